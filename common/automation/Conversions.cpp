@@ -1,0 +1,287 @@
+#include "common/automation/Conversions.h"
+
+#include "common/automation/FormatSettings.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace ov {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Reads digits into text, passing over blanks as Val does ("1 2" is 12).
+int readDigits(const QString& text, int pos, QString& out)
+{
+    while (pos < text.size() && (text[pos].isDigit() || isBlank(text[pos]))) {
+        if (text[pos].isDigit())
+            out += text[pos];
+        ++pos;
+    }
+    return pos;
+}
+
+std::optional<std::int64_t> roundedWhole(const Variant& value, std::int64_t low, std::int64_t high)
+{
+    if (value.type() == Variant::Type::Currency) {
+        // Exact integer rounding keeps large amounts free of double error.
+        const std::int64_t raw = value.asCurrency().raw();
+        std::int64_t whole = raw / Currency::Scale;
+        const std::int64_t rest = raw % Currency::Scale;
+        const std::int64_t twice = 2 * (rest < 0 ? -rest : rest);
+        if (twice > Currency::Scale || (twice == Currency::Scale && whole % 2 != 0))
+            whole += rest < 0 ? -1 : 1;
+        if (whole < low || whole > high)
+            return std::nullopt;
+        return whole;
+    }
+    const auto number = toDouble(value);
+    if (!number)
+        return std::nullopt;
+    const double rounded = roundHalfEven(*number);
+    if (!std::isfinite(rounded) || rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
+        return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
+std::optional<double> parseNumberText(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok)
+        return value;
+    const auto boolean = text.trimmed().toLower();
+    if (boolean == u"true")
+        return -1.0;
+    if (boolean == u"false")
+        return 0.0;
+    return std::nullopt;
+}
+
+std::optional<AutomationDate> parseDateText(const QString& text)
+{
+    const QString s = text.trimmed();
+    const FormatSettings& format = FormatSettings::current();
+    const QStringList dateTimeForms = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        format.shortDate + u' ' + format.longTime, format.shortDate + QStringLiteral(" H:mm:ss"),
+        format.shortDate + QStringLiteral(" H:mm"),
+    };
+    for (const QString& form : dateTimeForms) {
+        const QDateTime dt = QDateTime::fromString(s, form);
+        if (dt.isValid())
+            return AutomationDate::fromDateTime(dt);
+    }
+    for (const QString& form : {QStringLiteral("yyyy-MM-dd"), format.shortDate}) {
+        const QDate d = QDate::fromString(s, form);
+        if (d.isValid())
+            return AutomationDate::fromDate(d);
+    }
+    for (const QString& form : {format.longTime, QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
+        const QTime t = QTime::fromString(s, form);
+        if (t.isValid())
+            return AutomationDate::fromTime(t);
+    }
+    return std::nullopt;
+}
+
+QString groupThousands(const QString& digits, QChar separator)
+{
+    QString out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+double leadingNumber(const QString& text)
+{
+    int pos = 0;
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+    QString number;
+    if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+'))
+        number += text[pos++];
+    pos = readDigits(text, pos, number);
+    if (pos < text.size() && text[pos] == u'.') {
+        number += u'.';
+        pos = readDigits(text, pos + 1, number);
+    }
+    if (pos < text.size() && (text[pos] == u'e' || text[pos] == u'E' || text[pos] == u'd' || text[pos] == u'D')) {
+        QString exponent = QStringLiteral("e");
+        int p = pos + 1;
+        if (p < text.size() && (text[p] == u'-' || text[p] == u'+'))
+            exponent += text[p++];
+        QString expDigits;
+        readDigits(text, p, expDigits);
+        if (!expDigits.isEmpty())
+            number += exponent + expDigits;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::optional<double> toDouble(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty: return 0.0;
+    case Variant::Type::Boolean: return value.asBool() ? -1.0 : 0.0;
+    case Variant::Type::Integer: return value.asInteger();
+    case Variant::Type::Long: return value.asLong();
+    case Variant::Type::Single: return value.asSingle();
+    case Variant::Type::Double: return value.asDouble();
+    case Variant::Type::Currency: return value.asCurrency().toDouble();
+    case Variant::Type::Date: return value.asDate().serial();
+    case Variant::Type::String: return parseNumberText(value.asString());
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::int16_t> toInteger(const Variant& value)
+{
+    const auto whole = roundedWhole(value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+    if (!whole)
+        return std::nullopt;
+    return static_cast<std::int16_t>(*whole);
+}
+
+std::optional<std::int32_t> toLong(const Variant& value)
+{
+    const auto whole = roundedWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    if (!whole)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*whole);
+}
+
+std::optional<Currency> toCurrency(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Currency: return value.asCurrency();
+    case Variant::Type::Integer: return Currency::fromWhole(value.asInteger());
+    case Variant::Type::Long: return Currency::fromWhole(value.asLong());
+    case Variant::Type::Boolean: return Currency::fromWhole(value.asBool() ? -1 : 0);
+    case Variant::Type::String: {
+        if (auto exact = Currency::fromText(value.asString()))
+            return exact;
+        const auto number = parseNumberText(value.asString());
+        return number ? Currency::fromDouble(*number) : std::nullopt;
+    }
+    default: {
+        const auto number = toDouble(value);
+        return number ? Currency::fromDouble(*number) : std::nullopt;
+    }
+    }
+}
+
+std::optional<AutomationDate> toDate(const Variant& value)
+{
+    if (value.type() == Variant::Type::Date)
+        return value.asDate();
+    if (value.type() == Variant::Type::String)
+        return parseDateText(value.asString());
+    const auto number = toDouble(value);
+    return number ? std::optional<AutomationDate>(AutomationDate(*number)) : std::nullopt;
+}
+
+std::optional<bool> toBoolean(const Variant& value)
+{
+    if (value.type() == Variant::Type::Boolean)
+        return value.asBool();
+    const auto number = toDouble(value);
+    if (!number)
+        return std::nullopt;
+    return *number != 0;
+}
+
+QString formatNumber(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    QString text = QString::asprintf("%.15G", value);
+    return text;
+}
+
+QString formatGeneralDate(AutomationDate value)
+{
+    const FormatSettings& format = FormatSettings::current();
+    const QString date = value.date().toString(format.shortDate);
+    const QString time = value.time().toString(format.longTime);
+    if (!value.hasDate())
+        return time;
+    if (!value.hasTime())
+        return date;
+    return date + u' ' + time;
+}
+
+QString formatShortTime(AutomationDate value)
+{
+    return value.time().toString(FormatSettings::current().shortTime);
+}
+
+QString formatStandard(double value)
+{
+    const FormatSettings& format = FormatSettings::current();
+    const auto money = Currency::fromDouble(value);
+    if (!money)
+        return QString::number(value, 'f', 2);
+    // Two decimals, a half cent rounding away from zero as the Format function does.
+    std::int64_t raw = money->raw();
+    const bool negative = raw < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    const std::uint64_t cents = (magnitude + 50) / 100;
+    const QString whole = groupThousands(QString::number(cents / 100), format.groupSeparator);
+    const QString fraction = QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
+    const QString text = whole + format.decimalSeparator + fraction;
+    return negative && cents != 0 ? u'-' + text : text;
+}
+
+QString formatCurrency(double value)
+{
+    const QString standard = formatStandard(value);
+    const QString& symbol = FormatSettings::current().currencySymbol;
+    if (standard.startsWith(u'-'))
+        return u'-' + symbol + standard.mid(1);
+    return symbol + standard;
+}
+
+std::optional<QString> toText(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+    case Variant::Type::Missing:
+        return QString();
+    case Variant::Type::Boolean: return value.asBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Variant::Type::Integer: return QString::number(value.asInteger());
+    case Variant::Type::Long: return QString::number(value.asLong());
+    case Variant::Type::Single:
+        return value.asSingle() == 0 ? QStringLiteral("0") : QString::asprintf("%.7G", static_cast<double>(value.asSingle()));
+    case Variant::Type::Double: return formatNumber(value.asDouble());
+    case Variant::Type::Currency: return value.asCurrency().toString();
+    case Variant::Type::Date: return formatGeneralDate(value.asDate());
+    case Variant::Type::String: return value.asString();
+    case Variant::Type::Object:
+    case Variant::Type::Array:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString textOf(const Variant& value)
+{
+    return toText(value).value_or(QString());
+}
+
+} // namespace ov

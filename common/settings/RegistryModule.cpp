@@ -1,0 +1,27 @@
+#include "common/settings/RegistryModule.h"
+
+#include "common/settings/ProgramFolder.h"
+#include "common/settings/SettingsFile.h"
+
+namespace ov::RegistryModule {
+
+namespace {
+
+SettingsFile settingsFile()
+{
+    return SettingsFile(ProgramFolder::file(QString::fromLatin1(SettingsFile::FileName)));
+}
+
+} // namespace
+
+QString GetRegSetting(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return settingsFile().read(section, key).value_or(defaultValue);
+}
+
+void SaveRegSetting(const QString& section, const QString& key, const QString& value)
+{
+    settingsFile().write(section, key, value);
+}
+
+} // namespace ov::RegistryModule

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ov {
+
+// The settings file: sections of text values, matched without regard to case.
+//
+//   value of the empty section
+//   [NetConfig]
+//   Port=9678
+//
+// Names and values escape "\" as "\\", line breaks as "\n" and "\r"; names also
+// escape "=" as "\=". Every read parses the file anew (nothing is cached, so a
+// change by the other program is seen at once); every write replaces the file
+// atomically under a lock shared by both programs.
+class SettingsFile {
+public:
+    static constexpr const char* FileName = "ov2004.conf";
+
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    std::optional<QString> read(const QString& section, const QString& name) const;
+    // False when the file could not be written; the old contents then stay.
+    bool write(const QString& section, const QString& name, const QString& value) const;
+
+private:
+    QString path_;
+};
+
+} // namespace ov
