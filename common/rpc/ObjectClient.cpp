@@ -46,26 +46,22 @@ bool ObjectClient::isConnected() const
 
 DispatchResult ObjectClient::create(const QString& progId)
 {
-    DispatchResult failure;
-    const std::optional<Message> reply = request(Message::create(0, progId), failure);
-    return reply ? fromReply(*reply, nullptr) : failure;
+    return request(Message::create(0, progId)).result;
 }
 
 DispatchResult ObjectClient::call(qint64 handle, const QString& member, CallKind kind, Arguments& args)
 {
-    DispatchResult failure;
-    const std::optional<Message> reply = request(Message::call(0, handle, member, kind, codec_.encode(args)), failure);
-    return reply ? fromReply(*reply, &args) : failure;
+    Reply reply = request(Message::call(0, handle, member, kind, codec_.encode(args)));
+    // Arguments passed by reference come back as the callee left them.
+    for (std::size_t i = 0; i < std::min(args.size(), reply.args.size()); ++i)
+        args[i] = std::move(reply.args[i]);
+    return reply.result;
 }
 
 QStringList ObjectClient::memberNames(qint64 handle)
 {
-    DispatchResult failure;
-    const std::optional<Message> reply = request(Message::members(0, handle), failure);
+    const DispatchResult result = request(Message::members(0, handle)).result;
     QStringList names;
-    if (!reply)
-        return names;
-    const DispatchResult result = fromReply(*reply, nullptr);
     if (result.ok() && result.value().isArray())
         for (const Variant& name : result.value().asArray().elements())
             names << (name.type() == Variant::Type::String ? name.asString() : QString());
@@ -79,28 +75,21 @@ void ObjectClient::proxyDropped(qint64 handle)
         send(Message::release(handle, received));
 }
 
-std::optional<Message> ObjectClient::request(Message message, DispatchResult& failure)
+ObjectClient::Reply ObjectClient::request(const Message& message)
 {
-    if (!isConnected()) {
-        failure = unavailable(QStringLiteral("The server is not connected"));
-        return std::nullopt;
-    }
-    message.id = ++lastId_;
-    const QByteArray frame = FrameCodec::encode(message.toCbor());
-    if (frame.isEmpty()) {
-        failure = DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send"));
-        return std::nullopt;
-    }
+    if (!isConnected())
+        return Reply{unavailable(QStringLiteral("The server is not connected")), {}};
+    Message numbered = message;
+    numbered.id = ++lastId_;
+    const QByteArray frame = FrameCodec::encode(numbered.toCbor());
+    if (frame.isEmpty())
+        return Reply{DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send")), {}};
     socket_->write(frame);
     socket_->flush();
-    if (!waitForReply(message.id, failure))
-        return std::nullopt;
-    std::optional<Message> reply = std::move(reply_);
-    reply_.reset();
-    return reply;
+    return waitForReply(numbered.id);
 }
 
-bool ObjectClient::waitForReply(qint64 id, DispatchResult& failure)
+ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
 {
     pendingId_ = id;
     reply_.reset();
@@ -113,28 +102,28 @@ bool ObjectClient::waitForReply(qint64 id, DispatchResult& failure)
         readIncoming();
     }
     pendingId_ = 0;
-    if (reply_)
-        return true;
+    if (reply_) {
+        Reply reply = std::move(*reply_);
+        reply_.reset();
+        return reply;
+    }
     const bool timedOut = isConnected();
     // An answer that is late would be taken for the next call's: give the connection up.
     disconnectFromServer();
-    failure = unavailable(timedOut ? QStringLiteral("The server did not answer in time")
-                                   : QStringLiteral("The server closed the connection"));
-    return false;
+    return Reply{unavailable(timedOut ? QStringLiteral("The server did not answer in time")
+                                      : QStringLiteral("The server closed the connection")),
+                 {}};
 }
 
-DispatchResult ObjectClient::fromReply(const Message& reply, Arguments* writeBack)
+ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)
 {
     if (reply.op == Op::Error)
-        return DispatchResult::failure(reply.error.code, reply.error.description, reply.error.source);
-    const std::optional<Variant> value = codec_.decode(reply.value);
-    std::optional<Arguments> args = codec_.decode(reply.args);
+        return Reply{DispatchResult::failure(reply.error.code, reply.error.description, reply.error.source), {}};
+    std::optional<Variant> value = codec_.decode(reply.value);
+    std::optional<Arguments> args = value ? codec_.decode(reply.args) : std::nullopt;
     if (!value || !args)
-        return DispatchResult::failure(Errors::Malformed, codec_.problem());
-    if (writeBack)
-        for (std::size_t i = 0; i < std::min(writeBack->size(), args->size()); ++i)
-            (*writeBack)[i] = std::move((*args)[i]);
-    return DispatchResult(*value);
+        return Reply{DispatchResult::failure(Errors::Malformed, codec_.problem()), {}};
+    return Reply{DispatchResult(std::move(*value)), std::move(*args)};
 }
 
 void ObjectClient::readIncoming()
@@ -164,7 +153,7 @@ void ObjectClient::route(const Message& message)
     const bool answer = message.op == Op::Result || message.op == Op::Error;
     // An error with id 0 answers a frame the server could not read: ours.
     if (answer && pendingId_ != 0 && (message.id == pendingId_ || message.id == 0))
-        reply_ = message;
+        reply_ = decodeReply(message);
 }
 
 void ObjectClient::queueNotification(const Message& message)

@@ -52,9 +52,16 @@ private:
         Arguments args;
     };
 
-    std::optional<Message> request(Message message, DispatchResult& failure);
-    bool waitForReply(qint64 id, DispatchResult& failure);
-    DispatchResult fromReply(const Message& reply, Arguments* writeBack);
+    // An answer, decoded as soon as it arrives: later frames may release
+    // objects that it refers to.
+    struct Reply {
+        DispatchResult result;
+        Arguments args;
+    };
+
+    Reply request(const Message& message);
+    Reply waitForReply(qint64 id);
+    Reply decodeReply(const Message& reply);
     void readIncoming();
     void route(const Message& message);
     void queueNotification(const Message& message);
@@ -70,7 +77,7 @@ private:
     int callTimeoutMs_ = DefaultCallTimeoutMs;
     qint64 lastId_ = 0;
     qint64 pendingId_ = 0;
-    std::optional<Message> reply_;
+    std::optional<Reply> reply_;
     std::deque<Notification> notifications_;
     bool deliveryScheduled_ = false;
 };
