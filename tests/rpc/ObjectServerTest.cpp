@@ -1,4 +1,5 @@
 #include "common/rpc/ObjectClient.h"
+#include "common/rpc/ObjectServer.h"
 #include "common/rpc/Protocol.h"
 #include "tests/rpc/RpcTestSupport.h"
 
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -185,7 +187,7 @@ TEST_F(ObjectServerTest, ClientKilledMidCallLeavesTheServerServingWithItsHandles
     victim.start(QStringLiteral(OV_RPC_PEER), {QStringLiteral("client"), server.socketPath()});
     ASSERT_TRUE(victim.waitForReadyRead(10000));
     ASSERT_EQ(victim.readLine().trimmed(), "calling");
-    EXPECT_GT(session->count("Handles"), before); // its object, children and callback proxy... held for it
+    EXPECT_GT(session->count("Handles"), before); // its object and children, held for it
     QThread::msleep(50); // its last call is now running in the server
     victim.kill();
     victim.waitForFinished();
@@ -212,6 +214,24 @@ TEST(ObjectServerSocket, SocketFileIsOwnerAndGroupOnly)
     ASSERT_EQ(::stat(QFile::encodeName(server.socketPath()).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0660u);
+}
+
+TEST(ObjectServerSocket, StaleSocketFileIsReplacedButALiveServerIsNot)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ov.sock"));
+    {
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // left behind by a server that died
+    }
+    rpc::ObjectServer first(path);
+    ASSERT_TRUE(first.listen()) << first.errorString().toStdString();
+    rpc::ObjectServer second(path);
+    EXPECT_FALSE(second.listen());
+    RawPeer peer(path);
+    EXPECT_TRUE(peer.connected()); // the first server still owns the socket
+    EXPECT_TRUE(waitUntil([&] { return first.connectionCount() == 1; }));
 }
 
 QCborMap callMessage(qint64 id, qint64 handle, const QString& member, QCborArray args = {})
