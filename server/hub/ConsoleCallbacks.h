@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
-#include "common/collections/KeyedCollection.h"
+#include "common/automation/KeyedCollection.h"
 
 #include <functional>
 

@@ -6,6 +6,9 @@
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationLinks.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace ov {
 
 namespace {
@@ -62,7 +65,7 @@ OVWorkstations::WorkstationPtr OVWorkstations::Item(const QString& key) const
 
 OVWorkstations::WorkstationPtr OVWorkstations::Item(long long position) const
 {
-    const WorkstationPtr* found = workstations_.at(position);
+    const WorkstationPtr* found = workstations_.item(Variant(static_cast<std::int32_t>(std::clamp<long long>(position, 0, INT32_MAX))));
     return found ? *found : nullptr;
 }
 
@@ -70,8 +73,8 @@ OVWorkstations::WorkstationPtr OVWorkstations::wsIndexItem(int Index) const
 {
     WorkstationPtr match;
     for (const auto& entry : workstations_.entries())
-        if (entry.item->wsIndex == Index)
-            match = entry.item; // the last match wins
+        if (entry.second->wsIndex == Index)
+            match = entry.second; // the last match wins
     return match;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/automation/MemberTable.h"
-#include "common/collections/KeyedCollection.h"
+#include "common/automation/KeyedCollection.h"
 #include "server/hub/ConsoleCallbacks.h"
 
 #include <QString>

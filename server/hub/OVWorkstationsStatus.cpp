@@ -73,7 +73,7 @@ QString OVWorkstations::GenerateWSStatusXML(std::int16_t AllWorkstation, const Q
     out.start(QStringLiteral("WorkstationsStatus"));
     if (AllWorkstation == AllWorkstations) {
         for (const auto& entry : workstations_.entries())
-            appendStatus(out, *entry.item);
+            appendStatus(out, *entry.second);
     } else if (const WorkstationPtr ws = Item(wName)) {
         appendStatus(out, *ws);
     }
