@@ -95,6 +95,16 @@ void OVWorkstations::Remove(const QString& key)
     callbacks_.fanOut(QStringLiteral("wsDisconnect"), Arguments{Variant(name), Variant(status)});
 }
 
+void OVWorkstations::removeStation(const OVWorkstation& ws)
+{
+    for (const auto& entry : workstations_.entries())
+        if (entry.second.get() == &ws) {
+            const QString key = entry.first; // the entry goes away in Remove
+            Remove(key);
+            return;
+        }
+}
+
 void OVWorkstations::NewConnect(const QString& wsName)
 {
     const QString status = GenerateWSStatusXML(AllWorkstations);

@@ -45,6 +45,9 @@ public:
     WorkstationPtr wsIndexItem(int Index) const;
     std::int32_t Count() const;
     void Remove(const QString& key);
+    // Removes this very object, whatever name it now carries (a second hello may
+    // have renamed it after it joined under its first name).
+    void removeStation(const OVWorkstation& ws);
     std::vector<WorkstationPtr> snapshot() const { return workstations_.snapshot(); }
     int consoleCount() const { return callbacks_.count(); }
 

@@ -104,7 +104,7 @@ void OVWorkstation::Disconnect()
         logoffUser();
     SetWsState(ovDisconnected);
     if (const auto hub = Parent.lock())
-        hub->Remove(wsName);
+        hub->removeStation(*this);
 }
 
 void OVWorkstation::logoffUser()

@@ -112,3 +112,20 @@ TEST(ClientConnections, ConnectionNumbersAreNotReused)
 
 } // namespace
 } // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(ClientConnections, ASecondHelloUnderAnotherNameKeepsTheKeyAndStillDisconnects)
+{
+    test::HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    f.say(client, QStringLiteral("5|Renamed|c|ip|w|"));
+    EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsName, QStringLiteral("Renamed"));
+    EXPECT_EQ(f.hub->Item(QStringLiteral("Renamed")), nullptr);
+    f.connections->closed(client.index);
+    EXPECT_EQ(f.hub->Count(), 0);
+}
+
+} // namespace
+} // namespace ov
