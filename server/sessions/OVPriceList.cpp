@@ -13,8 +13,8 @@ constexpr std::int64_t UnreachableBound = 2000000000;
 
 } // namespace
 
-OVPriceList::OVPriceList(ClockPtr clock, std::shared_ptr<PriceListSource> source)
-    : clock_(std::move(clock)), source_(std::move(source))
+OVPriceList::OVPriceList(const Clock& clock, std::shared_ptr<PriceListSource> source)
+    : clock_(&clock), source_(std::move(source))
 {
 }
 

@@ -25,7 +25,8 @@ public:
     using Band = OVPriceListDetails;
     using BandPtr = std::shared_ptr<Band>;
 
-    explicit OVPriceList(ClockPtr clock = SystemClock::instance(),
+    // The clock outlives every price list (it is process-wide).
+    explicit OVPriceList(const Clock& clock = SystemClock::instance(),
                          std::shared_ptr<PriceListSource> source = nullptr);
     static const MemberTable<OVPriceList>& members();
 
@@ -107,7 +108,7 @@ private:
 
     AutomationDate now() const;
 
-    ClockPtr clock_;
+    const Clock* clock_;
     std::shared_ptr<PriceListSource> source_;
     std::vector<BandPtr> bands_;
     AutomationDate intervalFrom_;

@@ -120,7 +120,7 @@ Setup typed(int type, Setup more = [](OVPriceList&) {})
 
 std::shared_ptr<OVPriceList> makeList(const Setup& setup, const std::shared_ptr<test::ManualClock>& clock)
 {
-    auto list = std::make_shared<OVPriceList>(clock);
+    auto list = std::make_shared<OVPriceList>(*clock);
     setup(*list);
     return list;
 }
@@ -195,7 +195,7 @@ TEST(OVPriceList, CurrentAmountForEveryTariffType)
     };
     auto clock = std::make_shared<test::ManualClock>();
     for (const PriceCase& c : cases) {
-        clock->set(c.now);
+        clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
         std::int32_t timeLeft = Untouched;
         const Currency amount = list->CurrentAmount(c.minutes, timeLeft, c.loyalty, c.lastLogon);
@@ -220,7 +220,7 @@ TEST(OVPriceList, CurrentPointsForEveryTariffType)
     };
     auto clock = std::make_shared<test::ManualClock>();
     for (const PriceCase& c : cases) {
-        clock->set(c.now);
+        clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
         std::int32_t timeLeft = Untouched;
         const Currency points = list->CurrentPoints(c.minutes, timeLeft, c.lastLogon);
@@ -284,7 +284,7 @@ TEST(OVPriceList, DayAndMonthTimeLeftRunToTheEndOfTheInterval)
     // Until tomorrow 06:30 plus one whole further day: 23.5 h + 24 h.
     EXPECT_EQ(day->SessionTimeLeft(amount, 1, Money, money("2.00")), 2850);
 
-    clock->set(at(2024, 3, 20, 10, 0));
+    clock->setWallClock(at(2024, 3, 20, 10, 0));
     auto month = makeList(monthFee(15, "10"), clock);
     month->CurrentAmount(1, timeLeft, Money);
     amount = money("25");
@@ -315,7 +315,7 @@ TEST(OVPriceList, IntervalOfThePresentMoment)
     };
     auto clock = std::make_shared<test::ManualClock>();
     for (const IntervalCase& c : cases) {
-        clock->set(c.now);
+        clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
         // The argument names no interval: the present moment decides.
         const AutomationDate ignored = AutomationDate::fromDateTime(at(1999, 1, 1));
