@@ -89,27 +89,30 @@ void publicVariable(MemberTable<T>& table, const QString& name, V T::*field)
     });
 }
 
+// Replaces target with the object of the last argument (Nothing clears it).
+template <class Object>
+DispatchResult assignObject(const Arguments& args, std::shared_ptr<Object>& target, const QString& name)
+{
+    if (args.empty())
+        return typeMismatch(name);
+    const Variant& value = args.back();
+    if (value.isObject() && !value.asObject()) {
+        target = nullptr;
+        return DispatchResult();
+    }
+    auto object = value.isObject() ? std::dynamic_pointer_cast<Object>(value.asObject()) : nullptr;
+    if (!object)
+        return typeMismatch(name);
+    target = std::move(object);
+    return DispatchResult();
+}
+
 // A public variable that holds an object reference: read with get, replaced with set.
 template <class T, class Object>
 void objectVariable(MemberTable<T>& table, const QString& name, std::shared_ptr<Object> T::*field)
 {
-    table.get(name, [field](T& self, Arguments&) {
-        return DispatchResult(self.*field ? Variant(DispatchPtr(self.*field)) : Variant(DispatchPtr()));
-    });
-    table.set(name, [field, name](T& self, Arguments& args) {
-        if (args.empty())
-            return typeMismatch(name);
-        const Variant& value = args.back();
-        if (value.isObject() && !value.asObject()) {
-            self.*field = nullptr;
-            return DispatchResult();
-        }
-        auto object = value.isObject() ? std::dynamic_pointer_cast<Object>(value.asObject()) : nullptr;
-        if (!object)
-            return typeMismatch(name);
-        self.*field = std::move(object);
-        return DispatchResult();
-    });
+    table.get(name, [field](T& self, Arguments&) { return DispatchResult(Variant(DispatchPtr(self.*field))); });
+    table.set(name, [field, name](T& self, Arguments& args) { return assignObject(args, self.*field, name); });
 }
 
 // An object or Nothing as a call's result.
