@@ -6,33 +6,48 @@
 
 namespace ov {
 
+// Interval arithmetic runs on the civil calendar (no time-zone lookups):
+// it is asked for every charged minute of every session.
+namespace {
+
+AutomationDate civil(const QDate& date, int hour = 0, int minute = 0)
+{
+    return AutomationDate::fromCivil(date.year(), date.month(), date.day(), hour, minute).value_or(AutomationDate());
+}
+
+} // namespace
+
 void OVPriceList::SetDayInterval(AutomationDate)
 {
     const QDateTime present = clock_->now();
+    const AutomationDate moment = AutomationDate::fromDateTime(present);
     const QTime startTime = StartOfDay.time();
-    const QDateTime start(present.date(), QTime(startTime.hour(), startTime.minute()));
-    if (present < start) {
-        intervalFrom_ = AutomationDate::fromDateTime(start.addDays(-1));
-        intervalTo_ = AutomationDate::fromDateTime(start);
+    const QDate today = present.date();
+    const AutomationDate start = civil(today, startTime.hour(), startTime.minute());
+    if (moment < start) {
+        intervalFrom_ = civil(today.addDays(-1), startTime.hour(), startTime.minute());
+        intervalTo_ = start;
     } else {
-        intervalFrom_ = AutomationDate::fromDateTime(start);
-        intervalTo_ = AutomationDate::fromDateTime(start.addDays(1));
+        intervalFrom_ = start;
+        intervalTo_ = civil(today.addDays(1), startTime.hour(), startTime.minute());
     }
 }
 
 void OVPriceList::SetMonthInterval(AutomationDate)
 {
     const QDateTime present = clock_->now();
+    const AutomationDate moment = AutomationDate::fromDateTime(present);
     // A day past the month's end runs on into the next month; 0 is the last
     // day of the month before.
     const QDate firstOfMonth(present.date().year(), present.date().month(), 1);
-    const QDateTime start(firstOfMonth.addDays(std::int64_t{StartOfMonth} - 1), QTime(0, 0));
-    if (present < start) {
-        intervalFrom_ = AutomationDate::fromDateTime(start.addMonths(-1));
-        intervalTo_ = AutomationDate::fromDateTime(start);
+    const QDate startDay = firstOfMonth.addDays(std::int64_t{StartOfMonth} - 1);
+    const AutomationDate start = civil(startDay);
+    if (moment < start) {
+        intervalFrom_ = civil(startDay.addMonths(-1));
+        intervalTo_ = start;
     } else {
-        intervalFrom_ = AutomationDate::fromDateTime(start);
-        intervalTo_ = AutomationDate::fromDateTime(start.addMonths(1));
+        intervalFrom_ = start;
+        intervalTo_ = civil(startDay.addMonths(1));
     }
 }
 

@@ -17,11 +17,11 @@ constexpr std::int64_t UnreachableBound = 2000000000;
 
 // Minutes counted on the civil clock face, so that a difference of two of
 // them counts minute boundaries as the automation DateDiff does.
-std::optional<std::int64_t> minuteIndex(const QDateTime& moment)
+std::optional<std::int64_t> minuteIndex(const QDate& date, const QTime& time)
 {
-    if (!moment.isValid())
+    if (!date.isValid())
         return std::nullopt;
-    return moment.date().toJulianDay() * MinutesPerDay + moment.time().hour() * 60 + moment.time().minute();
+    return date.toJulianDay() * MinutesPerDay + time.hour() * 60 + time.minute();
 }
 
 std::int64_t floorOfDouble(double value)
@@ -90,12 +90,13 @@ std::int32_t OVPriceList::intervalTimeLeft(Currency Amount, Currency TotalAmount
         const Currency rest = Amount - TotalAmount;
         const std::int64_t periods = points ? floorOfDouble(rest.toDouble() / LoyaltyRate)
                                             : floorQuotient(rest, rate).value_or(0);
-        const QDateTime end = intervalTo_.toDateTime();
-        const QDateTime until = static_cast<PriceIntervalKind>(IntervalType) == PriceIntervalKind::Day
-            ? end.addDays(clampToLong(periods))
-            : end.addMonths(clampToLong(periods));
-        const auto from = minuteIndex(clock_->now());
-        const auto to = minuteIndex(until);
+        const QDate endDay = intervalTo_.date();
+        const QDate untilDay = static_cast<PriceIntervalKind>(IntervalType) == PriceIntervalKind::Day
+            ? endDay.addDays(clampToLong(periods))
+            : endDay.addMonths(clampToLong(periods));
+        const QDateTime present = clock_->now();
+        const auto from = minuteIndex(present.date(), present.time());
+        const auto to = minuteIndex(untilDay, intervalTo_.time());
         return from && to ? clampToLong(*to - *from) : 0;
     }
     }
