@@ -26,7 +26,7 @@ QString logonText(int year, int month, int day, int hour = 0, int minute = 0)
     return formatGeneralDate(*AutomationDate::fromCivil(year, month, day, hour, minute));
 }
 
-struct BandSpec {
+struct BandRow {
     std::int32_t from = 0;
     std::int32_t to = 0;
     const char* amount = "0";
@@ -36,16 +36,16 @@ struct BandSpec {
 
 using Setup = std::function<void(OVPriceList&)>;
 
-Setup bands(std::vector<BandSpec> specs)
+Setup bands(std::vector<BandRow> rows)
 {
-    return [specs](OVPriceList& list) {
-        for (const BandSpec& spec : specs) {
+    return [rows](OVPriceList& list) {
+        for (const BandRow& row : rows) {
             auto band = std::make_shared<OVPriceListDetails>();
-            band->From = spec.from;
-            band->plTo = spec.to;
-            band->Amount = money(spec.amount);
-            band->LoyaltyPoints = spec.points;
-            band->LoyaltyAmount = spec.pointsAmount;
+            band->From = row.from;
+            band->plTo = row.to;
+            band->Amount = money(row.amount);
+            band->LoyaltyPoints = row.points;
+            band->LoyaltyAmount = row.pointsAmount;
             list.appendBand(band);
         }
     };
