@@ -1,0 +1,124 @@
+#pragma once
+
+// A statement with named, typed parameters on a connection (the ADO Command).
+//
+// Parameters stand in the text as :name (SQLite's named-parameter form) and are
+// matched without regard to case: a value given for "pId" fills :pID. A name
+// that occurs several times is one parameter. Every parameter must be given a
+// value before the command runs; one left without fails the statement
+// (error MissingParameterValue) instead of running with NULL. Row limits are
+// parameters too (LIMIT :pTop): no value is ever written into the text.
+//
+//   auto cmd = Command::create(cnn, "UPDATE Billing SET bOpen = 0 WHERE bID = :pID");
+//   cmd->setParameter("pID", ParameterType::Long, billId);
+//   cmd->execute();                                  // a writer
+//
+//   auto reader = Command::create(cnn, "SELECT bdBill, SUM(bdAmount) AS SumAmount "
+//                                      "FROM BillingDetails WHERE bdBill = :pBill GROUP BY bdBill");
+//   reader->setParameter("pBill", ParameterType::Long, billId);
+//   reader->declareColumn("SumAmount", ColumnKind::Currency);
+//   auto rs = Recordset::create(); rs->open(reader);  // or OVdb::CreateRecordset
+//
+// The binding type decides how a value is stored: Currency as ten-thousandths
+// (a double rounds half to even), Date as "YYYY-MM-DD HH:MM:SS", Boolean as
+// -1/0. A value that goes into a currency column must be bound as Currency,
+// whatever type the caller passed it in. Null binds NULL whatever the type.
+//
+// Result columns read their kind from the schema when they come straight from
+// a table or stored query. Computed result columns (sums, counts, maxima) take
+// the kind given with declareColumn; otherwise the stored value decides
+// (whole numbers as Long, else Double; text as String).
+
+#include "common/automation/MemberTable.h"
+#include "server/datastore/ColumnKind.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/StoreError.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace ov {
+
+class Command;
+using CommandPtr = std::shared_ptr<Command>;
+
+// The types in which statement parameters are bound.
+enum class ParameterType {
+    Text,
+    Long,     // 32-bit
+    Integer,  // 16-bit
+    Double,
+    Currency,
+    Date,
+    Boolean,  // stored -1 / 0
+    Variant,  // bound as the value's own kind
+};
+
+struct Parameter {
+    QString name;
+    ParameterType type;
+    Variant value;
+};
+
+// A prepared statement that finalizes itself.
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const;
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+class Command : public Dispatchable<Command> {
+public:
+    static CommandPtr create(ConnectionPtr connection = nullptr, const QString& text = {});
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    const ConnectionPtr& connection() const { return connection_; }
+    void setConnection(ConnectionPtr connection) { connection_ = std::move(connection); }
+
+    // The parameter names of the text in their first spelling; empty when
+    // the text does not compile (lastError says why).
+    QStringList parameterNames();
+    // False when the text has no parameter of that name or the value cannot
+    // take the type (TypeMismatch, Overflow); the previous value is then kept.
+    bool setParameter(const QString& name, ParameterType type, const Variant& value);
+    bool setParameters(std::initializer_list<Parameter> parameters);
+    // The value given to a parameter, Empty when none.
+    Variant parameterValue(const QString& name) const;
+
+    // The kind of a computed result column, by its name (any case).
+    void declareColumn(const QString& column, ColumnKind kind);
+    std::optional<ColumnKind> declaredColumnKind(const QString& column) const;
+
+    // Runs the statement once, as a writer. Nothing tells how many rows changed.
+    bool execute();
+
+    // For Recordset: the statement compiled on the connection with every
+    // parameter bound; null on failure, with lastError set.
+    StatementHandle prepareBound();
+
+    const StoreError& lastError() const { return error_; }
+
+    static const MemberTable<Command>& members();
+
+private:
+    Command() = default;
+    StatementHandle compile();
+    bool fail(int code, const QString& description);
+
+    ConnectionPtr connection_;
+    QString text_;
+    QStringList parameterNames_;
+    bool namesKnown_ = false;
+    QHash<QString, Variant> values_;           // by lower-case name, already converted
+    QHash<QString, ColumnKind> declaredKinds_; // by lower-case column name
+    StoreError error_;
+};
+
+} // namespace ov

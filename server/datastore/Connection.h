@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/automation/MemberTable.h"
+#include "server/datastore/StoreError.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace ov {
+
+class Connection;
+class Recordset;
+using ConnectionPtr = std::shared_ptr<Connection>;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// A connection to the SQLite database file (the ADO Connection of the server).
+//
+//   auto cnn = Connection::create();
+//   if (!cnn->open(path)) log(cnn->lastError().toString());
+//
+// Every open sets the journal to WAL with synchronous FULL: a committed change
+// survives a crash of the process and a power cut. Each statement and each
+// recordset Update commits on its own unless a Transaction is open.
+// Single-threaded, like the rest of the server.
+class Connection : public Dispatchable<Connection> {
+public:
+    // How long a write waits for another connection's write lock before failing.
+    static constexpr int BusyTimeoutMs = 2000;
+
+    static ConnectionPtr create();
+    ~Connection();
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file; a missing file or one that is not a
+    // database fails. create() makes a new, empty file instead.
+    bool open(const QString& file);
+    bool create(const QString& file);
+    // Opens again with the file of the last open (the connection string).
+    bool open();
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    QString connectionString() const { return file_; }
+    void setConnectionString(const QString& file) { file_ = file; }
+
+    // Runs statements without parameters, separated by ';' (schema, pragmas).
+    bool executeScript(const QString& sql);
+    // Runs one statement directly on the connection and returns its rows in a
+    // read-only recordset; not open when the statement failed.
+    RecordsetPtr execute(const QString& sql);
+
+    const StoreError& lastError() const { return error_; }
+
+    // For the layer's own classes.
+    sqlite3* handle() const { return db_; }
+    int transactionDepth() const { return transactionDepth_; }
+    void setError(const StoreError& error) { error_ = error; }
+    // The engine's last error on this connection, with the given source.
+    StoreError engineError(const QString& source) const;
+
+    static const MemberTable<Connection>& members();
+
+private:
+    friend class Transaction;
+    Connection() = default;
+    bool openFile(const QString& file, int flags);
+    bool configure();
+
+    sqlite3* db_ = nullptr;
+    QString file_;
+    StoreError error_;
+    int transactionDepth_ = 0;
+};
+
+} // namespace ov

@@ -1,0 +1,134 @@
+#pragma once
+
+// The rows of a reader, held on the client side (the ADO Recordset with client
+// cursor, keyset, optimistic locking).
+//
+//   auto rs = db.CreateRecordset(cmd);           // open when the statement compiled
+//   for (; !rs->eof(); rs->moveNext())
+//       total += rs->value("bAmount").asCurrency();
+//
+//   rs->addNew();                                  // add a row; the table is not loaded
+//   rs->setValue("bCustomer", "ann");
+//   if (rs->update()) id = rs->value("bID");       // the new autonumber, at once
+//
+// Rows are fetched on the first read that needs them. The first row is then
+// current; EOF and BOF are both true when there is none. Fields are found by
+// name without regard to case and read as the Variant kind of their column
+// (Null for NULL). Setting a field of the current row starts an edit; update()
+// writes it at once to the base table of the columns, found by its key (all
+// read columns where the table has none), and fails with RowChanged when
+// another connection changed or deleted the row since it was read: the row
+// then keeps the other writer's values and this recordset stays in its edit
+// until update() is tried again or cancelUpdate(). Moving off an edited row,
+// or addNew() during one, updates first, as ADO does. Changes through a stored
+// query go to its base table; its computed columns cannot be set.
+//
+// A recordset whose statement failed is not open: it reads as empty (EOF and
+// BOF true, no fields, RecordCount 0) and every change fails, so it is safe to
+// use. Operations never throw; they return false and leave lastError().
+
+#include "common/automation/MemberTable.h"
+#include "server/datastore/ColumnKind.h"
+#include "server/datastore/Command.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/StoreError.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ov {
+
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+namespace store_detail {
+struct RecordsetColumn;
+struct RecordsetRow;
+} // namespace store_detail
+
+class Recordset : public Dispatchable<Recordset> {
+public:
+    enum class EditMode { None, Editing, Adding };
+
+    static RecordsetPtr create();
+    ~Recordset();
+
+    // Opens on the command's statement with its parameter values. The command
+    // is copied in its present state; later changes to it do not reach here.
+    bool open(const CommandPtr& command);
+    // A recordset that only reads (the rows of Connection::execute).
+    bool openReadOnly(const CommandPtr& command);
+    void close();
+    bool isOpen() const { return open_; }
+    bool isReadOnly() const { return readOnly_; }
+
+    bool eof();
+    bool bof();
+    int recordCount();
+    bool moveFirst();
+    bool moveNext();
+    bool movePrevious();
+    bool moveLast();
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    bool hasField(const QString& name) const;
+    // The current row's value; Empty (with lastError) when there is no such
+    // field or no current row, or the stored value does not fit its kind.
+    Variant value(const QString& field);
+    Variant value(int index);
+    bool setValue(const QString& field, const Variant& value);
+    bool setValue(int index, const Variant& value);
+
+    bool addNew();
+    bool update();
+    bool cancelUpdate();
+    // Removes the current row from its table at once. It stays current, but
+    // unreadable, until the next move.
+    bool deleteCurrent();
+    EditMode editMode() const { return editMode_; }
+
+    const StoreError& lastError() const { return error_; }
+
+    static const MemberTable<Recordset>& members();
+
+private:
+    Recordset();
+    bool openWith(const CommandPtr& command, bool readOnly);
+    bool ensureLoaded();
+    bool requireOpen(const char* operation);
+    bool fail(int code, const QString& description);
+    int fieldIndex(const QString& name) const;
+    int liveCount() const;
+    bool hasCurrentRow() const;
+    bool currentRowReadable();
+    bool settlePendingEdit();
+    bool moveTo(int position);
+    int nextLive(int from, int step) const;
+    Variant readField(int index);
+
+    bool insertPending();
+    bool updateCurrent();
+    bool refreshRow(store_detail::RecordsetRow& row, qint64 rowid);
+    bool checkUpdatable();
+
+    ConnectionPtr connection_;
+    CommandPtr command_;
+    StatementHandle pending_; // compiled and bound, not yet stepped
+    std::vector<store_detail::RecordsetColumn> columns_;
+    std::vector<store_detail::RecordsetRow> rows_;
+    std::unique_ptr<store_detail::RecordsetRow> newRow_; // the row being added
+    QString baseTable_; // the one table the columns come from; empty when none or several
+    bool open_ = false;
+    bool readOnly_ = false;
+    bool loaded_ = false;
+    int position_ = 0;
+    int positionBeforeAdd_ = 0;
+    EditMode editMode_ = EditMode::None;
+    StoreError error_;
+};
+
+} // namespace ov
