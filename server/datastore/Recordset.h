@@ -32,6 +32,10 @@
 #include "server/datastore/Command.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/StoreError.h"
+#include "server/datastore/StoredValue.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <QString>
 
@@ -101,7 +105,11 @@ private:
     bool ensureLoaded();
     bool requireOpen(const char* operation);
     bool fail(int code, const QString& description);
+public:
+    // The position of a field by name (any case), -1 when there is none.
     int fieldIndex(const QString& name) const;
+
+private:
     int liveCount() const;
     bool hasCurrentRow() const;
     bool currentRowReadable();
@@ -113,14 +121,20 @@ private:
     bool insertPending();
     bool updateCurrent();
     bool refreshRow(store_detail::RecordsetRow& row, qint64 rowid);
-    bool checkUpdatable();
+    bool checkWritable();
+    bool onUnloadedAddedRow() const;
+    void mergeAddedRows(std::vector<store_detail::RecordsetRow> loaded);
+    QStringList writableOrigins() const;
+    std::optional<qint64> runRowStatement(const QString& sql, const std::vector<StoredValue>& values);
+    QString rowLocator(const store_detail::RecordsetRow& row, std::vector<StoredValue>& values) const;
 
     ConnectionPtr connection_;
-    CommandPtr command_;
-    StatementHandle pending_; // compiled and bound, not yet stepped
+    sqlite3* openedOn_ = nullptr; // the handle the pending statement belongs to
+    StatementHandle pending_;     // compiled and bound, not yet stepped
     std::vector<store_detail::RecordsetColumn> columns_;
     std::vector<store_detail::RecordsetRow> rows_;
     std::unique_ptr<store_detail::RecordsetRow> newRow_; // the row being added
+    QHash<QString, int> fieldIndexes_; // lower-case name -> first column of that name
     QString baseTable_; // the one table the columns come from; empty when none or several
     bool open_ = false;
     bool readOnly_ = false;

@@ -66,7 +66,7 @@ std::optional<DispatchResult> firstBadArgument(const Tuple& converted, const Arg
                                                const QString& source, std::index_sequence<I...>)
 {
     std::optional<DispatchResult> failure;
-    const auto check = [&](std::size_t index, bool converts) {
+    [[maybe_unused]] const auto check = [&](std::size_t index, bool converts) {
         if (failure || converts)
             return;
         if (argumentAt(args, index).isMissing())

@@ -1,0 +1,239 @@
+#include "server/datastore/Command.h"
+
+#include "common/automation/Conversions.h"
+#include "server/datastore/Recordset.h"
+#include "server/datastore/StoredValue.h"
+
+#include <sqlite3.h>
+
+namespace ov {
+
+namespace {
+
+const QString Source = QStringLiteral("Orvane.Command");
+
+// ":pID" -> "pID"
+QString bareName(const char* sqlName)
+{
+    QString name = QString::fromUtf8(sqlName);
+    if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
+        name.remove(0, 1);
+    return name;
+}
+
+// The value in the form the binding type gives it; nullopt when it cannot.
+std::optional<Variant> convert(ParameterType type, const Variant& value)
+{
+    if (value.isNull())
+        return Variant::null();
+    const auto wrap = [](const auto& converted) -> std::optional<Variant> {
+        return converted ? std::optional<Variant>(Variant(*converted)) : std::nullopt;
+    };
+    switch (type) {
+    case ParameterType::Text: return wrap(toText(value));
+    case ParameterType::Long: return wrap(toLong(value));
+    case ParameterType::Integer: return wrap(toInteger(value));
+    case ParameterType::Double: return wrap(toDouble(value));
+    case ParameterType::Currency: return wrap(toCurrency(value));
+    case ParameterType::Date: return wrap(toDate(value));
+    case ParameterType::Boolean: return wrap(toBoolean(value));
+    case ParameterType::Variant:
+        return StoredValues::fromVariant(value) ? std::optional<Variant>(value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void StatementDeleter::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+CommandPtr Command::create(ConnectionPtr connection, const QString& text)
+{
+    CommandPtr command(new Command());
+    command->connection_ = std::move(connection);
+    command->text_ = text;
+    return command;
+}
+
+void Command::setText(const QString& text)
+{
+    text_ = text;
+    namesKnown_ = false;
+    parameterNames_.clear();
+}
+
+bool Command::fail(int code, const QString& description)
+{
+    error_ = {code, Source, description};
+    return false;
+}
+
+StatementHandle Command::compile()
+{
+    if (!connection_ || !connection_->isOpen()) {
+        fail(StoreErrors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        return nullptr;
+    }
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray sql = text_.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(connection_->handle(), sql.constData(), sql.size(), &raw, &tail);
+    StatementHandle statement(raw);
+    if (rc != SQLITE_OK) {
+        error_ = connection_->engineError(Source);
+        return nullptr;
+    }
+    if (!statement) {
+        fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds no statement."));
+        return nullptr;
+    }
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds more than one statement."));
+        return nullptr;
+    }
+    return statement;
+}
+
+QStringList Command::parameterNames()
+{
+    if (namesKnown_)
+        return parameterNames_;
+    StatementHandle statement = compile();
+    if (!statement)
+        return {};
+    parameterNames_.clear();
+    const int count = sqlite3_bind_parameter_count(statement.get());
+    for (int i = 1; i <= count; ++i) {
+        const QString name = bareName(sqlite3_bind_parameter_name(statement.get(), i));
+        bool seen = false;
+        for (const QString& n : parameterNames_)
+            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            parameterNames_ << name;
+    }
+    namesKnown_ = true;
+    return parameterNames_;
+}
+
+bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)
+{
+    bool known = false;
+    for (const QString& n : parameterNames())
+        known = known || n.compare(name, Qt::CaseInsensitive) == 0;
+    if (!namesKnown_)
+        return false; // the text does not compile; error_ says why
+    if (!known)
+        return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
+    const auto converted = convert(type, value);
+    if (!converted)
+        return fail(StoreErrors::TypeMismatch,
+                    QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value)));
+    values_.insert(name.toLower(), *converted);
+    return true;
+}
+
+bool Command::setParameters(std::initializer_list<Parameter> parameters)
+{
+    bool ok = true;
+    for (const Parameter& p : parameters)
+        ok = setParameter(p.name, p.type, p.value) && ok;
+    return ok;
+}
+
+Variant Command::parameterValue(const QString& name) const
+{
+    return values_.value(name.toLower());
+}
+
+void Command::declareColumn(const QString& column, ColumnKind kind)
+{
+    declaredKinds_.insert(column.toLower(), kind);
+}
+
+std::optional<ColumnKind> Command::declaredColumnKind(const QString& column) const
+{
+    const auto it = declaredKinds_.constFind(column.toLower());
+    return it == declaredKinds_.cend() ? std::nullopt : std::optional<ColumnKind>(*it);
+}
+
+StatementHandle Command::prepareBound()
+{
+    error_.clear();
+    StatementHandle statement = compile();
+    if (!statement)
+        return nullptr;
+    const int count = sqlite3_bind_parameter_count(statement.get());
+    for (int i = 1; i <= count; ++i) {
+        const char* sqlName = sqlite3_bind_parameter_name(statement.get(), i);
+        if (!sqlName) {
+            fail(StoreErrors::MissingParameterValue, QStringLiteral("Parameters must be named."));
+            return nullptr;
+        }
+        const QString name = bareName(sqlName);
+        const auto it = values_.constFind(name.toLower());
+        if (it == values_.cend()) {
+            fail(StoreErrors::MissingParameterValue, QStringLiteral("No value given for the parameter '%1'.").arg(name));
+            return nullptr;
+        }
+        const auto stored = StoredValues::fromVariant(*it);
+        const int rc = stored ? StoredValues::bind(statement.get(), i, *stored) : SQLITE_MISMATCH;
+        if (rc != SQLITE_OK) {
+            fail(rc, QStringLiteral("Parameter '%1' could not be bound.").arg(name));
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+bool Command::execute()
+{
+    StatementHandle statement = prepareBound();
+    if (!statement)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        error_ = connection_->engineError(Source);
+        return false;
+    }
+    return true;
+}
+
+const MemberTable<Command>& Command::members()
+{
+    static const MemberTable<Command> table = MemberTable<Command>(QStringLiteral("Command"))
+        .get(QStringLiteral("CommandText"), [](Command& c, Arguments&) { return DispatchResult(Variant(c.text_)); })
+        .let(QStringLiteral("CommandText"), [](Command& c, Arguments& a) {
+            c.setText(textOf(argumentAt(a, 0)));
+            return DispatchResult();
+        })
+        .get(QStringLiteral("ActiveConnection"), [](Command& c, Arguments&) {
+            return c.connection_ ? DispatchResult(Variant(DispatchPtr(c.connection_))) : DispatchResult(Variant::null());
+        })
+        .set(QStringLiteral("ActiveConnection"), [](Command& c, Arguments& a) {
+            const Variant& v = argumentAt(a, 0);
+            c.connection_ = v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr;
+            return DispatchResult();
+        })
+        // Parameter(name) = value: the value is bound as it comes.
+        .get(QStringLiteral("Parameter"), [](Command& c, Arguments& a) {
+            return DispatchResult(c.parameterValue(textOf(argumentAt(a, 0))));
+        })
+        .let(QStringLiteral("Parameter"), [](Command& c, Arguments& a) {
+            if (!c.setParameter(textOf(argumentAt(a, 0)), ParameterType::Variant, argumentAt(a, 1)))
+                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+            return DispatchResult();
+        })
+        .method(QStringLiteral("Execute"), [](Command& c, Arguments&) {
+            if (!c.execute())
+                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+            return DispatchResult();
+        });
+    return table;
+}
+
+} // namespace ov

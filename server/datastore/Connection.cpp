@@ -1,0 +1,161 @@
+#include "server/datastore/Connection.h"
+
+#include "common/automation/Conversions.h"
+#include "server/datastore/Command.h"
+#include "server/datastore/Recordset.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace ov {
+
+namespace {
+
+const QString Source = QStringLiteral("Orvane.Connection");
+constexpr int StateClosed = 0;
+constexpr int StateOpen = 1;
+
+// WAL lets the pages' own connections read while the server writes; with
+// synchronous FULL every commit is on disk before it returns.
+constexpr const char* Pragmas =
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = FULL;"
+    "PRAGMA foreign_keys = OFF;";
+
+} // namespace
+
+ConnectionPtr Connection::create()
+{
+    return ConnectionPtr(new Connection());
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const QString& file)
+{
+    file_ = file;
+    return open();
+}
+
+bool Connection::open()
+{
+    if (!QFileInfo::exists(file_)) {
+        error_ = {SQLITE_CANTOPEN, Source, QStringLiteral("Could not find file '%1'.").arg(file_)};
+        return false;
+    }
+    return openFile(file_, SQLITE_OPEN_READWRITE);
+}
+
+bool Connection::create(const QString& file)
+{
+    file_ = file;
+    return openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Connection::openFile(const QString& file, int flags)
+{
+    close();
+    error_.clear();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = {rc, Source, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc)))};
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    if (!configure()) {
+        const StoreError why = error_;
+        close();
+        error_ = why;
+        return false;
+    }
+    return true;
+}
+
+bool Connection::configure()
+{
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    // Reading the schema is the first thing that fails on a file that is not a database.
+    return executeScript(QString::fromLatin1(Pragmas)) && executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+}
+
+void Connection::close()
+{
+    if (db_)
+        sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
+    db_ = nullptr;
+    transactionDepth_ = 0;
+}
+
+StoreError Connection::engineError(const QString& source) const
+{
+    if (!db_)
+        return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
+    return {sqlite3_extended_errcode(db_), source, QString::fromUtf8(sqlite3_errmsg(db_))};
+}
+
+bool Connection::executeScript(const QString& sql)
+{
+    if (!db_) {
+        error_ = engineError(Source);
+        return false;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        error_ = {sqlite3_extended_errcode(db_), Source, QString::fromUtf8(message ? message : sqlite3_errstr(rc))};
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+RecordsetPtr Connection::execute(const QString& sql)
+{
+    auto command = Command::create(std::static_pointer_cast<Connection>(shared_from_this()), sql);
+    auto rs = Recordset::create();
+    if (!rs->openReadOnly(command))
+        error_ = rs->lastError();
+    return rs;
+}
+
+const MemberTable<Connection>& Connection::members()
+{
+    static const MemberTable<Connection> table = MemberTable<Connection>(QStringLiteral("Connection"))
+        .method(QStringLiteral("Open"), [](Connection& c, Arguments& a) {
+            const Variant& file = argumentAt(a, 0);
+            const bool ok = file.isMissing() || textOf(file).isEmpty() ? c.open() : c.open(textOf(file));
+            if (!ok)
+                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+            return DispatchResult();
+        })
+        .method(QStringLiteral("Close"), [](Connection& c, Arguments&) {
+            c.close();
+            return DispatchResult();
+        })
+        .method(QStringLiteral("Execute"), [](Connection& c, Arguments& a) {
+            auto rs = c.execute(textOf(argumentAt(a, 0)));
+            if (!rs->isOpen())
+                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+            return DispatchResult(Variant(DispatchPtr(rs)));
+        })
+        .get(QStringLiteral("State"), [](Connection& c, Arguments&) {
+            return DispatchResult(Variant(std::int32_t{c.isOpen() ? StateOpen : StateClosed}));
+        })
+        .get(QStringLiteral("ConnectionString"), [](Connection& c, Arguments&) {
+            return DispatchResult(Variant(c.file_));
+        })
+        .let(QStringLiteral("ConnectionString"), [](Connection& c, Arguments& a) {
+            c.file_ = textOf(argumentAt(a, 0));
+            return DispatchResult();
+        });
+    return table;
+}
+
+} // namespace ov

@@ -1,0 +1,76 @@
+#include "server/datastore/DatabaseFile.h"
+
+#include "server/datastore/Recordset.h"
+#include "server/datastore/Schema.h"
+#include "server/datastore/Transaction.h"
+
+#include <QFileInfo>
+
+namespace ov {
+
+namespace {
+
+const QString Source = QStringLiteral("Orvane.Database");
+
+QStringList existingObjects(Connection& connection)
+{
+    QStringList names;
+    auto rs = connection.execute(QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')"));
+    for (; !rs->eof(); rs->moveNext())
+        names << rs->value(0).asString().toLower();
+    return names;
+}
+
+} // namespace
+
+QStringList DatabaseFile::missingObjects(Connection& connection)
+{
+    const QStringList existing = existingObjects(connection);
+    QStringList missing;
+    for (const TableDefinition& t : Schema::tables())
+        if (!existing.contains(t.name.toLower()))
+            missing << t.name;
+    for (const ViewDefinition& v : Schema::views())
+        if (!existing.contains(v.name.toLower()))
+            missing << v.name;
+    return missing;
+}
+
+bool DatabaseFile::createSchema(Connection& connection, StoreError& error)
+{
+    Transaction transaction(connection);
+    for (const QString& statement : Schema::createStatements()) {
+        if (!connection.executeScript(statement)) {
+            error = connection.lastError();
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        error = connection.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseFile::openOrCreate(Connection& connection, const QString& file, StoreError& error)
+{
+    const bool exists = QFileInfo::exists(file);
+    if (!(exists ? connection.open(file) : connection.create(file))) {
+        error = connection.lastError();
+        error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);
+        return false;
+    }
+    if (existingObjects(connection).isEmpty())
+        return createSchema(connection, error) || (connection.close(), false);
+    const QStringList missing = missingObjects(connection);
+    if (!missing.isEmpty()) {
+        connection.close();
+        error = {StoreErrors::NotADatabase, Source,
+                 QStringLiteral("The database %1 is not the server's database: it lacks %2.")
+                     .arg(file, missing.join(QStringLiteral(", ")))};
+        return false;
+    }
+    return true;
+}
+
+} // namespace ov

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "server/datastore/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ov {
+
+// Opening the server's database file at start-up.
+class DatabaseFile {
+public:
+    // Opens `file` on `connection`. A missing file, or a database without any
+    // table (left by a first start that did not finish), is given the schema
+    // in one transaction. A file that is not a database, or a database that
+    // lacks tables of the schema, fails with a clear error and is left as it is.
+    static bool openOrCreate(Connection& connection, const QString& file, StoreError& error);
+
+    // The schema's tables and stored queries that the open database lacks.
+    static QStringList missingObjects(Connection& connection);
+
+private:
+    static bool createSchema(Connection& connection, StoreError& error);
+};
+
+} // namespace ov

@@ -1,0 +1,139 @@
+#include "server/datastore/OVdb.h"
+
+#include "common/automation/Conversions.h"
+#include "common/settings/ProgramFolder.h"
+#include "server/datastore/DatabaseFile.h"
+
+namespace ov {
+
+using namespace Qt::Literals::StringLiterals;
+
+OVdbPtr OVdb::openProgramDatabase(StoreError& error)
+{
+    return openDatabase(ProgramFolder::file(QString::fromLatin1(DatabaseFileName)), error);
+}
+
+OVdbPtr OVdb::openDatabase(const QString& file, StoreError& error)
+{
+    auto db = std::make_shared<OVdb>();
+    if (!DatabaseFile::openOrCreate(*db->cnn, file, error))
+        return nullptr;
+    return db;
+}
+
+const ConnectionPtr& OVdb::connectionFor(bool pages) const
+{
+    return pages && cnhtm && cnhtm->isOpen() ? cnhtm : cnn;
+}
+
+CommandPtr OVdb::CreateCommand(const QString& cmdText)
+{
+    return Command::create(cnn, cmdText);
+}
+
+RecordsetPtr OVdb::CreateRecordset(const CommandPtr& cmd)
+{
+    auto rs = Recordset::create();
+    rs->open(cmd);
+    return rs;
+}
+
+bool OVdb::EmptyRecordset(const RecordsetPtr& rst)
+{
+    return !rst || !rst->isOpen() || (rst->eof() && rst->bof());
+}
+
+void OVdb::WriteLog(const QString& sWorkstation, const QString& sEvent)
+{
+    const std::int32_t shift = shiftSource_ ? shiftSource_->ActiveShift() : 0;
+    runWriter(u"INSERT INTO EventLog (elActiveShift, elWorkstation, elEvent) VALUES (:pShift, :pWorkstation, :pMsg)"_s,
+              {{u"pShift"_s, ParameterType::Long, shift},
+               {u"pWorkstation"_s, ParameterType::Text, sWorkstation},
+               {u"pMsg"_s, ParameterType::Text, sEvent}});
+}
+
+RecordsetPtr OVdb::runReader(const QString& text, std::initializer_list<Parameter> parameters,
+                             std::initializer_list<std::pair<QString, ColumnKind>> computed, bool pages)
+{
+    auto command = Command::create(connectionFor(pages), text);
+    command->setParameters(parameters); // a parameter that did not take its value fails the open
+    for (const auto& [column, kind] : computed)
+        command->declareColumn(column, kind);
+    return CreateRecordset(command);
+}
+
+void OVdb::runWriter(const QString& text, std::initializer_list<Parameter> parameters)
+{
+    auto command = Command::create(cnn, text);
+    command->setParameters(parameters);
+    command->execute();
+}
+
+Variant OVdb::runSingleValue(const QString& text, const QString& column, std::initializer_list<Parameter> parameters,
+                             std::initializer_list<std::pair<QString, ColumnKind>> computed)
+{
+    auto rs = runReader(text, parameters, computed);
+    if (EmptyRecordset(rs))
+        return {};
+    const Variant value = rs->value(column);
+    return value.isNull() ? Variant() : value;
+}
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> objectArgument(const Arguments& args, std::size_t index)
+{
+    const Variant& v = argumentAt(args, index);
+    return v.isObject() ? std::dynamic_pointer_cast<T>(v.asObject()) : nullptr;
+}
+
+Variant objectOrNothing(DispatchPtr object)
+{
+    return object ? Variant(std::move(object)) : Variant::null();
+}
+
+} // namespace
+
+void OVdb::addCoreMembers(MemberTable<OVdb>& table)
+{
+    table
+        .get(u"cnn"_s, [](OVdb& db, Arguments&) { return DispatchResult(objectOrNothing(db.cnn)); })
+        .set(u"cnn"_s, [](OVdb& db, Arguments& a) {
+            db.cnn = objectArgument<Connection>(a, 0);
+            return DispatchResult();
+        })
+        .get(u"cnhtm"_s, [](OVdb& db, Arguments&) { return DispatchResult(objectOrNothing(db.cnhtm)); })
+        .set(u"cnhtm"_s, [](OVdb& db, Arguments& a) {
+            db.cnhtm = objectArgument<Connection>(a, 0);
+            return DispatchResult();
+        })
+        .method(u"CreateCommand"_s, [](OVdb& db, Arguments& a) {
+            return DispatchResult(Variant(DispatchPtr(db.CreateCommand(textOf(argumentAt(a, 0))))));
+        })
+        .method(u"CreateRecordset"_s, [](OVdb& db, Arguments& a) {
+            return DispatchResult(Variant(DispatchPtr(db.CreateRecordset(objectArgument<Command>(a, 0)))));
+        })
+        .method(u"EmptyRecordset"_s, [](OVdb&, Arguments& a) {
+            return DispatchResult(Variant(EmptyRecordset(objectArgument<Recordset>(a, 0))));
+        })
+        .method(u"WriteLog"_s, [](OVdb& db, Arguments& a) {
+            db.WriteLog(textOf(argumentAt(a, 0)), textOf(argumentAt(a, 1)));
+            return DispatchResult();
+        });
+}
+
+const MemberTable<OVdb>& OVdb::members()
+{
+    static const MemberTable<OVdb> table = [] {
+        MemberTable<OVdb> t(u"OVdb"_s);
+        addCoreMembers(t);
+        addBillMembers(t);
+        addCustomerMembers(t);
+        addSynchronizationMembers(t);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace ov

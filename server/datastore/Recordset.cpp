@@ -1,0 +1,656 @@
+#include "server/datastore/Recordset.h"
+
+#include "server/datastore/Schema.h"
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace ov {
+
+namespace store_detail {
+
+struct RecordsetColumn {
+    QString name;                   // as the statement names it
+    std::optional<ColumnKind> kind; // nullopt: the stored value decides
+    QString table;                  // the table it comes from; empty when computed
+    QString origin;                 // its name in that table
+    bool writable = false;          // it comes from the recordset's base table
+};
+
+struct RecordsetRow {
+    std::vector<StoredValue> values;                  // as last read from the database
+    std::vector<std::optional<StoredValue>> changes;  // set since, not yet written
+    bool deleted = false;
+
+    explicit RecordsetRow(std::size_t columns) : values(columns), changes(columns) {}
+    bool changed() const
+    {
+        for (const auto& c : changes)
+            if (c)
+                return true;
+        return false;
+    }
+    void clearChanges() { std::fill(changes.begin(), changes.end(), std::nullopt); }
+    const StoredValue& current(std::size_t i) const { return changes[i] ? *changes[i] : values[i]; }
+};
+
+} // namespace store_detail
+
+using store_detail::RecordsetColumn;
+using store_detail::RecordsetRow;
+
+namespace {
+
+const QString Source = QStringLiteral("Orvane.Recordset");
+
+QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString fromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+RecordsetPtr Recordset::create()
+{
+    return RecordsetPtr(new Recordset());
+}
+
+bool Recordset::fail(int code, const QString& description)
+{
+    error_ = {code, Source, description};
+    return false;
+}
+
+bool Recordset::requireOpen(const char* operation)
+{
+    if (open_ && connection_ && connection_->handle() == openedOn_)
+        return true;
+    return fail(StoreErrors::ObjectClosed,
+                QStringLiteral("Operation is not allowed when the object is closed (%1).").arg(QString::fromLatin1(operation)));
+}
+
+bool Recordset::open(const CommandPtr& command)
+{
+    return openWith(command, false);
+}
+
+bool Recordset::openReadOnly(const CommandPtr& command)
+{
+    return openWith(command, true);
+}
+
+bool Recordset::openWith(const CommandPtr& command, bool readOnly)
+{
+    close();
+    error_.clear();
+    if (!command)
+        return fail(StoreErrors::ObjectClosed, QStringLiteral("No command to open."));
+    pending_ = command->prepareBound();
+    if (!pending_) {
+        error_ = command->lastError();
+        return false;
+    }
+    connection_ = command->connection();
+    openedOn_ = connection_->handle();
+    readOnly_ = readOnly;
+
+    sqlite3_stmt* st = pending_.get();
+    std::set<QString> tables;
+    const int count = sqlite3_column_count(st);
+    for (int i = 0; i < count; ++i) {
+        RecordsetColumn c;
+        c.name = fromUtf8(sqlite3_column_name(st, i));
+        c.table = fromUtf8(sqlite3_column_table_name(st, i));
+        c.origin = fromUtf8(sqlite3_column_origin_name(st, i));
+        c.kind = command->declaredColumnKind(c.name);
+        if (!c.kind && !c.table.isEmpty())
+            c.kind = Schema::columnKind(c.table, c.origin);
+        if (!c.kind)
+            c.kind = Schema::computedColumnKind(c.name);
+        if (!c.table.isEmpty())
+            tables.insert(c.table.toLower());
+        if (!fieldIndexes_.contains(c.name.toLower()))
+            fieldIndexes_.insert(c.name.toLower(), i);
+        columns_.push_back(std::move(c));
+    }
+    // Changes go to one table; a row joined from several cannot be written.
+    if (tables.size() == 1) {
+        for (RecordsetColumn& c : columns_)
+            if (!c.table.isEmpty()) {
+                baseTable_ = c.table;
+                c.writable = true;
+            }
+    }
+    open_ = true;
+    position_ = 0;
+    return true;
+}
+
+void Recordset::close()
+{
+    pending_.reset();
+    columns_.clear();
+    rows_.clear();
+    newRow_.reset();
+    fieldIndexes_.clear();
+    baseTable_.clear();
+    open_ = false;
+    loaded_ = false;
+    readOnly_ = false;
+    position_ = 0;
+    editMode_ = EditMode::None;
+}
+
+// --- loading ---------------------------------------------------------------
+
+bool Recordset::onUnloadedAddedRow() const
+{
+    return !loaded_ && (editMode_ == EditMode::Adding || (position_ >= 0 && position_ < int(rows_.size())));
+}
+
+bool Recordset::ensureLoaded()
+{
+    if (loaded_)
+        return true;
+    if (!requireOpen("read"))
+        return false;
+    std::vector<RecordsetRow> loaded;
+    sqlite3_stmt* st = pending_.get();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        RecordsetRow row(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            row.values[i] = StoredValues::read(st, int(i));
+        loaded.push_back(std::move(row));
+    }
+    pending_.reset();
+    loaded_ = true;
+    if (rc != SQLITE_DONE) {
+        // A reader that fails while fetching reads as empty, like one that failed to open.
+        error_ = connection_->engineError(Source);
+        rows_.clear();
+        position_ = 0;
+        return false;
+    }
+    mergeAddedRows(std::move(loaded));
+    return true;
+}
+
+// Rows added before the first read are kept at the end, as they were added;
+// their copies in the fetched rows are dropped.
+void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
+{
+    const bool wasOnAdded = position_ >= 0 && position_ < int(rows_.size());
+    const int currentAdded = position_;
+    std::vector<RecordsetRow> added = std::move(rows_);
+    rows_.clear();
+    for (RecordsetRow& row : loaded) {
+        bool duplicate = false;
+        for (const RecordsetRow& a : added)
+            duplicate = duplicate || a.values == row.values;
+        if (!duplicate)
+            rows_.push_back(std::move(row));
+    }
+    const int firstAdded = int(rows_.size());
+    for (RecordsetRow& a : added)
+        rows_.push_back(std::move(a));
+    position_ = wasOnAdded && !added.empty() ? firstAdded + currentAdded : 0;
+}
+
+// --- navigation ------------------------------------------------------------
+
+int Recordset::liveCount() const
+{
+    int n = 0;
+    for (const RecordsetRow& r : rows_)
+        n += r.deleted ? 0 : 1;
+    return n;
+}
+
+bool Recordset::hasCurrentRow() const
+{
+    if (editMode_ == EditMode::Adding)
+        return true;
+    return position_ >= 0 && position_ < int(rows_.size()) && !rows_[position_].deleted;
+}
+
+bool Recordset::eof()
+{
+    if (!open_)
+        return true;
+    if (editMode_ == EditMode::Adding || onUnloadedAddedRow())
+        return false;
+    if (!ensureLoaded())
+        return true;
+    return liveCount() == 0 || position_ >= int(rows_.size());
+}
+
+bool Recordset::bof()
+{
+    if (!open_)
+        return true;
+    if (editMode_ == EditMode::Adding || onUnloadedAddedRow())
+        return false;
+    if (!ensureLoaded())
+        return true;
+    return liveCount() == 0 || position_ < 0;
+}
+
+int Recordset::recordCount()
+{
+    if (!open_ || !ensureLoaded())
+        return 0;
+    return liveCount();
+}
+
+int Recordset::nextLive(int from, int step) const
+{
+    for (int i = from; i >= 0 && i < int(rows_.size()); i += step)
+        if (!rows_[i].deleted)
+            return i;
+    return -2;
+}
+
+bool Recordset::settlePendingEdit()
+{
+    return editMode_ == EditMode::None || update();
+}
+
+bool Recordset::moveTo(int position)
+{
+    position_ = position;
+    return true;
+}
+
+bool Recordset::moveFirst()
+{
+    if (!requireOpen("MoveFirst") || !settlePendingEdit() || !ensureLoaded())
+        return false;
+    const int first = nextLive(0, 1);
+    if (first < 0)
+        return fail(StoreErrors::NoCurrentRecord, QStringLiteral("The recordset has no rows."));
+    return moveTo(first);
+}
+
+bool Recordset::moveLast()
+{
+    if (!requireOpen("MoveLast") || !settlePendingEdit() || !ensureLoaded())
+        return false;
+    const int last = nextLive(int(rows_.size()) - 1, -1);
+    if (last < 0)
+        return fail(StoreErrors::NoCurrentRecord, QStringLiteral("The recordset has no rows."));
+    return moveTo(last);
+}
+
+bool Recordset::moveNext()
+{
+    if (!requireOpen("MoveNext") || !settlePendingEdit() || !ensureLoaded())
+        return false;
+    if (eof())
+        return fail(StoreErrors::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True."));
+    const int next = nextLive(position_ + 1, 1);
+    return moveTo(next < 0 ? int(rows_.size()) : next);
+}
+
+bool Recordset::movePrevious()
+{
+    if (!requireOpen("MovePrevious") || !settlePendingEdit() || !ensureLoaded())
+        return false;
+    if (bof())
+        return fail(StoreErrors::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True."));
+    const int previous = nextLive(std::min(position_, int(rows_.size())) - 1, -1);
+    return moveTo(previous < 0 ? -1 : previous);
+}
+
+// --- fields ----------------------------------------------------------------
+
+int Recordset::fieldCount() const
+{
+    return int(columns_.size());
+}
+
+QString Recordset::fieldName(int index) const
+{
+    return index >= 0 && index < fieldCount() ? columns_[index].name : QString();
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    return fieldIndexes_.value(name.toLower(), -1);
+}
+
+bool Recordset::hasField(const QString& name) const
+{
+    return fieldIndex(name) >= 0;
+}
+
+bool Recordset::currentRowReadable()
+{
+    if (!requireOpen("read"))
+        return false;
+    if (editMode_ != EditMode::Adding && !onUnloadedAddedRow() && !ensureLoaded())
+        return false;
+    if (!hasCurrentRow())
+        return fail(StoreErrors::NoCurrentRecord,
+                    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return true;
+}
+
+Variant Recordset::value(const QString& field)
+{
+    const int index = fieldIndex(field);
+    if (index < 0) {
+        fail(StoreErrors::ItemNotFound, QStringLiteral("The recordset has no field '%1'.").arg(field));
+        return {};
+    }
+    return readField(index);
+}
+
+Variant Recordset::value(int index)
+{
+    if (index < 0 || index >= fieldCount()) {
+        fail(StoreErrors::ItemNotFound, QStringLiteral("The recordset has no field %1.").arg(index));
+        return {};
+    }
+    return readField(index);
+}
+
+Variant Recordset::readField(int index)
+{
+    if (!currentRowReadable())
+        return {};
+    const RecordsetRow& row = editMode_ == EditMode::Adding ? *newRow_ : rows_[position_];
+    const StoredValue& stored = row.current(index);
+    const RecordsetColumn& column = columns_[index];
+    if (!column.kind)
+        return StoredValues::toVariant(stored);
+    auto converted = StoredValues::toVariant(*column.kind, stored, error_);
+    if (!converted) {
+        error_.description += QStringLiteral(" (field %1)").arg(column.name);
+        return {};
+    }
+    return *converted;
+}
+
+bool Recordset::setValue(const QString& field, const Variant& value)
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        return fail(StoreErrors::ItemNotFound, QStringLiteral("The recordset has no field '%1'.").arg(field));
+    return setValue(index, value);
+}
+
+bool Recordset::setValue(int index, const Variant& value)
+{
+    if (index < 0 || index >= fieldCount())
+        return fail(StoreErrors::ItemNotFound, QStringLiteral("The recordset has no field %1.").arg(index));
+    if (!checkWritable())
+        return false;
+    const RecordsetColumn& column = columns_[index];
+    if (!column.writable)
+        return fail(StoreErrors::NotUpdatable, QStringLiteral("The field '%1' cannot be changed.").arg(column.name));
+    if (!currentRowReadable())
+        return false;
+    std::optional<StoredValue> stored = column.kind ? StoredValues::fromVariant(*column.kind, value, error_)
+                                                    : StoredValues::fromVariant(value);
+    if (!stored) {
+        error_.source = Source;
+        error_.description += QStringLiteral(" (field %1)").arg(column.name);
+        return false;
+    }
+    RecordsetRow& row = editMode_ == EditMode::Adding ? *newRow_ : rows_[position_];
+    if (editMode_ == EditMode::None)
+        editMode_ = EditMode::Editing;
+    // A column selected twice is one column of the table.
+    for (std::size_t j = 0; j < columns_.size(); ++j)
+        if (columns_[j].writable && columns_[j].origin.compare(column.origin, Qt::CaseInsensitive) == 0)
+            row.changes[j] = *stored;
+    return true;
+}
+
+// --- changes ---------------------------------------------------------------
+
+bool Recordset::checkWritable()
+{
+    if (!requireOpen("change"))
+        return false;
+    if (readOnly_)
+        return fail(StoreErrors::NotAllowedInContext, QStringLiteral("The recordset is read-only."));
+    if (baseTable_.isEmpty())
+        return fail(StoreErrors::NotUpdatable, QStringLiteral("The rows of this recordset cannot be changed."));
+    return true;
+}
+
+bool Recordset::addNew()
+{
+    if (!checkWritable() || !settlePendingEdit())
+        return false;
+    positionBeforeAdd_ = position_;
+    newRow_ = std::make_unique<RecordsetRow>(columns_.size());
+    editMode_ = EditMode::Adding;
+    return true;
+}
+
+bool Recordset::cancelUpdate()
+{
+    if (!requireOpen("CancelUpdate"))
+        return false;
+    if (editMode_ == EditMode::Adding) {
+        newRow_.reset();
+        position_ = positionBeforeAdd_;
+    } else if (editMode_ == EditMode::Editing && position_ >= 0 && position_ < int(rows_.size())) {
+        rows_[position_].clearChanges();
+    }
+    editMode_ = EditMode::None;
+    return true;
+}
+
+bool Recordset::update()
+{
+    if (!requireOpen("Update"))
+        return false;
+    bool ok = true;
+    if (editMode_ == EditMode::Adding)
+        ok = insertPending();
+    else if (editMode_ == EditMode::Editing)
+        ok = updateCurrent();
+    if (ok)
+        editMode_ = EditMode::None;
+    return ok;
+}
+
+QStringList Recordset::writableOrigins() const
+{
+    QStringList origins;
+    for (const RecordsetColumn& c : columns_)
+        if (c.writable && !origins.contains(c.origin, Qt::CaseInsensitive))
+            origins << c.origin;
+    return origins;
+}
+
+// Runs an INSERT, UPDATE or DELETE ending in "RETURNING rowid": the rowid of
+// the row it touched, nullopt when it touched none or failed (error_ says which).
+std::optional<qint64> Recordset::runRowStatement(const QString& sql, const std::vector<StoredValue>& values)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection_->handle(), text.constData(), text.size(), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        error_ = connection_->engineError(Source);
+        return std::nullopt;
+    }
+    StatementHandle statement(raw);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        StoredValues::bind(raw, int(i) + 1, values[i]);
+    std::optional<qint64> rowid;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        rowid = sqlite3_column_int64(raw, 0);
+    if (rc != SQLITE_DONE) {
+        error_ = connection_->engineError(Source);
+        return std::nullopt;
+    }
+    if (!rowid)
+        fail(StoreErrors::RowChanged,
+             QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+    return rowid;
+}
+
+// The WHERE clause that finds the row as it was read: by key where the
+// recordset holds the whole key, and every read column unchanged since
+// (compared exactly, letter case included). Without a key the first row
+// that matches every read column is taken: such rows cannot be told apart.
+QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>& values) const
+{
+    QStringList key;
+    if (const TableDefinition* table = Schema::table(baseTable_))
+        key = table->key;
+    QStringList keyConditions;
+    QStringList checks;
+    QStringList seen;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const RecordsetColumn& c = columns_[i];
+        if (!c.writable || seen.contains(c.origin, Qt::CaseInsensitive))
+            continue;
+        seen << c.origin;
+        checks << quoted(c.origin) + QStringLiteral(" COLLATE BINARY IS ?");
+        values.push_back(row.values[i]);
+    }
+    std::vector<StoredValue> keyValues;
+    for (const QString& k : key) {
+        const auto it = std::find_if(columns_.begin(), columns_.end(), [&](const RecordsetColumn& c) {
+            return c.writable && c.origin.compare(k, Qt::CaseInsensitive) == 0;
+        });
+        if (it == columns_.end()) {
+            keyConditions.clear();
+            keyValues.clear();
+            break;
+        }
+        keyConditions << quoted(k) + QStringLiteral(" = ?");
+        keyValues.push_back(row.values[std::size_t(it - columns_.begin())]);
+    }
+    if (!keyConditions.isEmpty()) {
+        values.insert(values.begin(), keyValues.begin(), keyValues.end());
+        return (keyConditions + checks).join(QStringLiteral(" AND "));
+    }
+    return QStringLiteral("rowid = (SELECT rowid FROM ") + quoted(baseTable_) + QStringLiteral(" WHERE ")
+        + checks.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1)");
+}
+
+bool Recordset::insertPending()
+{
+    QStringList names;
+    QStringList marks;
+    std::vector<StoredValue> values;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const auto& change = newRow_->changes[i];
+        if (!change || names.contains(columns_[i].origin, Qt::CaseInsensitive))
+            continue;
+        names << quoted(columns_[i].origin);
+        marks << QStringLiteral("?");
+        values.push_back(*change);
+    }
+    const QString target = QStringLiteral("INSERT INTO ") + quoted(baseTable_);
+    const QString sql = names.isEmpty()
+        ? target + QStringLiteral(" DEFAULT VALUES RETURNING rowid")
+        : target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING rowid");
+    const auto rowid = runRowStatement(sql, values);
+    if (!rowid)
+        return false;
+    RecordsetRow row = std::move(*newRow_);
+    newRow_.reset();
+    refreshRow(row, *rowid);
+    rows_.push_back(std::move(row));
+    position_ = int(rows_.size()) - 1;
+    return true;
+}
+
+bool Recordset::updateCurrent()
+{
+    RecordsetRow& row = rows_[position_];
+    if (!row.changed())
+        return true;
+    QStringList assignments;
+    std::vector<StoredValue> values;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const QString assignment = quoted(columns_[i].origin) + QStringLiteral(" = ?");
+        if (!row.changes[i] || assignments.contains(assignment, Qt::CaseInsensitive))
+            continue;
+        assignments << assignment;
+        values.push_back(*row.changes[i]);
+    }
+    const QString where = rowLocator(row, values);
+    const QString sql = QStringLiteral("UPDATE ") + quoted(baseTable_) + QStringLiteral(" SET ")
+        + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where + QStringLiteral(" RETURNING rowid");
+    const auto rowid = runRowStatement(sql, values);
+    if (!rowid)
+        return false;
+    refreshRow(row, *rowid);
+    return true;
+}
+
+bool Recordset::deleteCurrent()
+{
+    if (!checkWritable())
+        return false;
+    if (editMode_ == EditMode::Adding)
+        return fail(StoreErrors::NotAllowedInContext, QStringLiteral("A row being added cannot be deleted; cancel it."));
+    if (!currentRowReadable())
+        return false;
+    RecordsetRow& row = rows_[position_];
+    row.clearChanges();
+    editMode_ = EditMode::None;
+    std::vector<StoredValue> values;
+    const QString sql = QStringLiteral("DELETE FROM ") + quoted(baseTable_) + QStringLiteral(" WHERE ")
+        + rowLocator(row, values) + QStringLiteral(" RETURNING rowid");
+    if (!runRowStatement(sql, values))
+        return false;
+    row.deleted = true;
+    return true;
+}
+
+// Reads the row back after a write, so that defaults, the new autonumber and
+// the exact stored forms are what the next optimistic check compares with.
+bool Recordset::refreshRow(RecordsetRow& row, qint64 rowid)
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (row.changes[i])
+            row.values[i] = *row.changes[i];
+    row.clearChanges();
+    const QStringList origins = writableOrigins();
+    QStringList selected;
+    for (const QString& o : origins)
+        selected << quoted(o);
+    const QString sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + quoted(baseTable_) + QStringLiteral(" WHERE rowid = ?");
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection_->handle(), text.constData(), text.size(), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    StatementHandle statement(raw);
+    sqlite3_bind_int64(raw, 1, rowid);
+    if (sqlite3_step(raw) != SQLITE_ROW)
+        return false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns_[i].writable)
+            continue;
+        for (int at = 0; at < origins.size(); ++at)
+            if (origins[at].compare(columns_[i].origin, Qt::CaseInsensitive) == 0)
+                row.values[i] = StoredValues::read(raw, at);
+    }
+    return true;
+}
+
+} // namespace ov

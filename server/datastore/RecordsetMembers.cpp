@@ -1,0 +1,130 @@
+#include "common/automation/Conversions.h"
+#include "server/datastore/Field.h"
+#include "server/datastore/Recordset.h"
+
+namespace ov {
+
+namespace {
+
+constexpr std::int32_t StateClosed = 0;
+constexpr std::int32_t StateOpen = 1;
+
+DispatchResult failed(const StoreError& e)
+{
+    return DispatchResult::failure(e.code, e.description, e.source);
+}
+
+// A call whose C++ form answers true or false.
+template <class T>
+DispatchResult done(T& self, bool ok)
+{
+    return ok ? DispatchResult() : failed(self.lastError());
+}
+
+DispatchResult readValue(Recordset& rs, const Variant& field)
+{
+    const auto index = field.isNumeric() ? toLong(field) : std::nullopt;
+    const Variant v = index ? rs.value(int(*index)) : rs.value(textOf(field));
+    if (v.isEmpty())
+        return failed(rs.lastError());
+    return DispatchResult(v);
+}
+
+bool writeValue(Recordset& rs, const Variant& field, const Variant& value)
+{
+    const auto index = field.isNumeric() ? toLong(field) : std::nullopt;
+    return index ? rs.setValue(int(*index), value) : rs.setValue(textOf(field), value);
+}
+
+std::shared_ptr<Recordset> self(Recordset& rs)
+{
+    return std::static_pointer_cast<Recordset>(rs.shared_from_this());
+}
+
+} // namespace
+
+std::shared_ptr<Field> Fields::item(const Variant& nameOrIndex) const
+{
+    const auto number = nameOrIndex.isNumeric() ? toLong(nameOrIndex) : std::nullopt;
+    const int index = number ? int(*number) : recordset_->fieldIndex(textOf(nameOrIndex));
+    if (index < 0 || index >= recordset_->fieldCount())
+        return nullptr;
+    return std::make_shared<Field>(recordset_, index);
+}
+
+const MemberTable<Field>& Field::members()
+{
+    static const MemberTable<Field> table = MemberTable<Field>(QStringLiteral("Field"))
+        .get(QStringLiteral("Name"), [](Field& f, Arguments&) { return DispatchResult(Variant(f.name())); })
+        .get(QStringLiteral("Value"), [](Field& f, Arguments&) {
+            const Variant v = f.value();
+            return v.isEmpty() ? failed(f.recordset()->lastError()) : DispatchResult(v);
+        })
+        .let(QStringLiteral("Value"), [](Field& f, Arguments& a) {
+            return done(*f.recordset(), f.setValue(argumentAt(a, 0)));
+        })
+        .defaultMember(QStringLiteral("Value"));
+    return table;
+}
+
+const MemberTable<Fields>& Fields::members()
+{
+    static const MemberTable<Fields> table = MemberTable<Fields>(QStringLiteral("Fields"))
+        .get(QStringLiteral("Count"), [](Fields& f, Arguments&) { return DispatchResult(Variant(std::int32_t(f.count()))); })
+        .get(QStringLiteral("Item"), [](Fields& f, Arguments& a) {
+            auto field = f.item(argumentAt(a, 0));
+            if (!field)
+                return DispatchResult::failure(StoreErrors::ItemNotFound,
+                                               QStringLiteral("Item cannot be found in the collection."),
+                                               QStringLiteral("Orvane.Fields"));
+            return DispatchResult(Variant(DispatchPtr(field)));
+        })
+        .defaultMember(QStringLiteral("Item"));
+    return table;
+}
+
+const MemberTable<Recordset>& Recordset::members()
+{
+    static const MemberTable<Recordset> table = MemberTable<Recordset>(QStringLiteral("Recordset"))
+        .get(QStringLiteral("EOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.eof())); })
+        .get(QStringLiteral("BOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.bof())); })
+        .get(QStringLiteral("RecordCount"), [](Recordset& rs, Arguments&) {
+            return DispatchResult(Variant(std::int32_t(rs.recordCount())));
+        })
+        .get(QStringLiteral("State"), [](Recordset& rs, Arguments&) {
+            return DispatchResult(Variant(rs.isOpen() ? StateOpen : StateClosed));
+        })
+        .method(QStringLiteral("MoveFirst"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveFirst()); })
+        .method(QStringLiteral("MoveNext"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveNext()); })
+        .method(QStringLiteral("MovePrevious"), [](Recordset& rs, Arguments&) { return done(rs, rs.movePrevious()); })
+        .method(QStringLiteral("MoveLast"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveLast()); })
+        .method(QStringLiteral("AddNew"), [](Recordset& rs, Arguments&) { return done(rs, rs.addNew()); })
+        .method(QStringLiteral("Update"), [](Recordset& rs, Arguments&) { return done(rs, rs.update()); })
+        .method(QStringLiteral("CancelUpdate"), [](Recordset& rs, Arguments&) { return done(rs, rs.cancelUpdate()); })
+        .method(QStringLiteral("Delete"), [](Recordset& rs, Arguments&) { return done(rs, rs.deleteCurrent()); })
+        .method(QStringLiteral("Close"), [](Recordset& rs, Arguments&) {
+            rs.close();
+            return DispatchResult();
+        })
+        // rs.Fields is the collection; rs.Fields("name") the field itself.
+        .get(QStringLiteral("Fields"), [](Recordset& rs, Arguments& a) {
+            auto fields = std::make_shared<Fields>(self(rs));
+            if (argumentAt(a, 0).isMissing())
+                return DispatchResult(Variant(DispatchPtr(fields)));
+            auto field = fields->item(argumentAt(a, 0));
+            if (!field)
+                return DispatchResult::failure(StoreErrors::ItemNotFound,
+                                               QStringLiteral("Item cannot be found in the collection."),
+                                               QStringLiteral("Orvane.Fields"));
+            return DispatchResult(Variant(DispatchPtr(field)));
+        })
+        // rs("name") and rs.Collect("name") read and set the value directly.
+        .get(QStringLiteral("Collect"), [](Recordset& rs, Arguments& a) { return readValue(rs, argumentAt(a, 0)); })
+        .let(QStringLiteral("Collect"), [](Recordset& rs, Arguments& a) {
+            return done(rs, writeValue(rs, argumentAt(a, 0), argumentAt(a, 1)));
+        })
+        .defaultMember(QStringLiteral("Collect"));
+    return table;
+}
+
+} // namespace ov

@@ -1,0 +1,205 @@
+#include "server/datastore/StoredValue.h"
+
+#include "common/automation/Conversions.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace ov::StoredValues {
+
+namespace {
+
+constexpr const char* Source = "Orvane.Field";
+constexpr std::int64_t FlagTrue = -1;
+constexpr std::int64_t FlagFalse = 0;
+
+std::optional<StoredValue> mismatch(StoreError& error, const QString& what)
+{
+    error = {StoreErrors::TypeMismatch, QString::fromLatin1(Source), QStringLiteral("Type mismatch: ") + what};
+    return std::nullopt;
+}
+
+template <class T>
+std::optional<Variant> checkedInteger(std::int64_t raw, StoreError& error)
+{
+    if (raw < std::numeric_limits<T>::min() || raw > std::numeric_limits<T>::max()) {
+        error = {StoreErrors::Overflow, QString::fromLatin1(Source),
+                 QStringLiteral("Overflow: %1 does not fit the column").arg(raw)};
+        return std::nullopt;
+    }
+    return Variant(static_cast<T>(raw));
+}
+
+} // namespace
+
+StoredValue read(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    default: return std::monostate{};
+    }
+}
+
+int bind(sqlite3_stmt* statement, int index, const StoredValue& value)
+{
+    return std::visit(
+        [&](const auto& v) -> int {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return sqlite3_bind_null(statement, index);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return sqlite3_bind_int64(statement, index, v);
+            else if constexpr (std::is_same_v<T, double>)
+                return sqlite3_bind_double(statement, index, v);
+            else if constexpr (std::is_same_v<T, QString>) {
+                const QByteArray utf8 = v.toUtf8();
+                return sqlite3_bind_text(statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+            } else
+                return sqlite3_bind_blob(statement, index, v.constData(), v.size(), SQLITE_TRANSIENT);
+        },
+        value);
+}
+
+QString formatDate(AutomationDate date)
+{
+    return date.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + date.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+std::optional<AutomationDate> parseDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const auto m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto part = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt(); };
+    return AutomationDate::fromCivil(part(1), part(2), part(3), part(4), part(5), part(6));
+}
+
+std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, StoreError& error)
+{
+    if (value.isNull() || value.isEmpty())
+        return StoredValue{};
+    const QString shown = textOf(value);
+    switch (kind) {
+    case ColumnKind::Text: {
+        const auto text = toText(value);
+        return text ? std::optional<StoredValue>(*text) : mismatch(error, QStringLiteral("not a text"));
+    }
+    case ColumnKind::Long: {
+        const auto n = toLong(value);
+        return n ? std::optional<StoredValue>(std::int64_t{*n}) : mismatch(error, shown + QStringLiteral(" is not a Long"));
+    }
+    case ColumnKind::Integer: {
+        const auto n = toInteger(value);
+        return n ? std::optional<StoredValue>(std::int64_t{*n}) : mismatch(error, shown + QStringLiteral(" is not an Integer"));
+    }
+    case ColumnKind::Double: {
+        const auto n = toDouble(value);
+        return n ? std::optional<StoredValue>(*n) : mismatch(error, shown + QStringLiteral(" is not a number"));
+    }
+    case ColumnKind::Currency: {
+        const auto c = toCurrency(value);
+        return c ? std::optional<StoredValue>(c->raw()) : mismatch(error, shown + QStringLiteral(" is not an amount"));
+    }
+    case ColumnKind::Date: {
+        const auto d = toDate(value);
+        return d ? std::optional<StoredValue>(formatDate(*d)) : mismatch(error, shown + QStringLiteral(" is not a date"));
+    }
+    case ColumnKind::Flag: {
+        const auto b = toBoolean(value);
+        return b ? std::optional<StoredValue>(*b ? FlagTrue : FlagFalse) : mismatch(error, shown + QStringLiteral(" is not a flag"));
+    }
+    }
+    return mismatch(error, shown);
+}
+
+std::optional<StoredValue> fromVariant(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+    case Variant::Type::Missing: return StoredValue{};
+    case Variant::Type::Boolean: return value.asBool() ? FlagTrue : FlagFalse;
+    case Variant::Type::Integer: return std::int64_t{value.asInteger()};
+    case Variant::Type::Long: return std::int64_t{value.asLong()};
+    case Variant::Type::Single: return double{value.asSingle()};
+    case Variant::Type::Double: return value.asDouble();
+    case Variant::Type::Currency: return value.asCurrency().raw();
+    case Variant::Type::Date: return formatDate(value.asDate());
+    case Variant::Type::String: return value.asString();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, StoreError& error)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return Variant::null();
+    const auto* whole = std::get_if<std::int64_t>(&value);
+    const auto* real = std::get_if<double>(&value);
+    const auto* text = std::get_if<QString>(&value);
+    switch (kind) {
+    case ColumnKind::Text:
+        return text ? Variant(*text) : Variant(textOf(toVariant(value)));
+    case ColumnKind::Long:
+        if (whole)
+            return checkedInteger<std::int32_t>(*whole, error);
+        break;
+    case ColumnKind::Integer:
+        if (whole)
+            return checkedInteger<std::int16_t>(*whole, error);
+        break;
+    case ColumnKind::Double:
+        if (real)
+            return Variant(*real);
+        if (whole)
+            return Variant(static_cast<double>(*whole));
+        break;
+    case ColumnKind::Currency:
+        if (whole)
+            return Variant(Currency::fromRaw(*whole));
+        break;
+    case ColumnKind::Date:
+        if (text)
+            if (auto d = parseDate(*text))
+                return Variant(*d);
+        break;
+    case ColumnKind::Flag:
+        if (whole)
+            return Variant(*whole != 0);
+        break;
+    }
+    error = {StoreErrors::TypeMismatch, QString::fromLatin1(Source),
+             QStringLiteral("Type mismatch: the stored value \"%1\" does not fit the column").arg(textOf(toVariant(value)))};
+    return std::nullopt;
+}
+
+Variant toVariant(const StoredValue& value)
+{
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+        if (*whole >= std::numeric_limits<std::int32_t>::min() && *whole <= std::numeric_limits<std::int32_t>::max())
+            return Variant(static_cast<std::int32_t>(*whole));
+        return Variant(static_cast<double>(*whole));
+    }
+    if (const auto* real = std::get_if<double>(&value))
+        return Variant(*real);
+    if (const auto* text = std::get_if<QString>(&value))
+        return Variant(*text);
+    if (const auto* blob = std::get_if<QByteArray>(&value))
+        return Variant(QString::fromUtf8(*blob));
+    return Variant::null();
+}
+
+} // namespace ov::StoredValues

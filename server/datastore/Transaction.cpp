@@ -1,0 +1,59 @@
+#include "server/datastore/Transaction.h"
+
+namespace ov {
+
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    if (connection_.transactionDepth_ == 0) {
+        // IMMEDIATE takes the write lock now, so a later statement cannot fail
+        // half-way for want of it.
+        active_ = run(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        savepoint_ = QStringLiteral("nested_%1").arg(connection_.transactionDepth_);
+        active_ = run(QStringLiteral("SAVEPOINT ") + savepoint_);
+    }
+    if (active_)
+        ++connection_.transactionDepth_;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::run(const QString& sql)
+{
+    return connection_.executeScript(sql);
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    const bool ok = run(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint_);
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    active_ = false;
+    --connection_.transactionDepth_;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    if (!connection_.isOpen() || connection_.transactionDepth_ == 0)
+        return; // the connection was closed meanwhile, which ended the transaction
+    --connection_.transactionDepth_;
+    if (savepoint_.isEmpty()) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO ") + savepoint_);
+        run(QStringLiteral("RELEASE ") + savepoint_);
+    }
+}
+
+} // namespace ov
