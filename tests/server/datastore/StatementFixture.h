@@ -3,6 +3,7 @@
 // A freshly created server database and the means to seed and inspect it
 // without going through the statements under test.
 
+#include "common/automation/Conversions.h"
 #include "server/datastore/OVdb.h"
 #include "tests/support/TempFolder.h"
 
@@ -12,6 +13,14 @@
 
 #include <initializer_list>
 #include <utility>
+
+namespace ov {
+// Readable values in failure messages.
+inline void PrintTo(const Variant& value, std::ostream* os)
+{
+    *os << Variant::typeName(value.type()).toStdString() << " " << textOf(value).toStdString();
+}
+} // namespace ov
 
 namespace ov::test {
 
