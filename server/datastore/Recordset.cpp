@@ -111,11 +111,17 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
         c.name = fromUtf8(sqlite3_column_name(st, i));
         c.table = fromUtf8(sqlite3_column_table_name(st, i));
         c.origin = fromUtf8(sqlite3_column_origin_name(st, i));
+        // A computed column may still name an origin (a scalar subquery's column);
+        // it is never written back.
         c.kind = command->declaredColumnKind(c.name);
-        if (!c.kind && !c.table.isEmpty())
-            c.kind = Schema::columnKind(c.table, c.origin);
         if (!c.kind)
             c.kind = Schema::computedColumnKind(c.name);
+        if (c.kind) {
+            c.table.clear();
+            c.origin.clear();
+        } else if (!c.table.isEmpty()) {
+            c.kind = Schema::columnKind(c.table, c.origin);
+        }
         if (!c.table.isEmpty())
             tables.insert(c.table.toLower());
         if (!fieldIndexes_.contains(c.name.toLower()))
@@ -295,7 +301,8 @@ bool Recordset::moveNext()
 {
     if (!requireOpen("MoveNext") || !settlePendingEdit() || !ensureLoaded())
         return false;
-    if (eof())
+    // A deleted current row still counts as a position to move on from.
+    if (rows_.empty() || position_ >= int(rows_.size()))
         return fail(StoreErrors::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True."));
     const int next = nextLive(position_ + 1, 1);
     return moveTo(next < 0 ? int(rows_.size()) : next);
@@ -305,7 +312,7 @@ bool Recordset::movePrevious()
 {
     if (!requireOpen("MovePrevious") || !settlePendingEdit() || !ensureLoaded())
         return false;
-    if (bof())
+    if (rows_.empty() || position_ < 0)
         return fail(StoreErrors::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True."));
     const int previous = nextLive(std::min(position_, int(rows_.size())) - 1, -1);
     return moveTo(previous < 0 ? -1 : previous);
@@ -509,8 +516,9 @@ std::optional<qint64> Recordset::runRowStatement(const QString& sql, const std::
 // recordset holds the whole key, and every read column unchanged since
 // (compared exactly, letter case included). Without a key the first row
 // that matches every read column is taken: such rows cannot be told apart.
-QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>& values) const
+QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>& out) const
 {
+    std::vector<StoredValue> values;
     QStringList key;
     if (const TableDefinition* table = Schema::table(baseTable_))
         key = table->key;
@@ -539,9 +547,11 @@ QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>&
         keyValues.push_back(row.values[std::size_t(it - columns_.begin())]);
     }
     if (!keyConditions.isEmpty()) {
-        values.insert(values.begin(), keyValues.begin(), keyValues.end());
+        out.insert(out.end(), keyValues.begin(), keyValues.end());
+        out.insert(out.end(), values.begin(), values.end());
         return (keyConditions + checks).join(QStringLiteral(" AND "));
     }
+    out.insert(out.end(), values.begin(), values.end());
     return QStringLiteral("rowid = (SELECT rowid FROM ") + quoted(baseTable_) + QStringLiteral(" WHERE ")
         + checks.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1)");
 }

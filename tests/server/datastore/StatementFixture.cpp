@@ -8,13 +8,6 @@
 
 namespace ov::test {
 
-void StatementFixture::SetUp()
-{
-    StoreError error;
-    db = OVdb::openDatabase(folder.file(QStringLiteral("ov2004.mdb")), error);
-    ASSERT_TRUE(db) << error.toString().toStdString();
-}
-
 void StatementFixture::insert(const QString& table, Row values)
 {
     QStringList columns;

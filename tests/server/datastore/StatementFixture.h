@@ -3,11 +3,7 @@
 // A freshly created server database and the means to seed and inspect it
 // without going through the statements under test.
 
-#include "common/automation/Conversions.h"
-#include "server/datastore/OVdb.h"
-#include "tests/support/TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "tests/server/datastore/StoreFixture.h"
 
 #include <QString>
 
@@ -26,10 +22,8 @@ namespace ov::test {
 
 using Row = std::initializer_list<std::pair<QString, Variant>>;
 
-class StatementFixture : public ::testing::Test {
+class StatementFixture : public StoreFixture {
 protected:
-    void SetUp() override;
-
     // Adds one row with the given columns; the rest take their defaults.
     void insert(const QString& table, Row values);
     // The first column of the first row of a checking query; Empty when none.
@@ -39,9 +33,6 @@ protected:
 
     static AutomationDate at(int year, int month, int day, int hour = 0, int minute = 0);
     static Currency money(double amount) { return *Currency::fromDouble(amount); }
-
-    TempFolder folder;
-    OVdbPtr db;
 };
 
 } // namespace ov::test

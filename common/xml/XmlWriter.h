@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ov {
+
+// Writes the documents the programs exchange: no declaration, no whitespace
+// between elements, text and attribute values escaped as XML requires.
+//
+//   XmlWriter w;
+//   w.start("WorkstationsStatus");
+//   w.start("Workstation"); w.element("Name", "PC1"); w.end();
+//   w.end();
+//   w.text() == "<WorkstationsStatus><Workstation><Name>PC1</Name></Workstation></WorkstationsStatus>"
+class XmlWriter {
+public:
+    void start(const QString& name);
+    // An attribute of the element started last; only before its content.
+    void attribute(const QString& name, const QString& value);
+    void element(const QString& name, const QString& value); // <name>value</name>
+    void characters(const QString& value);
+    void raw(const QString& markup);                          // already well-formed markup
+    void end();                                               // closes the element started last
+    void endAll();
+
+    // The document so far, with every open element closed.
+    QString text() const;
+
+    static QString escape(const QString& value);
+
+private:
+    void closeStartTag();
+
+    QString out_;
+    QStringList open_;
+    bool startTagOpen_ = false;
+};
+
+} // namespace ov

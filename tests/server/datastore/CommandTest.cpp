@@ -1,0 +1,99 @@
+#include "StoreFixture.h"
+
+namespace ov::test {
+namespace {
+
+using CommandTest = StoreFixture;
+
+TEST_F(CommandTest, ParametersAreMatchedWithoutRegardToCaseAndARepeatedNameIsOneParameter)
+{
+    auto cmd = db->CreateCommand(q("INSERT INTO BillingDetails (bdBill, bdAmount, bdUnroundedAmount) "
+                                   "VALUES (:pID, :pAmount, :pAMOUNT)"));
+    EXPECT_EQ(cmd->parameterNames(), QStringList({q("pID"), q("pAmount")}));
+    ASSERT_TRUE(cmd->setParameter(q("pId"), ParameterType::Long, 7));
+    ASSERT_TRUE(cmd->setParameter(q("pamount"), ParameterType::Currency, 2.5));
+    ASSERT_TRUE(cmd->execute()) << cmd->lastError().toString().toStdString();
+
+    auto rs = read(q("SELECT * FROM BillingDetails WHERE bdBill = :pBill"), {{q("pBill"), ParameterType::Long, 7}});
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value(q("bdAmount")), Variant(Currency::fromRaw(25000)));
+    EXPECT_EQ(rs->value(q("bdUnroundedAmount")), Variant(Currency::fromRaw(25000)));
+}
+
+TEST_F(CommandTest, AStatementWithAParameterLeftWithoutValueFailsAndWritesNothing)
+{
+    auto cmd = db->CreateCommand(q("INSERT INTO Options (oOptionName, oOPtion) VALUES (:pName, :pValue)"));
+    ASSERT_TRUE(cmd->setParameter(q("pName"), ParameterType::Text, q("DefaultUser")));
+    EXPECT_FALSE(cmd->execute());
+    EXPECT_EQ(cmd->lastError().code, StoreErrors::MissingParameterValue);
+    EXPECT_TRUE(cmd->lastError().description.contains(q("pValue")));
+    EXPECT_EQ(read(q("SELECT * FROM Options"))->recordCount(), 0);
+
+    // The same holds for a reader: it does not open.
+    auto reader = db->CreateCommand(q("SELECT * FROM Options WHERE oOptionName = :pOptionName"));
+    EXPECT_FALSE(db->CreateRecordset(reader)->isOpen());
+}
+
+TEST_F(CommandTest, AParameterTheTextDoesNotHoldOrAValueItsTypeCannotTakeIsRefused)
+{
+    auto cmd = db->CreateCommand(q("SELECT * FROM Billing WHERE bID = :pID"));
+    EXPECT_FALSE(cmd->setParameter(q("pBill"), ParameterType::Long, 1));
+    EXPECT_EQ(cmd->lastError().code, StoreErrors::ItemNotFound);
+
+    struct Case { ParameterType type; Variant value; };
+    const Case refused[] = {
+        {ParameterType::Long, Variant(q("abc"))},
+        {ParameterType::Long, Variant(3.0e10)},
+        {ParameterType::Integer, Variant(std::int32_t{40000})},
+        {ParameterType::Date, Variant(q("not a date"))},
+    };
+    for (const Case& c : refused) {
+        EXPECT_FALSE(cmd->setParameter(q("pID"), c.type, c.value)) << textOf(c.value).toStdString();
+        EXPECT_TRUE(cmd->parameterValue(q("pID")).isEmpty());
+    }
+}
+
+TEST_F(CommandTest, RowLimitsAreBoundNotWritten)
+{
+    for (int i = 0; i < 5; ++i)
+        exec(q("INSERT INTO Billing (bSynchID) VALUES (:pSID)"), {{q("pSID"), ParameterType::Long, i + 1}});
+    auto cmd = db->CreateCommand(q("SELECT * FROM Billing WHERE bSynchID > :pSynchID ORDER BY bSynchID LIMIT :pTop"));
+    cmd->setParameters({{q("pSynchID"), ParameterType::Long, 1}, {q("pTop"), ParameterType::Long, 2}});
+    auto rs = db->CreateRecordset(cmd);
+    ASSERT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->value(q("bSynchID")), Variant(std::int32_t{2}));
+}
+
+TEST_F(CommandTest, ValuesAreStoredInTheFormOfTheirBindingType)
+{
+    const auto when = *AutomationDate::fromCivil(2024, 2, 29, 13, 5, 9);
+    exec(q("INSERT INTO Shifts (sNumber, sFrom, sOpen) VALUES (:pNumber, :pFrom, :pOpen)"),
+         {{q("pNumber"), ParameterType::Integer, q("3")},
+          {q("pFrom"), ParameterType::Date, when},
+          {q("pOpen"), ParameterType::Boolean, true}});
+    auto raw = db->cnn->execute(q("SELECT typeof(sNumber), sFrom || '', sOpen + 0 FROM Shifts"));
+    EXPECT_EQ(raw->value(0), Variant(q("integer")));
+    EXPECT_EQ(raw->value(1), Variant(q("2024-02-29 13:05:09")));
+    EXPECT_EQ(raw->value(2), Variant(std::int32_t{-1}));
+
+    auto rs = read(q("SELECT * FROM Shifts"));
+    EXPECT_EQ(rs->value(q("sFrom")), Variant(when));
+    EXPECT_EQ(rs->value(q("sOpen")), Variant(true));
+    EXPECT_EQ(rs->value(q("sNumber")), Variant(std::int16_t{3}));
+}
+
+TEST_F(CommandTest, ADoubleBoundAsCurrencyRoundsHalfToEven)
+{
+    struct Case { double given; std::int64_t stored; };
+    const Case cases[] = {{2.00025, 20002}, {2.00035, 20004}, {-2.00025, -20002}, {0.00005, 0}, {19.99, 199900}};
+    for (const Case& c : cases) {
+        exec(q("DELETE FROM Services"));
+        exec(q("INSERT INTO Services (sID, sDefaultPrice) VALUES ('s', :pPrice)"),
+             {{q("pPrice"), ParameterType::Currency, c.given}});
+        EXPECT_EQ(read(q("SELECT sDefaultPrice FROM Services"))->value(0), Variant(Currency::fromRaw(c.stored)))
+            << c.given;
+    }
+}
+
+} // namespace
+} // namespace ov::test

@@ -1,0 +1,95 @@
+#include "server/datastore/DatabaseFile.h"
+#include "server/datastore/OVdb.h"
+#include "tests/support/TempFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+namespace {
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString databaseIn(const TempFolder& folder)
+{
+    return folder.file(QString::fromLatin1(OVdb::DatabaseFileName));
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+TEST(DatabaseFile, TheFirstStartCreatesTheDatabaseAndALaterStartKeepsItsRows)
+{
+    TempFolder folder;
+    StoreError error;
+    {
+        auto db = OVdb::openProgramDatabase(error);
+        ASSERT_TRUE(db) << error.toString().toStdString();
+        EXPECT_TRUE(QFile::exists(databaseIn(folder)));
+        db->WriteLog(q("Server"), q("Server activated."));
+    }
+    auto again = OVdb::openProgramDatabase(error);
+    ASSERT_TRUE(again);
+    auto rs = again->cnn->execute(q("SELECT elEvent FROM EventLog"));
+    EXPECT_EQ(rs->value(0), Variant(q("Server activated.")));
+
+    // Chosen deliberately for money: the write-ahead log, synced at every commit.
+    EXPECT_EQ(again->cnn->execute(q("PRAGMA journal_mode"))->value(0), Variant(q("wal")));
+    EXPECT_EQ(again->cnn->execute(q("PRAGMA synchronous"))->value(0), Variant(std::int32_t{2}));
+}
+
+TEST(DatabaseFile, AFileThatIsNotTheServersDatabaseFailsTheOpenAndIsLeftAsItIs)
+{
+    struct Case { const char* what; QByteArray content; };
+    const Case cases[] = {
+        {"text", QByteArray("this is not a database, but someone's notes\n").repeated(200)},
+        {"another program's database", QByteArray()}, // made below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const QString file = databaseIn(folder);
+        if (c.content.isEmpty()) {
+            auto other = Connection::create();
+            ASSERT_TRUE(other->create(file));
+            ASSERT_TRUE(other->executeScript(q("CREATE TABLE Notes (n TEXT)")));
+            other->close();
+        } else {
+            writeFile(file, c.content);
+        }
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray original = before.readAll();
+        before.close();
+
+        StoreError error;
+        EXPECT_FALSE(OVdb::openProgramDatabase(error));
+        EXPECT_TRUE(error.isSet());
+        EXPECT_TRUE(error.description.contains(file)) << error.toString().toStdString();
+
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), original);
+    }
+}
+
+TEST(DatabaseFile, AnEmptyFileLeftByAnUnfinishedFirstStartIsGivenTheSchema)
+{
+    TempFolder folder;
+    writeFile(databaseIn(folder), QByteArray());
+    StoreError error;
+    auto db = OVdb::openProgramDatabase(error);
+    ASSERT_TRUE(db) << error.toString().toStdString();
+    EXPECT_TRUE(DatabaseFile::missingObjects(*db->cnn).isEmpty());
+}
+
+} // namespace
+} // namespace ov::test

@@ -1,0 +1,386 @@
+#include "StoreFixture.h"
+
+#include "server/datastore/Schema.h"
+
+namespace ov::test {
+namespace {
+
+class RecordsetTest : public StoreFixture {
+protected:
+    void addCustomers(std::initializer_list<const char*> ids)
+    {
+        for (const char* id : ids)
+            exec(q("INSERT INTO Customers (cID, cCredit) VALUES (:pID, 0)"), {{q("pID"), ParameterType::Text, q(id)}});
+    }
+
+    RecordsetPtr customers() { return read(q("SELECT * FROM Customers ORDER BY cID")); }
+
+    QStringList idsInTable()
+    {
+        QStringList ids;
+        for (auto rs = customers(); !rs->eof(); rs->moveNext())
+            ids << rs->value(q("cID")).asString();
+        return ids;
+    }
+};
+
+TEST_F(RecordsetTest, NavigatesFromTheFirstRowToEofAndBack)
+{
+    addCustomers({"a", "b", "c"});
+    auto rs = customers();
+    EXPECT_FALSE(rs->bof());
+    EXPECT_EQ(rs->value(q("cID")), Variant(q("a")));
+    EXPECT_EQ(rs->recordCount(), 3);
+    ASSERT_TRUE(rs->moveLast());
+    EXPECT_EQ(rs->value(q("CID")), Variant(q("c")));
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_TRUE(rs->eof());
+    EXPECT_FALSE(rs->moveNext());
+    EXPECT_EQ(rs->lastError().code, StoreErrors::NoCurrentRecord);
+    EXPECT_TRUE(rs->value(q("cID")).isEmpty());
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_EQ(rs->value(q("cid")), Variant(q("c")));
+    ASSERT_TRUE(rs->moveFirst());
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_TRUE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+}
+
+TEST_F(RecordsetTest, AnEmptyResultIsOpenWithEofAndBofTogether)
+{
+    auto rs = read(q("SELECT * FROM Customers WHERE cID = :pID"), {{q("pID"), ParameterType::Text, q("nobody")}});
+    ASSERT_TRUE(rs->isOpen());
+    EXPECT_TRUE(rs->eof());
+    EXPECT_TRUE(rs->bof());
+    EXPECT_EQ(rs->recordCount(), 0);
+    EXPECT_FALSE(rs->moveFirst());
+    EXPECT_TRUE(OVdb::EmptyRecordset(rs));
+}
+
+TEST_F(RecordsetTest, AFailedReaderIsSafeToUseAndReadsAsEmpty)
+{
+    const char* failing[] = {
+        "SELECT * FROM NoSuchTable",
+        "SELECT nosuchcolumn FROM Billing",
+        "SELECT * FROM Billing WHERE bID = :pID", // no value given
+    };
+    for (const char* sql : failing) {
+        SCOPED_TRACE(sql);
+        auto rs = read(q(sql));
+        EXPECT_FALSE(rs->isOpen());
+        EXPECT_TRUE(rs->lastError().isSet());
+        EXPECT_TRUE(rs->eof());
+        EXPECT_TRUE(rs->bof());
+        EXPECT_EQ(rs->recordCount(), 0);
+        EXPECT_EQ(rs->fieldCount(), 0);
+        EXPECT_TRUE(rs->value(q("bID")).isEmpty());
+        EXPECT_FALSE(rs->moveNext());
+        EXPECT_FALSE(rs->addNew());
+        EXPECT_FALSE(rs->update());
+        EXPECT_FALSE(rs->deleteCurrent());
+        EXPECT_TRUE(OVdb::EmptyRecordset(rs));
+    }
+    EXPECT_TRUE(OVdb::EmptyRecordset(nullptr));
+
+    // A closed connection fails the same way.
+    db->cnn->close();
+    auto rs = read(q("SELECT * FROM Billing"));
+    EXPECT_FALSE(rs->isOpen());
+    EXPECT_EQ(rs->lastError().code, StoreErrors::ObjectClosed);
+    EXPECT_TRUE(OVdb::EmptyRecordset(rs));
+}
+
+TEST_F(RecordsetTest, ATextKeyIsFoundInAnyCaseAndASecondKeyDifferingOnlyInCaseIsRefused)
+{
+    addCustomers({"Ann"});
+    auto found = read(q("SELECT * FROM Customers WHERE cID = :pID"), {{q("pID"), ParameterType::Text, q("aNN")}});
+    ASSERT_EQ(found->recordCount(), 1);
+    EXPECT_EQ(found->value(q("cID")), Variant(q("Ann")));
+
+    auto rs = customers();
+    ASSERT_TRUE(rs->addNew());
+    ASSERT_TRUE(rs->setValue(q("cID"), q("ANN")));
+    EXPECT_FALSE(rs->update());
+    EXPECT_EQ(rs->lastError().code & 0xff, 19); // a constraint failure of the engine
+    EXPECT_EQ(rs->editMode(), Recordset::EditMode::Adding);
+    EXPECT_TRUE(rs->cancelUpdate());
+    EXPECT_EQ(idsInTable(), QStringList({q("Ann")}));
+}
+
+TEST_F(RecordsetTest, AddNewWritesAtOnceAndTheNewAutonumberIsReadableWithoutReloading)
+{
+    struct Case { const char* reader; const char* key; const char* column; Variant value; };
+    const Case cases[] = {
+        {"SELECT * FROM Bills WHERE bID = 0", "bID", "bCustomer", Variant(q("ann"))},
+        {"SELECT * FROM OpenBills", "bID", "bCustomer", Variant(q("bob"))},
+        {"SELECT * FROM Shifts ORDER BY sID", "sID", "sEmploy", Variant(q("emp"))},
+        {"SELECT * FROM QLTBilling", "ID", "qltCustomer", Variant(q("guest"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        auto rs = read(q(c.reader));
+        ASSERT_TRUE(rs->addNew());
+        ASSERT_TRUE(rs->setValue(q(c.column), c.value));
+        ASSERT_TRUE(rs->update()) << rs->lastError().toString().toStdString();
+        const auto id = toLong(rs->value(q(c.key)));
+        ASSERT_TRUE(id && *id > 0);
+        EXPECT_FALSE(rs->eof());
+        EXPECT_EQ(rs->value(q(c.column)), c.value);
+    }
+    // Through the stored query the row lands in its base table.
+    auto billing = read(q("SELECT bCustomer FROM Billing ORDER BY bID"));
+    ASSERT_EQ(billing->recordCount(), 2);
+    EXPECT_EQ(billing->value(0), Variant(q("ann")));
+}
+
+TEST_F(RecordsetTest, ANewRowReadsItsDefaults)
+{
+    auto shifts = read(q("SELECT * FROM Shifts"));
+    ASSERT_TRUE(shifts->addNew());
+    ASSERT_TRUE(shifts->update());
+    EXPECT_EQ(shifts->value(q("sOpen")), Variant(true));
+    EXPECT_EQ(shifts->value(q("sTotalTime")), Variant(std::int32_t{0}));
+
+    auto suite = read(q("SELECT * FROM QLTBilling"));
+    ASSERT_TRUE(suite->addNew());
+    ASSERT_TRUE(suite->update());
+    EXPECT_EQ(suite->value(q("qltPosted")), Variant(false));
+
+    auto bills = read(q("SELECT * FROM Bills"));
+    ASSERT_TRUE(bills->addNew());
+    ASSERT_TRUE(bills->setValue(q("bIsLoyaltyBill"), true));
+    ASSERT_TRUE(bills->update());
+    for (const char* money : {"bAmount", "bUnroundedAmount", "bPayment", "bLPAmount", "bLPUnroundedAmount"})
+        EXPECT_EQ(bills->value(q(money)), Variant(Currency())) << money;
+    EXPECT_EQ(bills->value(q("bLPPayment")), Variant(0.0));
+}
+
+TEST_F(RecordsetTest, AReaderUsedToAddFetchesItsRowsOnlyWhenFirstRead)
+{
+    auto rs = read(q("SELECT * FROM Customers ORDER BY cID"));
+    // Written by someone else after the open, before the first read.
+    auto other = otherConnection();
+    ASSERT_TRUE(other->executeScript(q("INSERT INTO Customers (cID) VALUES ('early')")));
+
+    ASSERT_TRUE(rs->addNew());
+    ASSERT_TRUE(rs->setValue(q("cID"), q("mine")));
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(rs->value(q("cID")), Variant(q("mine")));
+
+    EXPECT_EQ(rs->recordCount(), 2); // the added row is not counted twice
+    EXPECT_EQ(rs->value(q("cID")), Variant(q("mine")));
+    ASSERT_TRUE(rs->moveFirst());
+    EXPECT_EQ(rs->value(q("cID")), Variant(q("early")));
+}
+
+TEST_F(RecordsetTest, EditAndUpdateWriteTheRowAndASecondEditBuildsOnTheFirst)
+{
+    addCustomers({"a", "b"});
+    auto rs = customers();
+    ASSERT_TRUE(rs->moveNext());
+    ASSERT_TRUE(rs->setValue(q("cCredit"), 5.5));
+    ASSERT_TRUE(rs->update());
+    ASSERT_TRUE(rs->setValue(q("cCREDIT"), 7));
+    ASSERT_TRUE(rs->update()) << rs->lastError().toString().toStdString();
+
+    auto check = read(q("SELECT cCredit FROM Customers WHERE cID = 'b'"));
+    EXPECT_EQ(check->value(0), Variant(Currency::fromWhole(7)));
+    EXPECT_EQ(read(q("SELECT cCredit FROM Customers WHERE cID = 'a'"))->value(0), Variant(Currency()));
+}
+
+TEST_F(RecordsetTest, CancelUpdateDropsPendingChangesAndMovingOffAnEditSavesIt)
+{
+    addCustomers({"a", "b"});
+    auto rs = customers();
+    ASSERT_TRUE(rs->setValue(q("cNote"), q("dropped")));
+    EXPECT_EQ(rs->value(q("cNote")), Variant(q("dropped")));
+    ASSERT_TRUE(rs->cancelUpdate());
+    EXPECT_EQ(rs->value(q("cNote")), Variant::null());
+
+    ASSERT_TRUE(rs->addNew());
+    ASSERT_TRUE(rs->setValue(q("cID"), q("never")));
+    ASSERT_TRUE(rs->cancelUpdate());
+    EXPECT_EQ(rs->value(q("cID")), Variant(q("a")));
+
+    ASSERT_TRUE(rs->setValue(q("cNote"), q("kept")));
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(read(q("SELECT cNote FROM Customers WHERE cID = 'a'"))->value(0), Variant(q("kept")));
+    EXPECT_EQ(idsInTable(), QStringList({q("a"), q("b")}));
+}
+
+TEST_F(RecordsetTest, DeleteRemovesTheRowAndTheUsualLoopDeletesThemAll)
+{
+    addCustomers({"a", "b", "c", "d"});
+    auto one = read(q("SELECT * FROM Customers WHERE cID = 'b'"));
+    ASSERT_TRUE(one->deleteCurrent());
+    EXPECT_TRUE(one->value(q("cID")).isEmpty()); // current but unreadable until the next move
+    EXPECT_EQ(idsInTable(), QStringList({q("a"), q("c"), q("d")}));
+
+    auto rs = customers();
+    while (!rs->eof()) {
+        ASSERT_TRUE(rs->deleteCurrent());
+        ASSERT_TRUE(rs->moveNext());
+    }
+    EXPECT_EQ(rs->recordCount(), 0);
+    EXPECT_TRUE(idsInTable().isEmpty());
+}
+
+TEST_F(RecordsetTest, AnUpdateOfARowChangedElsewhereSinceItWasReadFailsAndKeepsTheOtherWritersValues)
+{
+    struct Case { const char* otherWriter; Variant expectedCredit; int remainingRows; };
+    const Case cases[] = {
+        {"UPDATE Customers SET cCredit = 90000 WHERE cID = 'ann'", Variant(Currency::fromWhole(9)), 1},
+        {"UPDATE Customers SET cNote = 'Other' WHERE cID = 'ann'", Variant(Currency()), 1},
+        {"UPDATE Customers SET cID = 'ANN' WHERE cID = 'ann'", Variant(Currency()), 1}, // only the letter case
+        {"DELETE FROM Customers WHERE cID = 'ann'", Variant(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherWriter);
+        exec(q("DELETE FROM Customers"));
+        addCustomers({"ann"});
+        auto mine = read(q("SELECT * FROM Customers WHERE cID = 'ann'"));
+        ASSERT_FALSE(mine->eof());
+
+        ASSERT_TRUE(otherConnection()->executeScript(q(c.otherWriter)));
+
+        ASSERT_TRUE(mine->setValue(q("cCredit"), 1));
+        EXPECT_FALSE(mine->update());
+        EXPECT_EQ(mine->lastError().code, StoreErrors::RowChanged);
+        auto now = read(q("SELECT * FROM Customers"));
+        ASSERT_EQ(now->recordCount(), c.remainingRows);
+        if (c.remainingRows) {
+            EXPECT_EQ(now->value(q("cCredit")), c.expectedCredit);
+        }
+        EXPECT_FALSE(mine->deleteCurrent());
+    }
+}
+
+TEST_F(RecordsetTest, RowsOfATableWithoutKeyAreFoundByWhatWasRead)
+{
+    exec(q("INSERT INTO ServerSessions (ssShiftID, ssOpen) VALUES (1, -1)"));
+    exec(q("INSERT INTO ServerSessions (ssShiftID, ssOpen) VALUES (2, -1)"));
+    auto rs = read(q("SELECT * FROM ServerSessions WHERE ssShiftID = :pID AND ssOpen = -1"),
+                   {{q("pID"), ParameterType::Long, 2}});
+    ASSERT_EQ(rs->recordCount(), 1);
+    ASSERT_TRUE(rs->setValue(q("ssDuration"), rs->value(q("ssDuration")).asLong() + 1));
+    ASSERT_TRUE(rs->update()) << rs->lastError().toString().toStdString();
+    ASSERT_TRUE(rs->setValue(q("ssDuration"), rs->value(q("ssDuration")).asLong() + 1));
+    ASSERT_TRUE(rs->update());
+
+    auto all = read(q("SELECT ssShiftID, ssDuration FROM ServerSessions ORDER BY ssShiftID"));
+    EXPECT_EQ(all->value(1), Variant(std::int32_t{0}));
+    ASSERT_TRUE(all->moveNext());
+    EXPECT_EQ(all->value(1), Variant(std::int32_t{2}));
+}
+
+TEST_F(RecordsetTest, ComputedColumnsAndJoinedRowsCannotBeChanged)
+{
+    exec(q("INSERT INTO Billing (bCustomer) VALUES ('ann')"));
+    auto bill = read(q("SELECT * FROM Bills"));
+    EXPECT_FALSE(bill->setValue(q("bdServiceTypeQuantity"), 5));
+    EXPECT_EQ(bill->lastError().code, StoreErrors::NotUpdatable);
+
+    auto joined = read(q("SELECT bID, bdID FROM Billing JOIN BillingDetails ON bdBill = bID"));
+    EXPECT_FALSE(joined->addNew());
+    EXPECT_EQ(joined->lastError().code, StoreErrors::NotUpdatable);
+
+    auto direct = db->cnn->execute(q("SELECT * FROM Billing"));
+    ASSERT_TRUE(direct->isOpen());
+    EXPECT_FALSE(direct->setValue(q("bCustomer"), q("bob")));
+    EXPECT_EQ(direct->lastError().code, StoreErrors::NotAllowedInContext);
+}
+
+TEST_F(RecordsetTest, ReadsReturnTheKindOfTheirColumn)
+{
+    exec(q("INSERT INTO Billing (bCustomer, bAmount, bOpen, bTime, bLoyaltyPoints, bShift) "
+           "VALUES ('ann', 12345, -1, '2024-03-01 10:00:00', 1.5, 3)"));
+    exec(q("INSERT INTO BillingDetails (bdBill, bdServiceType, bdServiceQuantity) VALUES (1, 1, 30)"));
+    auto rs = read(q("SELECT * FROM Bills"));
+    const std::pair<const char*, Variant> expected[] = {
+        {"bCustomer", Variant(q("ann"))},
+        {"bAmount", Variant(Currency::fromRaw(12345))},
+        {"bOpen", Variant(true)},
+        {"bIsBill", Variant(false)},
+        {"bTime", Variant(*AutomationDate::fromCivil(2024, 3, 1, 10))},
+        {"bLoyaltyPoints", Variant(1.5)},
+        {"bShift", Variant(std::int32_t{3})},
+        {"bServiceType", Variant::null()},
+        {"bdServiceTypeQuantity", Variant(30.0)},
+    };
+    for (const auto& [field, value] : expected)
+        EXPECT_EQ(rs->value(q(field)), value) << field;
+}
+
+TEST_F(RecordsetTest, NumbersTooLargeForTheirColumnFailTheReadInsteadOfWrapping)
+{
+    ASSERT_TRUE(db->cnn->executeScript(q("INSERT INTO Billing (bServiceType, bShift) VALUES (40000, 3000000000)")));
+    auto rs = read(q("SELECT bServiceType, bShift, bSynchID FROM Billing"));
+    for (const char* field : {"bServiceType", "bShift"}) {
+        EXPECT_TRUE(rs->value(q(field)).isEmpty()) << field;
+        EXPECT_EQ(rs->lastError().code, StoreErrors::Overflow);
+    }
+    EXPECT_EQ(rs->value(q("bSynchID")), Variant(std::int32_t{0}));
+    EXPECT_FALSE(rs->setValue(q("bServiceType"), 40000));
+}
+
+TEST_F(RecordsetTest, CurrencyIsExactThroughTheStore)
+{
+    auto lines = read(q("SELECT * FROM BillingDetails"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(lines->addNew());
+        ASSERT_TRUE(lines->setValue(q("bdBill"), 1));
+        ASSERT_TRUE(lines->setValue(q("bdAmount"), 0.1));
+        ASSERT_TRUE(lines->update());
+    }
+    auto sum = db->CreateCommand(q("SELECT SUM(bdAmount) AS SumAmount FROM BillingDetails WHERE bdBill = :pBill"));
+    sum->setParameter(q("pBill"), ParameterType::Long, 1);
+    sum->declareColumn(q("sumamount"), ColumnKind::Currency);
+    EXPECT_EQ(db->CreateRecordset(sum)->value(q("SumAmount")), Variant(Currency::fromRaw(3000)));
+
+    struct Case { double written; std::int64_t read; };
+    const Case cases[] = {{2.00025, 20002}, {-2.00025, -20002}, {12.34567, 123457}, {1e-5, 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(lines->setValue(q("bdAmount"), c.written));
+        ASSERT_TRUE(lines->update());
+        auto back = read(q("SELECT bdAmount FROM BillingDetails WHERE bdID = :pID"),
+                         {{q("pID"), ParameterType::Long, lines->value(q("bdID"))}});
+        EXPECT_EQ(back->value(0), Variant(Currency::fromRaw(c.read))) << c.written;
+    }
+}
+
+TEST_F(RecordsetTest, LateBoundCallersUseTheAdoNames)
+{
+    addCustomers({"a", "b"});
+    Arguments text{Variant(q("SELECT * FROM Customers ORDER BY cID"))};
+    const DispatchResult cmd = db->invoke(q("createcommand"), CallKind::Method, text);
+    ASSERT_TRUE(cmd.ok());
+    Arguments withCommand{cmd.value()};
+    const DispatchResult opened = db->invoke(q("CreateRecordset"), CallKind::Method, withCommand);
+    ASSERT_TRUE(opened.ok());
+    const DispatchPtr rs = opened.value().asObject();
+
+    EXPECT_EQ(rs->get(q("eof")).value(), Variant(false));
+    EXPECT_EQ(rs->get(QString(), {Variant(q("CID"))}).value(), Variant(q("a")));
+    const DispatchResult field = rs->get(q("Fields"), {Variant(q("cid"))});
+    ASSERT_TRUE(field.ok());
+    EXPECT_EQ(field.value().asObject()->get(q("Value")).value(), Variant(q("a")));
+    EXPECT_EQ(rs->get(q("Fields")).value().asObject()->get(q("Count")).value(),
+              Variant(std::int32_t(Schema::table(q("Customers"))->columns.size())));
+
+    Arguments set{Variant(q("cNote")), Variant(q("by script"))};
+    ASSERT_TRUE(rs->invoke(q("Collect"), CallKind::PropertyLet, set).ok());
+    ASSERT_TRUE(rs->call(q("Update")).ok());
+    ASSERT_TRUE(rs->call(q("MoveNext")).ok());
+    ASSERT_TRUE(rs->call(q("MoveNext")).ok());
+    EXPECT_EQ(rs->get(q("EOF")).value(), Variant(true));
+    const DispatchResult pastEnd = rs->call(q("MoveNext"));
+    EXPECT_FALSE(pastEnd.ok());
+    EXPECT_EQ(pastEnd.error().code, StoreErrors::NoCurrentRecord);
+    EXPECT_EQ(read(q("SELECT cNote FROM Customers WHERE cID = 'a'"))->value(0), Variant(q("by script")));
+
+    Arguments empty{opened.value()};
+    EXPECT_EQ(db->invoke(q("EmptyRecordset"), CallKind::Method, empty).value(), Variant(false));
+}
+
+} // namespace
+} // namespace ov::test

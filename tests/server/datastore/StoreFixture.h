@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/automation/Conversions.h"
+#include "server/datastore/OVdb.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+
+// A fresh program folder with a newly created server database.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StoreError error;
+        db = OVdb::openProgramDatabase(error);
+        ASSERT_TRUE(db) << error.toString().toStdString();
+    }
+
+    QString databaseFile() const { return folder.file(QString::fromLatin1(OVdb::DatabaseFileName)); }
+
+    // A second connection to the same file, as the web pages open one.
+    ConnectionPtr otherConnection() const
+    {
+        auto c = Connection::create();
+        EXPECT_TRUE(c->open(databaseFile())) << c->lastError().toString().toStdString();
+        return c;
+    }
+
+    RecordsetPtr read(const QString& sql, std::initializer_list<Parameter> parameters = {})
+    {
+        auto cmd = db->CreateCommand(sql);
+        cmd->setParameters(parameters);
+        return db->CreateRecordset(cmd);
+    }
+
+    void exec(const QString& sql, std::initializer_list<Parameter> parameters = {})
+    {
+        auto cmd = db->CreateCommand(sql);
+        ASSERT_TRUE(cmd->setParameters(parameters)) << cmd->lastError().toString().toStdString();
+        ASSERT_TRUE(cmd->execute()) << cmd->lastError().toString().toStdString();
+    }
+
+    TempFolder folder;
+    OVdbPtr db;
+};
+
+inline QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace ov::test

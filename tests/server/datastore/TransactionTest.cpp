@@ -1,0 +1,61 @@
+#include "StoreFixture.h"
+
+#include "server/datastore/Transaction.h"
+
+namespace ov::test {
+namespace {
+
+class TransactionTest : public StoreFixture {
+protected:
+    void addBill(const char* customer)
+    {
+        exec(q("INSERT INTO Billing (bCustomer) VALUES (:pC)"), {{q("pC"), ParameterType::Text, q(customer)}});
+    }
+    int bills() { return read(q("SELECT * FROM Billing"))->recordCount(); }
+};
+
+TEST_F(TransactionTest, ChangesAreKeptTogetherOrNotAtAll)
+{
+    {
+        Transaction tx(*db->cnn);
+        ASSERT_TRUE(tx.isActive());
+        addBill("a");
+        auto rs = read(q("SELECT * FROM Billing"));
+        ASSERT_TRUE(rs->addNew());
+        ASSERT_TRUE(rs->update());
+        // Another connection does not see them before the commit.
+        EXPECT_EQ(otherConnection()->execute(q("SELECT count(*) FROM Billing"))->value(0), Variant(std::int32_t{0}));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(bills(), 2);
+    {
+        Transaction tx(*db->cnn);
+        addBill("b");
+        addBill("c");
+    } // left without commit
+    EXPECT_EQ(bills(), 2);
+}
+
+TEST_F(TransactionTest, AnInnerTransactionRollsBackOnlyItsOwnChanges)
+{
+    Transaction outer(*db->cnn);
+    addBill("outer");
+    {
+        Transaction inner(*db->cnn);
+        ASSERT_TRUE(inner.isActive());
+        addBill("inner");
+    }
+    {
+        Transaction inner(*db->cnn);
+        addBill("kept");
+        ASSERT_TRUE(inner.commit());
+    }
+    ASSERT_TRUE(outer.commit());
+    QStringList customers;
+    for (auto rs = read(q("SELECT bCustomer FROM Billing ORDER BY bID")); !rs->eof(); rs->moveNext())
+        customers << rs->value(0).asString();
+    EXPECT_EQ(customers, QStringList({q("outer"), q("kept")}));
+}
+
+} // namespace
+} // namespace ov::test
