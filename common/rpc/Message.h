@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QString>
+
+#include <optional>
+
+namespace ov::rpc {
+
+// One protocol message (see Protocol.h); fields that an op does not use stay default.
+struct Message {
+    QString op;
+    qint64 id = 0;
+    qint64 handle = 0;
+    qint64 count = 0;
+    QString progId;
+    QString member;
+    CallKind kind = CallKind::Method;
+    QCborValue value;
+    QCborArray args;
+    DispatchError error;
+
+    static Message create(qint64 id, const QString& progId);
+    static Message call(qint64 id, qint64 handle, const QString& member, CallKind kind, QCborArray args);
+    static Message members(qint64 id, qint64 handle);
+    static Message notify(qint64 handle, const QString& member, CallKind kind, QCborArray args);
+    static Message release(qint64 handle, qint64 count);
+    static Message result(qint64 id, QCborValue value, QCborArray args);
+    static Message failure(qint64 id, const DispatchError& error);
+
+    QCborValue toCbor() const;
+    // nullopt when the value is not a well-formed message; `problem` says why.
+    static std::optional<Message> fromCbor(const QCborValue& value, QString* problem);
+};
+
+} // namespace ov::rpc

@@ -1,0 +1,203 @@
+#include "common/rpc/ObjectClient.h"
+
+#include "common/rpc/Protocol.h"
+#include "common/rpc/RemoteObject.h"
+
+#include <QDeadlineTimer>
+
+namespace ov::rpc {
+
+ObjectClient::ObjectClient(QObject* parent)
+    : QObject(parent),
+      socket_(new QLocalSocket(this)),
+      objects_(ObjectReference::Owner::Client, this,
+               [this](qint64 handle, const QString& typeName) {
+                   return std::make_shared<RemoteObject>(handle, typeName, this);
+               }),
+      codec_(objects_)
+{
+    connect(socket_, &QLocalSocket::readyRead, this, &ObjectClient::readIncoming);
+    connect(socket_, &QLocalSocket::disconnected, this, &ObjectClient::onDisconnected);
+}
+
+ObjectClient::~ObjectClient()
+{
+    disconnect(socket_, nullptr, this, nullptr);
+    objects_.clear();
+}
+
+bool ObjectClient::connectToServer(const QString& socketPath, int timeoutMs)
+{
+    socket_->connectToServer(socketPath);
+    return socket_->waitForConnected(timeoutMs);
+}
+
+void ObjectClient::disconnectFromServer()
+{
+    socket_->disconnectFromServer();
+    if (socket_->state() != QLocalSocket::UnconnectedState)
+        socket_->abort();
+}
+
+bool ObjectClient::isConnected() const
+{
+    return socket_->state() == QLocalSocket::ConnectedState;
+}
+
+DispatchResult ObjectClient::create(const QString& progId)
+{
+    return request(Message::create(0, progId)).result;
+}
+
+DispatchResult ObjectClient::call(qint64 handle, const QString& member, CallKind kind, Arguments& args)
+{
+    Reply reply = request(Message::call(0, handle, member, kind, codec_.encode(args)));
+    // Arguments passed by reference come back as the callee left them.
+    for (std::size_t i = 0; i < std::min(args.size(), reply.args.size()); ++i)
+        args[i] = std::move(reply.args[i]);
+    return reply.result;
+}
+
+QStringList ObjectClient::memberNames(qint64 handle)
+{
+    const DispatchResult result = request(Message::members(0, handle)).result;
+    QStringList names;
+    if (result.ok() && result.value().isArray())
+        for (const Variant& name : result.value().asArray().elements())
+            names << (name.type() == Variant::Type::String ? name.asString() : QString());
+    return names;
+}
+
+void ObjectClient::proxyDropped(qint64 handle)
+{
+    const qint64 received = objects_.takeReceived(handle);
+    if (received > 0)
+        send(Message::release(handle, received));
+}
+
+ObjectClient::Reply ObjectClient::request(const Message& message)
+{
+    if (!isConnected())
+        return Reply{unavailable(QStringLiteral("The server is not connected")), {}};
+    Message numbered = message;
+    numbered.id = ++lastId_;
+    const QByteArray frame = FrameCodec::encode(numbered.toCbor());
+    if (frame.isEmpty())
+        return Reply{DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send")), {}};
+    socket_->write(frame);
+    socket_->flush();
+    return waitForReply(numbered.id);
+}
+
+ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
+{
+    pendingId_ = id;
+    reply_.reset();
+    const QDeadlineTimer deadline(callTimeoutMs_);
+    readIncoming();
+    // Blocking reads, not an event loop: the caller must not be re-entered while it waits.
+    while (!reply_ && isConnected() && !deadline.hasExpired()) {
+        if (!socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        readIncoming();
+    }
+    pendingId_ = 0;
+    if (reply_) {
+        Reply reply = std::move(*reply_);
+        reply_.reset();
+        return reply;
+    }
+    const bool timedOut = isConnected();
+    // An answer that is late would be taken for the next call's: give the connection up.
+    disconnectFromServer();
+    return Reply{unavailable(timedOut ? QStringLiteral("The server did not answer in time")
+                                      : QStringLiteral("The server closed the connection")),
+                 {}};
+}
+
+ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)
+{
+    if (reply.op == Op::Error)
+        return Reply{DispatchResult::failure(reply.error.code, reply.error.description, reply.error.source), {}};
+    std::optional<Variant> value = codec_.decode(reply.value);
+    std::optional<Arguments> args = value ? codec_.decode(reply.args) : std::nullopt;
+    if (!value || !args)
+        return Reply{DispatchResult::failure(Errors::Malformed, codec_.problem()), {}};
+    return Reply{DispatchResult(std::move(*value)), std::move(*args)};
+}
+
+void ObjectClient::readIncoming()
+{
+    frames_.append(socket_->readAll());
+    QCborValue frame;
+    while (true) {
+        const FrameCodec::Result result = frames_.next(frame);
+        if (result == FrameCodec::Result::NeedMore)
+            return;
+        if (result != FrameCodec::Result::Frame) {
+            socket_->abort(); // the stream cannot be trusted any more
+            return;
+        }
+        QString problem;
+        if (const std::optional<Message> message = Message::fromCbor(frame, &problem))
+            route(*message);
+    }
+}
+
+void ObjectClient::route(const Message& message)
+{
+    if (message.op == Op::Notify)
+        return queueNotification(message);
+    if (message.op == Op::Release)
+        return objects_.exports().release(message.handle, message.count);
+    const bool answer = message.op == Op::Result || message.op == Op::Error;
+    // An error with id 0 answers a frame the server could not read: ours.
+    if (answer && pendingId_ != 0 && (message.id == pendingId_ || message.id == 0))
+        reply_ = decodeReply(message);
+}
+
+void ObjectClient::queueNotification(const Message& message)
+{
+    const DispatchPtr target = objects_.exports().find(message.handle);
+    std::optional<Arguments> args = codec_.decode(message.args);
+    if (!target || !args)
+        return; // an object we no longer hold, or a value we cannot read
+    notifications_.push_back(Notification{target, message.member, message.kind, std::move(*args)});
+    if (!deliveryScheduled_) {
+        deliveryScheduled_ = true;
+        QMetaObject::invokeMethod(this, &ObjectClient::deliverNotifications, Qt::QueuedConnection);
+    }
+}
+
+void ObjectClient::deliverNotifications()
+{
+    deliveryScheduled_ = false;
+    // One at a time from the front: a handler may call the server, which can
+    // queue more notifications behind the ones still waiting.
+    while (!notifications_.empty()) {
+        Notification next = std::move(notifications_.front());
+        notifications_.pop_front();
+        next.target->invoke(next.member, next.kind, next.args);
+    }
+}
+
+void ObjectClient::send(const Message& message)
+{
+    if (!isConnected())
+        return;
+    socket_->write(FrameCodec::encode(message.toCbor()));
+    socket_->flush();
+}
+
+void ObjectClient::onDisconnected()
+{
+    objects_.clear();
+    emit disconnected();
+}
+
+DispatchResult ObjectClient::unavailable(const QString& what) const
+{
+    return DispatchResult::failure(Errors::PeerUnavailable, what);
+}
+
+} // namespace ov::rpc

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/rpc/ClassRegistry.h"
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace ov::rpc {
+
+class ServerConnection;
+
+// Publishes registered classes on a Unix domain socket (mode 0660) to local
+// clients. Everything runs on the thread that owns the server, one call at a time.
+class ObjectServer : public QObject {
+    Q_OBJECT
+public:
+    // Unread bytes allowed per client before the server closes that client:
+    // room for two frames of the largest size.
+    static constexpr qint64 DefaultOutgoingLimit = 32 * 1024 * 1024;
+
+    explicit ObjectServer(QString socketPath, QObject* parent = nullptr);
+    ~ObjectServer() override;
+
+    void registerClass(const QString& progId, ClassRegistry::Factory factory);
+    void setOutgoingLimit(qint64 bytes) { outgoingLimit_ = bytes; }
+
+    // Creates the socket file; a stale file that nobody answers on is replaced.
+    bool listen();
+    QString errorString() const { return error_; }
+    const QString& socketPath() const { return socketPath_; }
+
+    std::size_t connectionCount() const { return connections_.size(); }
+    // Objects handed to clients and still held for them, over all connections.
+    std::size_t handleCount() const;
+
+private:
+    bool listenOnce();
+    bool someoneAnswers() const;
+    void acceptPending();
+    void forget(ServerConnection* connection);
+
+    QString socketPath_;
+    QLocalServer server_;
+    ClassRegistry classes_;
+    qint64 outgoingLimit_ = DefaultOutgoingLimit;
+    std::vector<ServerConnection*> connections_;
+    QString error_;
+};
+
+} // namespace ov::rpc

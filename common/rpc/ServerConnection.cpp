@@ -1,0 +1,172 @@
+#include "common/rpc/ServerConnection.h"
+
+#include "common/rpc/ClientObjectProxy.h"
+#include "common/rpc/Protocol.h"
+
+#include <QCborMap>
+#include <QLoggingCategory>
+
+namespace ov::rpc {
+namespace {
+
+Q_LOGGING_CATEGORY(lcServer, "ov.rpc.server")
+
+} // namespace
+
+ServerConnection::ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, qint64 outgoingLimit,
+                                   QObject* parent)
+    : QObject(parent),
+      socket_(socket),
+      classes_(classes),
+      outgoingLimit_(outgoingLimit),
+      objects_(ObjectReference::Owner::Server, this,
+               [this](qint64 handle, const QString& typeName) {
+                   return std::make_shared<ClientObjectProxy>(handle, typeName, this);
+               }),
+      codec_(objects_)
+{
+    socket_->setParent(this);
+    connect(socket_, &QLocalSocket::readyRead, this, &ServerConnection::readIncoming);
+    connect(socket_, &QLocalSocket::disconnected, this, &ServerConnection::onDisconnected);
+}
+
+ServerConnection::~ServerConnection()
+{
+    closed_ = true;
+    objects_.clear();
+}
+
+void ServerConnection::readIncoming()
+{
+    frames_.append(socket_->readAll());
+    QCborValue frame;
+    while (!closed_) {
+        switch (frames_.next(frame)) {
+        case FrameCodec::Result::NeedMore:
+            return;
+        case FrameCodec::Result::Frame:
+            handleFrame(frame);
+            break;
+        case FrameCodec::Result::BadCbor:
+            replyError(0, Errors::Malformed, QStringLiteral("The frame is not a valid CBOR value"));
+            break;
+        case FrameCodec::Result::TooLong:
+            drop("frame length over the limit");
+            return;
+        }
+    }
+}
+
+void ServerConnection::handleFrame(const QCborValue& frame)
+{
+    QString problem;
+    const std::optional<Message> message = Message::fromCbor(frame, &problem);
+    if (!message)
+        return replyError(frame.toMap().value(Key::Id).toInteger(), Errors::Malformed, problem);
+    if (message->op == Op::Create)
+        return handleCreate(*message);
+    if (message->op == Op::Call)
+        return handleCall(*message);
+    if (message->op == Op::Members)
+        return handleMembers(*message);
+    if (message->op == Op::Release)
+        return objects_.exports().release(message->handle, message->count);
+    replyError(message->id, Errors::Malformed, QStringLiteral("A client cannot send \"%1\"").arg(message->op));
+}
+
+void ServerConnection::handleCreate(const Message& request)
+{
+    const DispatchPtr object = classes_.create(request.progId);
+    if (!object)
+        return replyError(request.id, Errors::UnknownProgId, QStringLiteral("ActiveX component can't create object"),
+                          request.progId);
+    replyResult(request.id, Variant(object), {});
+}
+
+void ServerConnection::handleCall(const Message& request)
+{
+    // Held here: the call may release the handle (or the whole connection) meanwhile.
+    const DispatchPtr target = objects_.exports().find(request.handle);
+    if (!target)
+        return replyError(request.id, Errors::UnknownHandle, QStringLiteral("Object required"), request.member);
+    std::optional<Arguments> args = codec_.decode(request.args);
+    if (!args)
+        return replyError(request.id, codec_.problemCode(), codec_.problem(), request.member);
+
+    const DispatchResult result = target->invoke(request.member, request.kind, *args);
+    if (!result.ok())
+        return replyError(request.id, result.error().code, result.error().description, result.error().source);
+    replyResult(request.id, result.value(), *args);
+}
+
+void ServerConnection::handleMembers(const Message& request)
+{
+    const DispatchPtr target = objects_.exports().find(request.handle);
+    if (!target)
+        return replyError(request.id, Errors::UnknownHandle, QStringLiteral("Object required"));
+    std::vector<Variant> names;
+    for (const QString& name : target->memberNames())
+        names.emplace_back(name);
+    replyResult(request.id, Variant(VariantArray::fromList(std::move(names))), {});
+}
+
+void ServerConnection::replyError(qint64 id, int code, const QString& description, const QString& source)
+{
+    send(Message::failure(id, DispatchError{code, source, description}));
+}
+
+void ServerConnection::replyResult(qint64 id, const Variant& value, const Arguments& args)
+{
+    if (!send(Message::result(id, codec_.encode(value), codec_.encode(args))) && !closed_)
+        replyError(id, Errors::Malformed, QStringLiteral("The result is too large to send"));
+}
+
+bool ServerConnection::notify(qint64 handle, const QString& member, CallKind kind, const Arguments& args)
+{
+    return !closed_ && send(Message::notify(handle, member, kind, codec_.encode(args)));
+}
+
+void ServerConnection::proxyDropped(qint64 handle)
+{
+    const qint64 received = objects_.takeReceived(handle);
+    if (received > 0 && !closed_)
+        send(Message::release(handle, received));
+}
+
+bool ServerConnection::send(const Message& message)
+{
+    if (closed_)
+        return false;
+    const QByteArray frame = FrameCodec::encode(message.toCbor());
+    if (frame.isEmpty())
+        return false;
+    // What the client has not read yet stays in our buffer: a client that stops
+    // reading must not make the server hold (or wait for) ever more.
+    if (socket_->bytesToWrite() + frame.size() > outgoingLimit_) {
+        drop("client stopped reading");
+        return false;
+    }
+    socket_->write(frame);
+    socket_->flush();
+    return true;
+}
+
+void ServerConnection::drop(const char* reason)
+{
+    if (closed_)
+        return;
+    qCWarning(lcServer) << "closing a client connection:" << reason;
+    socket_->abort();
+    onDisconnected(); // abort() does not always report an unconnected socket
+}
+
+void ServerConnection::onDisconnected()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    objects_.clear();
+    emit closed(this);
+}
+
+} // namespace ov::rpc

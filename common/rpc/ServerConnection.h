@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/rpc/ClassRegistry.h"
+#include "common/rpc/FrameCodec.h"
+#include "common/rpc/Message.h"
+#include "common/rpc/ReferenceMapper.h"
+#include "common/rpc/VariantCodec.h"
+
+#include <QLocalSocket>
+#include <QObject>
+
+namespace ov::rpc {
+
+// One client of the object server: answers its requests one at a time on the
+// server's thread and carries the server's one-way calls to its objects.
+class ServerConnection : public QObject {
+    Q_OBJECT
+public:
+    ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, qint64 outgoingLimit,
+                     QObject* parent = nullptr);
+    ~ServerConnection() override;
+
+    // Sends a one-way call to the client's object; false when it could not be sent.
+    bool notify(qint64 handle, const QString& member, CallKind kind, const Arguments& args);
+    // A proxy of the client's object was dropped: give its references back.
+    void proxyDropped(qint64 handle);
+
+    bool isOpen() const { return !closed_; }
+    std::size_t handleCount() const { return objects_.exports().size(); }
+
+signals:
+    void closed(ServerConnection* connection);
+
+private:
+    void readIncoming();
+    void handleFrame(const QCborValue& frame);
+    void handleCreate(const Message& request);
+    void handleCall(const Message& request);
+    void handleMembers(const Message& request);
+    void replyError(qint64 id, int code, const QString& description, const QString& source = {});
+    void replyResult(qint64 id, const Variant& value, const Arguments& args);
+    bool send(const Message& message);
+    void drop(const char* reason);
+    void onDisconnected();
+
+    QLocalSocket* socket_;
+    const ClassRegistry& classes_;
+    qint64 outgoingLimit_;
+    FrameCodec frames_;
+    ReferenceMapper objects_;
+    VariantCodec codec_;
+    bool closed_ = false;
+};
+
+} // namespace ov::rpc

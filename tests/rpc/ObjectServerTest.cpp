@@ -1,0 +1,327 @@
+#include "common/rpc/ObjectClient.h"
+#include "common/rpc/ObjectServer.h"
+#include "common/rpc/Protocol.h"
+#include "tests/rpc/RpcTestSupport.h"
+
+#include <QCborArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace ov::test {
+namespace {
+
+const QString TestProgId = QStringLiteral("OVTest.TestObject");
+
+// A connected client and its TestObject in the peer server.
+struct Session {
+    explicit Session(const QString& socketPath)
+    {
+        connected = client.connectToServer(socketPath);
+        const DispatchResult created = client.create(QStringLiteral("ovtest.TESTOBJECT"));
+        if (created.ok() && created.value().isObject())
+            object = created.value().asObject();
+    }
+
+    std::int32_t count(const char* member) { return object->get(QString::fromLatin1(member)).value().asLong(); }
+
+    rpc::ObjectClient client;
+    bool connected = false;
+    DispatchPtr object;
+};
+
+class ObjectServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started());
+        session = std::make_unique<Session>(server.socketPath());
+        ASSERT_TRUE(session->connected);
+        ASSERT_TRUE(session->object);
+    }
+
+    PeerServer server;
+    std::unique_ptr<Session> session;
+};
+
+Variant sampleGrid()
+{
+    // The shape of the ordered-services array: (0 to 12, 0 to 3), mixed kinds.
+    VariantArray grid = VariantArray::twoDimensional(0, 12, 0, 3);
+    for (int row = 1; row <= 3; ++row) {
+        *grid.at({1, row}) = Variant(static_cast<std::int32_t>(1000 + row));
+        *grid.at({2, row}) = Variant(QStringLiteral("PC%1").arg(row));
+        *grid.at({6, row}) = Variant(row * 0.5);
+        *grid.at({7, row}) = Variant(static_cast<std::int16_t>(row));
+        *grid.at({9, row}) = Variant(Currency::fromRaw(12345 * row));
+        *grid.at({12, row}) = Variant::null();
+    }
+    *grid.at({12, 3}) = Variant(VariantArray::fromList({Variant(1), Variant("nested")}, 1));
+    return Variant(std::move(grid));
+}
+
+TEST_F(ObjectServerTest, EveryKindOfValueCrossesExactlyBothWays)
+{
+    const std::vector<std::pair<const char*, Variant>> cases = {
+        {"Empty", Variant()},
+        {"Null", Variant::null()},
+        {"Missing", Variant::missing()},
+        {"True", Variant(true)},
+        {"False", Variant(false)},
+        {"Integer", Variant(static_cast<std::int16_t>(-32768))},
+        {"Long", Variant(static_cast<std::int32_t>(INT32_MIN))},
+        {"Single", Variant(1.1f)},
+        {"Double", Variant(0.1)},
+        {"Currency max", Variant(Currency::fromText(QStringLiteral("922337203685477.5807")).value())},
+        {"Currency min", Variant(Currency::min())},
+        {"Currency cent", Variant(Currency::fromRaw(-1))},
+        {"Date", Variant(AutomationDate::fromCivil(2004, 2, 29, 23, 59, 58).value())},
+        {"Date before epoch", Variant(AutomationDate(-1.25))},
+        {"String", Variant(QStringLiteral("Zoë's café | 1;2"))},
+        {"Empty string", Variant(QString())},
+        {"Nothing", Variant(DispatchPtr())},
+        {"Grid 0..12 x 0..3", sampleGrid()},
+        {"One-based list", Variant(VariantArray::fromList({Variant("a"), Variant()}, 1))},
+        {"Empty array", Variant(VariantArray::oneDimensional(0, -1))},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        Arguments args{value};
+        const DispatchResult result = session->object->invoke(QStringLiteral("eChO"), CallKind::Method, args);
+        ASSERT_TRUE(result.ok()) << result.error().description.toStdString();
+        EXPECT_EQ(result.value(), value);
+        EXPECT_EQ(args[0], value); // and written back as the callee left it
+    }
+    const Variant grid = session->object->call(QStringLiteral("Echo"), {sampleGrid()}).value();
+    ASSERT_TRUE(grid.isArray());
+    EXPECT_EQ(grid.asArray().upperBound(1), 12);
+    EXPECT_EQ(grid.asArray().upperBound(2), 3);
+    EXPECT_EQ(grid.asArray().at({9, 2})->asCurrency(), Currency::fromRaw(24690));
+}
+
+TEST_F(ObjectServerTest, MembersAreCalledByNameInAnyCaseAndReferencesAreWrittenBack)
+{
+    EXPECT_TRUE(session->object->let(QStringLiteral("LABEL"), Variant("Desk")).ok());
+    EXPECT_EQ(session->object->get(QStringLiteral("label")).value(), Variant("Desk"));
+    EXPECT_EQ(session->object->typeName(), QStringLiteral("TestObject"));
+    EXPECT_TRUE(session->object->memberNames().contains(QStringLiteral("Swap")));
+
+    Arguments args{Variant("left"), Variant(Currency::fromRaw(5))};
+    ASSERT_TRUE(session->object->invoke(QStringLiteral("sWaP"), CallKind::Method, args).ok());
+    EXPECT_EQ(args[0], Variant(Currency::fromRaw(5)));
+    EXPECT_EQ(args[1], Variant("left"));
+}
+
+TEST_F(ObjectServerTest, ObjectsKeepTheirIdentityAndHandlesAreReleased)
+{
+    const std::int32_t before = session->count("Handles");
+    DispatchPtr child = session->object->call(QStringLiteral("NewChild")).value().asObject();
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->get(QStringLiteral("name")).value(), Variant("child"));
+    EXPECT_EQ(session->count("Handles"), before + 1);
+
+    // A server object and a client object each come back as themselves.
+    EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(child)}).value().asObject(), child);
+    auto recorder = std::make_shared<Recorder>();
+    EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(DispatchPtr(recorder))}).value().asObject(),
+              recorder);
+
+    child.reset();
+    EXPECT_EQ(session->count("Handles"), before);
+}
+
+TEST_F(ObjectServerTest, CallbackReceivesNotificationsInOrderAfterTheCallThatWaited)
+{
+    auto recorder = std::make_shared<Recorder>();
+    ASSERT_TRUE(session->object->call(QStringLiteral("Register"), {Variant(DispatchPtr(recorder))}).ok());
+
+    // The server notifies while this client waits for the answer.
+    EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant(), Variant(50)}).value(), Variant(50));
+    EXPECT_TRUE(recorder->ticks.empty()) << "delivered inside the waiting call";
+    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 50; }));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(recorder->ticks[i], Variant(i + 1));
+
+    // And while it is idle.
+    recorder->ticks.clear();
+    ASSERT_TRUE(session->object->call(QStringLiteral("BroadcastLater"), {Variant(20)}).ok());
+    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 20; }));
+    EXPECT_EQ(recorder->ticks.front(), Variant(1));
+    EXPECT_EQ(recorder->ticks.back(), Variant(20));
+}
+
+TEST_F(ObjectServerTest, PropertyWrittenToACallbackReadsBackOnTheServer)
+{
+    auto recorder = std::make_shared<Recorder>();
+    const DispatchResult adopted = session->object->call(QStringLiteral("Adopt"), {Variant(DispatchPtr(recorder))});
+    EXPECT_TRUE(adopted.ok()) << adopted.error().description.toStdString();
+    EXPECT_EQ(adopted.value(), Variant("1"));
+    ASSERT_TRUE(waitUntil([&] { return recorder->csName == QStringLiteral("1"); }));
+}
+
+TEST_F(ObjectServerTest, NotificationToAGoneClientIsSkipped)
+{
+    auto leaving = std::make_unique<Session>(server.socketPath());
+    auto gone = std::make_shared<Recorder>();
+    ASSERT_TRUE(leaving->object->call(QStringLiteral("Register"), {Variant(DispatchPtr(gone))}).ok());
+    auto staying = std::make_shared<Recorder>();
+    ASSERT_TRUE(session->object->call(QStringLiteral("Register"), {Variant(DispatchPtr(staying))}).ok());
+    leaving.reset();
+    ASSERT_TRUE(waitUntil([&] { return session->count("Clients") == 1; }));
+
+    EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant("hello")}).value(), Variant(1));
+    ASSERT_TRUE(waitUntil([&] { return staying->ticks.size() == 1; }));
+    EXPECT_EQ(staying->ticks[0], Variant("hello"));
+}
+
+TEST_F(ObjectServerTest, ClientKilledMidCallLeavesTheServerServingWithItsHandlesReleased)
+{
+    const std::int32_t before = session->count("Handles");
+    QProcess victim;
+    victim.start(QStringLiteral(OV_RPC_PEER), {QStringLiteral("client"), server.socketPath()});
+    ASSERT_TRUE(victim.waitForReadyRead(10000));
+    ASSERT_EQ(victim.readLine().trimmed(), "calling");
+    EXPECT_GT(session->count("Handles"), before); // its object and children, held for it
+    QThread::msleep(50); // its last call is now running in the server
+    victim.kill();
+    victim.waitForFinished();
+
+    EXPECT_TRUE(waitUntil([&] { return session->count("Clients") == 1 && session->count("Handles") == before; }));
+    EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(7)}).value(), Variant(7));
+    EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant("x")}).value(), Variant(0));
+}
+
+TEST_F(ObjectServerTest, ErrorsComeBackAsErrorResults)
+{
+    const DispatchResult unknownMember = session->object->call(QStringLiteral("NoSuchMember"));
+    EXPECT_EQ(unknownMember.error().code, DispatchErrors::UnknownMember);
+    const DispatchResult unknownClass = session->client.create(QStringLiteral("OVTest.Nothing"));
+    EXPECT_EQ(unknownClass.error().code, rpc::Errors::UnknownProgId);
+    EXPECT_TRUE(session->client.isConnected());
+}
+
+TEST(ObjectServerSocket, SocketFileIsOwnerAndGroupOnly)
+{
+    PeerServer server;
+    ASSERT_TRUE(server.started());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(server.socketPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0660u);
+}
+
+TEST(ObjectServerSocket, StaleSocketFileIsReplacedButALiveServerIsNot)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ov.sock"));
+    {
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // left behind by a server that died
+    }
+    rpc::ObjectServer first(path);
+    ASSERT_TRUE(first.listen()) << first.errorString().toStdString();
+    rpc::ObjectServer second(path);
+    EXPECT_FALSE(second.listen());
+    RawPeer peer(path);
+    EXPECT_TRUE(peer.connected()); // the first server still owns the socket
+    EXPECT_TRUE(waitUntil([&] { return first.connectionCount() == 1; }));
+}
+
+QCborMap callMessage(qint64 id, qint64 handle, const QString& member, QCborArray args = {})
+{
+    return QCborMap{{QStringLiteral("op"), QStringLiteral("call")},   {QStringLiteral("id"), id},
+                    {QStringLiteral("handle"), handle},              {QStringLiteral("member"), member},
+                    {QStringLiteral("kind"), 1},                     {QStringLiteral("args"), args}};
+}
+
+TEST_F(ObjectServerTest, BadInputIsAnsweredOrClosedAndTheServerGoesOn)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int expectedCode; // 0: the server closes the connection
+    };
+    const QByteArray garbage = QByteArray::fromHex("ffffff");
+    const QByteArray create = rpc::FrameCodec::encode(
+        QCborMap{{QStringLiteral("op"), QStringLiteral("create")}, {QStringLiteral("id"), 1},
+                 {QStringLiteral("progId"), TestProgId}});
+    const std::vector<Case> cases = {
+        {"garbage CBOR", lengthPrefix(3) + garbage, rpc::Errors::Malformed},
+        {"two items in one frame", lengthPrefix(2) + QByteArray::fromHex("0101"), rpc::Errors::Malformed},
+        {"not a message", rpc::FrameCodec::encode(QCborValue(42)), rpc::Errors::Malformed},
+        {"unknown op", rpc::FrameCodec::encode(QCborMap{{QStringLiteral("op"), QStringLiteral("dance")}}),
+         rpc::Errors::Malformed},
+        {"unknown handle", rpc::FrameCodec::encode(callMessage(5, 999, QStringLiteral("Echo"))),
+         rpc::Errors::UnknownHandle},
+        {"malformed argument",
+         create + rpc::FrameCodec::encode(callMessage(2, 1, QStringLiteral("Echo"), {QCborArray{2, 70000}})),
+         rpc::Errors::Malformed},
+        {"object the server never gave",
+         create + rpc::FrameCodec::encode(callMessage(2, 1, QStringLiteral("Echo"),
+             {QCborArray{9, QCborMap{{QStringLiteral("owner"), QStringLiteral("server")},
+                                     {QStringLiteral("handle"), 77}}}})),
+         rpc::Errors::UnknownHandle},
+        {"length over the limit", lengthPrefix(rpc::MaxFrameSize + 1) + QByteArray(64, 'x'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(server.socketPath());
+        ASSERT_TRUE(peer.connected());
+        peer.sendBytes(c.bytes);
+        if (c.expectedCode == 0) {
+            EXPECT_TRUE(peer.waitClosed());
+            continue;
+        }
+        QCborMap reply = peer.readMessage();
+        if (reply.value(QStringLiteral("op")).toString() == QStringLiteral("result"))
+            reply = peer.readMessage(); // the answer to the create that set the case up
+        EXPECT_EQ(reply.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+        EXPECT_EQ(reply.value(QStringLiteral("code")).toInteger(), c.expectedCode);
+        EXPECT_TRUE(peer.connected());
+    }
+    {
+        RawPeer truncated(server.socketPath());
+        truncated.sendBytes(lengthPrefix(100) + QByteArray(10, 'x')); // and then the peer goes away
+    }
+    EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant("still here")}).value(), Variant("still here"));
+    EXPECT_TRUE(waitUntil([&] { return session->count("Clients") == 1; }));
+}
+
+TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
+{
+    constexpr qint64 Limit = 256 * 1024;
+    PeerServer server(Limit);
+    ASSERT_TRUE(server.started());
+    Session reader(server.socketPath());
+    ASSERT_TRUE(reader.object);
+
+    // A client that registers a callback and then never reads again.
+    RawPeer stalled(server.socketPath());
+    stalled.sendFrame(QCborMap{{QStringLiteral("op"), QStringLiteral("create")}, {QStringLiteral("id"), 1},
+                               {QStringLiteral("progId"), TestProgId}});
+    stalled.sendFrame(callMessage(2, 1, QStringLiteral("Register"),
+        {QCborArray{9, QCborMap{{QStringLiteral("owner"), QStringLiteral("client")}, {QStringLiteral("handle"), 1}}}}));
+    ASSERT_TRUE(waitUntil([&] { return reader.count("Registered") == 1; }));
+    auto recorder = std::make_shared<Recorder>();
+    ASSERT_TRUE(reader.object->call(QStringLiteral("Register"), {Variant(DispatchPtr(recorder))}).ok());
+
+    const QString chunk(16 * 1024, QLatin1Char('n'));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(reader.object->call(QStringLiteral("Broadcast"), {Variant(chunk)}).ok());
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_EQ(reader.count("Clients"), 1); // the stalled client was let go
+    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 200; }));
+    EXPECT_TRUE(stalled.waitClosed());
+}
+
+} // namespace
+} // namespace ov::test
