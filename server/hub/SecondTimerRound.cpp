@@ -4,6 +4,7 @@
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/StoreRound.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ int SecondTimerRound::roundsFor(int previousSecondsOfDay, int nowSecondsOfDay)
 void SecondTimerRound::run(bool loading)
 {
     const int now = OVWorkstation::secondsOfDay(clock_.now());
+    const StoreRoundScope writes(hub_->context().writeRound); // one commit for every bill saved in the round
     if (!loading)
         hub_->tickAll();
     const int rounds = roundsFor(previousSecondsOfDay_, now);

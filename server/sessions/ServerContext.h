@@ -10,6 +10,8 @@
 namespace ov {
 
 class ApplicationCatalogue;
+struct BillingServices;
+class StoreRound;
 class CustomerSessions;
 class HostServices;
 class HubStore;
@@ -31,6 +33,9 @@ struct ServerContext {
     ApplicationCatalogue* applications = nullptr;
     HostServices* host = nullptr;
     CustomerSessions* sessions = nullptr;
+    BillingServices* billing = nullptr;
+    // The writes of one timer round form one transaction.
+    StoreRound* writeRound = nullptr;
 
     OptionValues options;
     // sID of the shift opened or continued last; the event log stamps rows with it.
