@@ -2,6 +2,7 @@
 
 #include "common/automation/Clock.h"
 #include "server/hub/OptionValues.h"
+#include "server/sessions/WireCodePage.h"
 
 #include <QString>
 
@@ -13,7 +14,6 @@ class ApplicationCatalogue;
 class CustomerSessions;
 class HostServices;
 class HubStore;
-class MessageCodec;
 class ProfileCatalogues;
 class SendGate;
 class WorkstationLinks;
@@ -25,7 +25,6 @@ struct ServerContext {
     const Clock* clock = nullptr;
     SendGate* gate = nullptr;
     WorkstationLinks* links = nullptr;
-    const MessageCodec* codec = nullptr;
     HubStore* store = nullptr;
     ProfileCatalogues* profiles = nullptr;
     ApplicationCatalogue* applications = nullptr;
@@ -33,6 +32,8 @@ struct ServerContext {
     CustomerSessions* sessions = nullptr;
 
     OptionValues options;
+    // The code page of the workstation messages.
+    WireCodePage codePage;
     // sID of the shift opened or continued last; the event log stamps rows with it.
     std::int32_t activeShift = 0;
     // The workstation TCP port as the settings hold it.

@@ -20,6 +20,8 @@ TEST(ClientConnections, HelloRegistersSendsSettingsAndRecordsTheWorkstation)
     f.say(client, QStringLiteral("  5|PC7|DESK-7|10.0.0.7|Windows 10|  "));
 
     EXPECT_EQ(client.sent(), (QStringList{"0|||0|0|||||13|0|||||||", "35|-1|s3cret|-1|0|-1|"}));
+    ASSERT_EQ(client.record->bytes.size(), 2);
+    EXPECT_EQ(client.record->bytes[1], sockcomm::scramble("35|-1|s3cret|-1|0|-1|", sockcomm::ServerKey));
     ASSERT_EQ(f.store.workstations.size(), 1u);
     const WorkstationRow& row = f.store.workstations.front();
     EXPECT_EQ(row.wsName, QStringLiteral("PC7"));
@@ -124,6 +126,23 @@ TEST(ClientConnections, ASecondHelloUnderAnotherNameKeepsTheKeyAndStillDisconnec
     EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsName, QStringLiteral("Renamed"));
     EXPECT_EQ(f.hub->Item(QStringLiteral("Renamed")), nullptr);
     f.connections->closed(client.index);
+    EXPECT_EQ(f.hub->Count(), 0);
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(ClientConnections, MalformedBytesAreDroppedAndDoNotResetTheSilenceTimer)
+{
+    test::HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    f.clock.advanceSeconds(170);
+    f.connections->received(client.index, QByteArray("\x05\x01", 2)); // a leftover byte after the key
+    f.clock.advanceSeconds(20);
+    f.hub->tickAll();
     EXPECT_EQ(f.hub->Count(), 0);
 }
 
