@@ -10,7 +10,7 @@
 
 namespace ov {
 
-class ApplicationCatalogue;
+class OVApplications;
 class CustomerSessions;
 class HostServices;
 class HubStore;
@@ -27,7 +27,7 @@ struct ServerContext {
     WorkstationLinks* links = nullptr;
     HubStore* store = nullptr;
     ProfileCatalogues* profiles = nullptr;
-    ApplicationCatalogue* applications = nullptr;
+    OVApplications* applications = nullptr; // the application catalogue
     HostServices* host = nullptr;
     CustomerSessions* sessions = nullptr;
 
