@@ -2,6 +2,7 @@
 #include "server/hub/OVWorkstations.h"
 
 #include "server/hub/HostServices.h"
+#include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationLinks.h"
@@ -17,7 +18,10 @@ QString disconnectedText(const QString& name) { return QStringLiteral("Workstati
 constexpr std::int16_t AllWorkstations = -1;
 } // namespace
 
-OVWorkstations::OVWorkstations(ServerContext& context) : context_(context) {}
+OVWorkstations::OVWorkstations(ServerContext& context)
+    : loggedCustomers(std::make_shared<OVCustomers>()), context_(context)
+{
+}
 
 OVWorkstations::~OVWorkstations() = default;
 

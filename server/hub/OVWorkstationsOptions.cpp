@@ -94,6 +94,11 @@ void OVWorkstations::ServerSettings(Variant& ServerName_IP, Variant& HttpPort, V
     DefDir = Variant(webRoot_);
 }
 
+ServerAddress OVWorkstations::ServerSettings() const
+{
+    return ServerAddress{serverNameOrAddress_, httpPort_};
+}
+
 void OVWorkstations::CloseServer()
 {
     DisconnectSysTray();

@@ -149,6 +149,9 @@ TEST(Options, ServerSettingsHandBackWhatTheHostStored)
     EXPECT_EQ(name, Variant("cafe"));
     EXPECT_EQ(http, Variant("8001"));
     EXPECT_EQ(root, Variant("/srv/html"));
+    // What the advertisement lists take as the server's address.
+    EXPECT_EQ(f.hub->ServerSettings().serverNameOrIp, QStringLiteral("cafe"));
+    EXPECT_EQ(f.hub->ServerSettings().httpPort, QStringLiteral("8001"));
 }
 
 TEST(Options, LanguageVersionCountsUpAndIsStored)
