@@ -10,8 +10,8 @@ using test::HubFixture;
 TEST(ClientConnections, HelloRegistersSendsSettingsAndRecordsTheWorkstation)
 {
     HubFixture f;
-    f.store.groups.push_back({4, -1, QStringLiteral("s3cret"), {}, QStringLiteral("German"), -1});
-    f.store.defaultGroup = 4;
+    f.store.groups.push_back({"4", -1, QStringLiteral("s3cret"), {}, QStringLiteral("German"), -1});
+    f.store.defaultGroup = "4";
     f.context.options.gUseSecurityProfiles = -1;
     f.context.options.gWorkstationWindowOnTop = -1;
     const auto console = f.console();
@@ -27,7 +27,7 @@ TEST(ClientConnections, HelloRegistersSendsSettingsAndRecordsTheWorkstation)
     EXPECT_EQ(row.wsName, QStringLiteral("PC7"));
     EXPECT_EQ(row.wsWinVersion, QStringLiteral("Windows 10"));
     EXPECT_FALSE(row.wsVirtual);
-    EXPECT_EQ(row.wsGroup, 4);
+    EXPECT_EQ(row.wsGroup, QStringLiteral("4"));
     EXPECT_EQ(f.store.logTexts(), QStringList{"PC7:Workstation: PC7 connected!"});
     EXPECT_EQ(console->callsOf(QStringLiteral("NewConnect")).size(), 1);
 

@@ -39,8 +39,8 @@ struct SettingsFixture : test::HubFixture {
     {
         context.profiles = &catalogues;
         context.applications = &applications;
-        store.groups = {{1, 0, {}, QStringLiteral("Games"), {}, 0}, {2, -1, QStringLiteral("pw2"), {}, QStringLiteral("Greek"), -1}};
-        store.defaultGroup = 1;
+        store.groups = {{"1", 0, {}, QStringLiteral("Games"), {}, 0}, {"2", -1, QStringLiteral("pw2"), {}, QStringLiteral("Greek"), -1}};
+        store.defaultGroup = "1";
     }
 };
 
@@ -52,9 +52,9 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
     };
     const Case cases[] = {
         {std::nullopt, "Games", "English"},                                   // new: default group 1
-        {WorkstationRow{"PC1", {}, false, 2, {}, {}}, "Default", "Greek"},
-        {WorkstationRow{"PC1", {}, false, 2, "Games", "Welsh"}, "Games", "Welsh"},
-        {WorkstationRow{"PC1", {}, false, 1, "Missing", {}}, "Default", "English"},
+        {WorkstationRow{"PC1", {}, false, "2", {}, {}}, "Default", "Greek"},
+        {WorkstationRow{"PC1", {}, false, "2", "Games", "Welsh"}, "Games", "Welsh"},
+        {WorkstationRow{"PC1", {}, false, "1", "Missing", {}}, "Default", "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile.toStdString() + "/" + c.language.toStdString());
@@ -72,7 +72,7 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
 TEST(WorkstationSettings, SendSettingsAddsTheWindowsAccountsFlag)
 {
     SettingsFixture f;
-    f.store.workstations.push_back({"PC1", {}, false, 2, {}, {}});
+    f.store.workstations.push_back({"PC1", {}, false, "2", {}, {}});
     f.context.options.gUseWindowsUserAccounts = -1;
     f.context.options.gMinimizeWorkstationOnLogon = -1;
     const auto client = f.hello(QStringLiteral("PC1"));
