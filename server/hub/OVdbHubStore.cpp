@@ -226,8 +226,8 @@ bool OVdbHubStore::CloseServerSession()
 
 bool OVdbHubStore::toNewShift(std::int32_t shiftId)
 {
-    // A bill statement: reached by name, so a gateway without it reports the failure.
-    return db_->call(u"toNewShift"_s, {Variant(shiftId)}).ok();
+    db_->toNewShift(shiftId);
+    return true;
 }
 
 std::optional<StatusFieldRow> OVdbHubStore::getFieldSetting(const QString& id)

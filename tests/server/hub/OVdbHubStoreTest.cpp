@@ -57,6 +57,7 @@ TEST_F(HubOnDatabase, OptionsAreAddedOnceAndChangedInPlace)
 TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
 {
     exec(q("INSERT INTO Employees (empID, Password) VALUES ('ann', 'Pw')"));
+    exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
     hub.hello(q("PC1"));
     ASSERT_EQ(hub.hub->doNewShift(4, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
     const std::int32_t id = hub.hub->ActiveShift();
@@ -66,6 +67,7 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
               QStringList{QString::number(id) + q("|ann|True")});
     EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elActiveShift"), q("elEvent")}),
               QStringList{QString::number(id) + q("|A new shift opened by ann")});
+    EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{QString::number(id)});
 
     hub.clock.advanceSeconds(3600);
     hub.hub->closeShiftNow();
