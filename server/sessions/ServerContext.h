@@ -11,6 +11,7 @@
 namespace ov {
 
 class OVApplications;
+class OVLngMessages;
 class CustomerSessions;
 class HostServices;
 class HubStore;
@@ -28,6 +29,7 @@ struct ServerContext {
     HubStore* store = nullptr;
     ProfileCatalogues* profiles = nullptr;
     OVApplications* applications = nullptr; // the application catalogue
+    OVLngMessages* languageMessages = nullptr;
     HostServices* host = nullptr;
     CustomerSessions* sessions = nullptr;
 

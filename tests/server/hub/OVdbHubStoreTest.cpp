@@ -1,4 +1,5 @@
 // The hub over a real database file.
+#include "server/datastore/OVLngMessages.h"
 #include "server/hub/OVdbHubStore.h"
 #include "tests/server/datastore/StoreFixture.h"
 #include "tests/support/HubFixture.h"
@@ -98,6 +99,22 @@ TEST_F(HubOnDatabase, VirtualWorkstationsJoinFromTheirRows)
     hub.hub->ConnectVirtualWorkstations();
     ASSERT_EQ(hub.hub->Count(), 1);
     EXPECT_EQ(hub.hub->Item(q("Bar"))->WorkstationGroup, q("G2"));
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+TEST_F(HubOnDatabase, NewLanguageVersionReloadsTheTranslatedTexts)
+{
+    OVLngMessages messages(db);
+    hub.context.languageMessages = &messages;
+    exec(q("INSERT INTO LngMessages (lmLngId, lmMsgId, lmMessage) VALUES ('German', 1010, 'Keine Schicht')"));
+    EXPECT_EQ(messages.Item(q("German1010")), QString());
+    hub.hub->SetLanguageVer(q("German"));
+    EXPECT_EQ(messages.Item(q("German1010")), q("Keine Schicht"));
 }
 
 } // namespace
