@@ -26,7 +26,15 @@ public:
             return false;
         index_.insert(folded, items_.size());
         items_.emplace_back(key, std::move(item));
+        keyless_.push_back(false);
         return true;
+    }
+
+    // Adds the item without a key: it is reached by position and enumeration only.
+    void append(T item)
+    {
+        items_.emplace_back(QString(), std::move(item));
+        keyless_.push_back(true);
     }
 
     // By key when the Variant holds text, by 1-based position when it holds a number.
@@ -56,6 +64,7 @@ public:
         if (!position)
             return false;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(*position));
+        keyless_.erase(keyless_.begin() + static_cast<std::ptrdiff_t>(*position));
         reindex();
         return true;
     }
@@ -63,13 +72,15 @@ public:
     void clear()
     {
         items_.clear();
+        keyless_.clear();
         index_.clear();
     }
 
     int count() const { return static_cast<int>(items_.size()); }
     bool isEmpty() const { return items_.empty(); }
 
-    // The key as it was added, and the item, in insertion order.
+    // The key as it was added (empty for an item appended without one), and
+    // the item, in insertion order.
     const std::vector<std::pair<QString, T>>& entries() const { return items_; }
 
     // A copy of the items, for loops whose body may change the collection.
@@ -101,10 +112,12 @@ private:
     {
         index_.clear();
         for (std::size_t i = 0; i < items_.size(); ++i)
-            index_.insert(fold(items_[i].first), i);
+            if (!keyless_[i])
+                index_.insert(fold(items_[i].first), i);
     }
 
     std::vector<std::pair<QString, T>> items_;
+    std::vector<bool> keyless_; // parallel to items_
     QHash<QString, std::size_t> index_;
 };
 

@@ -129,6 +129,9 @@ const MemberTable<OVdb>& OVdb::members()
         MemberTable<OVdb> t(u"OVdb"_s);
         addCoreMembers(t);
         addBillMembers(t);
+        addShiftMembers(t);
+        addCatalogueMembers(t);
+        addLanguageMembers(t);
         return t;
     }();
     return table;

@@ -22,9 +22,10 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 //
 // Statement methods are declared here, grouped by family, and defined in one
 // file per family (OVdbBills.cpp, OVdbCustomers.cpp, OVdbShifts.cpp,
-// OVdbCatalogues.cpp, OVdbSynchronization.cpp), each of which also registers
-// its members for late-bound callers (addBillMembers, ...). A statement method
-// is a fixed text run through runReader, runWriter or runSingleValue:
+// OVdbCatalogues.cpp, OVdbLanguages.cpp, OVdbSynchronization.cpp), each of
+// which also registers its members for late-bound callers (addBillMembers,
+// ...; StatementMembers.h does the conversions). A statement method is a
+// fixed text run through runReader, runWriter or runSingleValue:
 //
 //   RecordsetPtr OVdb::Bill(std::int32_t pBill)
 //   {
@@ -60,6 +61,75 @@ public:
     void CloseBill(std::int32_t pID);
     std::int32_t MaxBillID();
 
+    // --- Shifts, server sessions, usage, options, employees, pages, status columns ---
+    void CloseAllOpenShifts();
+    RecordsetPtr Shifts();
+    RecordsetPtr Employee(const QString& pID);
+    RecordsetPtr Employees();
+    RecordsetPtr getOption(const QString& pOptionName);
+    RecordsetPtr Usage(std::int32_t pShift, const QString& pWSName);
+    RecordsetPtr ActiveShift(std::int32_t pID);
+    RecordsetPtr PrivilegedUser(const QString& pID);
+    void AddNewServerSession(std::int32_t pID, const QString& pEmployee);
+    void CloseServerSession();
+    RecordsetPtr ActiveSession(std::int32_t pID);
+    void CloseAllOpenSessions();
+    RecordsetPtr getFieldSetting(const QString& pSettingID);
+    RecordsetPtr wsUsage();
+    RecordsetPtr htmlPages();
+    RecordsetPtr htmlPage(const QString& pageName);
+
+    // --- Catalogues: groups, workstations, price lists, profiles, applications, services ---
+    RecordsetPtr CustomerGroups();
+    RecordsetPtr CustomerGroup(const QString& cgId);
+    RecordsetPtr cgwg();
+    RecordsetPtr cgDisallowedApplications();
+    RecordsetPtr cgDisallowedUrls();
+    RecordsetPtr cgHappyHours();
+    RecordsetPtr cgwgDisallowedApplications(const QString& CustomerGroup, const QString& WorkstationGroup);
+    RecordsetPtr cgwgDisallowedUrls(const QString& CustomerGroup, const QString& WorkstationGroup);
+    RecordsetPtr CustomerGroupWorkstationGroups(const QString& pCustomerGroup);
+    Variant AllCustomerWorkstationGroups();
+    RecordsetPtr CustomerGroupWorkstationGroup(const QString& pCustomerGroup, const QString& pWorkstationGroup);
+    Variant cgwgHappyHours(const QString& pCustomerGroup, const QString& pWorkstationGroup);
+    RecordsetPtr Applications();
+    void AddApplication(const QString& pID, const QString& pdescription);
+    RecordsetPtr CleanUpList();
+    RecordsetPtr WorkstationGroup(const QString& pID);
+    RecordsetPtr WorkstationGroups();
+    RecordsetPtr DefaultWorkstationGroup();
+    RecordsetPtr Workstations();
+    RecordsetPtr VirtualWorkstations();
+    RecordsetPtr Workstation(const QString& pWSName);
+    RecordsetPtr PriceLists();
+    RecordsetPtr PriceList(const QString& pID);
+    RecordsetPtr PLDetails();
+    RecordsetPtr PriceListDetails(const QString& pPriceList);
+    RecordsetPtr SecurityProfiles();
+    RecordsetPtr SecurityProfile(const QString& pID);
+    RecordsetPtr SPDetails();
+    RecordsetPtr SecurityProfileDetails(const QString& pSecurityProfile);
+    RecordsetPtr AdvertisementProfiles();
+    RecordsetPtr AdProfile(const QString& pID);
+    RecordsetPtr AdvertisementProfileDetails();
+    RecordsetPtr AdvertisementProfile(const QString& pAdProfile);
+    RecordsetPtr Service(const QString& pID);
+    RecordsetPtr Services();
+    RecordsetPtr ServicePrinting(const QString& pDevice);
+    RecordsetPtr Printers();
+
+    // --- Catalogues: languages and their texts ---
+    RecordsetPtr lngMessages(const QString& pID);
+    RecordsetPtr Messages();
+    RecordsetPtr Fonts(const Variant& LangId);
+    RecordsetPtr Language(const QString& LangId);
+    RecordsetPtr Languages();
+    RecordsetPtr LMessages();
+    RecordsetPtr ActiveLngMessages(const QString& lmLngId);
+    QString ActiveCharset(const QString& lngID);
+    RecordsetPtr GetLngMessages();
+    RecordsetPtr LanguageMessages(const QString& plmLngId);
+
     static const MemberTable<OVdb>& members();
 
 private:
@@ -77,6 +147,9 @@ private:
 
     static void addCoreMembers(MemberTable<OVdb>& table);
     static void addBillMembers(MemberTable<OVdb>& table);
+    static void addShiftMembers(MemberTable<OVdb>& table);
+    static void addCatalogueMembers(MemberTable<OVdb>& table);
+    static void addLanguageMembers(MemberTable<OVdb>& table);
 
     const ActiveShiftSource* shiftSource_ = nullptr;
 };

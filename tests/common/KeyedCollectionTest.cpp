@@ -52,5 +52,24 @@ TEST(KeyedCollection, RemoveShiftsPositionsAndKeepsKeys)
     EXPECT_TRUE(c.add(QStringLiteral("Bar"), 31)); // the key is free again
 }
 
+TEST(KeyedCollection, ItemsWithoutKeyTakePositionsButNoKey)
+{
+    KeyedCollection<int> c;
+    c.append(1);
+    c.append(2); // several items without a key are fine
+    EXPECT_TRUE(c.add(QStringLiteral("three"), 3));
+    EXPECT_TRUE(c.add(QString(), 4)); // the empty text is an ordinary key
+    EXPECT_FALSE(c.add(QString(), 5));
+    EXPECT_EQ(c.count(), 4);
+    EXPECT_EQ(*c.item(Variant("")), 4);
+    EXPECT_TRUE(c.remove(Variant(1))); // positions shift, keys still lead to their items
+    EXPECT_EQ(*c.item(Variant(1)), 2);
+    EXPECT_EQ(*c.item(Variant("THREE")), 3);
+    EXPECT_EQ(*c.item(Variant("")), 4);
+    EXPECT_TRUE(c.remove(Variant("")));
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.item(Variant("")), nullptr);
+}
+
 } // namespace
 } // namespace ov

@@ -1,0 +1,289 @@
+// Readers over the catalogues: customer groups and their settings per
+// workstation group, workstations, price lists, security and advertisement
+// profiles, applications, services and printers.
+//
+// The loaders walk their rows in store order (the tariff bands, the policy
+// settings and the advertisement list keep it; where two rows compete the first
+// or last one met wins), so every reader that a loader walks asks for the rows
+// in the order they were stored.
+#include "server/datastore/OVdb.h"
+#include "server/datastore/StatementMembers.h"
+
+namespace ov {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+Parameter text(const QString& name, const QString& value)
+{
+    return {name, ParameterType::Text, value};
+}
+} // namespace
+
+// --- Customer groups and their settings per workstation group ---
+
+RecordsetPtr OVdb::CustomerGroups()
+{
+    return runReader(u"SELECT * FROM CustomerGroups ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::CustomerGroup(const QString& cgId)
+{
+    return runReader(u"SELECT * FROM CustomerGroups WHERE cgID = :pcgID"_s, {text(u"pcgID"_s, cgId)});
+}
+
+RecordsetPtr OVdb::cgwg()
+{
+    return runReader(u"SELECT * FROM cgwg"_s);
+}
+
+RecordsetPtr OVdb::cgDisallowedApplications()
+{
+    return runReader(u"SELECT * FROM cgwgDisallowedApplications"_s);
+}
+
+RecordsetPtr OVdb::cgDisallowedUrls()
+{
+    return runReader(u"SELECT * FROM cgwgDisallowedUrls"_s);
+}
+
+RecordsetPtr OVdb::cgHappyHours()
+{
+    return runReader(u"SELECT * FROM cgwgHappyHours"_s);
+}
+
+RecordsetPtr OVdb::cgwgDisallowedApplications(const QString& CustomerGroup, const QString& WorkstationGroup)
+{
+    return runReader(u"SELECT * FROM cgwgDisallowedApplications WHERE cgwgdaCustomerGroup = :CustomerGroup"
+                     " AND cgwgdaWorkstationGroup = :WorkstationGroup ORDER BY rowid"_s,
+                     {text(u"CustomerGroup"_s, CustomerGroup), text(u"WorkstationGroup"_s, WorkstationGroup)});
+}
+
+RecordsetPtr OVdb::cgwgDisallowedUrls(const QString& CustomerGroup, const QString& WorkstationGroup)
+{
+    return runReader(u"SELECT * FROM cgwgDisallowedUrls WHERE cgwgduCustomerGroup = :CustomerGroup"
+                     " AND cgwgduWorkstationGroup = :WorkstationGroup ORDER BY rowid"_s,
+                     {text(u"CustomerGroup"_s, CustomerGroup), text(u"WorkstationGroup"_s, WorkstationGroup)});
+}
+
+RecordsetPtr OVdb::CustomerGroupWorkstationGroups(const QString& pCustomerGroup)
+{
+    return runReader(u"SELECT * FROM cgwg WHERE cgwgCustomerGroup = :pCustomerGroup ORDER BY rowid"_s,
+                     {text(u"pCustomerGroup"_s, pCustomerGroup)});
+}
+
+Variant OVdb::AllCustomerWorkstationGroups()
+{
+    return Variant(DispatchPtr(runReader(u"SELECT * FROM cgwg"_s)));
+}
+
+RecordsetPtr OVdb::CustomerGroupWorkstationGroup(const QString& pCustomerGroup, const QString& pWorkstationGroup)
+{
+    return runReader(u"SELECT * FROM cgwg WHERE cgwgWorkstationGroup = :pWorkstationGroup"
+                     " AND cgwgCustomerGroup = :pCustomerGroup"_s,
+                     {text(u"pCustomerGroup"_s, pCustomerGroup), text(u"pWorkstationGroup"_s, pWorkstationGroup)});
+}
+
+// Later rows for the same hour replace earlier ones in the loader's week.
+Variant OVdb::cgwgHappyHours(const QString& pCustomerGroup, const QString& pWorkstationGroup)
+{
+    return Variant(DispatchPtr(
+        runReader(u"SELECT * FROM cgwgHappyHours WHERE cgwghhCustomerGroup = :pCustomerGroup"
+                  " AND cgwghhWorkstationGroup = :pWorkstationGroup ORDER BY rowid"_s,
+                  {text(u"pCustomerGroup"_s, pCustomerGroup), text(u"pWorkstationGroup"_s, pWorkstationGroup)})));
+}
+
+// --- Applications ---
+
+RecordsetPtr OVdb::Applications()
+{
+    return runReader(u"SELECT * FROM Applications ORDER BY rowid"_s);
+}
+
+// A second report of a known program is refused by the key and changes nothing.
+void OVdb::AddApplication(const QString& pID, const QString& pdescription)
+{
+    runWriter(u"INSERT INTO Applications (aID, aDescription, aIgnoreClose) VALUES (:pId, :pDescription, 0)"_s,
+              {text(u"pId"_s, pID), text(u"pDescription"_s, pdescription)});
+}
+
+// Run directly on the connection: the pages get a read-only list.
+RecordsetPtr OVdb::CleanUpList()
+{
+    if (!cnn)
+        return Recordset::create(); // not open: reads as empty
+    return cnn->execute(u"SELECT aID FROM Applications WHERE aIgnoreClose = 0 ORDER BY rowid"_s);
+}
+
+// --- Workstation groups and workstations ---
+
+RecordsetPtr OVdb::WorkstationGroup(const QString& pID)
+{
+    return runReader(u"SELECT * FROM WorkstationGroups WHERE wgID = :pID"_s, {text(u"pID"_s, pID)});
+}
+
+RecordsetPtr OVdb::WorkstationGroups()
+{
+    return runReader(u"SELECT * FROM WorkstationGroups"_s);
+}
+
+// A new workstation joins the first group marked default.
+RecordsetPtr OVdb::DefaultWorkstationGroup()
+{
+    return runReader(u"SELECT * FROM WorkstationGroups WHERE wgDefault = -1 ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::Workstations()
+{
+    return runReader(u"SELECT * FROM Workstations ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::VirtualWorkstations()
+{
+    return runReader(u"SELECT * FROM Workstations WHERE wsVirtual = -1 ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::Workstation(const QString& pWSName)
+{
+    return runReader(u"SELECT * FROM Workstations WHERE wsName = :pWsName"_s, {text(u"pWsName"_s, pWSName)});
+}
+
+// --- Price lists ---
+
+RecordsetPtr OVdb::PriceLists()
+{
+    return runReader(u"SELECT * FROM PriceLists ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::PriceList(const QString& pID)
+{
+    return runReader(u"SELECT * FROM PriceLists WHERE plId = :pID"_s, {text(u"pID"_s, pID)});
+}
+
+RecordsetPtr OVdb::PLDetails()
+{
+    return runReader(u"SELECT * FROM PriceListDetails"_s);
+}
+
+// Ties between bands go to the first band met.
+RecordsetPtr OVdb::PriceListDetails(const QString& pPriceList)
+{
+    return runReader(u"SELECT * FROM PriceListDetails WHERE pldPriceID = :pPriceList ORDER BY rowid"_s,
+                     {text(u"pPriceList"_s, pPriceList)});
+}
+
+// --- Security and advertisement profiles ---
+
+RecordsetPtr OVdb::SecurityProfiles()
+{
+    return runReader(u"SELECT * FROM SecurityProfiles ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::SecurityProfile(const QString& pID)
+{
+    return runReader(u"SELECT * FROM SecurityProfiles WHERE spID = :pID"_s, {text(u"pID"_s, pID)});
+}
+
+RecordsetPtr OVdb::SPDetails()
+{
+    return runReader(u"SELECT * FROM SecurityProfileDetails"_s);
+}
+
+// Drive hiding is not a policy the client applies; a setting without a group
+// is not of that group and stays in.
+RecordsetPtr OVdb::SecurityProfileDetails(const QString& pSecurityProfile)
+{
+    return runReader(u"SELECT * FROM SecurityProfileDetails WHERE spdProfile = :pSecurityProfile"
+                     " AND spdGroup IS NOT 'HideDrives' ORDER BY rowid"_s,
+                     {text(u"pSecurityProfile"_s, pSecurityProfile)});
+}
+
+RecordsetPtr OVdb::AdvertisementProfiles()
+{
+    return runReader(u"SELECT * FROM AdvertisementProfiles ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::AdProfile(const QString& pID)
+{
+    return runReader(u"SELECT * FROM AdvertisementProfiles WHERE apID = :pID"_s, {text(u"pID"_s, pID)});
+}
+
+RecordsetPtr OVdb::AdvertisementProfileDetails()
+{
+    return runReader(u"SELECT * FROM AdvertisementProfileDetails"_s);
+}
+
+// The advertisements show in the order they were stored.
+RecordsetPtr OVdb::AdvertisementProfile(const QString& pAdProfile)
+{
+    return runReader(u"SELECT * FROM AdvertisementProfileDetails WHERE apdProfile = :pAdProfile ORDER BY rowid"_s,
+                     {text(u"pAdProfile"_s, pAdProfile)});
+}
+
+// --- Services and printers ---
+
+RecordsetPtr OVdb::Service(const QString& pID)
+{
+    return runReader(u"SELECT * FROM Services WHERE sID = :pId"_s, {text(u"pId"_s, pID)});
+}
+
+RecordsetPtr OVdb::Services()
+{
+    return runReader(u"SELECT * FROM Services"_s);
+}
+
+// A printer's printing service is the first of its services by id.
+RecordsetPtr OVdb::ServicePrinting(const QString& pDevice)
+{
+    return runReader(u"SELECT * FROM Services WHERE sType = 2 AND sDevice = :pDevice ORDER BY sID"_s,
+                     {text(u"pDevice"_s, pDevice)});
+}
+
+RecordsetPtr OVdb::Printers()
+{
+    return runReader(u"SELECT * FROM Printers"_s);
+}
+
+void OVdb::addCatalogueMembers(MemberTable<OVdb>& table)
+{
+    using statement_members::addStatement;
+    addStatement(table, u"CustomerGroups"_s, &OVdb::CustomerGroups);
+    addStatement(table, u"cgwg"_s, &OVdb::cgwg);
+    addStatement(table, u"cgDisallowedApplications"_s, &OVdb::cgDisallowedApplications);
+    addStatement(table, u"cgDisallowedUrls"_s, &OVdb::cgDisallowedUrls);
+    addStatement(table, u"cgHappyHours"_s, &OVdb::cgHappyHours);
+    addStatement(table, u"cgwgDisallowedApplications"_s, &OVdb::cgwgDisallowedApplications);
+    addStatement(table, u"cgwgDisallowedUrls"_s, &OVdb::cgwgDisallowedUrls);
+    addStatement(table, u"Applications"_s, &OVdb::Applications);
+    addStatement(table, u"WorkstationGroup"_s, &OVdb::WorkstationGroup);
+    addStatement(table, u"WorkstationGroups"_s, &OVdb::WorkstationGroups);
+    addStatement(table, u"AddApplication"_s, &OVdb::AddApplication);
+    addStatement(table, u"CleanUpList"_s, &OVdb::CleanUpList);
+    addStatement(table, u"Workstations"_s, &OVdb::Workstations);
+    addStatement(table, u"VirtualWorkstations"_s, &OVdb::VirtualWorkstations);
+    addStatement(table, u"PriceLists"_s, &OVdb::PriceLists);
+    addStatement(table, u"PriceList"_s, &OVdb::PriceList);
+    addStatement(table, u"PLDetails"_s, &OVdb::PLDetails);
+    addStatement(table, u"PriceListDetails"_s, &OVdb::PriceListDetails);
+    addStatement(table, u"CustomerGroupWorkstationGroups"_s, &OVdb::CustomerGroupWorkstationGroups);
+    addStatement(table, u"AllCustomerWorkstationGroups"_s, &OVdb::AllCustomerWorkstationGroups);
+    addStatement(table, u"CustomerGroupWorkstationGroup"_s, &OVdb::CustomerGroupWorkstationGroup);
+    addStatement(table, u"cgwgHappyHours"_s, &OVdb::cgwgHappyHours);
+    addStatement(table, u"Workstation"_s, &OVdb::Workstation);
+    addStatement(table, u"DefaultWorkstationGroup"_s, &OVdb::DefaultWorkstationGroup);
+    addStatement(table, u"SecurityProfiles"_s, &OVdb::SecurityProfiles);
+    addStatement(table, u"SecurityProfile"_s, &OVdb::SecurityProfile);
+    addStatement(table, u"SPDetails"_s, &OVdb::SPDetails);
+    addStatement(table, u"SecurityProfileDetails"_s, &OVdb::SecurityProfileDetails);
+    addStatement(table, u"AdvertisementProfiles"_s, &OVdb::AdvertisementProfiles);
+    addStatement(table, u"AdProfile"_s, &OVdb::AdProfile);
+    addStatement(table, u"AdvertisementProfileDetails"_s, &OVdb::AdvertisementProfileDetails);
+    addStatement(table, u"AdvertisementProfile"_s, &OVdb::AdvertisementProfile);
+    addStatement(table, u"CustomerGroup"_s, &OVdb::CustomerGroup);
+    addStatement(table, u"Service"_s, &OVdb::Service);
+    addStatement(table, u"Services"_s, &OVdb::Services);
+    addStatement(table, u"ServicePrinting"_s, &OVdb::ServicePrinting);
+    addStatement(table, u"Printers"_s, &OVdb::Printers);
+}
+
+} // namespace ov

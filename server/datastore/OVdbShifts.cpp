@@ -1,0 +1,130 @@
+// Statements that keep the server's running record: shifts, runs of the server
+// within a shift, minute counters, operators, options, stored pages and the
+// console's status columns.
+#include "server/datastore/OVdb.h"
+#include "server/datastore/StatementMembers.h"
+
+namespace ov {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// The engine's clock, in the stored date form.
+constexpr auto EngineNow = u"strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
+} // namespace
+
+// Each statement runs on its own: filling the end times must not depend on
+// clearing the flags, nor the other way round.
+void OVdb::CloseAllOpenShifts()
+{
+    runWriter(u"UPDATE Shifts SET sTo = sFrom WHERE sTo IS NULL"_s);
+    runWriter(u"UPDATE Shifts SET sOpen = 0 WHERE sOpen = -1"_s);
+}
+
+// The hub adds the new shift through it and closes the previous one, so the
+// last row must be the newest shift.
+RecordsetPtr OVdb::Shifts()
+{
+    return runReader(u"SELECT * FROM Shifts ORDER BY sID"_s);
+}
+
+RecordsetPtr OVdb::Employee(const QString& pID)
+{
+    return runReader(u"SELECT * FROM Employees WHERE empID = :pID"_s, {{u"pID"_s, ParameterType::Text, pID}});
+}
+
+RecordsetPtr OVdb::Employees()
+{
+    return runReader(u"SELECT * FROM Employees ORDER BY rowid"_s);
+}
+
+RecordsetPtr OVdb::getOption(const QString& pOptionName)
+{
+    return runReader(u"SELECT * FROM Options WHERE oOptionName = :pOptionName"_s,
+                     {{u"pOptionName"_s, ParameterType::Text, pOptionName}});
+}
+
+RecordsetPtr OVdb::Usage(std::int32_t pShift, const QString& pWSName)
+{
+    return runReader(u"SELECT * FROM wsUsage WHERE shiftID = :pShift AND wsName = :pWsName"_s,
+                     {{u"pShift"_s, ParameterType::Long, pShift}, {u"pWsName"_s, ParameterType::Text, pWSName}});
+}
+
+RecordsetPtr OVdb::ActiveShift(std::int32_t pID)
+{
+    return runReader(u"SELECT * FROM Shifts WHERE sID = :pID"_s, {{u"pID"_s, ParameterType::Long, pID}});
+}
+
+RecordsetPtr OVdb::PrivilegedUser(const QString& pID)
+{
+    return runReader(u"SELECT * FROM PrivilegedUsers WHERE empID = :pID"_s, {{u"pID"_s, ParameterType::Text, pID}});
+}
+
+void OVdb::AddNewServerSession(std::int32_t pID, const QString& pEmployee)
+{
+    runWriter(u"INSERT INTO ServerSessions (ssShiftID, ssEmployee, ssOpen) VALUES (:pID, :pEmployee, -1)"_s,
+              {{u"pID"_s, ParameterType::Long, pID}, {u"pEmployee"_s, ParameterType::Text, pEmployee}});
+}
+
+void OVdb::CloseServerSession()
+{
+    runWriter(u"UPDATE ServerSessions SET ssTo = "_s + QString::fromUtf16(EngineNow)
+              + u", ssOpen = 0 WHERE ssOpen = -1"_s);
+}
+
+RecordsetPtr OVdb::ActiveSession(std::int32_t pID)
+{
+    return runReader(u"SELECT * FROM ServerSessions WHERE ssShiftID = :pID AND ssOpen = -1"_s,
+                     {{u"pID"_s, ParameterType::Long, pID}});
+}
+
+void OVdb::CloseAllOpenSessions()
+{
+    runWriter(u"UPDATE ServerSessions SET ssTo = ssFrom WHERE ssTo IS NULL"_s);
+    runWriter(u"UPDATE ServerSessions SET ssOpen = 0 WHERE ssOpen = -1"_s);
+}
+
+RecordsetPtr OVdb::getFieldSetting(const QString& pSettingID)
+{
+    return runReader(u"SELECT * FROM WorkstationStatusFields WHERE wsfName = :pSettingID"_s,
+                     {{u"pSettingID"_s, ParameterType::Text, pSettingID}});
+}
+
+RecordsetPtr OVdb::wsUsage()
+{
+    return runReader(u"SELECT * FROM wsUsage"_s);
+}
+
+RecordsetPtr OVdb::htmlPages()
+{
+    return runReader(u"SELECT * FROM htmlPages"_s, {}, {}, true);
+}
+
+RecordsetPtr OVdb::htmlPage(const QString& pageName)
+{
+    return runReader(u"SELECT * FROM htmlPages WHERE hpName = :pName"_s,
+                     {{u"pName"_s, ParameterType::Text, pageName}}, {}, true);
+}
+
+void OVdb::addShiftMembers(MemberTable<OVdb>& table)
+{
+    using statement_members::addStatement;
+    addStatement(table, u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
+    addStatement(table, u"Shifts"_s, &OVdb::Shifts);
+    addStatement(table, u"Employee"_s, &OVdb::Employee);
+    addStatement(table, u"Employees"_s, &OVdb::Employees);
+    addStatement(table, u"getOption"_s, &OVdb::getOption);
+    addStatement(table, u"Usage"_s, &OVdb::Usage);
+    addStatement(table, u"ActiveShift"_s, &OVdb::ActiveShift);
+    addStatement(table, u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
+    addStatement(table, u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
+    addStatement(table, u"CloseServerSession"_s, &OVdb::CloseServerSession);
+    addStatement(table, u"ActiveSession"_s, &OVdb::ActiveSession);
+    addStatement(table, u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
+    addStatement(table, u"getFieldSetting"_s, &OVdb::getFieldSetting);
+    addStatement(table, u"wsUsage"_s, &OVdb::wsUsage);
+    addStatement(table, u"htmlPages"_s, &OVdb::htmlPages);
+    addStatement(table, u"htmlPage"_s, &OVdb::htmlPage);
+}
+
+} // namespace ov

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ov {
+
+// The single-byte code page in which workstation messages travel. Characters
+// that the code page cannot hold become "?" on the way out, as the ANSI
+// conversion of the original clients does.
+class WireCodePage {
+public:
+    static constexpr const char* DefaultName = "windows-1252";
+    static constexpr const char* SettingSection = "NetConfig";
+    static constexpr const char* SettingKey = "CodePage";
+    static constexpr char UnmappableCharacter = '?';
+
+    // An unknown name falls back to the default code page.
+    explicit WireCodePage(const QString& name = QString::fromLatin1(DefaultName));
+
+    // The code page named in the settings file.
+    static WireCodePage configured();
+
+    const QString& name() const { return name_; }
+    QByteArray fromText(const QString& text) const;
+    QString toText(const QByteArray& bytes) const;
+
+private:
+    QString name_;
+};
+
+} // namespace ov
