@@ -1,0 +1,16 @@
+#include "server/host/ServerProcess.h"
+
+#include "common/rpc/ObjectServer.h"
+#include "server/host/ServerTimers.h"
+#include "server/host/SingleInstanceGuard.h"
+#include "server/host/WorkstationListener.h"
+#include "server/sync/CounterStore.h"
+#include "server/sync/SynchCounters.h"
+
+namespace ov {
+
+ServerProcess::ServerProcess(const Clock& processClock) : clock(processClock) {}
+
+ServerProcess::~ServerProcess() = default;
+
+} // namespace ov
