@@ -132,6 +132,8 @@ const MemberTable<OVdb>& OVdb::members()
         addShiftMembers(t);
         addCatalogueMembers(t);
         addLanguageMembers(t);
+        addCustomerMembers(t);
+        addSynchronizationMembers(t);
         return t;
     }();
     return table;

@@ -24,7 +24,7 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 // file per family (OVdbBills.cpp, OVdbCustomers.cpp, OVdbShifts.cpp,
 // OVdbCatalogues.cpp, OVdbLanguages.cpp, OVdbSynchronization.cpp), each of
 // which also registers its members for late-bound callers (addBillMembers,
-// ...; StatementMembers.h does the conversions). A statement method is a
+// ...; StatementMember.h does the conversions). A statement method is a
 // fixed text run through runReader, runWriter or runSingleValue:
 //
 //   RecordsetPtr OVdb::Bill(std::int32_t pBill)
@@ -57,9 +57,73 @@ public:
     void WriteLog(const QString& sWorkstation, const QString& sEvent);
 
     // --- Bills and bill lines ---
+    void MakeAllBills();
     RecordsetPtr Bill(std::int32_t pBill);
+    RecordsetPtr OpenBills();
     void CloseBill(std::int32_t pID);
+    void BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen);
+    void openBill(std::int32_t pID);
+    void UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints);
+    void MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+                  std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
+                  const QString& pEmployee);
+    void MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+                         std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
+                         const QString& pEmployee);
+    RecordsetPtr RecentBills();
+    void UpdateBillCredit(std::int32_t pID, double pAmount);
+    void ResetBillingHistory(const QString& CustomerID);
+    void toNewShift(std::int32_t pShift);
+    RecordsetPtr Bills();
+    RecordsetPtr ToSend(std::int32_t pSyncID);
+    RecordsetPtr BillDetail(std::int32_t BillId);
+    RecordsetPtr BillDetails();
+    RecordsetPtr BillingDetailsBill(std::int32_t pBill);
+    void MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+                            double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
+                            Currency pUnroundedAmount, double pPoints);
+    void MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+                                   double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
+                                   Currency pUnroundedAmount, double pPoints);
+    void AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
+                        const QString& pServiceID, const QString& pServiceDescription,
+                        const QString& pServiceUnit, double ServiceTax, double pServiceQuantity,
+                        const QString& pServiceRate, Currency pAmount, double pPoints);
+    RecordsetPtr BillServicesAmount(std::int32_t pID, std::int16_t SelectType);
+    void DeleteService(std::int32_t bdID);
     std::int32_t MaxBillID();
+    RecordsetPtr NotBills();
+    RecordsetPtr URLStats();
+
+    // --- Customers and account movements ---
+    RecordsetPtr customers();
+    RecordsetPtr customer(const QString& pID);
+    RecordsetPtr CustomerBalance(const QString& pCustomer);
+    void ActivateAccount(const QString& pID, AutomationDate pActivationDate);
+    void ActivateLoyaltyProgram(const QString& pID, AutomationDate pActivationDate);
+    void UpdateCustomerTotals(const QString& pID, Currency pTotalAmount, Currency pTotalPayment);
+    RecordsetPtr CustomerAccountUpdates();
+    RecordsetPtr LastCustomerLogonOld(const QString& cID);
+    RecordsetPtr LastCustomerLogon(const QString& cID);
+    std::int32_t MaxCAVI();
+    RecordsetPtr CustomerLastBill(const QString& cID);
+    RecordsetPtr Series(const QString& pID);
+
+    // --- Synchronisation and suite billing ---
+    // Rows per batch of the synchronisation readers; rows tied with the last
+    // one come along, so that the next batch, asked from the last counter
+    // read, loses none.
+    static constexpr std::int32_t SynchronizationBatchSize = 50;
+    RecordsetPtr GetSynchronizationIDs(const QString& pRecordType);
+    RecordsetPtr BillsForSynchronization(std::int32_t pSynchID);
+    RecordsetPtr CAUpdatesForSynchronization(std::int32_t pSynchID);
+    RecordsetPtr CustomerForSynchronization(std::int32_t pSynchID);
+    RecordsetPtr QLTLastBill(const QString& cID);
+    RecordsetPtr QLTBills();
+    RecordsetPtr QLTBill(std::int32_t bID);
+    RecordsetPtr QLTUnpostedBills(std::int32_t NoOfBills);
+    std::int32_t NumOfUnpostedBills();
+    std::int32_t QLTLastSuiteCustomer(const QString& sID);
 
     // --- Shifts, server sessions, usage, options, employees, pages, status columns ---
     void CloseAllOpenShifts();
@@ -150,6 +214,17 @@ private:
     static void addShiftMembers(MemberTable<OVdb>& table);
     static void addCatalogueMembers(MemberTable<OVdb>& table);
     static void addLanguageMembers(MemberTable<OVdb>& table);
+    static void addCustomerMembers(MemberTable<OVdb>& table);
+    static void addSynchronizationMembers(MemberTable<OVdb>& table);
+
+    // The money and points variants of a bill or bill-line write differ only
+    // in the amount columns their text names.
+    void writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
+                   const QString& pWSName, std::int16_t pOpen, std::int32_t pSID, const QString& pSite,
+                   double pPoints, const QString& pEmployee);
+    void writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
+                             std::int32_t pBillDetailID, double pServiceQuantity, const QString& pServiceRate,
+                             Currency pAmount, Currency pUnroundedAmount, double pPoints);
 
     const ActiveShiftSource* shiftSource_ = nullptr;
 };

@@ -7,7 +7,7 @@
 // or last one met wins), so every reader that a loader walks asks for the rows
 // in the order they were stored.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMembers.h"
+#include "server/datastore/StatementMember.h"
 
 namespace ov {
 
@@ -246,44 +246,43 @@ RecordsetPtr OVdb::Printers()
 
 void OVdb::addCatalogueMembers(MemberTable<OVdb>& table)
 {
-    using statement_members::addStatement;
-    addStatement(table, u"CustomerGroups"_s, &OVdb::CustomerGroups);
-    addStatement(table, u"cgwg"_s, &OVdb::cgwg);
-    addStatement(table, u"cgDisallowedApplications"_s, &OVdb::cgDisallowedApplications);
-    addStatement(table, u"cgDisallowedUrls"_s, &OVdb::cgDisallowedUrls);
-    addStatement(table, u"cgHappyHours"_s, &OVdb::cgHappyHours);
-    addStatement(table, u"cgwgDisallowedApplications"_s, &OVdb::cgwgDisallowedApplications);
-    addStatement(table, u"cgwgDisallowedUrls"_s, &OVdb::cgwgDisallowedUrls);
-    addStatement(table, u"Applications"_s, &OVdb::Applications);
-    addStatement(table, u"WorkstationGroup"_s, &OVdb::WorkstationGroup);
-    addStatement(table, u"WorkstationGroups"_s, &OVdb::WorkstationGroups);
-    addStatement(table, u"AddApplication"_s, &OVdb::AddApplication);
-    addStatement(table, u"CleanUpList"_s, &OVdb::CleanUpList);
-    addStatement(table, u"Workstations"_s, &OVdb::Workstations);
-    addStatement(table, u"VirtualWorkstations"_s, &OVdb::VirtualWorkstations);
-    addStatement(table, u"PriceLists"_s, &OVdb::PriceLists);
-    addStatement(table, u"PriceList"_s, &OVdb::PriceList);
-    addStatement(table, u"PLDetails"_s, &OVdb::PLDetails);
-    addStatement(table, u"PriceListDetails"_s, &OVdb::PriceListDetails);
-    addStatement(table, u"CustomerGroupWorkstationGroups"_s, &OVdb::CustomerGroupWorkstationGroups);
-    addStatement(table, u"AllCustomerWorkstationGroups"_s, &OVdb::AllCustomerWorkstationGroups);
-    addStatement(table, u"CustomerGroupWorkstationGroup"_s, &OVdb::CustomerGroupWorkstationGroup);
-    addStatement(table, u"cgwgHappyHours"_s, &OVdb::cgwgHappyHours);
-    addStatement(table, u"Workstation"_s, &OVdb::Workstation);
-    addStatement(table, u"DefaultWorkstationGroup"_s, &OVdb::DefaultWorkstationGroup);
-    addStatement(table, u"SecurityProfiles"_s, &OVdb::SecurityProfiles);
-    addStatement(table, u"SecurityProfile"_s, &OVdb::SecurityProfile);
-    addStatement(table, u"SPDetails"_s, &OVdb::SPDetails);
-    addStatement(table, u"SecurityProfileDetails"_s, &OVdb::SecurityProfileDetails);
-    addStatement(table, u"AdvertisementProfiles"_s, &OVdb::AdvertisementProfiles);
-    addStatement(table, u"AdProfile"_s, &OVdb::AdProfile);
-    addStatement(table, u"AdvertisementProfileDetails"_s, &OVdb::AdvertisementProfileDetails);
-    addStatement(table, u"AdvertisementProfile"_s, &OVdb::AdvertisementProfile);
-    addStatement(table, u"CustomerGroup"_s, &OVdb::CustomerGroup);
-    addStatement(table, u"Service"_s, &OVdb::Service);
-    addStatement(table, u"Services"_s, &OVdb::Services);
-    addStatement(table, u"ServicePrinting"_s, &OVdb::ServicePrinting);
-    addStatement(table, u"Printers"_s, &OVdb::Printers);
+    addStatementMember(table, u"CustomerGroups"_s, &OVdb::CustomerGroups);
+    addStatementMember(table, u"cgwg"_s, &OVdb::cgwg);
+    addStatementMember(table, u"cgDisallowedApplications"_s, &OVdb::cgDisallowedApplications);
+    addStatementMember(table, u"cgDisallowedUrls"_s, &OVdb::cgDisallowedUrls);
+    addStatementMember(table, u"cgHappyHours"_s, &OVdb::cgHappyHours);
+    addStatementMember(table, u"cgwgDisallowedApplications"_s, &OVdb::cgwgDisallowedApplications);
+    addStatementMember(table, u"cgwgDisallowedUrls"_s, &OVdb::cgwgDisallowedUrls);
+    addStatementMember(table, u"Applications"_s, &OVdb::Applications);
+    addStatementMember(table, u"WorkstationGroup"_s, &OVdb::WorkstationGroup);
+    addStatementMember(table, u"WorkstationGroups"_s, &OVdb::WorkstationGroups);
+    addStatementMember(table, u"AddApplication"_s, &OVdb::AddApplication);
+    addStatementMember(table, u"CleanUpList"_s, &OVdb::CleanUpList);
+    addStatementMember(table, u"Workstations"_s, &OVdb::Workstations);
+    addStatementMember(table, u"VirtualWorkstations"_s, &OVdb::VirtualWorkstations);
+    addStatementMember(table, u"PriceLists"_s, &OVdb::PriceLists);
+    addStatementMember(table, u"PriceList"_s, &OVdb::PriceList);
+    addStatementMember(table, u"PLDetails"_s, &OVdb::PLDetails);
+    addStatementMember(table, u"PriceListDetails"_s, &OVdb::PriceListDetails);
+    addStatementMember(table, u"CustomerGroupWorkstationGroups"_s, &OVdb::CustomerGroupWorkstationGroups);
+    addStatementMember(table, u"AllCustomerWorkstationGroups"_s, &OVdb::AllCustomerWorkstationGroups);
+    addStatementMember(table, u"CustomerGroupWorkstationGroup"_s, &OVdb::CustomerGroupWorkstationGroup);
+    addStatementMember(table, u"cgwgHappyHours"_s, &OVdb::cgwgHappyHours);
+    addStatementMember(table, u"Workstation"_s, &OVdb::Workstation);
+    addStatementMember(table, u"DefaultWorkstationGroup"_s, &OVdb::DefaultWorkstationGroup);
+    addStatementMember(table, u"SecurityProfiles"_s, &OVdb::SecurityProfiles);
+    addStatementMember(table, u"SecurityProfile"_s, &OVdb::SecurityProfile);
+    addStatementMember(table, u"SPDetails"_s, &OVdb::SPDetails);
+    addStatementMember(table, u"SecurityProfileDetails"_s, &OVdb::SecurityProfileDetails);
+    addStatementMember(table, u"AdvertisementProfiles"_s, &OVdb::AdvertisementProfiles);
+    addStatementMember(table, u"AdProfile"_s, &OVdb::AdProfile);
+    addStatementMember(table, u"AdvertisementProfileDetails"_s, &OVdb::AdvertisementProfileDetails);
+    addStatementMember(table, u"AdvertisementProfile"_s, &OVdb::AdvertisementProfile);
+    addStatementMember(table, u"CustomerGroup"_s, &OVdb::CustomerGroup);
+    addStatementMember(table, u"Service"_s, &OVdb::Service);
+    addStatementMember(table, u"Services"_s, &OVdb::Services);
+    addStatementMember(table, u"ServicePrinting"_s, &OVdb::ServicePrinting);
+    addStatementMember(table, u"Printers"_s, &OVdb::Printers);
 }
 
 } // namespace ov

@@ -1,6 +1,6 @@
 // Readers over the languages and their translated texts.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMembers.h"
+#include "server/datastore/StatementMember.h"
 
 namespace ov {
 
@@ -64,17 +64,16 @@ RecordsetPtr OVdb::LanguageMessages(const QString& plmLngId)
 
 void OVdb::addLanguageMembers(MemberTable<OVdb>& table)
 {
-    using statement_members::addStatement;
-    addStatement(table, u"lngMessages"_s, &OVdb::lngMessages);
-    addStatement(table, u"Messages"_s, &OVdb::Messages);
-    addStatement(table, u"Fonts"_s, &OVdb::Fonts);
-    addStatement(table, u"Language"_s, &OVdb::Language);
-    addStatement(table, u"Languages"_s, &OVdb::Languages);
-    addStatement(table, u"LMessages"_s, &OVdb::LMessages);
-    addStatement(table, u"ActiveLngMessages"_s, &OVdb::ActiveLngMessages);
-    addStatement(table, u"ActiveCharset"_s, &OVdb::ActiveCharset);
-    addStatement(table, u"GetLngMessages"_s, &OVdb::GetLngMessages);
-    addStatement(table, u"LanguageMessages"_s, &OVdb::LanguageMessages);
+    addStatementMember(table, u"lngMessages"_s, &OVdb::lngMessages);
+    addStatementMember(table, u"Messages"_s, &OVdb::Messages);
+    addStatementMember(table, u"Fonts"_s, &OVdb::Fonts);
+    addStatementMember(table, u"Language"_s, &OVdb::Language);
+    addStatementMember(table, u"Languages"_s, &OVdb::Languages);
+    addStatementMember(table, u"LMessages"_s, &OVdb::LMessages);
+    addStatementMember(table, u"ActiveLngMessages"_s, &OVdb::ActiveLngMessages);
+    addStatementMember(table, u"ActiveCharset"_s, &OVdb::ActiveCharset);
+    addStatementMember(table, u"GetLngMessages"_s, &OVdb::GetLngMessages);
+    addStatementMember(table, u"LanguageMessages"_s, &OVdb::LanguageMessages);
 }
 
 } // namespace ov

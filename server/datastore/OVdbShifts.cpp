@@ -2,7 +2,7 @@
 // within a shift, minute counters, operators, options, stored pages and the
 // console's status columns.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMembers.h"
+#include "server/datastore/StatementMember.h"
 
 namespace ov {
 
@@ -108,23 +108,22 @@ RecordsetPtr OVdb::htmlPage(const QString& pageName)
 
 void OVdb::addShiftMembers(MemberTable<OVdb>& table)
 {
-    using statement_members::addStatement;
-    addStatement(table, u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
-    addStatement(table, u"Shifts"_s, &OVdb::Shifts);
-    addStatement(table, u"Employee"_s, &OVdb::Employee);
-    addStatement(table, u"Employees"_s, &OVdb::Employees);
-    addStatement(table, u"getOption"_s, &OVdb::getOption);
-    addStatement(table, u"Usage"_s, &OVdb::Usage);
-    addStatement(table, u"ActiveShift"_s, &OVdb::ActiveShift);
-    addStatement(table, u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
-    addStatement(table, u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
-    addStatement(table, u"CloseServerSession"_s, &OVdb::CloseServerSession);
-    addStatement(table, u"ActiveSession"_s, &OVdb::ActiveSession);
-    addStatement(table, u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
-    addStatement(table, u"getFieldSetting"_s, &OVdb::getFieldSetting);
-    addStatement(table, u"wsUsage"_s, &OVdb::wsUsage);
-    addStatement(table, u"htmlPages"_s, &OVdb::htmlPages);
-    addStatement(table, u"htmlPage"_s, &OVdb::htmlPage);
+    addStatementMember(table, u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
+    addStatementMember(table, u"Shifts"_s, &OVdb::Shifts);
+    addStatementMember(table, u"Employee"_s, &OVdb::Employee);
+    addStatementMember(table, u"Employees"_s, &OVdb::Employees);
+    addStatementMember(table, u"getOption"_s, &OVdb::getOption);
+    addStatementMember(table, u"Usage"_s, &OVdb::Usage);
+    addStatementMember(table, u"ActiveShift"_s, &OVdb::ActiveShift);
+    addStatementMember(table, u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
+    addStatementMember(table, u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
+    addStatementMember(table, u"CloseServerSession"_s, &OVdb::CloseServerSession);
+    addStatementMember(table, u"ActiveSession"_s, &OVdb::ActiveSession);
+    addStatementMember(table, u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
+    addStatementMember(table, u"getFieldSetting"_s, &OVdb::getFieldSetting);
+    addStatementMember(table, u"wsUsage"_s, &OVdb::wsUsage);
+    addStatementMember(table, u"htmlPages"_s, &OVdb::htmlPages);
+    addStatementMember(table, u"htmlPage"_s, &OVdb::htmlPage);
 }
 
 } // namespace ov

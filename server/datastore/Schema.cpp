@@ -241,11 +241,12 @@ std::vector<ViewDefinition> allViews()
         return ViewDefinition{QString::fromLatin1(name), QString::fromLatin1(select), std::move(computed)};
     };
     return {
-        // A bill with the minutes of its computer-use line.
+        // A bill with the minutes of its computer-use line. The cast keeps that
+        // column computed, so that the rows stay writable to Billing alone.
         view("Bills",
-             "SELECT Billing.*, (SELECT bdServiceQuantity FROM BillingDetails"
-             " WHERE bdBill = Billing.bID AND bdServiceType = 1 ORDER BY bdID LIMIT 1) AS bdServiceTypeQuantity"
-             " FROM Billing",
+             "SELECT Billing.*, CAST((SELECT bdServiceQuantity FROM BillingDetails"
+             " WHERE bdBill = Billing.bID AND bdServiceType = 1 ORDER BY bdID LIMIT 1) AS REAL)"
+             " AS bdServiceTypeQuantity FROM Billing",
              {real("bdServiceTypeQuantity")}),
         // Stored bills waiting at the desk.
         view("OpenBills", "SELECT * FROM Billing WHERE bOpen = -1 AND bIsBill = -1"),
