@@ -1,7 +1,12 @@
 #include "server/host/ProcessBackend.h"
 
 #include "common/settings/ProgramFolder.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/datastore/OVWebEncodings.h"
 #include "server/host/ServerProcess.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVLogonProfiles.h"
+#include "server/sessions/OVPriceLists.h"
 #include "server/sync/SynchCounters.h"
 
 #include <QDir>
@@ -47,6 +52,41 @@ DispatchPtr ProcessBackend::openConnection(const QString& filePath)
 QString ProcessBackend::activeCharset(const QString& language) const
 {
     return process_.database ? process_.database->ActiveCharset(language) : QString();
+}
+
+DispatchPtr ProcessBackend::webEncodings()
+{
+    return process_.webEncodings;
+}
+
+void ProcessBackend::reloadPriceLists()
+{
+    if (process_.priceLists)
+        process_.priceLists->Populate();
+}
+
+void ProcessBackend::reloadApplications()
+{
+    if (process_.applications)
+        process_.applications->PopulateFromDatabase();
+}
+
+void ProcessBackend::reloadRates()
+{
+    if (process_.logonProfiles)
+        process_.logonProfiles->PopulateFromDatabase();
+}
+
+QString ProcessBackend::message(const QString& key) const
+{
+    return process_.lngMessages ? process_.lngMessages->Item(key) : QString();
+}
+
+QString ProcessBackend::loadedLanguageMessage(const QString& key) const
+{
+    if (!process_.lngMessages || !process_.lngMessages->AllMessages())
+        return QString();
+    return process_.lngMessages->AllMessages()->text(key);
 }
 
 std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString&) const

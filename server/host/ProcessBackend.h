@@ -18,6 +18,12 @@ public:
     // Only database files inside the program folder are opened.
     DispatchPtr openConnection(const QString& filePath) override;
     QString activeCharset(const QString& language) const override;
+    DispatchPtr webEncodings() override;
+    void reloadPriceLists() override;
+    void reloadApplications() override;
+    void reloadRates() override;
+    QString message(const QString& key) const override;
+    QString loadedLanguageMessage(const QString& key) const override;
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
     SynchCounters& counters() override;
 

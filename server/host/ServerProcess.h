@@ -16,6 +16,13 @@ class CounterStore;
 class ServerTimers;
 class SingleInstanceGuard;
 class SynchCounters;
+class DatabaseCatalog;
+class OVApplications;
+class OVLngMessages;
+class OVLogonProfiles;
+class OVPriceLists;
+class OVSecurityProfiles;
+class OVWebEncodings;
 class WorkstationListener;
 namespace rpc {
 class ObjectServer;
@@ -38,6 +45,15 @@ struct ServerProcess {
     std::unique_ptr<SynchCounters> counters;
     std::optional<AccessCode> accessCode;
     DispatchPtr hub;
+
+    // The catalogues, created and filled once by start-up; the reload members refill them.
+    std::shared_ptr<DatabaseCatalog> catalog;
+    std::shared_ptr<OVPriceLists> priceLists;
+    std::shared_ptr<OVSecurityProfiles> securityProfiles;
+    std::shared_ptr<OVLogonProfiles> logonProfiles;
+    std::shared_ptr<OVApplications> applications;
+    std::shared_ptr<OVLngMessages> lngMessages;
+    std::shared_ptr<OVWebEncodings> webEncodings;
 
     // Set while start-up loads the catalogues: no hub is handed out and the
     // one-second round is skipped.

@@ -4,7 +4,16 @@
 #include "common/rpc/ObjectServer.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
+#include "server/datastore/EnumLanguages.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/datastore/OVWebEncodings.h"
+#include "server/datastore/SystemCodePageSource.h"
 #include "server/host/OVConnection.h"
+#include "server/sessions/DatabaseCatalog.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVLogonProfiles.h"
+#include "server/sessions/OVPriceLists.h"
+#include "server/sessions/OVSecurityProfiles.h"
 #include "server/host/ServerProcess.h"
 #include "server/host/ServerTimers.h"
 #include "server/host/SingleInstanceGuard.h"
@@ -43,9 +52,11 @@ ServerStartUp::Outcome ServerStartUp::run()
         return Outcome::DatabaseFailed;
     loadCounters();
     closeLeftSessions();
+    loadTariffCatalogues();
     endLoading();
     loadHostWindow();
     readLanguage();
+    loadLanguageCatalogues();
     logActivation();
     return Outcome::Running;
 }
@@ -89,6 +100,18 @@ void ServerStartUp::closeLeftSessions()
     process_.database->CloseAllOpenSessions();
 }
 
+void ServerStartUp::loadTariffCatalogues()
+{
+    process_.catalog = std::make_shared<DatabaseCatalog>(process_.database);
+    process_.priceLists = std::make_shared<OVPriceLists>(process_.catalog, process_.clock);
+    process_.priceLists->Populate();
+    process_.securityProfiles = std::make_shared<OVSecurityProfiles>(process_.catalog);
+    process_.securityProfiles->Populate();
+    process_.logonProfiles = std::make_shared<OVLogonProfiles>(process_.catalog, process_.priceLists,
+                                                               process_.securityProfiles, process_.clock);
+    process_.logonProfiles->PopulateFromDatabase();
+}
+
 void ServerStartUp::endLoading()
 {
     process_.loading = false;
@@ -114,6 +137,16 @@ void ServerStartUp::readLanguage()
 {
     process_.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, QString::fromLatin1(DefaultLangID));
     process_.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, QString::fromLatin1(DefaultLangVer));
+}
+
+void ServerStartUp::loadLanguageCatalogues()
+{
+    process_.applications = std::make_shared<OVApplications>(process_.catalog);
+    process_.applications->PopulateFromDatabase();
+    process_.lngMessages = std::make_shared<OVLngMessages>(process_.database);
+    process_.lngMessages->PopulateFromDatabase();
+    process_.webEncodings = std::make_shared<OVWebEncodings>();
+    EnumLanguages::LoadWebEncodings(0, *process_.webEncodings, SystemCodePageSource());
 }
 
 void ServerStartUp::logActivation()

@@ -31,10 +31,12 @@ private:
     bool openDatabase();
     void loadCounters();
     void closeLeftSessions();
+    void loadTariffCatalogues();
     void endLoading();
     void loadHostWindow();
     void publishObjects();
     void readLanguage();
+    void loadLanguageCatalogues();
     void logActivation();
 
     ServerProcess& process_;
