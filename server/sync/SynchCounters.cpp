@@ -1,0 +1,77 @@
+#include "server/sync/SynchCounters.h"
+
+#include "server/sync/CounterStore.h"
+
+#include <limits>
+
+namespace ov {
+
+SynchCounters::SynchCounters(CounterStore& store, std::function<void(const QString&)> report)
+    : store_(store), report_(std::move(report))
+{
+}
+
+std::int32_t SynchCounters::getSynchID(const QString& viRecordType)
+{
+    return store_.read(viRecordType).value_or(0);
+}
+
+void SynchCounters::SetSynchID(const QString& viRecordType, std::int32_t viRecordTypeValue)
+{
+    QString error;
+    if (!store_.write(viRecordType, viRecordTypeValue, error) && report_)
+        report_(error);
+}
+
+void SynchCounters::LoadLocalSynchID()
+{
+    bills_ = accountUpdates_ = customers_ = 0;
+    customers_ = getSynchID(QString::fromLatin1(CustomersKey));
+    advance(customers_, CustomersKey);
+    accountUpdates_ = getSynchID(QString::fromLatin1(AccountUpdatesKey));
+    bills_ = getSynchID(QString::fromLatin1(BillsKey));
+    SetLocalSynchID();
+}
+
+void SynchCounters::SetLocalSynchID()
+{
+    SetSynchID(QString::fromLatin1(CustomersKey), customers_);
+}
+
+void SynchCounters::SetBillingDetailsSynchID(std::int32_t bID)
+{
+    store_.stampBillLines(bID, bills_, localSiteID_);
+}
+
+std::int32_t SynchCounters::nextBillSynchID()
+{
+    advance(bills_, BillsKey);
+    SetSynchID(QString::fromLatin1(BillsKey), bills_);
+    return bills_;
+}
+
+std::int32_t SynchCounters::nextAccountUpdateSynchID()
+{
+    advance(accountUpdates_, AccountUpdatesKey);
+    SetSynchID(QString::fromLatin1(AccountUpdatesKey), accountUpdates_);
+    return accountUpdates_;
+}
+
+void SynchCounters::CustomerUpdate()
+{
+    advance(customers_, CustomersKey);
+    SetLocalSynchID();
+}
+
+bool SynchCounters::advance(std::int32_t& counter, const char* key)
+{
+    if (counter == std::numeric_limits<std::int32_t>::max()) {
+        if (report_)
+            report_(QStringLiteral("The synchronisation counter %1 has reached its end").arg(QLatin1String(key)));
+        return false;
+    }
+    ++counter;
+    return true;
+}
+
+} // namespace ov

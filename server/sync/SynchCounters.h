@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace ov {
+
+class CounterStore;
+
+// The site's ascending counters of bills (BSID), customer account updates
+// (CAUSID) and customers (CASID), held in memory for the life of the server and
+// stored in table RecordsSynchronizationID with every use. BSID and CAUSID are
+// stored as the last value handed out, CASID as the next one to hand out.
+class SynchCounters {
+public:
+    static constexpr const char* BillsKey = "BSID";
+    static constexpr const char* AccountUpdatesKey = "CAUSID";
+    static constexpr const char* CustomersKey = "CASID";
+    static constexpr const char* CentralCustomersKey = "CSCSID";
+
+    // `report` receives the description of a failed store.
+    SynchCounters(CounterStore& store, std::function<void(const QString&)> report);
+
+    std::int32_t getSynchID(const QString& viRecordType);
+    void SetSynchID(const QString& viRecordType, std::int32_t viRecordTypeValue);
+    void LoadLocalSynchID();
+    void SetLocalSynchID();
+    // Stamps the bill's lines with the current bills counter and the site id.
+    void SetBillingDetailsSynchID(std::int32_t bID);
+
+    // The writers' steps: advance the counter and store it.
+    std::int32_t nextBillSynchID();
+    std::int32_t nextAccountUpdateSynchID();
+    // What OVConnection.CustomerUpdate does: the customers counter moves on.
+    void CustomerUpdate();
+
+    std::int32_t gBSID() const { return bills_; }
+    std::int32_t gCAUSID() const { return accountUpdates_; }
+    std::int32_t gCASID() const { return customers_; }
+
+    void setLocalSiteID(const QString& site) { localSiteID_ = site; }
+
+private:
+    // Adds one unless the counter is at its end, where it stays (and says so).
+    bool advance(std::int32_t& counter, const char* key);
+
+    CounterStore& store_;
+    std::function<void(const QString&)> report_;
+    std::int32_t bills_ = 0;
+    std::int32_t accountUpdates_ = 0;
+    std::int32_t customers_ = 0;
+    QString localSiteID_;
+};
+
+} // namespace ov

@@ -1,0 +1,115 @@
+#include "server/sync/CounterStore.h"
+#include "server/sync/SynchCounters.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class MemoryCounterStore : public CounterStore {
+public:
+    std::optional<std::int32_t> read(const QString& key) override
+    {
+        const auto found = rows.find(key);
+        return found == rows.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool write(const QString& key, std::int32_t value, QString& error) override
+    {
+        if (failWrites) {
+            error = u"disk full"_s;
+            return false;
+        }
+        rows[key] = value;
+        return true;
+    }
+    void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override
+    {
+        stamps.push_back(QStringLiteral("%1:%2:%3").arg(billId).arg(synchId).arg(site));
+    }
+
+    std::map<QString, std::int32_t> rows;
+    bool failWrites = false;
+    std::vector<QString> stamps;
+};
+
+struct Counters {
+    MemoryCounterStore store;
+    QStringList reports;
+    SynchCounters counters{store, [this](const QString& text) { reports << text; }};
+};
+
+TEST(SynchCounters, AFirstStartOnAnEmptyTableStoresOnlyTheNextCustomerNumber)
+{
+    Counters c;
+    c.counters.LoadLocalSynchID();
+    EXPECT_EQ(c.store.rows, (std::map<QString, std::int32_t>{{u"CASID"_s, 1}}));
+    EXPECT_EQ(c.counters.gBSID(), 0);
+    EXPECT_EQ(c.counters.gCAUSID(), 0);
+    EXPECT_EQ(c.counters.nextBillSynchID(), 1);
+    EXPECT_EQ(c.store.rows[u"BSID"_s], 1);
+}
+
+TEST(SynchCounters, EachStartMovesTheCustomersCounterOnAndKeepsTheOthers)
+{
+    Counters c;
+    c.store.rows = {{u"CASID"_s, 41}, {u"BSID"_s, 7}, {u"CAUSID"_s, 3}, {u"CSCSID"_s, 99}};
+    c.counters.LoadLocalSynchID();
+    EXPECT_EQ(c.store.rows[u"CASID"_s], 42);
+    EXPECT_EQ(c.counters.gCASID(), 42);
+    EXPECT_EQ(c.counters.gBSID(), 7);
+    EXPECT_EQ(c.counters.gCAUSID(), 3);
+    c.counters.CustomerUpdate();
+    EXPECT_EQ(c.store.rows[u"CASID"_s], 43);
+
+    Counters second;
+    second.store.rows = c.store.rows;
+    second.counters.LoadLocalSynchID();
+    EXPECT_EQ(second.store.rows[u"CASID"_s], 44);
+    EXPECT_EQ(second.store.rows[u"CSCSID"_s], 99); // the central server's number is not touched
+}
+
+TEST(SynchCounters, BillsAndAccountUpdatesTakeTheirNumberAfterIncrementingAndStampLinesWithIt)
+{
+    Counters c;
+    c.store.rows = {{u"BSID"_s, 7}};
+    c.counters.LoadLocalSynchID();
+    c.counters.setLocalSiteID(u"SITE1"_s);
+    EXPECT_EQ(c.counters.nextBillSynchID(), 8);
+    c.counters.SetBillingDetailsSynchID(100);
+    EXPECT_EQ(c.counters.nextBillSynchID(), 9);
+    c.counters.SetBillingDetailsSynchID(101);
+    EXPECT_EQ(c.store.stamps, (std::vector<QString>{u"100:8:SITE1"_s, u"101:9:SITE1"_s}));
+    EXPECT_EQ(c.store.rows[u"BSID"_s], 9);
+    EXPECT_EQ(c.counters.nextAccountUpdateSynchID(), 1);
+    EXPECT_EQ(c.store.rows[u"CAUSID"_s], 1);
+}
+
+TEST(SynchCounters, AFailedStoreIsReportedAndTheCounterKeepsItsNewValue)
+{
+    Counters c;
+    c.counters.LoadLocalSynchID();
+    c.store.failWrites = true;
+    EXPECT_EQ(c.counters.nextBillSynchID(), 1);
+    EXPECT_EQ(c.reports, QStringList{u"disk full"_s});
+    c.store.failWrites = false;
+    EXPECT_EQ(c.counters.nextBillSynchID(), 2); // never the same number twice in a run
+    EXPECT_EQ(c.store.rows[u"BSID"_s], 2);
+}
+
+TEST(SynchCounters, ACounterAtItsEndStaysThereAndSaysSo)
+{
+    Counters c;
+    c.store.rows = {{u"BSID"_s, 2147483647}};
+    c.counters.LoadLocalSynchID();
+    EXPECT_EQ(c.counters.nextBillSynchID(), 2147483647);
+    EXPECT_EQ(c.reports.size(), 1);
+}
+
+} // namespace
+} // namespace ov
