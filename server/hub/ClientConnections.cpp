@@ -108,6 +108,12 @@ void ClientConnections::close(int index)
     link->close();
 }
 
+bool ClientConnections::registered(int index) const
+{
+    const auto found = connections_.find(index);
+    return found != connections_.end() && found->second.registered;
+}
+
 bool ClientConnections::isOpen(int index) const
 {
     return connections_.count(index) != 0;

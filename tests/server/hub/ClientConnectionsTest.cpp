@@ -63,6 +63,7 @@ TEST(ClientConnections, OnlyAHelloRegistersAConnection)
         HubFixture f;
         const auto client = f.connect();
         f.say(client, c.first);
+        EXPECT_EQ(f.connections->registered(client.index), c.registers);
         EXPECT_EQ(f.hub->Count(), c.registers ? 1 : 0);
         EXPECT_EQ(client.sent().isEmpty(), !c.registers);
         EXPECT_EQ(f.store.log.empty(), !c.registers);
