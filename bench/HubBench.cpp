@@ -8,7 +8,6 @@
 #include "tests/support/FakeHubStore.h"
 #include "tests/support/FakeSession.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/PlainCodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +36,6 @@ struct Server {
     test::ManualClock clock;
     SendGate gate{clock};
     InstantLinks links{gate};
-    test::PlainCodec codec;
     test::FakeHubStore store;
     ServerContext context;
     std::shared_ptr<OVWorkstations> hub;
@@ -47,7 +45,6 @@ struct Server {
         context.clock = &clock;
         context.gate = &gate;
         context.links = &links;
-        context.codec = &codec;
         context.store = &store;
         hub = std::make_shared<OVWorkstations>(context);
         for (int i = 1; i <= workstations; ++i)

@@ -1,5 +1,6 @@
 #include "common/automation/Conversions.h"
 
+#include "common/automation/CivilDateText.h"
 #include "common/automation/FormatSettings.h"
 
 #include <QLocale>
@@ -64,27 +65,52 @@ std::optional<double> parseNumberText(const QString& text)
     return std::nullopt;
 }
 
+// A date-time form is a date form and a time form joined by one separator.
+struct DateTimeForm {
+    QString date;
+    QChar separator;
+    QString time;
+};
+
+// The date and the time are read apart, as civil values: a stored text is a
+// wall-clock time, and QDateTime's parser checks every step against the local
+// time zone (a time-zone file lookup each time).
+std::optional<AutomationDate> parseDateTimeText(const QString& text, const DateTimeForm& form)
+{
+    for (qsizetype at = text.indexOf(form.separator); at > 0; at = text.indexOf(form.separator, at + 1)) {
+        const QDate date = civilDateFromText(text.left(at), form.date);
+        if (!date.isValid())
+            continue;
+        const QTime time = civilTimeFromText(text.mid(at + 1), form.time);
+        if (time.isValid())
+            return AutomationDate::fromDateTime(QDateTime(date, time, Qt::UTC));
+    }
+    return std::nullopt;
+}
+
 std::optional<AutomationDate> parseDateText(const QString& text)
 {
     const QString s = text.trimmed();
     const FormatSettings& format = FormatSettings::current();
-    const QStringList dateTimeForms = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        format.shortDate + u' ' + format.longTime, format.shortDate + QStringLiteral(" H:mm:ss"),
-        format.shortDate + QStringLiteral(" H:mm"),
+    const QString isoDate = QStringLiteral("yyyy-MM-dd");
+    const DateTimeForm dateTimeForms[] = {
+        {isoDate, u' ', QStringLiteral("HH:mm:ss")},
+        {isoDate, u'T', QStringLiteral("HH:mm:ss")},
+        {format.shortDate, u' ', format.longTime},
+        {format.shortDate, u' ', QStringLiteral("H:mm:ss")},
+        {format.shortDate, u' ', QStringLiteral("H:mm")},
     };
-    for (const QString& form : dateTimeForms) {
-        const QDateTime dt = QDateTime::fromString(s, form);
-        if (dt.isValid())
-            return AutomationDate::fromDateTime(dt);
+    for (const DateTimeForm& form : dateTimeForms) {
+        if (const auto moment = parseDateTimeText(s, form))
+            return moment;
     }
-    for (const QString& form : {QStringLiteral("yyyy-MM-dd"), format.shortDate}) {
-        const QDate d = QDate::fromString(s, form);
+    for (const QString& form : {isoDate, format.shortDate}) {
+        const QDate d = civilDateFromText(s, form);
         if (d.isValid())
             return AutomationDate::fromDate(d);
     }
     for (const QString& form : {format.longTime, QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
-        const QTime t = QTime::fromString(s, form);
+        const QTime t = civilTimeFromText(s, form);
         if (t.isValid())
             return AutomationDate::fromTime(t);
     }

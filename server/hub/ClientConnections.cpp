@@ -2,10 +2,10 @@
 
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
-#include "server/sessions/MessageCodec.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
 
 #include <limits>
@@ -46,7 +46,8 @@ std::optional<QString> ClientConnections::helloName(const QString& plain) const
 {
     QString text = plain;
     std::vector<QString> fields(RegistrationFieldsUpper + 1);
-    context_.codec->split(text, fields);
+    int count = 0;
+    sockcomm::SplitMessage(text, fields, count);
     const auto code = toDouble(Variant(fields[1].trimmed()));
     if (!code || *code != static_cast<double>(cmdSendwsName))
         return std::nullopt;
@@ -56,9 +57,12 @@ std::optional<QString> ClientConnections::helloName(const QString& plain) const
 void ClientConnections::received(int index, const QByteArray& bytes)
 {
     const auto found = connections_.find(index);
-    if (found == connections_.end() || !context_.codec)
+    if (found == connections_.end())
         return;
-    QString plain = context_.codec->decode(bytes);
+    std::optional<QString> decoded = sockcomm::DecodeMessage(bytes, context_.codePage);
+    if (!decoded)
+        return; // no sender of the scheme makes such bytes
+    QString& plain = *decoded;
     if (!found->second.registered) {
         const auto name = helloName(plain);
         if (!name)
@@ -102,6 +106,12 @@ void ClientConnections::close(int index)
     std::unique_ptr<WorkstationLink> link = std::move(found->second.link);
     connections_.erase(found);
     link->close();
+}
+
+bool ClientConnections::registered(int index) const
+{
+    const auto found = connections_.find(index);
+    return found != connections_.end() && found->second.registered;
 }
 
 bool ClientConnections::isOpen(int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/host/ListenerSink.h"
 #include "server/sessions/WorkstationLinks.h"
 
 #include <QByteArray>
@@ -14,32 +15,24 @@ namespace ov {
 class OVWorkstations;
 struct ServerContext;
 
-// One accepted workstation connection as the host gives it: bytes out, close.
-class WorkstationLink {
-public:
-    virtual ~WorkstationLink() = default;
-    // Hands the bytes to the connection as one send; false when refused at once.
-    virtual bool send(const QByteArray& bytes) = 0;
-    virtual void close() = 0;
-};
-
 // The listener's side of the workstation connections, without sockets: numbers
 // each accepted connection, lets only a hello (code 5) register it with the hub,
 // hands every later message to its workstation and reports closes. The host
 // feeds it the socket events; tests feed it a fake client.
-class ClientConnections : public WorkstationLinks {
+class ClientConnections : public ListenerSink, public WorkstationLinks {
 public:
     static constexpr int RegistrationFieldsUpper = 10;
 
     ClientConnections(ServerContext& context, std::shared_ptr<OVWorkstations> hub);
 
     // The connection's number; 0 when every number is taken.
-    int accept(std::unique_ptr<WorkstationLink> link);
-    void received(int index, const QByteArray& bytes);
+    int accept(std::unique_ptr<WorkstationLink> link) override;
+    void received(int index, const QByteArray& bytes) override;
     // The connection closed or failed.
-    void closed(int index);
+    void closed(int index) override;
     // The connection's last send went out; the next waiting message may go.
-    void sendCompleted(int index);
+    void sendCompleted(int index) override;
+    bool registered(int index) const override;
 
     bool send(int index, const QByteArray& bytes) override;
     void close(int index) override;

@@ -18,7 +18,6 @@ public:
     // Closing the host window stops the server (its close runs ServerDown).
     virtual void closeHostWindow() {}
     virtual void registerWithCentralServer() {}
-    virtual void reloadLanguageMessages() {}
 };
 
 } // namespace ov

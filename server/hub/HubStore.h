@@ -13,13 +13,13 @@ struct WorkstationRow {
     QString wsName;
     QString wsWinVersion;
     bool wsVirtual = false;
-    std::optional<std::int32_t> wsGroup;
+    std::optional<QString> wsGroup;
     QString wsAdProfile;
     QString wsDefaultLanguage;
 };
 
 struct WorkstationGroupRow {
-    std::int32_t wgID = 0;
+    QString wgID;
     std::int16_t wgSecure = 0;
     QString wgSecurityPassword;
     QString wgAdProfile;

@@ -2,8 +2,10 @@
 #include "server/hub/OVWorkstations.h"
 
 #include "server/hub/HostServices.h"
+#include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/StoreRound.h"
 #include "server/sessions/WorkstationLinks.h"
 
 #include <algorithm>
@@ -17,7 +19,10 @@ QString disconnectedText(const QString& name) { return QStringLiteral("Workstati
 constexpr std::int16_t AllWorkstations = -1;
 } // namespace
 
-OVWorkstations::OVWorkstations(ServerContext& context) : context_(context) {}
+OVWorkstations::OVWorkstations(ServerContext& context)
+    : loggedCustomers(std::make_shared<OVCustomers>()), context_(context)
+{
+}
 
 OVWorkstations::~OVWorkstations() = default;
 
@@ -155,6 +160,7 @@ void OVWorkstations::tickAll()
     if (workstations_.isEmpty())
         return;
     const int secondsOfDay = OVWorkstation::secondsOfDay(context_.clock->now());
+    const StoreRoundScope writes(context_.writeRound); // one commit for every bill saved in this second
     for (const WorkstationPtr& ws : workstations_.snapshot())
         ws->tick(secondsOfDay);
 }

@@ -3,6 +3,7 @@
 #include "common/automation/MemberTable.h"
 #include "common/automation/KeyedCollection.h"
 #include "server/hub/ConsoleCallbacks.h"
+#include "server/sessions/ServerSettingsSource.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ struct ServerContext;
 // The one hub of the server: every workstation under its name, the registered
 // consoles and everything they are told, the shift, the options and the status
 // documents. Members are split by concern across the OVWorkstations*.cpp files.
-class OVWorkstations : public Dispatchable<OVWorkstations> {
+class OVWorkstations : public Dispatchable<OVWorkstations>, public ServerSettingsSource {
 public:
     static const MemberTable<OVWorkstations>& members();
 
@@ -90,6 +91,7 @@ public:
     void SetLanguageVer(const QString& LangId);
     void SetServerSettigns(const QString& ServerName_IP, const QString& HttpPort, const QString& DefDir);
     void ServerSettings(Variant& ServerName_IP, Variant& HttpPort, Variant& TcpPort, Variant& DefDir) const;
+    ServerAddress ServerSettings() const override;
     void CloseServer();
     void ConnectSysTray(const DispatchPtr& sysTrayObject);
     void DisconnectSysTray();

@@ -3,6 +3,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/RegistryModule.h"
+#include "server/datastore/OVLngMessages.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
@@ -72,8 +73,8 @@ void OVWorkstations::SetLanguageVer(const QString& LangId)
     if (numeric)
         context_.langVer = QString::number(version + 1);
     context_.langID = LangId;
-    if (context_.host)
-        context_.host->reloadLanguageMessages();
+    if (context_.languageMessages)
+        context_.languageMessages->PopulateFromDatabase();
     const QString section = QString::fromLatin1(LanguageSection);
     RegistryModule::SaveRegSetting(section, QStringLiteral("LangID"), LangId);
     RegistryModule::SaveRegSetting(section, QStringLiteral("LangVer"), context_.langVer);
@@ -92,6 +93,11 @@ void OVWorkstations::ServerSettings(Variant& ServerName_IP, Variant& HttpPort, V
     HttpPort = Variant(httpPort_);
     TcpPort = Variant(context_.tcpPort);
     DefDir = Variant(webRoot_);
+}
+
+ServerAddress OVWorkstations::ServerSettings() const
+{
+    return ServerAddress{serverNameOrAddress_, httpPort_};
 }
 
 void OVWorkstations::CloseServer()

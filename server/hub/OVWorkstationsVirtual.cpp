@@ -43,7 +43,7 @@ void OVWorkstations::ConnectVirtualWorkstations()
     if (!context_.store)
         return;
     for (const WorkstationRow& row : context_.store->VirtualWorkstations()) {
-        joinVirtual(row.wsName, row.wsGroup ? QString::number(*row.wsGroup) : QString());
+        joinVirtual(row.wsName, row.wsGroup.value_or(QString()));
         NewConnect(row.wsName);
     }
 }

@@ -1,6 +1,7 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVApplications.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
@@ -11,7 +12,7 @@
 namespace ov {
 
 OVWorkstation::OVWorkstation(ServerContext& context)
-    : context_(context), MessageFields(FieldTableUpper + 1)
+    : openApplications(std::make_shared<OVApplications>()), context_(context), MessageFields(FieldTableUpper + 1)
 {
     ConnectTimer = secondsSinceMidnight();
 }

@@ -13,18 +13,11 @@
 
 namespace ov {
 
+class OVApplications;
 class OVWorkstations;
 class SessionBill;
 class SessionCustomer;
 struct ServerContext;
-
-// One window that the client reported open.
-struct OpenApplication {
-    QString ID;
-    QString Description;
-    std::int32_t hwnd = 0;
-    QString Title;
-};
 
 // The server's object for one workstation: a cafe PC that runs the client
 // program, or a virtual station without one. It speaks the wire protocol with
@@ -76,7 +69,7 @@ public:
     std::shared_ptr<SessionBill> currBill;
     DispatchPtr req;
     DispatchPtr rsp;
-    std::vector<OpenApplication> openApplications;
+    std::shared_ptr<OVApplications> openApplications; // the windows last reported
     QString Suite;
     QString QLTCustomerID;
 

@@ -3,6 +3,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVApplications.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationCatalogues.h"
 
@@ -22,8 +23,8 @@ QString fileNameOfPath(const QString& path)
 void OVWorkstation::registerProgram(const QString& key, const QString& path)
 {
     const QString name = fileNameOfPath(path);
-    ApplicationCatalogue* catalogue = context_.applications;
-    if (catalogue && !catalogue->contains(name))
+    OVApplications* catalogue = context_.applications;
+    if (catalogue && !catalogue->Item(Variant(name)))
         catalogue->AddToDatabase(name, name, key);
 }
 
@@ -47,7 +48,7 @@ void OVWorkstation::ProcessOpenApplications(const QString&)
     const auto count = toLong(Variant(field(2).trimmed()));
     if (!count)
         return;
-    std::vector<OpenApplication> windows;
+    auto windows = std::make_shared<OVApplications>();
     for (int i = 1; i <= *count; ++i) {
         const int first = FieldsPerWindow * i;
         if (first + 2 > FieldTableUpper)
@@ -56,10 +57,7 @@ void OVWorkstation::ProcessOpenApplications(const QString&)
         if (!handle)
             break;
         const QString id = QString::number(*handle);
-        const bool known = std::any_of(windows.begin(), windows.end(),
-                                       [&id](const OpenApplication& w) { return w.ID == id; });
-        if (!known)
-            windows.push_back(OpenApplication{id, field(first + 1), *handle, field(first + 2)});
+        windows->Add(id, field(first + 1), id, *handle, field(first + 2)); // a listed handle keeps its first
     }
     openApplications = std::move(windows);
 }
@@ -68,9 +66,9 @@ void OVWorkstation::DisplayOpenApp()
 {
     // Shown to nobody at the server's screen: written to the log instead.
     QString list;
-    for (const OpenApplication& w : openApplications)
-        list += u';' + w.ID + u',' + w.Description + u',' + w.Title;
-    context_.report(wsName, QString::number(openApplications.size()) + u' ' + list);
+    for (const auto& w : openApplications->NewEnum())
+        list += u';' + QString::number(w->hwnd) + u',' + w->Description + u',' + w->Title;
+    context_.report(wsName, QString::number(openApplications->Count()) + u' ' + list);
 }
 
 } // namespace ov

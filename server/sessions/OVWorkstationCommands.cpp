@@ -2,11 +2,11 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
-#include "server/sessions/MessageCodec.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/SessionBill.h"
 #include "server/sessions/WorkstationLinks.h"
+#include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
 
 namespace ov {
@@ -23,9 +23,9 @@ QString money(Currency value)
 void OVWorkstation::SendCommand(QString& message)
 {
     // A virtual station has no client, and an index of 0 or below no socket.
-    if (isVirtual() || wsIndex <= 0 || !context_.gate || !context_.links || !context_.codec)
+    if (isVirtual() || wsIndex <= 0 || !context_.gate || !context_.links)
         return;
-    const QByteArray bytes = context_.codec->encode(message);
+    const QByteArray bytes = sockcomm::EncodeMessage(message, context_.codePage);
     WorkstationLinks* links = context_.links;
     const int index = wsIndex;
     context_.gate->submit(this, [links, index, bytes] { return links->send(index, bytes); });

@@ -3,6 +3,7 @@
 
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/MemberFields.h"
+#include "server/sessions/OVApplications.h"
 
 namespace ov {
 
@@ -57,6 +58,7 @@ void addVariables(MemberTable<W>& t)
         w.rsp = a.empty() || !a.back().isObject() ? nullptr : a.back().asObject();
         return DispatchResult();
     });
+    t.get(QStringLiteral("openApplications"), [](W& w, Arguments&) { return members::objectOrNothing(DispatchPtr(w.openApplications)); });
     variable(t, QStringLiteral("Suite"), &W::Suite);
     variable(t, QStringLiteral("QLTCustomerID"), &W::QLTCustomerID);
 }

@@ -4,7 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/CustomerSessions.h"
-#include "server/sessions/MessageCodec.h"
+#include "server/sessions/sockcomm.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/wsCommands.h"
 
@@ -39,9 +39,7 @@ const QString& OVWorkstation::field(int index) const
 void OVWorkstation::Process(QString& s)
 {
     ConnectTimer = secondsSinceMidnight();
-    if (!context_.codec)
-        return;
-    MessageFieldCount = context_.codec->split(s, MessageFields);
+    sockcomm::SplitMessage(s, MessageFields, MessageFieldCount); // past the table: the first 100 fields
     const double leading = leadingNumber(field(1).trimmed());
     const auto code = toLong(Variant(leading));
     dispatch(code.value_or(0), s);

@@ -55,7 +55,7 @@ void OVWorkstation::LoadWorkstationSettings()
     }
     std::optional<WorkstationGroupRow> group;
     if (row && row->wsGroup) {
-        WorkstationGroup = QString::number(*row->wsGroup);
+        WorkstationGroup = *row->wsGroup;
         group = store->WorkstationGroup(WorkstationGroup);
     }
     if (group) {

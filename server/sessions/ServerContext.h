@@ -2,6 +2,7 @@
 
 #include "common/automation/Clock.h"
 #include "server/hub/OptionValues.h"
+#include "server/sessions/WireCodePage.h"
 
 #include <QString>
 
@@ -9,13 +10,13 @@
 
 namespace ov {
 
-class ApplicationCatalogue;
+class OVApplications;
+class OVLngMessages;
 struct BillingServices;
 class StoreRound;
 class CustomerSessions;
 class HostServices;
 class HubStore;
-class MessageCodec;
 class ProfileCatalogues;
 class SendGate;
 class WorkstationLinks;
@@ -27,10 +28,10 @@ struct ServerContext {
     const Clock* clock = nullptr;
     SendGate* gate = nullptr;
     WorkstationLinks* links = nullptr;
-    const MessageCodec* codec = nullptr;
     HubStore* store = nullptr;
     ProfileCatalogues* profiles = nullptr;
-    ApplicationCatalogue* applications = nullptr;
+    OVApplications* applications = nullptr; // the application catalogue
+    OVLngMessages* languageMessages = nullptr;
     HostServices* host = nullptr;
     CustomerSessions* sessions = nullptr;
     BillingServices* billing = nullptr;
@@ -38,6 +39,8 @@ struct ServerContext {
     StoreRound* writeRound = nullptr;
 
     OptionValues options;
+    // The code page of the workstation messages.
+    WireCodePage codePage;
     // sID of the shift opened or continued last; the event log stamps rows with it.
     std::int32_t activeShift = 0;
     // The workstation TCP port as the settings hold it.

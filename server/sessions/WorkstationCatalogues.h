@@ -17,7 +17,8 @@ struct LogonProfileTexts {
     QString xmlCleanUpOptions;
 };
 
-// The process-wide profile catalogues as a workstation uses them.
+// The process-wide profile catalogues as a workstation uses them (see
+// SessionCatalogues for the server's own).
 class ProfileCatalogues {
 public:
     virtual ~ProfileCatalogues() = default;
@@ -28,15 +29,6 @@ public:
     virtual QString securityPoliciesXml(const QString& profileName) const = 0;
     // Keyed by customer group id immediately followed by workstation group id.
     virtual std::optional<LogonProfileTexts> logonProfile(const QString& key) const = 0;
-};
-
-// The application catalogue: programs the workstations have reported.
-class ApplicationCatalogue {
-public:
-    virtual ~ApplicationCatalogue() = default;
-    virtual bool contains(const QString& fileName) const = 0;
-    // Adds the item and its table row; failures are not reported.
-    virtual void AddToDatabase(const QString& id, const QString& description, const QString& key) = 0;
 };
 
 } // namespace ov

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace ov {
 namespace {
 
@@ -135,6 +137,52 @@ TEST(Conversions, DatesFromText)
     EXPECT_EQ(toDate(Variant(QStringLiteral("3/5/2024 2:07:09 PM")))->time(), QTime(14, 7, 9));
     EXPECT_FALSE(toDate(Variant(QStringLiteral("soon"))).has_value());
     EXPECT_DOUBLE_EQ(toDate(Variant(2.5))->serial(), 2.5);
+}
+
+// Runs a test body in a time zone with daylight saving, restoring the old one.
+class InTimeZone {
+public:
+    explicit InTimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~InTimeZone()
+    {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
+
+// A stored text is a wall-clock time: it reads as written even in the hour a
+// daylight-saving change skips or repeats, and at month and year ends.
+TEST(Conversions, DateTextsAreWallClockTimesWhateverTheTimeZone)
+{
+    const InTimeZone berlin("Europe/Berlin");
+    struct Case { const char* text; AutomationDate expected; };
+    const Case cases[] = {
+        {"3/31/2024 2:30:00 AM", *AutomationDate::fromCivil(2024, 3, 31, 2, 30)},   // skipped hour
+        {"10/27/2024 2:30:00 AM", *AutomationDate::fromCivil(2024, 10, 27, 2, 30)}, // repeated hour
+        {"2024-03-31 02:00:00", *AutomationDate::fromCivil(2024, 3, 31, 2, 0)},
+        {"2024-03-31T02:59:59", *AutomationDate::fromCivil(2024, 3, 31, 2, 59, 59)},
+        {"2/29/2024 11:59:59 PM", *AutomationDate::fromCivil(2024, 2, 29, 23, 59, 59)},
+        {"12/31/2024 23:59", *AutomationDate::fromCivil(2024, 12, 31, 23, 59)},
+        {"1/31/2025 0:00:00", *AutomationDate::fromCivil(2025, 1, 31)},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = toDate(Variant(QString::fromLatin1(c.text)));
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_DOUBLE_EQ(parsed->serial(), c.expected.serial()) << c.text;
+    }
+    for (const char* text : {"2/30/2024 1:00:00 AM", "2024-03-31 25:00:00", "3/31/2024  2:30:00 AM", "3/31/2024 2:30 AMX"})
+        EXPECT_FALSE(toDate(Variant(QString::fromLatin1(text))).has_value()) << text;
 }
 
 } // namespace

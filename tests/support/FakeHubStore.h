@@ -27,7 +27,7 @@ public:
     QMap<QString, QString> options; // keys folded to lower case
     std::vector<WorkstationRow> workstations;
     std::vector<WorkstationGroupRow> groups;
-    std::optional<std::int32_t> defaultGroup;
+    std::optional<QString> defaultGroup;
     std::vector<EmployeeRow> employees;
     std::vector<ShiftRow> shifts;
     std::vector<SessionRow> sessions;
@@ -75,12 +75,12 @@ public:
     }
     std::optional<WorkstationGroupRow> DefaultWorkstationGroup() override
     {
-        return defaultGroup ? WorkstationGroup(QString::number(*defaultGroup)) : std::nullopt;
+        return defaultGroup ? WorkstationGroup(*defaultGroup) : std::nullopt;
     }
     std::optional<WorkstationGroupRow> WorkstationGroup(const QString& id) override
     {
         for (const WorkstationGroupRow& g : groups)
-            if (QString::number(g.wgID) == id)
+            if (g.wgID == id)
                 return g;
         return std::nullopt;
     }

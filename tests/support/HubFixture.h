@@ -5,22 +5,24 @@
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/sockcomm.h"
 #include "tests/support/FakeHubStore.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/PlainCodec.h"
 #include "tests/support/RecordingConsole.h"
 
 #include <memory>
 
 namespace ov::test {
 
-// One connection of a fake workstation client: records what the server sent
-// (unscrambled) and, unless told otherwise, reports each send complete at once.
+// One connection of a fake workstation client: records what the server sent,
+// as bytes and unscrambled, and unless told otherwise reports each send
+// complete at once.
 class FakeClientLink : public WorkstationLink {
 public:
     struct Record {
         QStringList sent;
+        QList<QByteArray> bytes;
         bool closed = false;
     };
 
@@ -30,7 +32,8 @@ public:
     }
     bool send(const QByteArray& bytes) override
     {
-        record_->sent << QString::fromLatin1(bytes);
+        record_->bytes << bytes;
+        record_->sent << sockcomm::DecodeMessage(bytes).value_or(QStringLiteral("<malformed>"));
         if (completed_)
             completed_();
         return true;
@@ -47,7 +50,6 @@ private:
 struct HubFixture {
     ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0))};
     SendGate gate{clock};
-    PlainCodec codec;
     FakeHubStore store;
     ServerContext context;
     std::shared_ptr<OVWorkstations> hub;
@@ -57,7 +59,6 @@ struct HubFixture {
     {
         context.clock = &clock;
         context.gate = &gate;
-        context.codec = &codec;
         context.store = &store;
         hub = std::make_shared<OVWorkstations>(context);
         connections = std::make_unique<ClientConnections>(context, hub);
@@ -84,7 +85,12 @@ struct HubFixture {
         return client;
     }
 
-    void say(const Client& client, const QString& plain) { connections->received(client.index, codec.encode(plain)); }
+    // Clients scramble with a key of their own choosing.
+    static constexpr std::uint8_t ClientKey = 53;
+    void say(const Client& client, const QString& plain)
+    {
+        connections->received(client.index, sockcomm::scramble(context.codePage.fromText(plain), ClientKey));
+    }
 
     // A client that has said hello under the name.
     Client hello(const QString& name)

@@ -10,8 +10,8 @@ using test::HubFixture;
 TEST(ClientConnections, HelloRegistersSendsSettingsAndRecordsTheWorkstation)
 {
     HubFixture f;
-    f.store.groups.push_back({4, -1, QStringLiteral("s3cret"), {}, QStringLiteral("German"), -1});
-    f.store.defaultGroup = 4;
+    f.store.groups.push_back({"4", -1, QStringLiteral("s3cret"), {}, QStringLiteral("German"), -1});
+    f.store.defaultGroup = "4";
     f.context.options.gUseSecurityProfiles = -1;
     f.context.options.gWorkstationWindowOnTop = -1;
     const auto console = f.console();
@@ -20,12 +20,14 @@ TEST(ClientConnections, HelloRegistersSendsSettingsAndRecordsTheWorkstation)
     f.say(client, QStringLiteral("  5|PC7|DESK-7|10.0.0.7|Windows 10|  "));
 
     EXPECT_EQ(client.sent(), (QStringList{"0|||0|0|||||13|0|||||||", "35|-1|s3cret|-1|0|-1|"}));
+    ASSERT_EQ(client.record->bytes.size(), 2);
+    EXPECT_EQ(client.record->bytes[1], sockcomm::scramble("35|-1|s3cret|-1|0|-1|", sockcomm::ServerKey));
     ASSERT_EQ(f.store.workstations.size(), 1u);
     const WorkstationRow& row = f.store.workstations.front();
     EXPECT_EQ(row.wsName, QStringLiteral("PC7"));
     EXPECT_EQ(row.wsWinVersion, QStringLiteral("Windows 10"));
     EXPECT_FALSE(row.wsVirtual);
-    EXPECT_EQ(row.wsGroup, 4);
+    EXPECT_EQ(row.wsGroup, QStringLiteral("4"));
     EXPECT_EQ(f.store.logTexts(), QStringList{"PC7:Workstation: PC7 connected!"});
     EXPECT_EQ(console->callsOf(QStringLiteral("NewConnect")).size(), 1);
 
@@ -61,6 +63,7 @@ TEST(ClientConnections, OnlyAHelloRegistersAConnection)
         HubFixture f;
         const auto client = f.connect();
         f.say(client, c.first);
+        EXPECT_EQ(f.connections->registered(client.index), c.registers);
         EXPECT_EQ(f.hub->Count(), c.registers ? 1 : 0);
         EXPECT_EQ(client.sent().isEmpty(), !c.registers);
         EXPECT_EQ(f.store.log.empty(), !c.registers);
@@ -124,6 +127,23 @@ TEST(ClientConnections, ASecondHelloUnderAnotherNameKeepsTheKeyAndStillDisconnec
     EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsName, QStringLiteral("Renamed"));
     EXPECT_EQ(f.hub->Item(QStringLiteral("Renamed")), nullptr);
     f.connections->closed(client.index);
+    EXPECT_EQ(f.hub->Count(), 0);
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(ClientConnections, MalformedBytesAreDroppedAndDoNotResetTheSilenceTimer)
+{
+    test::HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    f.clock.advanceSeconds(170);
+    f.connections->received(client.index, QByteArray("\x05\x01", 2)); // a leftover byte after the key
+    f.clock.advanceSeconds(20);
+    f.hub->tickAll();
     EXPECT_EQ(f.hub->Count(), 0);
 }
 

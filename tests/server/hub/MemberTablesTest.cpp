@@ -55,6 +55,9 @@ TEST(HubMembers, ShiftAndOptionMembersWorkByName)
     hub.call(QStringLiteral("SetOption"), {Variant("DefaultUser"), Variant("guest")});
     EXPECT_EQ(hub.call(QStringLiteral("getOption"), {Variant("defaultuser")}).value(), Variant("guest"));
     EXPECT_FALSE(hub.call(QStringLiteral("NoSuchMember")).ok());
+    const DispatchResult logged = hub.get(QStringLiteral("loggedCustomers"));
+    ASSERT_TRUE(logged.ok() && logged.value().asObject());
+    EXPECT_EQ(logged.value().asObject()->get(QStringLiteral("Count")).value(), Variant(std::int32_t(0)));
 }
 
 TEST(WorkstationMembers, VariablesAndCommandsWorkByName)

@@ -149,20 +149,19 @@ TEST(Options, ServerSettingsHandBackWhatTheHostStored)
     EXPECT_EQ(name, Variant("cafe"));
     EXPECT_EQ(http, Variant("8001"));
     EXPECT_EQ(root, Variant("/srv/html"));
+    // What the advertisement lists take as the server's address.
+    EXPECT_EQ(f.hub->ServerSettings().serverNameOrIp, QStringLiteral("cafe"));
+    EXPECT_EQ(f.hub->ServerSettings().httpPort, QStringLiteral("8001"));
 }
 
 TEST(Options, LanguageVersionCountsUpAndIsStored)
 {
     test::TempFolder folder;
     HubFixture f;
-    struct Host : HostServices {
-        int reloads = 0;
-        void reloadLanguageMessages() override { ++reloads; }
-    } host;
-    f.context.host = &host;
     f.hub->SetLanguageVer(QStringLiteral("German"));
     f.hub->SetLanguageVer(QStringLiteral("French"));
-    EXPECT_EQ(host.reloads, 2);
+    EXPECT_EQ(f.context.langVer, QStringLiteral("2"));
+    EXPECT_EQ(f.context.langID, QStringLiteral("French"));
     EXPECT_EQ(RegistryModule::GetRegSetting(QStringLiteral("Language"), QStringLiteral("LangVer"), {}), QStringLiteral("2"));
     EXPECT_EQ(RegistryModule::GetRegSetting(QStringLiteral("Language"), QStringLiteral("LangID"), {}), QStringLiteral("French"));
 }

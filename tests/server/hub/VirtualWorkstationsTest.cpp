@@ -8,10 +8,10 @@ namespace {
 TEST(VirtualWorkstations, StoredRowsJoinWithIndicesFrom10000)
 {
     test::HubFixture f;
-    f.store.workstations = {{"PC1", {}, false, 1, {}, {}},
-                            {"Bar1", {}, true, 2, {}, {}},
+    f.store.workstations = {{"PC1", {}, false, "1", {}, {}},
+                            {"Bar1", {}, true, "2", {}, {}},
                             {"Bar2", {}, true, std::nullopt, {}, {}},
-                            {"Bar3", {}, true, 3, {}, {}}};
+                            {"Bar3", {}, true, "3", {}, {}}};
     const auto console = f.console();
     f.hub->ConnectVirtualWorkstations();
 

@@ -1,4 +1,9 @@
+#include "server/sessions/OVAdvertisementProfiles.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVSecurityProfiles.h"
+#include "server/sessions/SessionCatalogues.h"
 #include "server/sessions/WorkstationCatalogues.h"
+#include "tests/server/sessions/FakeCatalog.h"
 #include "tests/support/FakeSession.h"
 #include "tests/support/HubFixture.h"
 
@@ -9,10 +14,9 @@
 namespace ov {
 namespace {
 
-struct Catalogues : ProfileCatalogues, ApplicationCatalogue {
+struct Catalogues : ProfileCatalogues {
     QSet<QString> adProfiles{QStringLiteral("Default"), QStringLiteral("Games")};
     std::map<QString, LogonProfileTexts> logonProfiles;
-    QStringList added;
 
     QString advertisementProfileName(const QString& name) const override
     {
@@ -25,18 +29,18 @@ struct Catalogues : ProfileCatalogues, ApplicationCatalogue {
         const auto found = logonProfiles.find(key);
         return found == logonProfiles.end() ? std::nullopt : std::optional<LogonProfileTexts>(found->second);
     }
-    bool contains(const QString& fileName) const override { return added.contains(fileName, Qt::CaseInsensitive); }
-    void AddToDatabase(const QString& id, const QString&, const QString&) override { added << id; }
 };
 
 struct SettingsFixture : test::HubFixture {
     Catalogues catalogues;
+    std::shared_ptr<test::FakeCatalog> applicationRows = std::make_shared<test::FakeCatalog>();
+    OVApplications applications{applicationRows};
     SettingsFixture()
     {
         context.profiles = &catalogues;
-        context.applications = &catalogues;
-        store.groups = {{1, 0, {}, QStringLiteral("Games"), {}, 0}, {2, -1, QStringLiteral("pw2"), {}, QStringLiteral("Greek"), -1}};
-        store.defaultGroup = 1;
+        context.applications = &applications;
+        store.groups = {{"1", 0, {}, QStringLiteral("Games"), {}, 0}, {"2", -1, QStringLiteral("pw2"), {}, QStringLiteral("Greek"), -1}};
+        store.defaultGroup = "1";
     }
 };
 
@@ -48,9 +52,9 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
     };
     const Case cases[] = {
         {std::nullopt, "Games", "English"},                                   // new: default group 1
-        {WorkstationRow{"PC1", {}, false, 2, {}, {}}, "Default", "Greek"},
-        {WorkstationRow{"PC1", {}, false, 2, "Games", "Welsh"}, "Games", "Welsh"},
-        {WorkstationRow{"PC1", {}, false, 1, "Missing", {}}, "Default", "English"},
+        {WorkstationRow{"PC1", {}, false, "2", {}, {}}, "Default", "Greek"},
+        {WorkstationRow{"PC1", {}, false, "2", "Games", "Welsh"}, "Games", "Welsh"},
+        {WorkstationRow{"PC1", {}, false, "1", "Missing", {}}, "Default", "English"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile.toStdString() + "/" + c.language.toStdString());
@@ -68,7 +72,7 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
 TEST(WorkstationSettings, SendSettingsAddsTheWindowsAccountsFlag)
 {
     SettingsFixture f;
-    f.store.workstations.push_back({"PC1", {}, false, 2, {}, {}});
+    f.store.workstations.push_back({"PC1", {}, false, "2", {}, {}});
     f.context.options.gUseWindowsUserAccounts = -1;
     f.context.options.gMinimizeWorkstationOnLogon = -1;
     const auto client = f.hello(QStringLiteral("PC1"));
@@ -120,7 +124,8 @@ TEST(OpenApplications, ReportedProgramsJoinTheCatalogueOnce)
     f.say(client, QStringLiteral("10|k|1|C:\\Apps\\game.exe|0|"));
     f.say(client, QStringLiteral("10|k|1|D:/game.exe|0|"));
     f.say(client, QStringLiteral("10|k||E:/skipped.exe|0|"));
-    EXPECT_EQ(f.catalogues.added, QStringList{"game.exe"});
+    EXPECT_EQ(f.applicationRows->writes, QStringList{"AddApplication game.exe game.exe"});
+    EXPECT_EQ(f.applications.Count(), 1);
 
     const auto ws = f.hub->Item(QStringLiteral("PC1"));
     f.say(client, QStringLiteral("20|k|1|C:\\Office\\word.exe|555||"));
@@ -152,13 +157,44 @@ TEST(OpenApplications, WindowListKeepsAtMost32AndStopsAtABadHandle)
         SettingsFixture f;
         const auto client = f.hello(QStringLiteral("PC1"));
         const auto ws = f.hub->Item(QStringLiteral("PC1"));
-        ws->openApplications = {{"9", "old", 9, "old"}};
+        ws->openApplications->Add(QStringLiteral("9"), QStringLiteral("old"), QStringLiteral("9"), 9);
         f.say(client, c.message);
-        EXPECT_EQ(static_cast<int>(ws->openApplications.size()), c.kept < 0 ? 1 : c.kept);
+        EXPECT_EQ(ws->openApplications->Count(), c.kept < 0 ? 1 : c.kept);
         if (c.kept > 0) {
-            EXPECT_EQ(ws->openApplications.front().Title, QString::fromLatin1(c.kept == 32 ? "t1" : "b"));
+            const auto first = ws->openApplications->Item(Variant(std::int32_t(1)));
+            EXPECT_EQ(first->Title, QString::fromLatin1(c.kept == 32 ? "t1" : "b"));
+            EXPECT_EQ(ws->openApplications->Item(Variant(first->ID)), first);
         }
     }
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+// The server's own collections behind what the workstations read.
+TEST(SessionCatalogues, ReadsTheServersProfileCollections)
+{
+    auto rows = std::make_shared<test::FakeCatalog>();
+    rows->tables["AdvertisementProfiles"] = {CatalogRow{{"apID", "Main"}, {"apDefault", true}, {"apStartAfter", std::int32_t{5}}},
+                                             CatalogRow{{"apID", "Games"}, {"apStartAfter", std::int32_t{1}}}};
+    rows->tables["AdvertisementProfileDetails"] = {
+        CatalogRow{{"apdProfile", "Games"}, {"apdURL", "/g.htm"}, {"apdDuration", std::int32_t{10}}}};
+    rows->tables["SecurityProfiles"] = {CatalogRow{{"spID", "Locked"}, {"spDefault", true}}};
+    auto ads = std::make_shared<OVAdvertisementProfiles>(rows, std::make_shared<test::FakeServer>());
+    auto security = std::make_shared<OVSecurityProfiles>(rows);
+    ads->Populate();
+    security->Populate();
+    const SessionCatalogues catalogues(ads, security, nullptr);
+
+    EXPECT_EQ(catalogues.advertisementProfileName(QString()), QStringLiteral("Main"));
+    EXPECT_EQ(catalogues.advertisementProfileName(QStringLiteral("games")), QStringLiteral("Games"));
+    EXPECT_EQ(catalogues.advertisementProfileName(QStringLiteral("none")), QStringLiteral("Main"));
+    EXPECT_EQ(catalogues.advertisementProfileList(QStringLiteral("Games")), QStringLiteral("1|1|/g.htm|10|"));
+    EXPECT_EQ(catalogues.securityPoliciesXml(QStringLiteral("x")), security->GetSecurityProfile(QStringLiteral("Locked")));
+    EXPECT_FALSE(catalogues.logonProfile(QStringLiteral("12")));
 }
 
 } // namespace

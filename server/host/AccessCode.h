@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace ov {
+
+// The code a caller must present to OVConnection.Workstations. It is a random
+// text generated at the first start and kept in the settings file, which both
+// programs read and only owner and group may open.
+class AccessCode {
+public:
+    static constexpr const char* Section = "OVConnection";
+    static constexpr const char* Key = "AccessCode";
+    static constexpr int RandomBytes = 24;
+
+    // The stored code, generated and stored first when there is none.
+    static AccessCode loadOrCreate();
+    explicit AccessCode(QString code) : code_(std::move(code)) {}
+
+    // Compared in constant time; an empty code never matches.
+    bool matches(const QString& candidate) const;
+    bool isValid() const { return !code_.isEmpty(); }
+
+private:
+    static QString generate();
+
+    QString code_;
+};
+
+} // namespace ov

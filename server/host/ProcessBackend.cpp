@@ -1,0 +1,102 @@
+#include "server/host/ProcessBackend.h"
+
+#include "common/settings/ProgramFolder.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/datastore/OVWebEncodings.h"
+#include "server/host/ServerProcess.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVLogonProfiles.h"
+#include "server/sessions/OVPriceLists.h"
+#include "server/sync/SynchCounters.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ov {
+
+bool ProcessBackend::loading() const
+{
+    return process_.loading;
+}
+
+bool ProcessBackend::accessCodeMatches(const QString& code) const
+{
+    return process_.accessCode && process_.accessCode->matches(code);
+}
+
+DispatchPtr ProcessBackend::hub()
+{
+    return process_.hub;
+}
+
+DispatchPtr ProcessBackend::database()
+{
+    return process_.database;
+}
+
+bool ProcessBackend::insideProgramFolder(const QString& filePath)
+{
+    const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+    const QString file = QFileInfo(filePath).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/');
+}
+
+DispatchPtr ProcessBackend::openConnection(const QString& filePath)
+{
+    ConnectionPtr connection = Connection::create();
+    if (insideProgramFolder(filePath))
+        connection->open(filePath);
+    return connection;
+}
+
+QString ProcessBackend::activeCharset(const QString& language) const
+{
+    return process_.database ? process_.database->ActiveCharset(language) : QString();
+}
+
+DispatchPtr ProcessBackend::webEncodings()
+{
+    return process_.webEncodings;
+}
+
+void ProcessBackend::reloadPriceLists()
+{
+    if (process_.priceLists)
+        process_.priceLists->Populate();
+}
+
+void ProcessBackend::reloadApplications()
+{
+    if (process_.applications)
+        process_.applications->PopulateFromDatabase();
+}
+
+void ProcessBackend::reloadRates()
+{
+    if (process_.logonProfiles)
+        process_.logonProfiles->PopulateFromDatabase();
+}
+
+QString ProcessBackend::message(const QString& key) const
+{
+    return process_.lngMessages ? process_.lngMessages->Item(key) : QString();
+}
+
+QString ProcessBackend::loadedLanguageMessage(const QString& key) const
+{
+    if (!process_.lngMessages || !process_.lngMessages->AllMessages())
+        return QString();
+    return process_.lngMessages->AllMessages()->text(key);
+}
+
+std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString&) const
+{
+    return std::nullopt; // no workstation is held until the hub runs
+}
+
+SynchCounters& ProcessBackend::counters()
+{
+    return *process_.counters;
+}
+
+} // namespace ov

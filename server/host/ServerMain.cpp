@@ -1,0 +1,78 @@
+#include "server/host/ServerMain.h"
+
+#include "common/automation/Clock.h"
+#include "common/settings/ProgramFolder.h"
+#include "server/host/ProcessBackend.h"
+#include "server/host/SecondInstance.h"
+#include "server/host/ServerProcess.h"
+#include "server/host/ServerShutdown.h"
+#include "server/host/ServerStartUp.h"
+#include "server/host/ShutdownSignals.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace ov {
+
+namespace {
+
+constexpr int ExitStopped = 0;
+constexpr int ExitRefused = 1;
+
+void printLine(const QString& text)
+{
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+}
+
+// SystemClock::instance() is process-wide and not owned; wrap it so the
+// program owns one clock object whatever kind it is.
+class ProcessSystemClock : public Clock {
+public:
+    QDateTime now() const override { return SystemClock::instance().now(); }
+    qint64 elapsedMs() const override { return SystemClock::instance().elapsedMs(); }
+};
+
+} // namespace
+
+ServerMain::ServerMain()
+    : clock_(std::make_unique<ProcessSystemClock>()),
+      process_(std::make_unique<ServerProcess>(*clock_)),
+      backend_(std::make_unique<ProcessBackend>(*process_))
+{
+}
+
+ServerMain::~ServerMain() = default;
+
+int ServerMain::exec()
+{
+    signals_ = std::make_unique<ShutdownSignals>();
+    ServerStartUp startUp(*process_, *backend_);
+    switch (startUp.run()) {
+    case ServerStartUp::Outcome::AlreadyRunning:
+        return refuseSecondStart();
+    case ServerStartUp::Outcome::DatabaseFailed:
+        printLine(startUp.failure());
+        return ExitRefused;
+    case ServerStartUp::Outcome::Running:
+        break;
+    }
+    QObject::connect(signals_.get(), &ShutdownSignals::shutdownRequested, [this] { stop(); });
+    printLine(QStringLiteral("running"));
+    const int code = QCoreApplication::exec();
+    return code;
+}
+
+int ServerMain::refuseSecondStart()
+{
+    printLine(SecondInstance::message());
+    SecondInstance::bringRunningServerForward(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
+    return ExitRefused;
+}
+
+void ServerMain::stop()
+{
+    ServerShutdown(*process_).run();
+    QCoreApplication::exit(ExitStopped);
+}
+
+} // namespace ov

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+namespace ov {
+
+class Clock;
+class ConnectionBackend;
+class ShutdownSignals;
+struct ServerProcess;
+
+// The server program: start-up, the event loop until SIGTERM or SIGINT, the
+// orderly shutdown, and the exit code (0 after a shutdown, 1 when the start
+// was refused or failed).
+class ServerMain {
+public:
+    ServerMain();
+    ~ServerMain();
+
+    int exec();
+
+private:
+    int refuseSecondStart();
+    void stop();
+
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<ServerProcess> process_;
+    std::unique_ptr<ConnectionBackend> backend_;
+    std::unique_ptr<ShutdownSignals> signals_;
+};
+
+} // namespace ov

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace ov {
+
+// What the server's three timers drive: the hub's one-second round, the
+// minute's usage counting and the customer pull of multi-site mode.
+class TimerWork {
+public:
+    virtual ~TimerWork() = default;
+
+    // True while start-up loads the catalogues: the regular round is skipped.
+    virtual bool loading() const = 0;
+    // One TimeTick on every workstation, in the hub's order.
+    virtual void tickRound() = 0;
+    // Housekeeping once per one-second tick, after the rounds.
+    virtual void afterSecond() = 0;
+    // The minute's shift, session and workstation usage counting.
+    virtual void minute() = 0;
+    // The synchronisation interval in minutes, as the options hold it now.
+    virtual int synchInterval() const = 0;
+    // Starts the customer pull from the central server.
+    virtual void pullCustomers() = 0;
+};
+
+} // namespace ov

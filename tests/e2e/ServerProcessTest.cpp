@@ -1,0 +1,91 @@
+#include "common/rpc/ObjectClient.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ServerUnderTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr const char* AccessSection = "OVConnection";
+constexpr const char* AccessKey = "AccessCode";
+
+bool portOpen(std::uint16_t port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(1000);
+}
+
+TEST(ServerProcess, AFirstStartCreatesTheDatabaseAndTheSettingsWithAnAccessCode)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    EXPECT_TRUE(QFile::exists(server.file(u"ov2004.mdb"_s)));
+    const QString code = server.setting(QString::fromLatin1(AccessSection), QString::fromLatin1(AccessKey));
+    EXPECT_GE(code.size(), 32);
+    EXPECT_EQ(QFileInfo(server.file(u"ov2004.conf"_s)).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_EQ(server.rows(u"SELECT elWorkstation, elEvent FROM EventLog"_s), QStringList{u"Server|Server activated."_s});
+    EXPECT_EQ(server.rows(u"SELECT rsID, rsValue FROM RecordsSynchronizationID"_s), QStringList{u"CASID|1"_s});
+    EXPECT_TRUE(server.terminate());
+
+    // The code stays the same from one start to the next.
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(server.setting(QString::fromLatin1(AccessSection), QString::fromLatin1(AccessKey)), code);
+    EXPECT_EQ(server.rows(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'CASID'"_s), QStringList{u"2"_s});
+    EXPECT_TRUE(server.terminate());
+}
+
+TEST(ServerProcess, AFileThatIsNotADatabaseEndsTheStartWithAClearMessageAndNoPortOpen)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    QFile bad(server.file(u"ov2004.mdb"_s));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+
+    EXPECT_FALSE(server.start());
+    ASSERT_TRUE(server.waitForExit());
+    EXPECT_NE(server.exitCode(), 0);
+    EXPECT_TRUE(server.output().contains(u"not a database"_s, Qt::CaseInsensitive)) << server.output().toStdString();
+    EXPECT_FALSE(portOpen(server.tcpPort()));
+    EXPECT_FALSE(QFile::exists(server.socketPath()));
+    EXPECT_EQ(QFile(server.file(u"ov2004.mdb"_s)).size(), 4096); // left as it was
+}
+
+TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    ASSERT_TRUE(server.start());
+    const auto second = server.runAgain();
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_TRUE(second.output.contains(u"An instance of the OV Server is already active!"_s)) << second.output.toStdString();
+
+    EXPECT_TRUE(server.running());
+    rpc::ObjectClient client;
+    ASSERT_TRUE(client.connectToServer(server.socketPath()));
+    EXPECT_TRUE(client.create(u"OVServer2004.OVConnection"_s).ok());
+    EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog"_s), QStringList{u"Server activated."_s});
+    EXPECT_TRUE(server.terminate());
+    EXPECT_EQ(server.exitCode(), 0);
+}
+
+TEST(ServerProcess, SigtermLogsTheEndAndExitsCleanly)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.terminate());
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_EQ(server.rows(u"SELECT elWorkstation, elEvent FROM EventLog ORDER BY rowid"_s),
+              (QStringList{u"Server|Server activated."_s, u"OVServer|OV Server service terminated!"_s}));
+    EXPECT_FALSE(QFile::exists(server.file(u"OVServer2004.lock"_s)));
+}
+
+} // namespace
+} // namespace ov

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <functional>
+
+namespace ov::test {
+
+// A workstation client program as the server meets it on the wire: it
+// connects, scrambles what it sends with a key of its own, and unscrambles
+// what the server sends, one message per send of the server.
+class FakeWorkstation : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::uint8_t ClientKey = 23;
+    static constexpr int WaitMs = 10000;
+
+    explicit FakeWorkstation(std::uint16_t port, QObject* parent = nullptr);
+
+    bool connectToServer();
+    bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    void send(const QString& plain);
+    // The hello (code 5) with the workstation name, computer name, address and system.
+    void hello(const QString& wsName);
+    void close();
+
+    // Every message received so far, unscrambled, in order.
+    const QStringList& received() const { return received_; }
+    // The messages whose first field is the code.
+    QStringList receivedWithCode(int code) const;
+    bool waitForCode(int code, int count = 1, int timeoutMs = WaitMs);
+    bool waitUntilClosedByServer(int timeoutMs = WaitMs);
+
+    // Splits bytes that hold several scrambled messages back to back.
+    static QStringList decodeAll(const QByteArray& bytes);
+
+private:
+    void readIncoming();
+
+    QTcpSocket socket_;
+    std::uint16_t port_;
+    QStringList received_;
+};
+
+} // namespace ov::test

@@ -1,0 +1,138 @@
+#include "tests/support/ServerUnderTest.h"
+
+#include "common/automation/Conversions.h"
+#include "common/settings/SettingsFile.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/Recordset.h"
+#include "tests/support/EventLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+#include <csignal>
+
+namespace ov::test {
+
+namespace {
+
+constexpr const char* ReadyLine = "OV Server: running";
+
+} // namespace
+
+ServerUnderTest::ServerUnderTest(const QString& program)
+{
+    useQtApplication();
+    executable_ = dir_.filePath(QStringLiteral("OVServer2004"));
+    QFile::copy(program, executable_);
+    QFile::setPermissions(executable_, QFile::permissions(program));
+    tcpPort_ = freePort();
+    setSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString::number(tcpPort_));
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setWorkingDirectory(dir_.path());
+}
+
+ServerUnderTest::~ServerUnderTest()
+{
+    if (running()) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString ServerUnderTest::socketPath() const
+{
+    return file(QStringLiteral("OVServer2004.sock"));
+}
+
+std::uint16_t ServerUnderTest::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
+}
+
+void ServerUnderTest::setSetting(const QString& section, const QString& key, const QString& value)
+{
+    SettingsFile(file(QString::fromLatin1(SettingsFile::FileName))).write(section, key, value);
+}
+
+QString ServerUnderTest::setting(const QString& section, const QString& key) const
+{
+    return SettingsFile(file(QString::fromLatin1(SettingsFile::FileName))).read(section, key).value_or(QString());
+}
+
+bool ServerUnderTest::runSql(const QString& sql) const
+{
+    const ConnectionPtr db = Connection::create();
+    return db->open(file(QStringLiteral("ov2004.mdb"))) && db->executeScript(sql);
+}
+
+QStringList ServerUnderTest::rows(const QString& sql) const
+{
+    QStringList result;
+    const ConnectionPtr db = Connection::create();
+    if (!db->open(file(QStringLiteral("ov2004.mdb"))))
+        return result;
+    const RecordsetPtr rs = db->execute(sql);
+    for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << textOf(rs->value(i));
+        result << cells.join(u'|');
+    }
+    return result;
+}
+
+bool ServerUnderTest::start(const QStringList& environment)
+{
+    QStringList env = QProcess::systemEnvironment();
+    env << environment;
+    process_.setEnvironment(env);
+    output_.clear();
+    process_.start(executable_, {});
+    if (!process_.waitForStarted(StartTimeoutMs))
+        return false;
+    runEventsUntil([this] { return output().contains(QLatin1String(ReadyLine)) || !running(); }, StartTimeoutMs);
+    return running() && output_.contains(QLatin1String(ReadyLine));
+}
+
+QString ServerUnderTest::output()
+{
+    output_ += QString::fromLocal8Bit(process_.readAll());
+    return output_;
+}
+
+bool ServerUnderTest::terminate()
+{
+    if (!running())
+        return false;
+    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    return waitForExit();
+}
+
+bool ServerUnderTest::waitForExit(int timeoutMs)
+{
+    const bool ended = runEventsUntil([this] { return !running(); }, timeoutMs);
+    output();
+    return ended;
+}
+
+ServerUnderTest::Finished ServerUnderTest::runAgain()
+{
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setWorkingDirectory(dir_.path());
+    second.start(executable_, {});
+    Finished finished;
+    if (!second.waitForFinished(StartTimeoutMs)) {
+        second.kill();
+        second.waitForFinished();
+        return finished;
+    }
+    finished.exitCode = second.exitCode();
+    finished.output = QString::fromLocal8Bit(second.readAll());
+    return finished;
+}
+
+} // namespace ov::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace ov::test {
+
+// The real OVServer2004 program in a fresh program folder of its own, with a
+// workstation port chosen free at test time, so tests can run in parallel.
+class ServerUnderTest {
+public:
+    static constexpr int StartTimeoutMs = 20000;
+
+    // `program` is the built executable; it is copied into the folder, which
+    // the program takes as its program folder.
+    explicit ServerUnderTest(const QString& program);
+    ~ServerUnderTest();
+
+    QString folder() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    std::uint16_t tcpPort() const { return tcpPort_; }
+    QString socketPath() const;
+
+    // Writes one value into the program folder's settings file.
+    void setSetting(const QString& section, const QString& key, const QString& value);
+    QString setting(const QString& section, const QString& key) const;
+    // Runs statements on the folder's database (created by a first start).
+    bool runSql(const QString& sql) const;
+    // The rows of a query, cells joined by "|".
+    QStringList rows(const QString& sql) const;
+
+    // Starts the program and waits until it reports that it runs; false when
+    // it ended instead (see exitCode and output).
+    bool start(const QStringList& environment = {});
+    // Sends SIGTERM and waits for the end; false when it did not end in time.
+    bool terminate();
+    bool waitForExit(int timeoutMs = StartTimeoutMs);
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    int exitCode() const { return process_.exitCode(); }
+    QString output();
+
+    // Runs a second copy of the program in the same folder to its end.
+    struct Finished {
+        int exitCode = -1;
+        QString output;
+    };
+    Finished runAgain();
+
+    static std::uint16_t freePort();
+
+private:
+    QTemporaryDir dir_;
+    QString executable_;
+    std::uint16_t tcpPort_ = 0;
+    QProcess process_;
+    QString output_;
+};
+
+} // namespace ov::test
