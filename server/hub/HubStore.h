@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ov {
+
+struct WorkstationRow {
+    QString wsName;
+    QString wsWinVersion;
+    bool wsVirtual = false;
+    std::optional<QString> wsGroup;
+    QString wsAdProfile;
+    QString wsDefaultLanguage;
+};
+
+struct WorkstationGroupRow {
+    QString wgID;
+    std::int16_t wgSecure = 0;
+    QString wgSecurityPassword;
+    QString wgAdProfile;
+    QString wgDefaultLanguage;
+    std::int16_t wgEnableMultiLanguage = 0;
+};
+
+struct EmployeeRow {
+    QString empID;
+    std::optional<QString> Password; // Null when none is stored
+};
+
+struct ShiftRow {
+    std::int32_t sID = 0;
+    std::int16_t sNumber = 0;
+    QString sEmploy;
+    QDateTime sFrom;
+    std::optional<QDateTime> sTo;
+    bool sOpen = true;
+};
+
+struct StatusFieldRow {
+    std::optional<std::int16_t> wsfDisplayed;
+    std::optional<std::int32_t> wsfPosition;
+    std::optional<double> wsfWidth;
+};
+
+// The statements the hub and its workstations run. Each one that fails reports
+// so through its result and changes nothing.
+class HubStore {
+public:
+    virtual ~HubStore() = default;
+
+    // Event log row stamped with the open shift's id.
+    virtual bool WriteLog(const QString& source, const QString& text, std::int32_t activeShift) = 0;
+
+    virtual std::optional<QString> getOption(const QString& name) = 0;
+    virtual bool setOption(const QString& name, const QString& value) = 0;
+
+    virtual std::optional<WorkstationRow> Workstation(const QString& name) = 0;
+    virtual bool addWorkstation(const WorkstationRow& row) = 0;
+    virtual std::optional<WorkstationGroupRow> DefaultWorkstationGroup() = 0;
+    virtual std::optional<WorkstationGroupRow> WorkstationGroup(const QString& id) = 0;
+    virtual std::vector<WorkstationRow> VirtualWorkstations() = 0;
+
+    virtual std::vector<EmployeeRow> Employee(const QString& empID) = 0;
+    virtual std::vector<QString> Employees() = 0;
+    virtual std::optional<ShiftRow> ActiveShift(std::int32_t sID) = 0;
+    // The new row's sID; nullopt when it could not be written.
+    virtual std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) = 0;
+    virtual bool updateShift(const ShiftRow& row) = 0;
+    virtual bool CloseAllOpenShifts() = 0;
+    virtual bool AddNewServerSession(std::int32_t shiftId, const QString& employee) = 0;
+    virtual bool CloseServerSession() = 0;
+    virtual bool toNewShift(std::int32_t shiftId) = 0;
+
+    virtual std::optional<StatusFieldRow> getFieldSetting(const QString& id) = 0;
+    virtual bool setFieldWidth(const QString& id, double width) = 0;
+};
+
+} // namespace ov

@@ -1,0 +1,166 @@
+// The workstation collection and the reports to the consoles.
+#include "server/hub/OVWorkstations.h"
+
+#include "server/hub/HostServices.h"
+#include "server/sessions/OVCustomers.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/WorkstationLinks.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ov {
+
+namespace {
+QString connectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" connected!"); }
+QString disconnectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" disconnected!"); }
+constexpr std::int16_t AllWorkstations = -1;
+} // namespace
+
+OVWorkstations::OVWorkstations(ServerContext& context)
+    : loggedCustomers(std::make_shared<OVCustomers>()), context_(context)
+{
+}
+
+OVWorkstations::~OVWorkstations() = default;
+
+std::int32_t OVWorkstations::ActiveShift() const { return context_.activeShift; }
+void OVWorkstations::setActiveShift(std::int32_t id) { context_.activeShift = id; }
+
+void OVWorkstations::ConnectControl(const DispatchPtr& ControlObject) { callbacks_.connect(ControlObject); }
+void OVWorkstations::DisconnectControl(const DispatchPtr& ControlObject) { callbacks_.disconnect(ControlObject); }
+
+void OVWorkstations::giveFirstState(OVWorkstation& ws) const
+{
+    if (!isActiveShift())
+        ws.NoActiveShift();
+    else if (context_.options.gLogoffState == static_cast<double>(ovLocked))
+        ws.Disable();
+    else
+        ws.Enable();
+}
+
+OVWorkstations::WorkstationPtr OVWorkstations::Add(std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual)
+{
+    WorkstationPtr ws = Item(wsName);
+    if (!ws) {
+        ws = std::make_shared<OVWorkstation>(context_);
+        ws->wsName = wsName;
+        ws->wsIndex = wsIndex;
+        ws->wsVirtual = wsVirtual;
+        if (!workstations_.add(wsName, ws))
+            return nullptr;
+    } else if (ws->wsIndex != wsIndex && context_.links) {
+        context_.links->close(ws->wsIndex); // its old connection never reported closing
+    }
+    ws->wsName = wsName;
+    ws->wsIndex = wsIndex;
+    ws->Parent = std::static_pointer_cast<OVWorkstations>(shared_from_this());
+    giveFirstState(*ws);
+    return ws;
+}
+
+OVWorkstations::WorkstationPtr OVWorkstations::Item(const QString& key) const
+{
+    const WorkstationPtr* found = workstations_.find(key);
+    return found ? *found : nullptr;
+}
+
+OVWorkstations::WorkstationPtr OVWorkstations::Item(long long position) const
+{
+    const WorkstationPtr* found = workstations_.item(Variant(static_cast<std::int32_t>(std::clamp<long long>(position, 0, INT32_MAX))));
+    return found ? *found : nullptr;
+}
+
+OVWorkstations::WorkstationPtr OVWorkstations::wsIndexItem(int Index) const
+{
+    WorkstationPtr match;
+    for (const auto& entry : workstations_.entries())
+        if (entry.second->wsIndex == Index)
+            match = entry.second; // the last match wins
+    return match;
+}
+
+std::int32_t OVWorkstations::Count() const { return workstations_.count(); }
+
+void OVWorkstations::Remove(const QString& key)
+{
+    const WorkstationPtr ws = Item(key);
+    if (!ws)
+        return;
+    const QString name = ws->wsName;
+    if (!ws->isVirtual() && context_.links)
+        context_.links->close(ws->wsIndex);
+    workstations_.remove(key);
+    UpdateSysTray();
+    const QString status = GenerateWSStatusXML(AllWorkstations);
+    context_.log(name, disconnectedText(name));
+    callbacks_.fanOut(QStringLiteral("wsDisconnect"), Arguments{Variant(name), Variant(status)});
+}
+
+void OVWorkstations::removeStation(const OVWorkstation& ws)
+{
+    for (const auto& entry : workstations_.entries())
+        if (entry.second.get() == &ws) {
+            const QString key = entry.first; // the entry goes away in Remove
+            Remove(key);
+            return;
+        }
+}
+
+void OVWorkstations::NewConnect(const QString& wsName)
+{
+    const QString status = GenerateWSStatusXML(AllWorkstations);
+    context_.log(wsName, connectedText(wsName));
+    callbacks_.fanOut(QStringLiteral("NewConnect"), Arguments{Variant(wsName), Variant(status)});
+    UpdateSysTray();
+}
+
+void OVWorkstations::wsDisconnect(const QString&) {}
+
+void OVWorkstations::UpdateTimeToControl(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
+                                         Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
+                                         double AwardedPoints)
+{
+    const QString xml = UpdateTimeXML(wsName, ElapsedTime, BIllingRate, Amount, RemainingTime, RemainingAmount,
+                                      AwardedPoints);
+    callbacks_.fanOut(QStringLiteral("UpdateTime"), Arguments{Variant(xml)});
+}
+
+void OVWorkstations::UpdateShiftToControl()
+{
+    callbacks_.fanOut(QStringLiteral("UpdateShift"), [this] { return Arguments{Variant(isActiveShift())}; });
+}
+
+void OVWorkstations::UpdateNameToControl()
+{
+    callbacks_.fanOut(QStringLiteral("UpdateName"), [this] { return Arguments{Variant(shiftName())}; });
+}
+
+void OVWorkstations::UpdateStateToControl(const QString& wsName, std::int16_t updateBills)
+{
+    const QString xml = GenerateWSStatusXML(0, wsName);
+    callbacks_.fanOut(QStringLiteral("UpdateState"), Arguments{Variant(xml), Variant(updateBills)});
+}
+
+void OVWorkstations::UpdateNewApp(const QString& wsName, const QString& ActiveApp)
+{
+    callbacks_.fanOut(QStringLiteral("UpdateApp"), Arguments{Variant(wsName), Variant(ActiveApp)});
+}
+
+void OVWorkstations::UpdateOpenBills()
+{
+    callbacks_.fanOut(QStringLiteral("UpdateOpenBills"), Arguments{});
+}
+
+void OVWorkstations::tickAll()
+{
+    if (workstations_.isEmpty())
+        return;
+    const int secondsOfDay = OVWorkstation::secondsOfDay(context_.clock->now());
+    for (const WorkstationPtr& ws : workstations_.snapshot())
+        ws->tick(secondsOfDay);
+}
+
+} // namespace ov

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/automation/MemberTable.h"
+#include "common/automation/KeyedCollection.h"
+#include "server/hub/ConsoleCallbacks.h"
+#include "server/sessions/ServerSettingsSource.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace ov {
+
+class OVWorkstation;
+struct ServerContext;
+
+// The one hub of the server: every workstation under its name, the registered
+// consoles and everything they are told, the shift, the options and the status
+// documents. Members are split by concern across the OVWorkstations*.cpp files.
+class OVWorkstations : public Dispatchable<OVWorkstations>, public ServerSettingsSource {
+public:
+    static const MemberTable<OVWorkstations>& members();
+
+    static constexpr std::int16_t FirstVirtualIndex = 10000;
+    using WorkstationPtr = std::shared_ptr<OVWorkstation>;
+
+    explicit OVWorkstations(ServerContext& context);
+    ~OVWorkstations() override;
+
+    ServerContext& context() const { return context_; }
+
+    // Public data.
+    DispatchPtr loggedCustomers;
+    std::int16_t VirtualWsIndex = FirstVirtualIndex;
+
+    // The collection and the callbacks.
+    std::int32_t ActiveShift() const;
+    void setActiveShift(std::int32_t id);
+    void ConnectControl(const DispatchPtr& ControlObject);
+    void DisconnectControl(const DispatchPtr& ControlObject);
+    WorkstationPtr Add(std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual);
+    WorkstationPtr Item(const QString& key) const;
+    WorkstationPtr Item(long long position) const;
+    WorkstationPtr wsIndexItem(int Index) const;
+    std::int32_t Count() const;
+    void Remove(const QString& key);
+    // Removes this very object, whatever name it now carries (a second hello may
+    // have renamed it after it joined under its first name).
+    void removeStation(const OVWorkstation& ws);
+    std::vector<WorkstationPtr> snapshot() const { return workstations_.snapshot(); }
+    int consoleCount() const { return callbacks_.count(); }
+
+    // Reports to the consoles.
+    void UpdateTimeToControl(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
+                             Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
+                             double AwardedPoints);
+    void UpdateShiftToControl();
+    void UpdateNameToControl();
+    void UpdateStateToControl(const QString& wsName, std::int16_t updateBills);
+    void UpdateNewApp(const QString& wsName, const QString& ActiveApp);
+    void NewConnect(const QString& wsName);
+    void UpdateOpenBills();
+    void wsDisconnect(const QString& wsName);
+
+    // One second of every workstation, in collection order.
+    void tickAll();
+
+    // Status documents.
+    QString GenerateWSStatusXML(std::int16_t AllWorkstation, const QString& wName = {}) const;
+    QString WorkstationStatusXML(const QString& wName) const;
+    QString WorkstationStatusFieldsXML() const;
+    static QString UpdateTimeXML(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
+                                 Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
+                                 double AwardedPoints);
+    void GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition, Variant& fWidth) const;
+    void SetlvFieldSettings(const QString& fID, const Variant& fWidth);
+    void WorkstationsViewChanged();
+
+    // Options, server settings, language and server stop.
+    std::int32_t hwnd() const;
+    void ReloadOptions();
+    // The option's text; nullopt when the row is missing or the read failed.
+    std::optional<QString> readOption(const QString& OptionName) const;
+    QString getOption(const QString& OptionName) const { return readOption(OptionName).value_or(QString()); }
+    void SetOption(const QString& OptionName, const QString& OptionValue);
+    // The start-up read of the options (the synchronisation interval under its start-up key).
+    void loadOptionsAtStart();
+    void ServerDown();
+    void SetLanguageVer(const QString& LangId);
+    void SetServerSettigns(const QString& ServerName_IP, const QString& HttpPort, const QString& DefDir);
+    void ServerSettings(Variant& ServerName_IP, Variant& HttpPort, Variant& TcpPort, Variant& DefDir) const;
+    ServerAddress ServerSettings() const override;
+    void CloseServer();
+    void ConnectSysTray(const DispatchPtr& sysTrayObject);
+    void DisconnectSysTray();
+    void UpdateSysTray();
+
+    // Virtual workstations.
+    void ConnectVirtualWorkstations();
+    void NewVirtualWsAdded(const QString& wsName, const QString& wsGroup);
+
+    // Shifts and server sessions.
+    enum ShiftResult : std::int16_t { ShiftDone = 0, ShiftRefused = 1, ShiftNotEmployees = 2, ShiftNotOpened = 3 };
+    bool LogonEmp(const QString& EmpName, const QString& Password) const;
+    std::int16_t doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password);
+    std::int16_t ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password);
+    void closeShiftNow();
+    bool isActiveShift() const { return activeShiftFlag_; }
+    void setIsActiveShift(bool open);
+    const QString& shiftName() const { return shiftName_; }
+    void setShiftName(const QString& name);
+    VariantArray Emp(Variant& numOfEmp) const;
+
+private:
+    void giveFirstState(OVWorkstation& ws) const;
+    void joinVirtual(const QString& wsName, const QString& wsGroup);
+    std::int16_t takeVirtualIndex();
+    bool indexInUse(int index) const;
+    bool employeePasses(const QString& employee, const QString& password, bool* passwordStored = nullptr) const;
+    bool closeShiftRow(std::int32_t sID);
+    void openShiftForWorkstations();
+    void moveBillsTo(std::int32_t sID);
+    void announceShift(const QString& employee);
+    void appendStatus(class XmlWriter& out, const OVWorkstation& ws) const;
+
+    ServerContext& context_;
+    KeyedCollection<WorkstationPtr> workstations_;
+    ConsoleCallbacks callbacks_;
+    bool activeShiftFlag_ = false;
+    QString shiftName_;
+    QString serverNameOrAddress_;
+    QString httpPort_;
+    QString webRoot_;
+    DispatchPtr sysTray_;
+};
+
+} // namespace ov

@@ -1,0 +1,122 @@
+// Options, server settings, language version, the tray link and the server stop.
+#include "server/hub/OVWorkstations.h"
+
+#include "common/automation/Conversions.h"
+#include "common/settings/RegistryModule.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/hub/HostServices.h"
+#include "server/hub/HubStore.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+
+namespace ov {
+
+namespace {
+const char* const LanguageSection = "Language";
+}
+
+std::int32_t OVWorkstations::hwnd() const
+{
+    return context_.host ? context_.host->hostWindowHandle() : 0;
+}
+
+std::optional<QString> OVWorkstations::readOption(const QString& OptionName) const
+{
+    if (!context_.store)
+        return std::nullopt;
+    return context_.store->getOption(OptionName);
+}
+
+void OVWorkstations::SetOption(const QString& OptionName, const QString& OptionValue)
+{
+    if (context_.store)
+        context_.store->setOption(OptionName, OptionValue);
+}
+
+void OVWorkstations::loadOptionsAtStart()
+{
+    context_.options.readAll([this](const QString& key) { return getOption(key); },
+                             QString::fromLatin1(OptionValues::SynchIntervalStartKey));
+}
+
+void OVWorkstations::ReloadOptions()
+{
+    context_.options.readAll([this](const QString& key) { return getOption(key); },
+                             QString::fromLatin1(OptionValues::SynchIntervalReloadKey));
+    const bool hidden = context_.options.gHideOVServerWindow != 0;
+    if (context_.host) {
+        context_.host->showServerWindow(!hidden);
+        context_.host->setTrayIcon(!hidden);
+    }
+    for (const WorkstationPtr& ws : snapshot())
+        if (ws->wsState() != ovBilling)
+            ws->logoffUser();
+    if (context_.host)
+        context_.host->registerWithCentralServer();
+}
+
+void OVWorkstations::ServerDown()
+{
+    context_.log(QStringLiteral("OVServer"), QStringLiteral("OV Server service terminated!"));
+    for (const WorkstationPtr& ws : snapshot())
+        ws->Disconnect();
+    callbacks_.fanOut(QStringLiteral("ServerDown"), Arguments{});
+    setIsActiveShift(false);
+    if (context_.store)
+        context_.store->CloseServerSession();
+}
+
+void OVWorkstations::SetLanguageVer(const QString& LangId)
+{
+    bool numeric = false;
+    const long long version = context_.langVer.toLongLong(&numeric);
+    if (numeric)
+        context_.langVer = QString::number(version + 1);
+    context_.langID = LangId;
+    if (context_.languageMessages)
+        context_.languageMessages->PopulateFromDatabase();
+    const QString section = QString::fromLatin1(LanguageSection);
+    RegistryModule::SaveRegSetting(section, QStringLiteral("LangID"), LangId);
+    RegistryModule::SaveRegSetting(section, QStringLiteral("LangVer"), context_.langVer);
+}
+
+void OVWorkstations::SetServerSettigns(const QString& ServerName_IP, const QString& HttpPort, const QString& DefDir)
+{
+    serverNameOrAddress_ = ServerName_IP;
+    httpPort_ = HttpPort;
+    webRoot_ = DefDir;
+}
+
+void OVWorkstations::ServerSettings(Variant& ServerName_IP, Variant& HttpPort, Variant& TcpPort, Variant& DefDir) const
+{
+    ServerName_IP = Variant(serverNameOrAddress_);
+    HttpPort = Variant(httpPort_);
+    TcpPort = Variant(context_.tcpPort);
+    DefDir = Variant(webRoot_);
+}
+
+ServerAddress OVWorkstations::ServerSettings() const
+{
+    return ServerAddress{serverNameOrAddress_, httpPort_};
+}
+
+void OVWorkstations::CloseServer()
+{
+    DisconnectSysTray();
+    if (context_.host) {
+        context_.host->closeServerWindow();
+        context_.host->closeHostWindow();
+    }
+}
+
+void OVWorkstations::ConnectSysTray(const DispatchPtr& sysTrayObject) { sysTray_ = sysTrayObject; }
+
+void OVWorkstations::DisconnectSysTray() { sysTray_.reset(); }
+
+void OVWorkstations::UpdateSysTray()
+{
+    if (const DispatchPtr tray = sysTray_) // the call may replace it
+        tray->call(QStringLiteral("StatusChanged"));
+}
+
+} // namespace ov

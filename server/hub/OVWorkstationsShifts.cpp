@@ -1,0 +1,153 @@
+// Shifts, the employee check and the server sessions within a shift.
+#include "server/hub/OVWorkstations.h"
+
+#include "server/hub/HubStore.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+
+namespace ov {
+
+namespace {
+const QString ShiftLogSource = QStringLiteral("N/A");
+QString openedText(const QString& employee) { return QStringLiteral("A new shift opened by ") + employee; }
+} // namespace
+
+void OVWorkstations::setIsActiveShift(bool open)
+{
+    activeShiftFlag_ = open;
+    UpdateShiftToControl();
+}
+
+void OVWorkstations::setShiftName(const QString& name)
+{
+    shiftName_ = name;
+    UpdateNameToControl();
+}
+
+bool OVWorkstations::employeePasses(const QString& employee, const QString& password, bool* passwordStored) const
+{
+    if (!context_.store)
+        return false;
+    const std::vector<EmployeeRow> rows = context_.store->Employee(employee);
+    if (rows.size() != 1)
+        return false;
+    if (passwordStored)
+        *passwordStored = rows.front().Password.has_value();
+    // Compared exactly as stored, letter case counting; no stored password is the empty one.
+    return rows.front().Password.value_or(QString()) == password;
+}
+
+bool OVWorkstations::LogonEmp(const QString& EmpName, const QString& Password) const
+{
+    return employeePasses(EmpName, Password);
+}
+
+bool OVWorkstations::closeShiftRow(std::int32_t sID)
+{
+    auto row = context_.store->ActiveShift(sID);
+    if (!row)
+        return false;
+    row->sTo = context_.clock->now();
+    row->sOpen = false;
+    return context_.store->updateShift(*row);
+}
+
+void OVWorkstations::openShiftForWorkstations()
+{
+    setIsActiveShift(true);
+    for (const WorkstationPtr& ws : snapshot())
+        ws->logoffUser();
+}
+
+void OVWorkstations::moveBillsTo(std::int32_t sID)
+{
+    setActiveShift(sID);
+    if (!context_.store->toNewShift(sID))
+        context_.report(ShiftLogSource, QStringLiteral("The open bills could not be moved to shift ") + QString::number(sID));
+}
+
+void OVWorkstations::announceShift(const QString& employee)
+{
+    setIsActiveShift(true);
+    setShiftName(employee);
+    context_.log(ShiftLogSource, openedText(employee));
+    UpdateSysTray();
+}
+
+std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password)
+{
+    if (!employeePasses(Employ, Password))
+        return ShiftRefused;
+    HubStore& store = *context_.store;
+    const bool wasOpen = isActiveShift();
+    if (!wasOpen)
+        store.CloseAllOpenShifts(); // rows an earlier run left open
+    // The new row is written before anything else changes, so a failed write
+    // leaves the running shift (or none) as it was.
+    std::optional<std::int32_t> newShift;
+    if (!Employ.isEmpty()) {
+        newShift = store.addShift(ShiftNo, Employ, context_.clock->now());
+        if (!newShift)
+            return ShiftNotOpened;
+    }
+    if (wasOpen) {
+        closeShiftRow(context_.activeShift);
+        store.CloseServerSession();
+    } else {
+        openShiftForWorkstations();
+    }
+    if (newShift) {
+        store.AddNewServerSession(*newShift, Employ);
+        moveBillsTo(*newShift);
+    }
+    announceShift(Employ);
+    return ShiftDone;
+}
+
+std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password)
+{
+    if (!context_.store)
+        return ShiftNotOpened;
+    HubStore& store = *context_.store;
+    auto row = store.ActiveShift(sID);
+    if (!row || row->sEmploy != Employ)
+        return ShiftNotEmployees;
+    if (!employeePasses(Employ, Password))
+        return ShiftRefused;
+    row->sTo = context_.clock->now();
+    if (!store.updateShift(*row) || !store.CloseServerSession() || !store.AddNewServerSession(sID, Employ))
+        return ShiftNotOpened;
+    openShiftForWorkstations();
+    moveBillsTo(sID);
+    announceShift(Employ);
+    return ShiftDone;
+}
+
+void OVWorkstations::closeShiftNow()
+{
+    // With no shift open there is nothing to close: no row changes.
+    const bool wasOpen = isActiveShift();
+    for (const WorkstationPtr& ws : snapshot())
+        ws->NoActiveShift();
+    context_.log(ShiftLogSource, QString::number(context_.activeShift) + QStringLiteral(" has closed shift!"));
+    if (wasOpen && context_.store)
+        closeShiftRow(context_.activeShift);
+    setIsActiveShift(false);
+    if (wasOpen && context_.store)
+        context_.store->CloseServerSession();
+    UpdateSysTray();
+}
+
+VariantArray OVWorkstations::Emp(Variant& numOfEmp) const
+{
+    const std::vector<QString> ids = context_.store ? context_.store->Employees() : std::vector<QString>{};
+    const int count = static_cast<int>(ids.size());
+    numOfEmp = Variant(static_cast<std::int32_t>(count));
+    VariantArray list = VariantArray::oneDimensional(0, count);
+    *list.at({0}) = Variant(QString());
+    for (int i = 1; i <= count; ++i)
+        *list.at({i}) = Variant(ids[static_cast<std::size_t>(i - 1)]);
+    return list;
+}
+
+} // namespace ov

@@ -1,0 +1,148 @@
+// The status documents handed to the consoles.
+#include "server/hub/OVWorkstations.h"
+
+#include "common/automation/Conversions.h"
+#include "common/xml/XmlWriter.h"
+#include "server/hub/HubStore.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/SessionBill.h"
+
+#include <array>
+
+namespace ov {
+
+namespace {
+constexpr std::int16_t AllWorkstations = -1;
+
+// The status columns of the console, in document order.
+constexpr std::array<const char*, 14> StatusFieldIds = {
+    "displayworkstationfield", "displaystatefield",     "displaybillidfield",     "displaycustomerfield",
+    "displaylogontimefield",   "displayelapsedtimefield", "displaypricelistfield", "displayamountfield",
+    "displaypaymentfield",     "displaycreditfield",    "displayactiveappfield", "displayremainingamountfield",
+    "displayremainingtimefield", "displayawardedpointsfield",
+};
+
+QString number(const Variant& value) { return textOf(value); }
+} // namespace
+
+void OVWorkstations::appendStatus(XmlWriter& out, const OVWorkstation& ws) const
+{
+    const SessionBill* bill = ws.currBill.get();
+    const auto customer = bill ? bill->currCustomer() : nullptr;
+    out.start(QStringLiteral("Workstation"));
+    out.element(QStringLiteral("Name"), ws.wsName);
+    out.element(QStringLiteral("State"), QString::number(static_cast<int>(ws.wsState())));
+    if (bill)
+        out.element(QStringLiteral("BillID"), QString::number(bill->BillId()));
+    out.element(QStringLiteral("Customer"), ws.CurrentUser());
+    if (bill) {
+        out.element(QStringLiteral("LogonTime"), number(Variant(bill->LogonTime())));
+        out.element(QStringLiteral("ElapsedTime"), QString::number(bill->ElapsedTime()));
+        out.element(QStringLiteral("PriceList"), bill->PriceList());
+        out.element(QStringLiteral("TotalAmount"), number(Variant(bill->rTotalAmount())));
+        out.element(QStringLiteral("Payment"), number(Variant(bill->Payment())));
+        out.element(QStringLiteral("Credit"), bill->CreditDesc());
+    }
+    out.element(QStringLiteral("ActiveApp"), ws.ActiveApp);
+    out.element(QStringLiteral("Virtual"), QString::number(ws.wsVirtual));
+    if (bill) {
+        out.element(QStringLiteral("RemainingTime"), QString::number(bill->RemainingTime()));
+        if (customer)
+            out.element(QStringLiteral("RemainingAmount"), number(Variant(customer->RemainingAmount())));
+        out.element(QStringLiteral("AwardedPoints"), number(Variant(bill->TotalPoints())));
+    }
+    out.end();
+}
+
+QString OVWorkstations::WorkstationStatusXML(const QString& wName) const
+{
+    XmlWriter out;
+    if (const WorkstationPtr ws = Item(wName)) {
+        appendStatus(out, *ws);
+    } else {
+        out.start(QStringLiteral("Workstation"));
+        out.end();
+    }
+    return out.text();
+}
+
+QString OVWorkstations::GenerateWSStatusXML(std::int16_t AllWorkstation, const QString& wName) const
+{
+    XmlWriter out;
+    out.start(QStringLiteral("WorkstationsStatus"));
+    if (AllWorkstation == AllWorkstations) {
+        for (const auto& entry : workstations_.entries())
+            appendStatus(out, *entry.second);
+    } else if (const WorkstationPtr ws = Item(wName)) {
+        appendStatus(out, *ws);
+    }
+    out.end();
+    return out.text();
+}
+
+QString OVWorkstations::UpdateTimeXML(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
+                                      Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
+                                      double AwardedPoints)
+{
+    XmlWriter out;
+    out.start(QStringLiteral("UpdateTime"));
+    out.start(QStringLiteral("Workstation"));
+    out.element(QStringLiteral("Name"), wsName);
+    out.element(QStringLiteral("ElapsedTime"), QString::number(ElapsedTime));
+    out.element(QStringLiteral("Rate"), BIllingRate);
+    out.element(QStringLiteral("Amount"), number(Variant(Amount)));
+    out.element(QStringLiteral("RemainingAmount"), number(Variant(RemainingAmount)));
+    out.element(QStringLiteral("RemainingTime"), QString::number(RemainingTime));
+    out.element(QStringLiteral("AwardedPoints"), number(Variant(AwardedPoints)));
+    out.endAll();
+    return out.text();
+}
+
+void OVWorkstations::GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition,
+                                        Variant& fWidth) const
+{
+    if (!context_.store)
+        return;
+    const auto row = context_.store->getFieldSetting(fID);
+    if (!row)
+        return;
+    fDisplayed = row->wsfDisplayed ? Variant(*row->wsfDisplayed) : Variant::null();
+    fPosition = row->wsfPosition ? Variant(*row->wsfPosition) : Variant::null();
+    fWidth = row->wsfWidth ? Variant(*row->wsfWidth) : Variant::null();
+}
+
+void OVWorkstations::SetlvFieldSettings(const QString& fID, const Variant& fWidth)
+{
+    const auto width = toDouble(fWidth);
+    if (!context_.store || !width)
+        return;
+    if (context_.store->getFieldSetting(fID))
+        context_.store->setFieldWidth(fID, *width);
+}
+
+QString OVWorkstations::WorkstationStatusFieldsXML() const
+{
+    XmlWriter out;
+    out.start(QStringLiteral("Fields"));
+    for (const char* id : StatusFieldIds) {
+        const QString fieldId = QString::fromLatin1(id);
+        Variant displayed, position, width;
+        GetlvFieldSettings(fieldId, displayed, position, width);
+        out.start(QStringLiteral("Field"));
+        out.element(QStringLiteral("ID"), fieldId);
+        out.element(QStringLiteral("Display"), QString::number(toInteger(displayed).value_or(0)));
+        out.element(QStringLiteral("Position"), QString::number(toLong(position).value_or(0)));
+        out.element(QStringLiteral("Width"), number(Variant(toDouble(width).value_or(0))));
+        out.end();
+    }
+    out.end();
+    return out.text();
+}
+
+void OVWorkstations::WorkstationsViewChanged()
+{
+    callbacks_.fanOut(QStringLiteral("wsListViewChanged"), Arguments{});
+}
+
+} // namespace ov

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/automation/Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ov {
+
+class OVWorkstation;
+
+// The customer side of a workstation: logon, password change, orders and visited
+// URLs of the running bill, and the end of a session. The bills part of the
+// server provides it; without it those messages are skipped.
+class CustomerSessions {
+public:
+    virtual ~CustomerSessions() = default;
+
+    // Logs the customer on; false with the refusal's code and text.
+    virtual bool LogonCustomer(OVWorkstation& ws, QString& userName, QString& password, Variant& errorCode,
+                               Variant& errorStatus, std::int32_t billId, double credit, double payment,
+                               std::int16_t cleanUp) = 0;
+    virtual bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
+                                QString& errorText) = 0;
+    // A client's order request, fields as received (2 to 8).
+    virtual void AddOrder(OVWorkstation& ws, const std::vector<QString>& fields) = 0;
+    virtual void UrlNavigation(OVWorkstation& ws, const QString& url) = 0;
+    // After the bill of a session has been finished at logoff: drop its pending
+    // orders and take its customer out of the logged-on list.
+    virtual void sessionEnded(OVWorkstation& ws) = 0;
+};
+
+} // namespace ov

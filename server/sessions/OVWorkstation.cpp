@@ -1,0 +1,167 @@
+#include "server/sessions/OVWorkstation.h"
+
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/CustomerSessions.h"
+#include "server/sessions/SendGate.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/SessionBill.h"
+
+#include <cmath>
+
+namespace ov {
+
+OVWorkstation::OVWorkstation(ServerContext& context)
+    : openApplications(std::make_shared<OVApplications>()), context_(context), MessageFields(FieldTableUpper + 1)
+{
+    ConnectTimer = secondsSinceMidnight();
+}
+
+std::int16_t OVWorkstation::Reentrant() const
+{
+    return context_.gate && context_.gate->pendingFor(this) > 0 ? 1 : 0;
+}
+
+int OVWorkstation::secondsOfDay(const QDateTime& time)
+{
+    return static_cast<int>(std::lround(time.time().msecsSinceStartOfDay() / 1000.0)) % SecondsPerDay;
+}
+
+int OVWorkstation::secondsSinceMidnight() const
+{
+    return secondsOfDay(context_.clock->now());
+}
+
+QString OVWorkstation::CurrentUser() const
+{
+    return currCustomer ? currCustomer->CustomerID() : QString();
+}
+
+std::optional<bool> OVWorkstation::CanChangePassword() const
+{
+    if (!currCustomer)
+        return std::nullopt;
+    return currCustomer->CanChangePassword();
+}
+
+std::optional<QString> OVWorkstation::RateGroup() const
+{
+    if (!currCustomer)
+        return std::nullopt;
+    return currCustomer->RateGroup();
+}
+
+bool OVWorkstation::shiftIsOpen() const
+{
+    const auto hub = Parent.lock();
+    return hub && hub->isActiveShift();
+}
+
+wsStatesConstants OVWorkstation::logoffState() const
+{
+    return static_cast<wsStatesConstants>(static_cast<int>(std::nearbyint(context_.options.gLogoffState)));
+}
+
+void OVWorkstation::tellConsoles(bool updateBills)
+{
+    if (const auto hub = Parent.lock())
+        hub->UpdateStateToControl(wsName, updateBills ? -1 : 0);
+}
+
+void OVWorkstation::Disable()
+{
+    if (state_ == ovBilling)
+        logoffUser();
+    SetWsState(ovLocked);
+    tellConsoles(false);
+    TransverAttributes();
+}
+
+void OVWorkstation::NoActiveShift()
+{
+    if (state_ == ovBilling)
+        logoffUser();
+    SetWsState(ovNoShift);
+    tellConsoles(false);
+    TransverAttributes();
+}
+
+void OVWorkstation::Enable()
+{
+    if (state_ == ovBilling) {
+        logoffUser(); // the consoles hear the logoff state from it
+        SetWsState(ovIdle);
+        TransverAttributes();
+        return;
+    }
+    SetWsState(ovIdle);
+    tellConsoles(false);
+    TransverAttributes();
+}
+
+void OVWorkstation::Disconnect()
+{
+    if (state_ == ovBilling)
+        logoffUser();
+    SetWsState(ovDisconnected);
+    if (const auto hub = Parent.lock())
+        hub->removeStation(*this);
+}
+
+void OVWorkstation::logoffUser()
+{
+    if (!shiftIsOpen())
+        return;
+    if (state_ != ovBilling) {
+        SetWsState(logoffState());
+        tellConsoles(false);
+        TransverAttributes();
+        return;
+    }
+    SetWsState(logoffState());
+    if (currBill)
+        currBill->FinishBill();
+    tellConsoles(true);
+    TransverAttributes();
+    if (context_.sessions)
+        context_.sessions->sessionEnded(*this);
+}
+
+void OVWorkstation::TimeTick()
+{
+    tick(secondsSinceMidnight());
+}
+
+void OVWorkstation::tick(int secondsOfDay)
+{
+    if (!isVirtual()) {
+        int silence = secondsOfDay - ConnectTimer;
+        if (silence < 0)
+            silence += SecondsPerDay;
+        if (silence > SilenceLimitSeconds) {
+            ConnectTimer = secondsOfDay;
+            Disconnect();
+        }
+    }
+    ++tickCounter_;
+    if (tickCounter_ % TicksPerMinute != 0)
+        return;
+    if (state_ == ovBilling && currBill) {
+        const auto bill = currBill; // the minute's calls may replace it
+        bill->MeterMinute();
+        const bool toLogoff = bill->toLogoff();
+        if (const auto hub = Parent.lock()) {
+            const auto customer = bill->currCustomer();
+            hub->UpdateTimeToControl(wsName, bill->ElapsedTime(), bill->PriceList(), bill->rTotalAmount(),
+                                     bill->RemainingTime(), customer ? customer->RemainingAmount().toDouble() : 0,
+                                     bill->TotalPoints());
+        }
+        if (toLogoff) {
+            logoffUser();
+            return;
+        }
+    }
+    TransverAttributes();
+}
+
+} // namespace ov

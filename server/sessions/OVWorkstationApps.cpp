@@ -1,0 +1,74 @@
+// Programs and windows reported by the client.
+#include "server/sessions/OVWorkstation.h"
+
+#include "common/automation/Conversions.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/WorkstationCatalogues.h"
+
+namespace ov {
+
+namespace {
+constexpr int FieldsPerWindow = 3;
+
+// The text after the last backslash or slash.
+QString fileNameOfPath(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+} // namespace
+
+void OVWorkstation::registerProgram(const QString& key, const QString& path)
+{
+    const QString name = fileNameOfPath(path);
+    OVApplications* catalogue = context_.applications;
+    if (catalogue && !catalogue->Item(Variant(name)))
+        catalogue->AddToDatabase(name, name, key);
+}
+
+void OVWorkstation::RegisterNewApp(const QString& key, const QString& path)
+{
+    registerProgram(key, path);
+}
+
+void OVWorkstation::ActivateApp(const QString& key, const QString& path, const QString& hwnd)
+{
+    if (const auto handle = toLong(Variant(hwnd.trimmed())))
+        ActiveAppHwnd = *handle;
+    ActiveApp = fileNameOfPath(path);
+    registerProgram(key, path);
+    if (const auto hub = Parent.lock())
+        hub->UpdateNewApp(wsName, ActiveApp);
+}
+
+void OVWorkstation::ProcessOpenApplications(const QString&)
+{
+    const auto count = toLong(Variant(field(2).trimmed()));
+    if (!count)
+        return;
+    auto windows = std::make_shared<OVApplications>();
+    for (int i = 1; i <= *count; ++i) {
+        const int first = FieldsPerWindow * i;
+        if (first + 2 > FieldTableUpper)
+            break;
+        const auto handle = toLong(Variant(field(first).trimmed()));
+        if (!handle)
+            break;
+        const QString id = QString::number(*handle);
+        windows->Add(id, field(first + 1), id, *handle, field(first + 2)); // a listed handle keeps its first
+    }
+    openApplications = std::move(windows);
+}
+
+void OVWorkstation::DisplayOpenApp()
+{
+    // Shown to nobody at the server's screen: written to the log instead.
+    QString list;
+    for (const auto& w : openApplications->NewEnum())
+        list += u';' + QString::number(w->hwnd) + u',' + w->Description + u',' + w->Title;
+    context_.report(wsName, QString::number(openApplications->Count()) + u' ' + list);
+}
+
+} // namespace ov

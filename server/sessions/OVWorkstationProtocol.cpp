@@ -1,0 +1,121 @@
+// The dispatcher of messages received from the client.
+#include "server/sessions/OVWorkstation.h"
+
+#include "common/automation/Conversions.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/CustomerSessions.h"
+#include "server/sessions/sockcomm.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/wsCommands.h"
+
+#include <cmath>
+
+namespace ov {
+
+namespace {
+constexpr std::int16_t RefusalNotAllowedToChangePassword = 1007;
+const char* const NotAllowedToChangePasswordText = "You are not allowed to change the password!";
+constexpr std::int32_t NewBill = -1;
+constexpr double OwnCredit = -2;
+constexpr std::int16_t CleanUpNotGiven = -2;
+
+// A whole number as the dispatcher reads one: the leading number, half to even.
+std::optional<std::int32_t> wholeNumber(const QString& text)
+{
+    return toLong(Variant(text.trimmed()));
+}
+
+std::optional<double> localeNumber(const QString& text)
+{
+    return toDouble(Variant(text.trimmed()));
+}
+} // namespace
+
+const QString& OVWorkstation::field(int index) const
+{
+    return MessageFields[static_cast<std::size_t>(index)];
+}
+
+void OVWorkstation::Process(QString& s)
+{
+    ConnectTimer = secondsSinceMidnight();
+    sockcomm::SplitMessage(s, MessageFields, MessageFieldCount); // past the table: the first 100 fields
+    const double leading = leadingNumber(field(1).trimmed());
+    const auto code = toLong(Variant(leading));
+    dispatch(code.value_or(0), s);
+}
+
+void OVWorkstation::dispatch(int code, QString& s)
+{
+    switch (code) {
+    case cmdLogonOnUser: handleLogonRequest(); break;
+    case cmdLogoffUser: logoffUser(); break;
+    case cmdSendwsName: handleHello(); break;
+    case cmdNewApp:
+        if (wholeNumber(field(3)) && wholeNumber(field(5)))
+            RegisterNewApp(field(2), field(4));
+        break;
+    case cmdChangePassword: handlePasswordChange(); break;
+    case cmdGetDefaultUser: SendDefaultUser(); break;
+    case cmdAppActivate:
+        if (wholeNumber(field(3)))
+            ActivateApp(field(2), field(4), field(5));
+        break;
+    case cmdOrderRequest: handleOrderRequest(); break;
+    case cmdGetAdProfile: SendAdvertisementProfile(); break;
+    case cmdOpenApps: ProcessOpenApplications(s); break;
+    case cmdNavigateComplete:
+        if (state_ == ovBilling && context_.sessions)
+            context_.sessions->UrlNavigation(*this, field(2));
+        break;
+    default: break; // the silence timer was reset, nothing more
+    }
+}
+
+void OVWorkstation::handleLogonRequest()
+{
+    AllocatedTime = toLong(Variant(leadingNumber(field(4)))).value_or(0);
+    if (const auto amount = localeNumber(field(6)))
+        AllocatedAmount = *amount;
+    if (!context_.sessions)
+        return;
+    QString user = field(2);
+    QString password = field(3);
+    Variant errorCode;
+    Variant errorText;
+    if (!context_.sessions->LogonCustomer(*this, user, password, errorCode, errorText, NewBill, OwnCredit, 0,
+                                          CleanUpNotGiven))
+        sendFields(cmdLogonError, {textOf(errorCode), textOf(errorText)});
+}
+
+void OVWorkstation::handleHello()
+{
+    wsName = field(2);
+    ComputerName = field(3);
+    ComputerIP = field(4);
+    winVersion = field(5);
+    LoadWorkstationSettings();
+    if (const auto hub = Parent.lock())
+        hub->NewConnect(wsName);
+}
+
+void OVWorkstation::handlePasswordChange()
+{
+    std::int16_t errorCode = RefusalNotAllowedToChangePassword;
+    QString errorText = QString::fromLatin1(NotAllowedToChangePasswordText);
+    bool changed = false;
+    if (state_ == ovBilling && context_.sessions)
+        changed = context_.sessions->ChangePassword(*this, field(2), errorCode, errorText);
+    if (!changed)
+        sendFields(cmdChangePasswordError, {QString::number(errorCode), errorText});
+}
+
+void OVWorkstation::handleOrderRequest()
+{
+    if (state_ != ovBilling || !context_.sessions)
+        return;
+    std::vector<QString> fields(MessageFields.begin(), MessageFields.begin() + 9);
+    context_.sessions->AddOrder(*this, fields);
+}
+
+} // namespace ov

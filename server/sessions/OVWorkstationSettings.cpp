@@ -1,0 +1,155 @@
+// Settings and profile delivery to the client.
+#include "server/sessions/OVWorkstation.h"
+
+#include "server/hub/HubStore.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/WorkstationCatalogues.h"
+#include "server/sessions/wsCommands.h"
+
+namespace ov {
+
+std::optional<LogonProfileTexts> OVWorkstation::logonProfile() const
+{
+    const auto customerGroup = RateGroup();
+    if (!customerGroup || !context_.profiles)
+        return std::nullopt;
+    return context_.profiles->logonProfile(*customerGroup + WorkstationGroup);
+}
+
+void OVWorkstation::takeGroupSecurity(const QString& groupId)
+{
+    if (!context_.store)
+        return;
+    if (const auto group = context_.store->WorkstationGroup(groupId)) {
+        SecureWorkstation = group->wgSecure;
+        SecurityPassword = group->wgSecurityPassword;
+    }
+}
+
+void OVWorkstation::sendWorkstationSettings(bool withWindowsAccounts)
+{
+    const OptionValues& options = context_.options;
+    QStringList values = {QString::number(SecureWorkstation), SecurityPassword,
+                          QString::number(options.gUseSecurityProfiles),
+                          QString::number(options.gMinimizeWorkstationOnLogon),
+                          QString::number(options.gWorkstationWindowOnTop)};
+    if (withWindowsAccounts)
+        values << QString::number(options.gUseWindowsUserAccounts);
+    sendFields(cmdWorkstationSettings, values);
+}
+
+void OVWorkstation::LoadWorkstationSettings()
+{
+    if (context_.profiles)
+        AdvertisementProfile = context_.profiles->advertisementProfileName(QString());
+    HubStore* store = context_.store;
+    std::optional<WorkstationRow> row = store ? store->Workstation(wsName) : std::nullopt;
+    if (store && !row) {
+        WorkstationRow fresh;
+        fresh.wsName = wsName;
+        fresh.wsWinVersion = winVersion;
+        if (const auto group = store->DefaultWorkstationGroup())
+            fresh.wsGroup = group->wgID;
+        if (store->addWorkstation(fresh))
+            row = fresh;
+    }
+    std::optional<WorkstationGroupRow> group;
+    if (row && row->wsGroup) {
+        WorkstationGroup = *row->wsGroup;
+        group = store->WorkstationGroup(WorkstationGroup);
+    }
+    if (group) {
+        SecureWorkstation = group->wgSecure;
+        SecurityPassword = group->wgSecurityPassword;
+        EnableMultiLanguage = group->wgEnableMultiLanguage;
+    }
+    if (row && context_.profiles) {
+        const QString& own = row->wsAdProfile;
+        AdvertisementProfile = context_.profiles->advertisementProfileName(
+            !own.isEmpty() ? own : (group ? group->wgAdProfile : QString()));
+    }
+    if (row && !row->wsDefaultLanguage.isEmpty())
+        DefaultLanguage = row->wsDefaultLanguage;
+    else if (group && !group->wgDefaultLanguage.isEmpty())
+        DefaultLanguage = group->wgDefaultLanguage;
+    else
+        DefaultLanguage = context_.langID;
+    sendWorkstationSettings(false);
+}
+
+void OVWorkstation::SendSettings()
+{
+    takeGroupSecurity(WorkstationGroup);
+    sendWorkstationSettings(true);
+}
+
+void OVWorkstation::SendSecurityProfile()
+{
+    const auto profile = logonProfile();
+    const QString name = profile ? profile->securityProfile : QString();
+    if (name == ActiveProfile)
+        return;
+    ActiveProfile = name;
+    sendRaw(cmdPolicy, context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+}
+
+void OVWorkstation::SendAdvertisementProfile()
+{
+    sendRaw(cmdAdProfile,
+            context_.profiles ? context_.profiles->advertisementProfileList(AdvertisementProfile) : QString());
+}
+
+void OVWorkstation::SendDisallowedUrls()
+{
+    const auto profile = logonProfile();
+    sendRaw(cmdDisallowedUrls, profile ? profile->disallowedUrls : QString());
+}
+
+Variant OVWorkstation::RetrieveSecurityProfile()
+{
+    if (context_.options.gUseSecurityProfiles == 0)
+        return {};
+    const auto profile = logonProfile();
+    const QString name = profile ? profile->securityProfile : QString();
+    if (name == ActiveProfile)
+        return {};
+    ActiveProfile = name;
+    return Variant(context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+}
+
+Variant OVWorkstation::RetrieveAllSecurityRestrictions()
+{
+    const auto profile = logonProfile();
+    const QString name = profile ? profile->securityProfile : QString();
+    return Variant(context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+}
+
+Variant OVWorkstation::RetrieveDisallowedUrls()
+{
+    const auto profile = logonProfile();
+    return Variant(profile ? profile->xmlUrls : QString());
+}
+
+Variant OVWorkstation::RetrieveDisallowedApplications()
+{
+    const auto profile = logonProfile();
+    return Variant(profile ? profile->xmlDisallowedApplications : QString());
+}
+
+Variant OVWorkstation::RetrieveWindowsSettings()
+{
+    if (context_.options.gUseWindowsUserAccounts == 0)
+        return {};
+    const auto profile = logonProfile();
+    return Variant(profile ? profile->xmlWindowsSettings : QString());
+}
+
+Variant OVWorkstation::RetrieveCleanupSettings()
+{
+    if (SendCleanupOptions == 0)
+        return Variant(QString());
+    const auto profile = logonProfile();
+    return Variant(profile ? profile->xmlCleanUpOptions : QString());
+}
+
+} // namespace ov

@@ -1,0 +1,121 @@
+// The hub over a real database file.
+#include "server/datastore/OVLngMessages.h"
+#include "server/hub/OVdbHubStore.h"
+#include "tests/server/datastore/StoreFixture.h"
+#include "tests/support/HubFixture.h"
+
+namespace ov::test {
+namespace {
+
+class HubOnDatabase : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        adapter = std::make_unique<OVdbHubStore>(db, hub.context);
+        hub.context.store = adapter.get();
+    }
+
+    QStringList rows(const QString& sql, const QStringList& columns)
+    {
+        QStringList out;
+        const RecordsetPtr rs = read(sql);
+        for (bool more = rs->isOpen() && !rs->eof(); more; more = rs->moveNext() && !rs->eof()) {
+            QStringList values;
+            for (const QString& c : columns)
+                values << textOf(rs->value(c));
+            out << values.join(u'|');
+        }
+        return out;
+    }
+
+    HubFixture hub;
+    std::unique_ptr<OVdbHubStore> adapter;
+};
+
+TEST_F(HubOnDatabase, HelloOfAnUnknownWorkstationAddsItsRowAndLogsTheConnection)
+{
+    exec(q("INSERT INTO WorkstationGroups (wgID, wgDefault, wgSecure, wgSecurityPassword) VALUES ('G1', -1, -1, 'pw')"));
+    const auto client = hub.hello(q("PC9"));
+    EXPECT_EQ(rows(q("SELECT * FROM Workstations"), {q("wsName"), q("wsGroup"), q("wsVirtual"), q("wsWinVersion")}),
+              QStringList{q("PC9|G1|False|Win")});
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog"), {q("elActiveShift"), q("elWorkstation"), q("elEvent")}),
+              QStringList{q("0|PC9|Workstation: PC9 connected!")});
+    EXPECT_EQ(client.sent().last(), q("35|-1|pw|0|0|0|"));
+    hub.hello(q("PC9"));
+    EXPECT_EQ(rows(q("SELECT * FROM Workstations"), {q("wsName")}).size(), 1);
+}
+
+TEST_F(HubOnDatabase, OptionsAreAddedOnceAndChangedInPlace)
+{
+    EXPECT_FALSE(hub.hub->readOption(q("LogoffState")));
+    hub.hub->SetOption(q("LogoffState"), q("2"));
+    hub.hub->SetOption(q("logoffstate"), q("0"));
+    EXPECT_EQ(rows(q("SELECT * FROM Options"), {q("oOptionName"), q("oOPtion")}), QStringList{q("LogoffState|0")});
+    EXPECT_EQ(hub.hub->getOption(q("LOGOFFSTATE")), q("0"));
+}
+
+TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('ann', 'Pw')"));
+    exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
+    hub.hello(q("PC1"));
+    ASSERT_EQ(hub.hub->doNewShift(4, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+    const std::int32_t id = hub.hub->ActiveShift();
+    EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sID"), q("sNumber"), q("sEmploy"), q("sOpen"), q("sFrom")}),
+              QStringList{QString::number(id) + q("|4|ann|True|3/1/2024 12:00:00 PM")});
+    EXPECT_EQ(rows(q("SELECT * FROM ServerSessions"), {q("ssShiftID"), q("ssEmployee"), q("ssOpen")}),
+              QStringList{QString::number(id) + q("|ann|True")});
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elActiveShift"), q("elEvent")}),
+              QStringList{QString::number(id) + q("|A new shift opened by ann")});
+    EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{QString::number(id)});
+
+    hub.clock.advanceSeconds(3600);
+    hub.hub->closeShiftNow();
+    EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 1:00:00 PM")});
+    EXPECT_EQ(rows(q("SELECT * FROM ServerSessions"), {q("ssOpen")}), QStringList{q("False")});
+    EXPECT_EQ(hub.hub->Item(q("PC1"))->wsState(), ovNoShift);
+
+    hub.clock.advanceSeconds(60);
+    EXPECT_EQ(hub.hub->ContinueShift(id, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+    EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 1:01:00 PM")});
+    EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{QString::number(id)});
+    EXPECT_TRUE(hub.hub->isActiveShift());
+}
+
+TEST_F(HubOnDatabase, StatusColumnsComeFromTheTable)
+{
+    exec(q("INSERT INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
+           "VALUES ('displaystatefield', -1, 2, 900)"));
+    hub.hub->SetlvFieldSettings(q("displaystatefield"), Variant(float(1250.5)));
+    EXPECT_TRUE(hub.hub->WorkstationStatusFieldsXML().contains(
+        q("<Field><ID>displaystatefield</ID><Display>-1</Display><Position>2</Position><Width>1250.5</Width></Field>")));
+}
+
+TEST_F(HubOnDatabase, VirtualWorkstationsJoinFromTheirRows)
+{
+    exec(q("INSERT INTO Workstations (wsName, wsVirtual, wsGroup) VALUES ('Bar', -1, 'G2')"));
+    exec(q("INSERT INTO Workstations (wsName, wsVirtual) VALUES ('PC1', 0)"));
+    hub.hub->ConnectVirtualWorkstations();
+    ASSERT_EQ(hub.hub->Count(), 1);
+    EXPECT_EQ(hub.hub->Item(q("Bar"))->WorkstationGroup, q("G2"));
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+TEST_F(HubOnDatabase, NewLanguageVersionReloadsTheTranslatedTexts)
+{
+    OVLngMessages messages(db);
+    hub.context.languageMessages = &messages;
+    exec(q("INSERT INTO LngMessages (lmLngId, lmMsgId, lmMessage) VALUES ('German', 1010, 'Keine Schicht')"));
+    EXPECT_EQ(messages.Item(q("German1010")), QString());
+    hub.hub->SetLanguageVer(q("German"));
+    EXPECT_EQ(messages.Item(q("German1010")), q("Keine Schicht"));
+}
+
+} // namespace
+} // namespace ov::test

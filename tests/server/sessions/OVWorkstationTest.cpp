@@ -1,0 +1,237 @@
+#include "tests/support/HubFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using test::HubFixture;
+
+const QString IdleNoShiftAttributes = QStringLiteral("0|||0|0|||||13|0|||||||");
+
+// Silence is measured in seconds since midnight; more than 180 disconnects.
+TEST(OVWorkstationTick, SilenceOfMoreThan180SecondsDisconnectsAlsoAcrossMidnight)
+{
+    struct Case {
+        QTime lastMessage;
+        int silentSeconds;
+        bool disconnected;
+    };
+    const Case cases[] = {
+        {QTime(12, 0), 180, false},
+        {QTime(12, 0), 181, true},
+        {QTime(23, 59), 180, false}, // 00:02:00
+        {QTime(23, 59), 181, true},  // 00:02:01
+        {QTime(23, 58, 30), 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastMessage.toString() + u'+' + QString::number(c.silentSeconds));
+        HubFixture f;
+        f.clock.setWallClock(QDateTime(QDate(2024, 3, 1), c.lastMessage));
+        const auto client = f.hello(QStringLiteral("PC1"));
+        f.clock.advanceSeconds(c.silentSeconds);
+        f.hub->tickAll();
+        EXPECT_EQ(f.hub->Count(), c.disconnected ? 0 : 1);
+        EXPECT_EQ(client.record->closed, c.disconnected);
+    }
+}
+
+TEST(OVWorkstationTick, AnyMessageResetsTheSilenceTimer)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    f.clock.advanceSeconds(170);
+    f.say(client, QStringLiteral("25|"));
+    f.clock.advanceSeconds(170);
+    f.hub->tickAll();
+    EXPECT_EQ(f.hub->Count(), 1);
+}
+
+TEST(OVWorkstationTick, VirtualWorkstationIsNeverSilentAndNeverSentTo)
+{
+    HubFixture f;
+    const auto ws = f.hub->Add(10000, QStringLiteral("Table"), -1);
+    f.clock.advanceSeconds(5000);
+    for (int i = 0; i < 120; ++i)
+        f.hub->tickAll();
+    EXPECT_EQ(f.hub->Count(), 1);
+    EXPECT_EQ(f.gate.pendingCount(), 0);
+    EXPECT_TRUE(f.gate.isFree()); // nothing was ever sent
+}
+
+TEST(OVWorkstationTick, EverySixtiethTickSendsTheAttributeMessage)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    const int before = client.sent().size();
+    const int ticksToMinute = 60 - ws->tickCounter() % 60;
+    for (int i = 1; i < ticksToMinute; ++i)
+        ws->TimeTick();
+    EXPECT_EQ(client.sent().size(), before);
+    ws->TimeTick();
+    ASSERT_EQ(client.sent().size(), before + 1);
+    EXPECT_EQ(client.sent().last(), IdleNoShiftAttributes);
+}
+
+TEST(OVWorkstationState, EnableAndDisableTellConsolesOnceAndSendOneAttributeMessage)
+{
+    HubFixture f;
+    f.openShift();
+    const auto client = f.hello(QStringLiteral("PC1"));
+    const auto console = f.console();
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    const int before = client.sent().size();
+
+    ws->Disable();
+    EXPECT_EQ(ws->wsState(), ovLocked);
+    ws->Enable();
+    EXPECT_EQ(ws->wsState(), ovIdle);
+    ws->NoActiveShift();
+    EXPECT_EQ(ws->wsState(), ovNoShift);
+
+    const QStringList updates = console->callsOf(QStringLiteral("UpdateState"));
+    ASSERT_EQ(updates.size(), 3);
+    EXPECT_TRUE(updates[0].contains(QStringLiteral("<State>2</State>")));
+    EXPECT_TRUE(updates[1].contains(QStringLiteral("<State>0</State>")));
+    EXPECT_TRUE(updates[2].contains(QStringLiteral("<State>13</State>")));
+    const QStringList sent = client.sent().mid(before);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].section(u'|', 9, 9), QStringLiteral("2"));
+    EXPECT_EQ(sent[1].section(u'|', 9, 9), QStringLiteral("0"));
+    EXPECT_EQ(sent[2].section(u'|', 9, 9), QStringLiteral("13"));
+}
+
+TEST(OVWorkstationState, LogoffWithoutShiftChangesNothingAndWithShiftTakesTheLogoffState)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    const int before = client.sent().size();
+    ws->logoffUser();
+    EXPECT_EQ(ws->wsState(), ovNoShift);
+    EXPECT_EQ(client.sent().size(), before);
+
+    f.openShift();
+    f.context.options.gLogoffState = 2;
+    ws->logoffUser();
+    EXPECT_EQ(ws->wsState(), ovLocked);
+}
+
+// Commands to the client: the code, then each field followed by "|".
+TEST(OVWorkstationCommands, EachCommandSendsItsMessage)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    ws->ActiveAppHwnd = 4242;
+    struct Case {
+        std::function<void()> command;
+        QString message;
+    };
+    std::int16_t enable = -1, disable = 0;
+    QString empty, text = QStringLiteral("Closing at 10");
+    const Case cases[] = {
+        {[&] { ws->ShutDown(); }, "7|"},
+        {[&] { ws->EnableCtrlAltDel(enable); }, "13|-1|"},
+        {[&] { ws->EnableCtrlAltDel(disable); }, "13|0|"},
+        {[&] { ws->CleanUp(); }, "19|"},
+        {[&] { ws->GetOpenApplications(); }, "37|"},
+        {[&] { ws->CloseActiveApp(); }, "21|4242|"},
+        {[&] { ws->CloseApplication(77); }, "21|77|"},
+        {[&] { ws->CloseClient(); }, "22|"},
+        {[&] { ws->SendClientMessage(empty); }, "27||"},
+        {[&] { ws->SendClientMessage(text); }, "27|Closing at 10|"},
+        {[&] { ws->SendTimeoutMessage(); }, "33|"},
+        {[&] { ws->PlayTimeoutSound(); }, "34|"},
+        {[&] { ws->Restart(); }, "28|"},
+        {[&] { ws->DeleteMyDocs(); }, "44|"},
+        {[&] { ws->DeleteIECache(); }, "42|"},
+        {[&] { ws->DeleteIEHistory(); }, "43|"},
+    };
+    for (const Case& c : cases) {
+        c.command();
+        EXPECT_EQ(client.sent().last(), c.message);
+    }
+    EXPECT_EQ(ws->Reentrant(), 0);
+}
+
+TEST(OVWorkstationCommands, NothingIsSentWithoutASocketIndex)
+{
+    HubFixture f;
+    const auto ws = f.hub->Add(0, QStringLiteral("Ghost"), 0);
+    ws->ShutDown();
+    EXPECT_TRUE(f.gate.isFree());
+    EXPECT_EQ(ws->Reentrant(), 0);
+}
+
+TEST(OVWorkstationCommands, MessagesOfAWorkstationWaitInOrderWhileTheGateIsTaken)
+{
+    HubFixture f;
+    const auto client = f.connect(false);
+    f.say(client, QStringLiteral("5|PC1|c|ip|w|"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    ASSERT_EQ(client.sent().size(), 1); // the attribute message; 35 waits
+    EXPECT_EQ(ws->Reentrant(), 1);
+    f.connections->sendCompleted(client.index);
+    ASSERT_EQ(client.sent().size(), 2);
+    EXPECT_TRUE(client.sent()[1].startsWith(QStringLiteral("35|")));
+    EXPECT_EQ(ws->Reentrant(), 0);
+}
+
+// The dispatcher reads the code as the leading number of field 1, half to even.
+TEST(OVWorkstationProtocol, CodeIsTheLeadingNumberRoundedHalfToEven)
+{
+    struct Case {
+        QString message;
+        bool answersDefaultUser;
+    };
+    const Case cases[] = {
+        {"18|", true}, {" 18 |", true}, {"18abc|", true}, {"17.5|", true}, {"18.5|", true},
+        {"19.5|", false}, {"x18|", false}, {"25|", false}, {"0|", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        HubFixture f;
+        f.context.options.gDefaultUser = QStringLiteral("guest");
+        const auto client = f.hello(QStringLiteral("PC1"));
+        const int before = client.sent().size();
+        f.say(client, c.message);
+        EXPECT_EQ(client.sent().size() - before, c.answersDefaultUser ? 1 : 0);
+        if (c.answersDefaultUser) {
+            EXPECT_EQ(client.sent().last(), QStringLiteral("17|guest|"));
+        }
+    }
+}
+
+TEST(OVWorkstationProtocol, PasswordChangeWithoutCustomerIsRefusedWith1007)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    f.say(client, QStringLiteral("14|secret|"));
+    EXPECT_EQ(client.sent().last(), QStringLiteral("16|1007|You are not allowed to change the password!|"));
+}
+
+TEST(OVWorkstationProtocol, LogonRequestKeepsAllocatedValuesEvenWhenAmountIsNoNumber)
+{
+    HubFixture f;
+    const auto client = f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    f.say(client, QStringLiteral("1|anna|pw|30||12.5|"));
+    EXPECT_EQ(ws->AllocatedTime, 30);
+    EXPECT_DOUBLE_EQ(ws->AllocatedAmount, 12.5);
+    f.say(client, QStringLiteral("1|anna|pw|45.5||lots|"));
+    EXPECT_EQ(ws->AllocatedTime, 46);
+    EXPECT_DOUBLE_EQ(ws->AllocatedAmount, 12.5);
+}
+
+TEST(OVWorkstationProtocol, AttributeMessageOfIdleWorkstationWithoutCustomer)
+{
+    HubFixture f;
+    f.openShift();
+    const auto client = f.hello(QStringLiteral("PC1"));
+    EXPECT_EQ(client.sent().first(), QStringLiteral("0|||0|0|||||0|0|||||||"));
+}
+
+} // namespace
+} // namespace ov
