@@ -45,11 +45,6 @@ std::optional<Variant> convert(ParameterType type, const Variant& value)
 
 } // namespace
 
-void StatementDeleter::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
-
 CommandPtr Command::create(ConnectionPtr connection, const QString& text)
 {
     CommandPtr command(new Command());
@@ -63,6 +58,14 @@ void Command::setText(const QString& text)
     text_ = text;
     namesKnown_ = false;
     parameterNames_.clear();
+    lowerNames_.clear();
+    compiled_.reset();
+}
+
+void Command::setConnection(ConnectionPtr connection)
+{
+    connection_ = std::move(connection);
+    compiled_.reset();
 }
 
 bool Command::fail(int code, const QString& description)
@@ -77,23 +80,20 @@ StatementHandle Command::compile()
         fail(StoreErrors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
         return nullptr;
     }
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray sql = text_.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(connection_->handle(), sql.constData(), sql.size(), &raw, &tail);
-    StatementHandle statement(raw);
-    if (rc != SQLITE_OK) {
+    StatementCache::Compiled compiled = connection_->prepare(text_);
+    if (compiled.resultCode != SQLITE_OK) {
         error_ = connection_->engineError(Source);
         return nullptr;
     }
-    if (!statement) {
+    if (!compiled.statement) {
         fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds no statement."));
         return nullptr;
     }
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+    if (compiled.moreThanOne) {
         fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds more than one statement."));
         return nullptr;
     }
+    StatementHandle statement = std::move(compiled.statement);
     return statement;
 }
 
@@ -105,33 +105,33 @@ QStringList Command::parameterNames()
     if (!statement)
         return {};
     parameterNames_.clear();
+    lowerNames_.clear();
     const int count = sqlite3_bind_parameter_count(statement.get());
     for (int i = 1; i <= count; ++i) {
         const QString name = bareName(sqlite3_bind_parameter_name(statement.get(), i));
-        bool seen = false;
-        for (const QString& n : parameterNames_)
-            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
-        if (!seen)
+        if (!lowerNames_.contains(name.toLower())) {
+            lowerNames_.insert(name.toLower());
             parameterNames_ << name;
+        }
     }
     namesKnown_ = true;
+    compiled_ = std::move(statement); // the run that follows binds this one
     return parameterNames_;
 }
 
 bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)
 {
-    bool known = false;
-    for (const QString& n : parameterNames())
-        known = known || n.compare(name, Qt::CaseInsensitive) == 0;
+    parameterNames();
     if (!namesKnown_)
         return false; // the text does not compile; error_ says why
-    if (!known)
+    const QString key = name.toLower();
+    if (!lowerNames_.contains(key))
         return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
     const auto converted = convert(type, value);
     if (!converted)
         return fail(StoreErrors::TypeMismatch,
                     QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value)));
-    values_.insert(name.toLower(), *converted);
+    values_.insert(key, *converted);
     return true;
 }
 
@@ -162,7 +162,11 @@ std::optional<ColumnKind> Command::declaredColumnKind(const QString& column) con
 StatementHandle Command::prepareBound()
 {
     error_.clear();
-    StatementHandle statement = compile();
+    // A statement compiled for the names is used only on the connection it was
+    // compiled on (a closed one keeps its handle alive while the statement lives).
+    StatementHandle statement = std::move(compiled_);
+    if (!statement || !connection_ || sqlite3_db_handle(statement.get()) != connection_->handle())
+        statement = compile();
     if (!statement)
         return nullptr;
     const int count = sqlite3_bind_parameter_count(statement.get());
@@ -216,7 +220,7 @@ const MemberTable<Command>& Command::members()
         })
         .set(QStringLiteral("ActiveConnection"), [](Command& c, Arguments& a) {
             const Variant& v = argumentAt(a, 0);
-            c.connection_ = v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr;
+            c.setConnection(v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr);
             return DispatchResult();
         })
         // Parameter(name) = value: the value is bound as it comes.
