@@ -169,8 +169,8 @@ void ServerStartUp::readOptions()
 void ServerStartUp::loadHostWindow()
 {
     openWorkstationPort();
-    publishObjects();
     startTimers();
+    publishObjects();
 }
 
 void ServerStartUp::openWorkstationPort()
