@@ -5,6 +5,7 @@
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/StoreRound.h"
 #include "server/sessions/WorkstationLinks.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void OVWorkstations::tickAll()
     if (workstations_.isEmpty())
         return;
     const int secondsOfDay = OVWorkstation::secondsOfDay(context_.clock->now());
+    const StoreRoundScope writes(context_.writeRound); // one commit for every bill saved in this second
     for (const WorkstationPtr& ws : workstations_.snapshot())
         ws->tick(secondsOfDay);
 }

@@ -12,6 +12,8 @@ namespace ov {
 
 class OVApplications;
 class OVLngMessages;
+struct BillingServices;
+class StoreRound;
 class CustomerSessions;
 class HostServices;
 class HubStore;
@@ -32,6 +34,9 @@ struct ServerContext {
     OVLngMessages* languageMessages = nullptr;
     HostServices* host = nullptr;
     CustomerSessions* sessions = nullptr;
+    BillingServices* billing = nullptr;
+    // The writes of one timer round form one transaction.
+    StoreRound* writeRound = nullptr;
 
     OptionValues options;
     // The code page of the workstation messages.

@@ -144,14 +144,14 @@ TEST_F(ObjectServerTest, CallbackReceivesNotificationsInOrderAfterTheCallThatWai
     // The server notifies while this client waits for the answer.
     EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant(), Variant(50)}).value(), Variant(50));
     EXPECT_TRUE(recorder->ticks.empty()) << "delivered inside the waiting call";
-    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 50; }));
+    ASSERT_TRUE(runEventsUntil([&] { return recorder->ticks.size() == 50; }));
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(recorder->ticks[i], Variant(i + 1));
 
     // And while it is idle.
     recorder->ticks.clear();
     ASSERT_TRUE(session->object->call(QStringLiteral("BroadcastLater"), {Variant(20)}).ok());
-    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 20; }));
+    ASSERT_TRUE(runEventsUntil([&] { return recorder->ticks.size() == 20; }));
     EXPECT_EQ(recorder->ticks.front(), Variant(1));
     EXPECT_EQ(recorder->ticks.back(), Variant(20));
 }
@@ -162,7 +162,7 @@ TEST_F(ObjectServerTest, PropertyWrittenToACallbackReadsBackOnTheServer)
     const DispatchResult adopted = session->object->call(QStringLiteral("Adopt"), {Variant(DispatchPtr(recorder))});
     EXPECT_TRUE(adopted.ok()) << adopted.error().description.toStdString();
     EXPECT_EQ(adopted.value(), Variant("1"));
-    ASSERT_TRUE(waitUntil([&] { return recorder->csName == QStringLiteral("1"); }));
+    ASSERT_TRUE(runEventsUntil([&] { return recorder->csName == QStringLiteral("1"); }));
 }
 
 TEST_F(ObjectServerTest, NotificationToAGoneClientIsSkipped)
@@ -173,10 +173,10 @@ TEST_F(ObjectServerTest, NotificationToAGoneClientIsSkipped)
     auto staying = std::make_shared<Recorder>();
     ASSERT_TRUE(session->object->call(QStringLiteral("Register"), {Variant(DispatchPtr(staying))}).ok());
     leaving.reset();
-    ASSERT_TRUE(waitUntil([&] { return session->count("Clients") == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1; }));
 
     EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant("hello")}).value(), Variant(1));
-    ASSERT_TRUE(waitUntil([&] { return staying->ticks.size() == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return staying->ticks.size() == 1; }));
     EXPECT_EQ(staying->ticks[0], Variant("hello"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(ObjectServerTest, ClientKilledMidCallLeavesTheServerServingWithItsHandles
     victim.kill();
     victim.waitForFinished();
 
-    EXPECT_TRUE(waitUntil([&] { return session->count("Clients") == 1 && session->count("Handles") == before; }));
+    EXPECT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1 && session->count("Handles") == before; }));
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(7)}).value(), Variant(7));
     EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant("x")}).value(), Variant(0));
 }
@@ -218,7 +218,7 @@ TEST(ObjectServerSocket, SocketFileIsOwnerAndGroupOnly)
 
 TEST(ObjectServerSocket, StaleSocketFileIsReplacedButALiveServerIsNot)
 {
-    ensureApplication();
+    useQtApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ov.sock"));
     {
@@ -231,7 +231,7 @@ TEST(ObjectServerSocket, StaleSocketFileIsReplacedButALiveServerIsNot)
     EXPECT_FALSE(second.listen());
     RawPeer peer(path);
     EXPECT_TRUE(peer.connected()); // the first server still owns the socket
-    EXPECT_TRUE(waitUntil([&] { return first.connectionCount() == 1; }));
+    EXPECT_TRUE(runEventsUntil([&] { return first.connectionCount() == 1; }));
 }
 
 QCborMap callMessage(qint64 id, qint64 handle, const QString& member, QCborArray args = {})
@@ -291,7 +291,7 @@ TEST_F(ObjectServerTest, BadInputIsAnsweredOrClosedAndTheServerGoesOn)
         truncated.sendBytes(lengthPrefix(100) + QByteArray(10, 'x')); // and then the peer goes away
     }
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant("still here")}).value(), Variant("still here"));
-    EXPECT_TRUE(waitUntil([&] { return session->count("Clients") == 1; }));
+    EXPECT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1; }));
 }
 
 TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
@@ -308,7 +308,7 @@ TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
                                {QStringLiteral("progId"), TestProgId}});
     stalled.sendFrame(callMessage(2, 1, QStringLiteral("Register"),
         {QCborArray{9, QCborMap{{QStringLiteral("owner"), QStringLiteral("client")}, {QStringLiteral("handle"), 1}}}}));
-    ASSERT_TRUE(waitUntil([&] { return reader.count("Registered") == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return reader.count("Registered") == 1; }));
     auto recorder = std::make_shared<Recorder>();
     ASSERT_TRUE(reader.object->call(QStringLiteral("Register"), {Variant(DispatchPtr(recorder))}).ok());
 
@@ -319,7 +319,7 @@ TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
         ASSERT_TRUE(reader.object->call(QStringLiteral("Broadcast"), {Variant(chunk)}).ok());
     EXPECT_LT(elapsed.elapsed(), 5000);
     EXPECT_EQ(reader.count("Clients"), 1); // the stalled client was let go
-    ASSERT_TRUE(waitUntil([&] { return recorder->ticks.size() == 200; }));
+    ASSERT_TRUE(runEventsUntil([&] { return recorder->ticks.size() == 200; }));
     EXPECT_TRUE(stalled.waitClosed());
 }
 

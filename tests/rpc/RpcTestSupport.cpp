@@ -8,29 +8,9 @@
 
 namespace ov::test {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_rpc";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 PeerServer::PeerServer(qint64 outgoingLimit)
 {
-    ensureApplication();
+    useQtApplication();
     QStringList args{QStringLiteral("server"), socketPath()};
     if (outgoingLimit > 0)
         args << QString::number(outgoingLimit);

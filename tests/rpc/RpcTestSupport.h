@@ -2,6 +2,7 @@
 
 #include "common/automation/MemberTable.h"
 #include "common/rpc/FrameCodec.h"
+#include "tests/support/EventLoop.h"
 
 #include <QCborMap>
 #include <QLocalSocket>
@@ -12,12 +13,6 @@
 #include <memory>
 
 namespace ov::test {
-
-// A Qt application for the test process; socket notifiers need one.
-void ensureApplication();
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // The object server in its own process (rpc_test_peer), on a socket in a fresh folder.
 class PeerServer {

@@ -1,0 +1,98 @@
+#include "server/hub/AccountTotals.h"
+
+#include "common/automation/Conversions.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/OVBill.h"
+#include "server/sync/SynchCounters.h"
+
+namespace ov {
+
+std::int32_t AccountTotals::UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment,
+                                                         double Points, double PointsPayment)
+{
+    if (!billing_.store)
+        return NoSuchCustomer;
+    return billing_.store->addToCustomerTotals(cID, pAmount, pPayment, Points, PointsPayment) ? Done : NoSuchCustomer;
+}
+
+bool AccountTotals::InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
+                                                double AmountPaidPoints, double Points)
+{
+    if (!billing_.store || !billing_.counters)
+        return false;
+    StoreChange change(*billing_.store);
+    AccountMovement movement;
+    movement.customer = cID;
+    movement.synchId = billing_.counters->nextAccountUpdateSynchID();
+    movement.pointsPaid = AmountPaidPoints;
+    movement.billed = AmountBilled;
+    movement.paid = AmountPaid;
+    movement.site = context_.options.gLocalSiteID;
+    movement.pointsAwarded = Points;
+    return change.commit(billing_.store->insertAccountMovement(movement));
+}
+
+bool AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
+                                double pointsPaid)
+{
+    return UpdateCustomerAccountBalance(cID, billed, paid, pointsAwarded, pointsPaid) == Done
+           && InsertCustomerAccountUpdate(cID, billed, paid, pointsPaid, pointsAwarded);
+}
+
+// Each session left running becomes an open bill with its own id; a row that
+// cannot be stored stays as it was for the next start.
+void AccountTotals::MakeBillsAndAccountsTotals()
+{
+    if (!billing_.store || !billing_.counters)
+        return;
+    BillStore& store = *billing_.store;
+    for (const std::int32_t id : store.runningSessionBills()) {
+        StoreChange change(store);
+        const std::int32_t synchId = billing_.counters->nextBillSynchID();
+        const bool stored = store.storeRunningBill(id, synchId)
+                            && store.stampLines(id, synchId, context_.options.gLocalSiteID);
+        if (!change.commit(stored))
+            context_.report(QStringLiteral("Server"),
+                            QStringLiteral("The running bill %1 could not be stored: %2").arg(id).arg(store.lastError()));
+    }
+}
+
+void AccountTotals::ResetBillingHistory(const QString& CustomerID)
+{
+    if (!billing_.store)
+        return;
+    StoreChange change(*billing_.store);
+    change.commit(billing_.store->resetCustomerTotals(CustomerID) && billing_.store->closeOpenBillsOf(CustomerID));
+}
+
+double AccountTotals::CustomerAmount(const OVWorkstations& hub, const QString& CustomerID)
+{
+    Currency sum;
+    for (const auto& ws : hub.snapshot())
+        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && ws->CurrentUser() == CustomerID)
+            sum += bill->TotalAmount();
+    return sum.toDouble();
+}
+
+bool AccountTotals::UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit)
+{
+    Password = Variant(QString());
+    credit = Variant(std::int16_t(0));
+    MemberCredit = Variant(std::int16_t(0));
+    if (!billing_.store)
+        return false;
+    const RecordsetPtr row = billing_.store->customerRow(textOf(ID));
+    if (!row->isOpen() || row->eof())
+        return false;
+    credit = row->value(QStringLiteral("cCredit"));
+    const auto paid = toCurrency(row->value(QStringLiteral("cTotalPayment")));
+    const auto billed = toCurrency(row->value(QStringLiteral("cTotalAmount")));
+    MemberCredit = Variant(paid && billed ? (*paid - *billed).toDouble() : 0.0);
+    return true;
+}
+
+} // namespace ov

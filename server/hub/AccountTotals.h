@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/automation/Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ov {
+
+class OVWorkstations;
+struct BillingServices;
+struct ServerContext;
+
+// The customers' running totals and their account movements, and the start-up
+// step that stores the bills of sessions a previous run left running.
+class AccountTotals {
+public:
+    static constexpr std::int32_t Done = 0;
+    static constexpr std::int32_t NoSuchCustomer = 3021;
+
+    AccountTotals(ServerContext& context, BillingServices& billing) : context_(context), billing_(billing) {}
+
+    std::int32_t UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment, double Points = 0,
+                                              double PointsPayment = 0);
+    bool InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
+                                     double AmountPaidPoints, double Points = 0);
+    // Both of the above, in the caller's change: false when either failed.
+    bool moveAccount(const QString& cID, double billed, double paid, double pointsAwarded, double pointsPaid);
+
+    void MakeBillsAndAccountsTotals();
+    void ResetBillingHistory(const QString& CustomerID);
+    static double CustomerAmount(const OVWorkstations& hub, const QString& CustomerID);
+    bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
+
+private:
+    ServerContext& context_;
+    BillingServices& billing_;
+};
+
+} // namespace ov

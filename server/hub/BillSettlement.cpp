@@ -1,0 +1,205 @@
+#include "server/hub/BillSettlement.h"
+
+#include "server/hub/AccountTotals.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/CurrencyArithmetic.h"
+#include "server/sessions/OVBill.h"
+#include "server/sessions/OVCustomer.h"
+#include "server/sessions/OVCustomers.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sync/SynchCounters.h"
+
+namespace ov {
+
+namespace {
+const QString LogSource = QStringLiteral("Server");
+constexpr double UnlimitedCredit = -1;
+
+bool anyNegative(std::initializer_list<double> amounts)
+{
+    for (const double amount : amounts)
+        if (amount < 0)
+            return true;
+    return false;
+}
+} // namespace
+
+BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing)
+    : hub_(hub), context_(hub.context()), billing_(billing)
+{
+}
+
+bool BillSettlement::shiftOpen() const
+{
+    return hub_.isActiveShift();
+}
+
+void BillSettlement::forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change)
+{
+    for (const auto& ws : hub_.snapshot())
+        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->BillId() == ID)
+            change(*ws, *bill);
+}
+
+void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
+{
+    bill.recomputeRemainingTime();
+    ws.TransverAttributes();
+    hub_.UpdateStateToControl(ws.wsName, 0);
+}
+
+// The bill row, its lines' stamps, the counter and the customer's totals and
+// movement, together.
+bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
+                              double pointsPaid)
+{
+    BillStore& store = *billing_.store;
+    const std::optional<StoredBill> row = store.bill(ID);
+    if (!row || !row->isOpenBill()) {
+        context_.log(LogSource, row && row->isClosed() ? QStringLiteral("Bill %1 is already closed.").arg(ID)
+                                                        : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
+        return false;
+    }
+    StoreChange change(store);
+    const std::int32_t synchId = billing_.counters->nextBillSynchID();
+    const bool closed = store.closeBill(ID, synchId) && store.stampLines(ID, synchId, context_.options.gLocalSiteID)
+                        && AccountTotals(context_, billing_).moveAccount(customer, billed, paid, points, pointsPaid);
+    return change.commit(closed);
+}
+
+bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                               double AwardedPoints, double AmountPaidPoints)
+{
+    if (!shiftOpen() || !billing_.store || !billing_.counters)
+        return false;
+    if (anyNegative({pBilled, pPayment, AwardedPoints, AmountPaidPoints})) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: an amount below zero.").arg(ID));
+        return false;
+    }
+    if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
+        return false;
+    hub_.UpdateOpenBills();
+    return true;
+}
+
+void BillSettlement::makePaid(std::int32_t ID)
+{
+    const std::optional<StoredBill> row = billing_.store ? billing_.store->bill(ID) : std::nullopt;
+    if (!shiftOpen() || !row || !row->settleable)
+        return;
+    CloseBill(ID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(), row->bLoyaltyPoints,
+              row->bLPPayment);
+}
+
+// A closed bill is changed only by reopening it first, so that the customer's
+// totals always match his closed bills; a running session's row stays open.
+void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
+{
+    if (!shiftOpen() || !billing_.store || !billing_.counters || Amount < 0)
+        return;
+    BillStore& store = *billing_.store;
+    const std::optional<StoredBill> row = store.bill(ID);
+    if (!row || row->isClosed()) {
+        context_.log(LogSource, QStringLiteral("No payment was taken for bill %1: it is closed or missing.").arg(ID));
+        return;
+    }
+    const bool closing = pCloseBill != 0 && row->isOpenBill() && row->settleable;
+    {
+        StoreChange change(store);
+        bool done = true;
+        if (closing)
+            done = closeRow(ID, row->bCustomer, row->bAmount.toDouble(), Amount, row->bLoyaltyPoints, row->bLPPayment);
+        done = done && store.billPayment(ID, Amount, !closing);
+        if (!change.commit(done))
+            return;
+    }
+    if (closing)
+        hub_.UpdateOpenBills();
+    forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
+        OVCustomer& customer = bill.account();
+        bill.setPayment(Amount);
+        bill.setStartupCustomerBalance(bill.StartupCustomerBalance() - customer.SessionPayment + roundedOrZero(Amount));
+        customer.SessionPayment = roundedOrZero(Amount);
+        customer.SessionPoints = row->bLoyaltyPoints;
+        refreshSession(ws, bill);
+    });
+    if (row->bIsBill)
+        hub_.UpdateOpenBills();
+}
+
+void BillSettlement::BillCredit(std::int32_t ID, double Amount)
+{
+    if (!shiftOpen() || !billing_.store || (Amount < 0 && Amount != UnlimitedCredit))
+        return;
+    if (!billing_.store->billCredit(ID, Amount))
+        return;
+    forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
+        OVCustomer& customer = bill.account();
+        bill.setStartupCustomerBalance(bill.StartupCustomerBalance() - customer.credit + roundedOrZero(Amount));
+        bill.setCredit(Amount);
+        customer.credit = roundedOrZero(Amount);
+        refreshSession(ws, bill);
+    });
+}
+
+bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                                double AwardedPoints, double PointsPayment)
+{
+    if (!billing_.store || !billing_.counters)
+        return false;
+    if (anyNegative({pBilled, pPayment, AwardedPoints, PointsPayment})) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: an amount below zero.").arg(ID));
+        return false;
+    }
+    BillStore& store = *billing_.store;
+    const std::optional<StoredBill> row = store.bill(ID);
+    if (!row || !row->isClosed()) {
+        context_.log(LogSource, QStringLiteral("Bill %1 is not a closed bill and was not reopened.").arg(ID));
+        return false;
+    }
+    StoreChange change(store);
+    const bool reopened = store.reopenBill(ID)
+                          && AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment,
+                                                                          -AwardedPoints, -PointsPayment);
+    if (!change.commit(reopened))
+        return false;
+    hub_.UpdateOpenBills();
+    return true;
+}
+
+std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
+                                             std::int32_t* cpBillID, const QString& CustomerGroup)
+{
+    if (Amount < 0) {
+        ErrorMsg = QStringLiteral("A payment cannot be below zero.");
+        return Refused;
+    }
+    if (!billing_.store || !billing_.counters) {
+        ErrorMsg = QStringLiteral("The database is not available.");
+        return NotStored;
+    }
+    BillStore& store = *billing_.store;
+    StoreChange change(store);
+    const std::int32_t synchId = billing_.counters->nextBillSynchID();
+    const std::optional<std::int32_t> id =
+        store.addPaymentRow(CustomerID, Amount, hub_.ActiveShift(), AutomationDate::fromDateTime(context_.clock->now()),
+                            CustomerGroup, synchId, context_.options.gLocalSiteID, hub_.shiftName());
+    const bool paid = id && AccountTotals(context_, billing_).moveAccount(CustomerID, 0, Amount, 0, 0);
+    if (!change.commit(paid)) {
+        ErrorMsg = store.lastError().isEmpty() ? QStringLiteral("Unknown customer account.") : store.lastError();
+        return NotStored;
+    }
+    if (cpBillID)
+        *cpBillID = *id;
+    const auto logged = std::dynamic_pointer_cast<OVCustomers>(hub_.loggedCustomers);
+    if (logged && logged->Item(Variant(CustomerID)))
+        for (const auto& ws : hub_.snapshot())
+            if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->CurrentUser() == CustomerID)
+                bill->account().PreviousPayment += roundedOrZero(Amount);
+    return 0;
+}
+
+} // namespace ov

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace ov {
+
+class OVBill;
+class OVWorkstation;
+class OVWorkstations;
+struct BillingServices;
+struct ServerContext;
+
+// Money taken at the desk: payments and credit for bills, closing and
+// reopening them, and payments into an account without a bill. Each change of
+// a bill row and the customer's totals is kept whole or not at all.
+class BillSettlement {
+public:
+    // Results of CustomerPayment besides 0 (done).
+    static constexpr std::int32_t Refused = 5;    // an amount below zero
+    static constexpr std::int32_t NotStored = 3251;
+
+    BillSettlement(OVWorkstations& hub, BillingServices& billing);
+
+    void makePaid(std::int32_t ID);
+    void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
+    // False, with nothing changed, when the bill is not an open stored bill or
+    // an amount is below zero.
+    bool CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                   double AwardedPoints = 0, double AmountPaidPoints = 0);
+    bool ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                    double AwardedPoints, double PointsPayment);
+    void BillCredit(std::int32_t ID, double Amount);
+    std::int32_t CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
+                                 std::int32_t* cpBillID = nullptr, const QString& CustomerGroup = {});
+
+private:
+    bool shiftOpen() const;
+    bool closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
+                  double pointsPaid);
+    void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
+    void refreshSession(OVWorkstation& ws, OVBill& bill);
+
+    OVWorkstations& hub_;
+    ServerContext& context_;
+    BillingServices& billing_;
+};
+
+} // namespace ov

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/sessions/CustomerSessions.h"
+#include "server/sessions/CustomerSource.h"
+
+#include <memory>
+
+namespace ov {
+
+class OVCustomers;
+struct BillingServices;
+struct ServerContext;
+
+// The customer side of every workstation: logon under the logon profile of the
+// customer's group and the workstation's group, the session bill, the password
+// change, visited pages and the end of a session. It keeps the hub's list of
+// logged-on customers.
+class CustomerLogon : public CustomerSessions,
+                      public LoggedCustomersSource,
+                      public std::enable_shared_from_this<CustomerLogon> {
+public:
+    CustomerLogon(ServerContext& context, BillingServices& billing);
+
+    std::shared_ptr<OVCustomers> loggedCustomers() const override { return logged_; }
+
+    bool LogonCustomer(OVWorkstation& ws, QString& userName, QString& password, Variant& errorCode,
+                       Variant& errorStatus, std::int32_t billId, double credit, double payment,
+                       std::int16_t cleanUp) override;
+    bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
+                        QString& errorText) override;
+    void AddOrder(OVWorkstation& ws, const std::vector<QString>& fields) override;
+    void UrlNavigation(OVWorkstation& ws, const QString& url) override;
+    void sessionEnded(OVWorkstation& ws) override;
+
+private:
+    bool refuse(std::int16_t code, Variant& errorCode, Variant& errorStatus) const;
+    static bool validMoney(double credit, double payment);
+
+    ServerContext& context_;
+    BillingServices& billing_;
+    std::shared_ptr<OVCustomers> logged_;
+};
+
+} // namespace ov

@@ -1,0 +1,107 @@
+// Finishing a session bill at logoff, and re-totals after its other lines changed.
+#include "server/sessions/OVBill.h"
+
+#include "server/hub/AccountTotals.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/OVCustomer.h"
+#include "server/sessions/OVLogonProfile.h"
+#include "server/sessions/OVPriceList.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sync/SynchCounters.h"
+
+namespace ov {
+
+namespace {
+
+// The logon profile's rule for a finished bill.
+enum PlaceOpenBill : std::int16_t { AlwaysOpen = 0, OpenWhenOwing = 1, OpenUnlessSettled = 2, AlwaysClosed = 3 };
+
+bool leftOpen(std::int16_t rule, Currency due)
+{
+    switch (rule) {
+    case OpenWhenOwing: return due > Currency();
+    case OpenUnlessSettled: return due != Currency();
+    case AlwaysClosed: return false;
+    default: return true;
+    }
+}
+
+} // namespace
+
+bool OVBill::closesAtFinish() const
+{
+    const Currency due = customer_->PreviousAmount + rTotalAmount_ - customer_->TotalPayment();
+    const auto profile = logonProfile();
+    return !leftOpen(profile ? profile->placeOpenBill : AlwaysOpen, due);
+}
+
+// The row, its computer-use line, the stamp of every line, the counter and, for a
+// closed bill, the customer's totals and movement: all of them or none.
+bool OVBill::writeFinish(bool open)
+{
+    if (!billing_.store || !billing_.counters || billId_ <= 0)
+        return false;
+    BillStore& store = *billing_.store;
+    StoreChange change(store);
+    FinishedBill finish;
+    finish.billId = billId_;
+    finish.lineId = billingDetailId_;
+    finish.amount = rTotalAmount_;
+    finish.unroundedAmount = totalAmount_;
+    finish.lineAmount = rAmount_;
+    finish.lineUnroundedAmount = amount_;
+    finish.wsName = parent_.wsName;
+    finish.open = open;
+    finish.synchId = billing_.counters->nextBillSynchID();
+    finish.site = context_.options.gLocalSiteID;
+    finish.points = totalPoints_;
+    finish.linePoints = cuPoints_;
+    finish.minutes = elapsedTime_;
+    finish.priceList = priceList_;
+    finish.loyalty = loyaltyBill_ != 0;
+    if (const auto hub = parent_.Parent.lock())
+        finish.employee = hub->shiftName();
+    bool done = store.finishBill(finish) && store.stampLines(billId_, finish.synchId, finish.site);
+    if (done && !open)
+        done = AccountTotals(context_, billing_).moveAccount(CurrentUser(), rTotalAmount_.toDouble(), payment_,
+                                                            totalPoints_, 0);
+    return change.commit(done);
+}
+
+void OVBill::FinishBill()
+{
+    if (!writeFinish(!closesAtFinish()))
+        context_.report(parent_.wsName, QStringLiteral("The bill %1 could not be finished: ").arg(billId_)
+                                            + (billing_.store ? billing_.store->lastError() : QString()));
+    if (customer_->StoreURLStatistics != 0)
+        AddUrlsToDatabase();
+}
+
+void OVBill::UpdateBillService()
+{
+    const auto others = billing_.store ? billing_.store->otherLinesSum(billId_) : std::nullopt;
+    const Currency otherAmount = others ? others->first : Currency();
+    const double otherPoints = others ? others->second : 0;
+    prevTotalAmount_ = otherAmount;
+    totalAmount_ = otherAmount + amount_;
+    rTotalAmount_ = rRound(amount_) + otherAmount; // only the computer use is rounded
+    prevTotalPoints_ = otherPoints;
+    totalPoints_ = otherPoints + cuPoints_;
+    tellCustomer();
+    if (customer_->UnlimitedCredit())
+        remainingTime_ = -1;
+    else if (const auto list = priceList())
+        remainingTime_ = list->SessionTimeLeft(startupCustomerBalance_, elapsedTime_, loyaltyBill_, totalAmount_);
+    SaveBill();
+    if (const auto hub = parent_.Parent.lock()) {
+        hub->UpdateTimeToControl(parent_.wsName, elapsedTime_, priceList_, rTotalAmount_, remainingTime_,
+                                 customer_->RemainingAmount().toDouble(), totalPoints_);
+        hub->UpdateOpenBills();
+    }
+    parent_.TransverAttributes();
+}
+
+} // namespace ov

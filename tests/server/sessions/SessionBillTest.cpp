@@ -1,0 +1,270 @@
+#include "tests/server/sessions/BillingFixture.h"
+
+#include "server/hub/OVWorkstations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ov {
+namespace {
+
+using test::BillingFixture;
+
+int refusalsWith(const QStringList& sent, int code)
+{
+    int n = 0;
+    for (const QString& message : sent)
+        if (message.startsWith(QStringLiteral("15|%1|").arg(code)))
+            ++n;
+    return n;
+}
+
+int refusals(const QStringList& sent)
+{
+    int n = 0;
+    for (const QString& message : sent)
+        n += message.startsWith(QStringLiteral("15|")) ? 1 : 0;
+    return n;
+}
+
+struct RefusalCase {
+    const char* what;
+    int code;
+    std::function<void(BillingFixture&)> arrange;
+    QString user;
+    QString group;
+};
+
+// Each refusal reaches the client once, as code 15 with its code, and stores no bill.
+TEST(CustomerLogon, EachRefusalIsOneCode15AndStoresNothing)
+{
+    const RefusalCase cases[] = {
+        {"no shift", 1010, [](BillingFixture&) {}, "ann", "Games"},
+        {"wrong password", 1011, [](BillingFixture& f) { f.openShift(); }, "nobody", "Games"},
+        {"group not allowed here", 1012, [](BillingFixture& f) { f.openShift(); }, "ann", "Office"},
+        {"expired", 1013,
+         [](BillingFixture& f) {
+             f.openShift();
+             f.db->cnn->executeScript("UPDATE Customers SET cActivated = -1, cExpirationDays = 1,"
+                                      " cActivationDate = '2020-01-01 00:00:00' WHERE cID = 'ann'");
+         },
+         "ann", "Games"},
+        {"logged on elsewhere", 1015,
+         [](BillingFixture& f) {
+             f.openShift();
+             f.station("other");
+             ASSERT_TRUE(f.logOn("other", "ann", 5.0));
+         },
+         "ann", "Games"},
+        {"no money", 1016, [](BillingFixture& f) { f.openShift(); }, "broke", "Games"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillingFixture f;
+        f.addCustomer("ann", 10);
+        f.addCustomer("broke", 0);
+        c.arrange(f);
+        const long long billsBefore = f.count("SELECT COUNT(*) FROM Billing");
+        auto client = f.station("pc1", c.group);
+        f.say(client, QStringLiteral("1|%1|pw|0|0|0|").arg(c.user));
+        EXPECT_EQ(refusalsWith(client.sent(), c.code), 1) << client.sent().join(" / ").toStdString();
+        EXPECT_EQ(refusals(client.sent()), 1);
+        EXPECT_NE(f.hub->Item("pc1")->wsState(), ovBilling);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing"), billsBefore);
+    }
+}
+
+TEST(CustomerLogon, LogonOnABillingWorkstationIsRefusedAndTheRunningBillStays)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 10);
+    f.addCustomer("bob", 10);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    const auto running = f.billOf("pc1");
+    Variant code;
+    EXPECT_FALSE(f.logOn("pc1", "bob", 0, &code));
+    EXPECT_EQ(toLong(code).value_or(0), 1015);
+    EXPECT_EQ(f.billOf("pc1"), running);
+    EXPECT_EQ(f.hub->Item("pc1")->CurrentUser(), "ann");
+}
+
+TEST(CustomerLogon, AFailedWriteOfTheNewBillRefusesWith1009)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 10);
+    auto client = f.station("pc1");
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        "CREATE TRIGGER full BEFORE INSERT ON BillingDetails BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    f.say(client, "1|ann|pw|0|0|0|");
+    EXPECT_EQ(refusalsWith(client.sent(), 1009), 1);
+    EXPECT_NE(f.hub->Item("pc1")->wsState(), ovBilling);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing"), 0) << "the bill row went with its line";
+    EXPECT_EQ(f.logon->loggedCustomers()->Count(), 0);
+}
+
+// 1.20 an hour, step 0.50, fee 1.00, 2.00 paid: the client sees 1.00 at once,
+// and the session ends in the minute that would make the bill 2.50.
+TEST(SessionBill, MeteringUntilTheMoneyRunsOutAndTheProfilesRule)
+{
+    struct Case {
+        std::int16_t placeOpenBill;
+        bool closed;
+    };
+    for (const Case c : {Case{0, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.placeOpenBill);
+        BillingFixture f(c.placeOpenBill);
+        f.openShift();
+        f.addCustomer("ann", 0);
+        auto console = f.console();
+        auto client = f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 2.0));
+        const auto bill = f.billOf("pc1");
+        EXPECT_EQ(f.hub->Item("pc1")->wsState(), ovBilling);
+        EXPECT_TRUE(client.sent().last().startsWith("0|ann|")) << client.sent().last().toStdString();
+        EXPECT_TRUE(client.sent().last().contains("|1.00|1|")) << "the total and state 1";
+        EXPECT_EQ(bill->ElapsedTime(), 1);
+        EXPECT_EQ(bill->Amount(), Currency::fromRaw(200));
+        EXPECT_EQ(bill->rTotalAmount(), Currency::fromWhole(1));
+
+        f.minutes(62);
+        EXPECT_EQ(bill->ElapsedTime(), 63);
+        EXPECT_EQ(bill->Amount(), Currency::fromRaw(12600));
+        EXPECT_EQ(bill->rTotalAmount(), Currency::fromRaw(15000));
+        EXPECT_EQ(f.count(QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(bill->BillId())), 63);
+
+        f.minutes(60);
+        EXPECT_NE(f.hub->Item("pc1")->wsState(), ovBilling);
+        EXPECT_EQ(bill->ElapsedTime(), 112) << "the unpaid minute was taken back";
+        EXPECT_EQ(bill->rTotalAmount(), Currency::fromWhole(2));
+        const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(bill->BillId());
+        EXPECT_EQ(f.count("SELECT bIsBill" + row), -1);
+        EXPECT_EQ(f.count("SELECT bOpen" + row), c.closed ? 0 : -1);
+        EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
+        EXPECT_EQ(f.count(QStringLiteral("SELECT MIN(bdSynchID) FROM BillingDetails WHERE bdBill = %1").arg(bill->BillId())),
+                  f.counters->gBSID());
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), c.closed ? 1 : 0);
+        EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"),
+                  c.closed ? Currency::fromWhole(2) : Currency());
+        EXPECT_EQ(f.logon->loggedCustomers()->Count(), 0);
+    }
+}
+
+TEST(SessionBill, ResumesOnlyAnOpenBillOfTheSameCustomer)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    f.minutes(29);
+    const std::int32_t annsBill = f.billOf("pc1")->BillId();
+    f.hub->Item("pc1")->logoffUser(); // rule 0: left open
+    ASSERT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), -1);
+
+    ASSERT_TRUE(f.logOn("pc1", "bob", 0, nullptr, annsBill));
+    EXPECT_NE(f.billOf("pc1")->BillId(), annsBill) << "another customer's bill is not resumed";
+    f.hub->Item("pc1")->logoffUser();
+
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0, nullptr, annsBill));
+    EXPECT_EQ(f.billOf("pc1")->BillId(), annsBill);
+    EXPECT_EQ(f.billOf("pc1")->ElapsedTime(), 31);
+    f.hub->Item("pc1")->logoffUser();
+
+    f.hub->makePaid(annsBill);
+    ASSERT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), 0);
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0, nullptr, annsBill));
+    EXPECT_NE(f.billOf("pc1")->BillId(), annsBill) << "a closed bill is never resumed";
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), 0);
+}
+
+TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
+{
+    BillingFixture f(3);
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(10);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    const std::int32_t counterBefore = f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'");
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        "CREATE TRIGGER full BEFORE INSERT ON CustomerAccountUpdates BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    f.hub->Item("pc1")->logoffUser();
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(id)), 0);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
+    EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"), counterBefore);
+
+    // The next start stores it as an open bill, counted once.
+    f.hub->MakeBillsAndAccountsTotals();
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(id)), -1);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id)), 11);
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
+}
+
+TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    f.station("pc2");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    ASSERT_TRUE(f.logOn("pc2", "bob", 0));
+    f.minutes(3);
+    const std::int32_t first = f.billOf("pc1")->BillId();
+    const std::int32_t second = f.billOf("pc2")->BillId();
+    const std::int32_t before = f.counters->gBSID();
+    f.hub->MakeBillsAndAccountsTotals();
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(first)), before + 1);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(second)), before + 2);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bdSynchID FROM BillingDetails WHERE bdBill = %1").arg(second)), before + 2);
+    EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"), before + 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = -1"), 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
+}
+
+TEST(SessionBill, RoundingToTheStepNeverBelowTheFee)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    const auto bill = f.billOf("pc1");
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {12500, 15000}, {12400, 10000}, {17400, 15000}, {200, 10000}, {22500, 25000}, {-5000, 10000}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(bill->rRound(Currency::fromRaw(in)), Currency::fromRaw(out)) << in;
+}
+
+TEST(SessionBill, UrlsSplitIntoDomainAndTwoLevels)
+{
+    struct Case {
+        QString url, domain, level1, level2;
+    };
+    const Case cases[] = {
+        {"http://h.example/news/today/index.html?x=1", "http://h.example", "news", "today"},
+        {"http://h.example/index.html", "http://h.example", "index.html", ""},
+        {"http://h.example/?q=1", "http://h.example", "", ""},
+        {"http://h.example?q=1", "http://h.example?q=1", "", ""},
+        {"h.example/a/b", "h.example/a/b", "", ""},
+    };
+    for (const Case& c : cases) {
+        QString domain, level1, level2;
+        OVBill::ParseUrl(c.url, domain, level1, level2);
+        EXPECT_EQ(domain, c.domain) << c.url.toStdString();
+        EXPECT_EQ(level1, c.level1) << c.url.toStdString();
+        EXPECT_EQ(level2, c.level2) << c.url.toStdString();
+    }
+}
+
+} // namespace
+} // namespace ov
