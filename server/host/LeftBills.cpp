@@ -4,8 +4,10 @@
 
 namespace ov {
 
-std::optional<QString> LeftBills::settle(OVWorkstations&)
+std::optional<QString> LeftBills::settle(OVWorkstations& hub)
 {
+    // The hub reports its own failures (event log and standard error).
+    hub.MakeBillsAndAccountsTotals();
     return std::nullopt;
 }
 
