@@ -4,7 +4,13 @@
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
 #include "server/host/ServerProcess.h"
+#include "server/hub/HostServices.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/OVApplications.h"
+#include "server/sessions/OVSecurityProfiles.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/OvApplication.h"
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVPriceLists.h"
 #include "server/sync/SynchCounters.h"
@@ -77,6 +83,38 @@ void ProcessBackend::reloadRates()
         process_.logonProfiles->PopulateFromDatabase();
 }
 
+void ProcessBackend::reloadSecurityProfile()
+{
+    if (process_.securityProfiles)
+        process_.securityProfiles->Populate();
+    // An emptied profile name makes each workstation's next send go out.
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->ActiveProfile.clear();
+}
+
+void ProcessBackend::reloadAdvertisementProfiles()
+{
+    if (process_.advertisementProfiles)
+        process_.advertisementProfiles->Populate();
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->SendAdvertisementProfile();
+}
+
+void ProcessBackend::reloadWorkstationGroups()
+{
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->LoadWorkstationSettings();
+}
+
+void ProcessBackend::showServerWindow()
+{
+    if (process_.context.host)
+        process_.context.host->showServerWindow(true);
+}
+
 QString ProcessBackend::message(const QString& key) const
 {
     return process_.lngMessages ? process_.lngMessages->Item(key) : QString();
@@ -89,9 +127,16 @@ QString ProcessBackend::loadedLanguageMessage(const QString& key) const
     return process_.lngMessages->AllMessages()->text(key);
 }
 
-std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString&) const
+std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString& wsName) const
 {
-    return std::nullopt; // no workstation is held until the hub runs
+    const auto ws = process_.hub ? process_.hub->Item(wsName) : nullptr;
+    if (!ws)
+        return std::nullopt;
+    std::vector<OpenWindow> windows;
+    if (ws->openApplications)
+        for (const auto& app : ws->openApplications->NewEnum())
+            windows.push_back({app->hwnd, app->Description, app->Title});
+    return windows;
 }
 
 SynchCounters& ProcessBackend::counters()

@@ -22,6 +22,10 @@ public:
     void reloadPriceLists() override;
     void reloadApplications() override;
     void reloadRates() override;
+    void reloadSecurityProfile() override;
+    void reloadAdvertisementProfiles() override;
+    void reloadWorkstationGroups() override;
+    void showServerWindow() override;
     QString message(const QString& key) const override;
     QString loadedLanguageMessage(const QString& key) const override;
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;

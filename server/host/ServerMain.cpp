@@ -3,11 +3,14 @@
 #include "common/automation/Clock.h"
 #include "common/settings/ProgramFolder.h"
 #include "server/host/ProcessBackend.h"
+#include "server/host/ProcessHostServices.h"
 #include "server/host/SecondInstance.h"
 #include "server/host/ServerProcess.h"
 #include "server/host/ServerShutdown.h"
 #include "server/host/ServerStartUp.h"
 #include "server/host/ShutdownSignals.h"
+#include "server/host/SteppedClock.h"
+#include "server/host/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -32,13 +35,26 @@ public:
     qint64 elapsedMs() const override { return SystemClock::instance().elapsedMs(); }
 };
 
+
+std::unique_ptr<Clock> processClock(SteppedClock*& stepped)
+{
+    if (!TestHooks::enabled())
+        return std::make_unique<ProcessSystemClock>();
+    auto clock = std::make_unique<SteppedClock>(SystemClock::instance().now());
+    stepped = clock.get();
+    return clock;
+}
+
 } // namespace
 
 ServerMain::ServerMain()
-    : clock_(std::make_unique<ProcessSystemClock>()),
-      process_(std::make_unique<ServerProcess>(*clock_)),
-      backend_(std::make_unique<ProcessBackend>(*process_))
 {
+    SteppedClock* stepped = nullptr;
+    clock_ = processClock(stepped);
+    process_ = std::make_unique<ServerProcess>(*clock_);
+    process_->steppedClock = stepped;
+    process_->hostServices = std::make_unique<ProcessHostServices>(*process_, [this] { stop(); });
+    backend_ = std::make_unique<ProcessBackend>(*process_);
 }
 
 ServerMain::~ServerMain() = default;
@@ -71,6 +87,9 @@ int ServerMain::refuseSecondStart()
 
 void ServerMain::stop()
 {
+    if (stopping_)
+        return; // a signal and a console's stop may both ask
+    stopping_ = true;
     ServerShutdown(*process_).run();
     QCoreApplication::exit(ExitStopped);
 }

@@ -27,6 +27,7 @@ private:
     std::unique_ptr<ServerProcess> process_;
     std::unique_ptr<ConnectionBackend> backend_;
     std::unique_ptr<ShutdownSignals> signals_;
+    bool stopping_ = false;
 };
 
 } // namespace ov

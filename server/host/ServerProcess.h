@@ -2,6 +2,7 @@
 
 #include "server/datastore/OVdb.h"
 #include "server/host/AccessCode.h"
+#include "server/sessions/ServerContext.h"
 
 #include <QString>
 
@@ -11,8 +12,20 @@
 
 namespace ov {
 
+class CentralRegistration;
+class ClientConnections;
 class Clock;
 class CounterStore;
+class OVAdvertisementProfiles;
+class OVdbHubStore;
+class OVdbUsageStore;
+class OVWorkstations;
+class ProcessHostServices;
+class ProcessTimerWork;
+class SendGate;
+class SessionCatalogues;
+class SteppedClock;
+class TestHooks;
 class ServerTimers;
 class SingleInstanceGuard;
 class SynchCounters;
@@ -39,12 +52,22 @@ struct ServerProcess {
     ~ServerProcess();
 
     const Clock& clock;
+    // The same clock when the test hooks run the time; null otherwise.
+    SteppedClock* steppedClock = nullptr;
     std::unique_ptr<SingleInstanceGuard> instanceGuard;
     OVdbPtr database;
     std::unique_ptr<CounterStore> counterStore;
     std::unique_ptr<SynchCounters> counters;
     std::optional<AccessCode> accessCode;
-    DispatchPtr hub;
+
+    // The hub and what it shares with every workstation. The context's pointers
+    // lead to the objects below; start-up sets each once its object exists.
+    ServerContext context;
+    std::unique_ptr<SendGate> gate;
+    std::unique_ptr<OVdbHubStore> hubStore;
+    std::unique_ptr<ProcessHostServices> hostServices;
+    std::shared_ptr<OVWorkstations> hub;
+    std::unique_ptr<ClientConnections> connections;
 
     // The catalogues, created and filled once by start-up; the reload members refill them.
     std::shared_ptr<DatabaseCatalog> catalog;
@@ -52,6 +75,8 @@ struct ServerProcess {
     std::shared_ptr<OVSecurityProfiles> securityProfiles;
     std::shared_ptr<OVLogonProfiles> logonProfiles;
     std::shared_ptr<OVApplications> applications;
+    std::shared_ptr<OVAdvertisementProfiles> advertisementProfiles;
+    std::unique_ptr<SessionCatalogues> profiles;
     std::shared_ptr<OVLngMessages> lngMessages;
     std::shared_ptr<OVWebEncodings> webEncodings;
 
@@ -59,12 +84,15 @@ struct ServerProcess {
     // one-second round is skipped.
     bool loading = true;
     std::int16_t tcpPort = 0;
-    QString langID;
-    QString langVer;
 
     std::unique_ptr<WorkstationListener> listener;
+    std::unique_ptr<OVdbUsageStore> usageStore;
+    std::unique_ptr<ProcessTimerWork> timerWork;
     std::unique_ptr<ServerTimers> timers;
+    std::unique_ptr<CentralRegistration> registration;
     std::unique_ptr<rpc::ObjectServer> objects;
+    // Only when the environment asks for them (see TestHooks).
+    std::unique_ptr<TestHooks> testHooks;
 };
 
 } // namespace ov

@@ -4,6 +4,7 @@
 #include "server/host/ServerProcess.h"
 #include "server/host/ServerTimers.h"
 #include "server/host/WorkstationListener.h"
+#include "server/hub/OVWorkstations.h"
 
 namespace ov {
 
@@ -26,13 +27,14 @@ void ServerShutdown::stopTimersAndListening()
 
 void ServerShutdown::takeDownHub()
 {
-    if (process_.database)
-        process_.database->WriteLog(u"OVServer"_s, u"OV Server service terminated!"_s);
+    // The event log, every workstation's disconnect, the consoles' ServerDown
+    // and UpdateShift, and the end of the open server session.
+    if (process_.hub)
+        process_.hub->ServerDown();
 }
 
 void ServerShutdown::releaseObjects()
 {
-    process_.hub.reset();
     process_.objects.reset();
 }
 

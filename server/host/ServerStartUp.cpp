@@ -14,9 +14,22 @@
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
+#include "server/host/CentralRegistration.h"
+#include "server/host/LeftBills.h"
+#include "server/host/OVdbUsageStore.h"
+#include "server/host/ProcessHostServices.h"
+#include "server/host/ProcessTimerWork.h"
 #include "server/host/ServerProcess.h"
 #include "server/host/ServerTimers.h"
 #include "server/host/SingleInstanceGuard.h"
+#include "server/host/TestHooks.h"
+#include "server/host/WorkstationListener.h"
+#include "server/hub/ClientConnections.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/OVdbHubStore.h"
+#include "server/sessions/OVAdvertisementProfiles.h"
+#include "server/sessions/SendGate.h"
+#include "server/sessions/SessionCatalogues.h"
 #include "server/sync/OVdbCounterStore.h"
 #include "server/sync/SynchCounters.h"
 
@@ -50,14 +63,23 @@ ServerStartUp::Outcome ServerStartUp::run()
     readTcpPort();
     if (!openDatabase())
         return Outcome::DatabaseFailed;
+    createHub();
     loadCounters();
+    settleLeftBills();
     closeLeftSessions();
     loadTariffCatalogues();
     endLoading();
+    readOptions();
     loadHostWindow();
+    readUseSecurityProfiles();
     readLanguage();
     loadLanguageCatalogues();
     logActivation();
+    connectVirtualWorkstations();
+    // The server window and the tray icon come here once the server has them.
+    openAutomaticShift();
+    // The machine's printers join table Printers here once the hub can list them.
+    registerWithCentralServer();
     return Outcome::Running;
 }
 
@@ -69,6 +91,10 @@ bool ServerStartUp::claimSingleInstance()
 
 void ServerStartUp::beginLoading()
 {
+    process_.gate = std::make_unique<SendGate>(process_.clock);
+    process_.context.clock = &process_.clock;
+    process_.context.gate = process_.gate.get();
+    process_.context.codePage = WireCodePage::configured();
     process_.loading = true;
 }
 
@@ -76,6 +102,7 @@ void ServerStartUp::readTcpPort()
 {
     const QString text = RegistryModule::GetRegSetting(u"NetConfig"_s, u"Port"_s, QString::fromLatin1(DefaultTcpPort));
     process_.tcpPort = toInteger(Variant(text)).value_or(0);
+    process_.context.tcpPort = process_.tcpPort;
 }
 
 bool ServerStartUp::openDatabase()
@@ -88,11 +115,28 @@ bool ServerStartUp::openDatabase()
     return false;
 }
 
+void ServerStartUp::createHub()
+{
+    ServerContext& context = process_.context;
+    process_.hubStore = std::make_unique<OVdbHubStore>(process_.database, context);
+    context.store = process_.hubStore.get();
+    context.host = process_.hostServices.get();
+    process_.hub = std::make_shared<OVWorkstations>(context);
+    process_.connections = std::make_unique<ClientConnections>(context, process_.hub);
+    context.links = process_.connections.get();
+}
+
 void ServerStartUp::loadCounters()
 {
     process_.counterStore = std::make_unique<OVdbCounterStore>(*process_.database);
     process_.counters = std::make_unique<SynchCounters>(*process_.counterStore, showMessage);
     process_.counters->LoadLocalSynchID();
+}
+
+void ServerStartUp::settleLeftBills()
+{
+    if (const auto failure = LeftBills::settle(*process_.hub))
+        showMessage(*failure);
 }
 
 void ServerStartUp::closeLeftSessions()
@@ -117,9 +161,33 @@ void ServerStartUp::endLoading()
     process_.loading = false;
 }
 
+void ServerStartUp::readOptions()
+{
+    process_.hub->loadOptionsAtStart();
+}
+
 void ServerStartUp::loadHostWindow()
 {
+    openWorkstationPort();
+    startTimers();
     publishObjects();
+}
+
+void ServerStartUp::openWorkstationPort()
+{
+    process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
+    // A port that cannot be bound is not reported: the server runs without a listener.
+    process_.listener->listen(QHostAddress::Any, static_cast<quint16>(process_.tcpPort));
+}
+
+void ServerStartUp::startTimers()
+{
+    process_.usageStore = std::make_unique<OVdbUsageStore>(*process_.database);
+    process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
+    process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
+    // Under the test hooks the tests move the time; the timers' own schedule stays off.
+    if (!process_.steppedClock)
+        process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);
 }
 
 void ServerStartUp::publishObjects()
@@ -129,22 +197,48 @@ void ServerStartUp::publishObjects()
     ConnectionBackend* backend = &backend_;
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
+    if (process_.steppedClock) {
+        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        TestHooks* hooks = process_.testHooks.get();
+        process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
+                                        [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });
+    }
     if (!process_.objects->listen())
         showMessage(u"The local object socket cannot be opened: "_s + process_.objects->errorString());
 }
 
+void ServerStartUp::readUseSecurityProfiles()
+{
+    OVWorkstations& hub = *process_.hub;
+    const QString key = u"UseSecurityProfiles"_s;
+    const std::optional<QString> stored = hub.readOption(key);
+    if (!stored) {
+        hub.SetOption(key, QString::number(UseSecurityProfilesOn));
+        process_.context.options.gUseSecurityProfiles = UseSecurityProfilesOn;
+        return;
+    }
+    OptionValues::convert(*stored, process_.context.options.gUseSecurityProfiles);
+}
+
 void ServerStartUp::readLanguage()
 {
-    process_.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, QString::fromLatin1(DefaultLangID));
-    process_.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, QString::fromLatin1(DefaultLangVer));
+    process_.context.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, QString::fromLatin1(DefaultLangID));
+    process_.context.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, QString::fromLatin1(DefaultLangVer));
 }
 
 void ServerStartUp::loadLanguageCatalogues()
 {
     process_.applications = std::make_shared<OVApplications>(process_.catalog);
     process_.applications->PopulateFromDatabase();
+    process_.context.applications = process_.applications.get();
+    process_.advertisementProfiles = std::make_shared<OVAdvertisementProfiles>(process_.catalog, process_.hub);
+    process_.advertisementProfiles->Populate();
+    process_.profiles = std::make_unique<SessionCatalogues>(process_.advertisementProfiles, process_.securityProfiles,
+                                                            process_.logonProfiles);
+    process_.context.profiles = process_.profiles.get();
     process_.lngMessages = std::make_shared<OVLngMessages>(process_.database);
     process_.lngMessages->PopulateFromDatabase();
+    process_.context.languageMessages = process_.lngMessages.get();
     process_.webEncodings = std::make_shared<OVWebEncodings>();
     EnumLanguages::LoadWebEncodings(0, *process_.webEncodings, SystemCodePageSource());
 }
@@ -152,6 +246,26 @@ void ServerStartUp::loadLanguageCatalogues()
 void ServerStartUp::logActivation()
 {
     process_.database->WriteLog(u"Server"_s, u"Server activated."_s);
+}
+
+void ServerStartUp::connectVirtualWorkstations()
+{
+    process_.hub->VirtualWsIndex = OVWorkstations::FirstVirtualIndex;
+    process_.hub->ConnectVirtualWorkstations();
+}
+
+void ServerStartUp::openAutomaticShift()
+{
+    const OptionValues& options = process_.context.options;
+    if (options.gAutomaticShift != 0)
+        process_.hub->openAutomaticShift(AutomaticShiftNumber, options.gAutomaticShiftEmployee);
+}
+
+void ServerStartUp::registerWithCentralServer()
+{
+    process_.registration = std::make_unique<CentralRegistration>();
+    if (process_.context.host)
+        process_.context.host->registerWithCentralServer();
 }
 
 } // namespace ov

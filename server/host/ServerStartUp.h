@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace ov {
 
 struct ServerProcess;
@@ -17,6 +19,8 @@ public:
     static constexpr const char* DefaultTcpPort = "9678";
     static constexpr const char* DefaultLangID = "English";
     static constexpr const char* DefaultLangVer = "0";
+    static constexpr std::int16_t UseSecurityProfilesOn = -1;
+    static constexpr std::int16_t AutomaticShiftNumber = 1;
 
     ServerStartUp(ServerProcess& process, ConnectionBackend& backend);
 
@@ -29,15 +33,24 @@ private:
     void beginLoading();
     void readTcpPort();
     bool openDatabase();
+    void createHub();
     void loadCounters();
+    void settleLeftBills();
     void closeLeftSessions();
     void loadTariffCatalogues();
     void endLoading();
+    void readOptions();
     void loadHostWindow();
+    void openWorkstationPort();
+    void startTimers();
     void publishObjects();
+    void readUseSecurityProfiles();
     void readLanguage();
     void loadLanguageCatalogues();
     void logActivation();
+    void connectVirtualWorkstations();
+    void openAutomaticShift();
+    void registerWithCentralServer();
 
     ServerProcess& process_;
     ConnectionBackend& backend_;

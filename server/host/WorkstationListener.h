@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/host/ListenerSink.h"
+#include "server/sessions/ListenerSink.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -105,6 +105,9 @@ public:
     enum ShiftResult : std::int16_t { ShiftDone = 0, ShiftRefused = 1, ShiftNotEmployees = 2, ShiftNotOpened = 3 };
     bool LogonEmp(const QString& EmpName, const QString& Password) const;
     std::int16_t doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password);
+    // The server's own shift at start: opened for an employee whose row exists
+    // with a password set, without the password (it may be stored hashed).
+    std::int16_t openAutomaticShift(std::int16_t ShiftNo, const QString& Employ);
     std::int16_t ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password);
     void closeShiftNow();
     bool isActiveShift() const { return activeShiftFlag_; }
@@ -139,6 +142,7 @@ private:
     bool indexInUse(int index) const;
     bool employeePasses(const QString& employee, const QString& password, bool* passwordStored = nullptr) const;
     bool closeShiftRow(std::int32_t sID);
+    std::int16_t openNewShift(std::int16_t ShiftNo, const QString& Employ);
     void openShiftForWorkstations();
     void moveBillsTo(std::int32_t sID);
     void announceShift(const QString& employee);

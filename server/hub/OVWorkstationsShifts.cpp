@@ -78,6 +78,21 @@ std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Emp
 {
     if (!employeePasses(Employ, Password))
         return ShiftRefused;
+    return openNewShift(ShiftNo, Employ);
+}
+
+std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QString& Employ)
+{
+    if (!context_.store)
+        return ShiftRefused;
+    const std::vector<EmployeeRow> rows = context_.store->Employee(Employ);
+    if (rows.size() != 1 || rows.front().Password.value_or(QString()).isEmpty())
+        return ShiftRefused;
+    return openNewShift(ShiftNo, Employ);
+}
+
+std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& Employ)
+{
     HubStore& store = *context_.store;
     const bool wasOpen = isActiveShift();
     if (!wasOpen)

@@ -4,6 +4,10 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QHash>
+
+#include <array>
+#include <optional>
 
 namespace ov {
 
@@ -17,8 +21,60 @@ bool isUsable(const QString& name)
 
 } // namespace
 
+// Tables of a single-byte code page, built once from its decoder: building an
+// ICU converter costs more than coding a whole message, and a kept ICU encoder
+// does not report later failures reliably. A character outside the tables, or
+// a multi-byte code page, takes the converters' own road.
+struct WireCodePage::Converters {
+    static constexpr int ByteValues = 256;
+
+    explicit Converters(const QString& name) : codecName(name.toLatin1()) { buildTables(); }
+
+    void buildTables()
+    {
+        QByteArray all(ByteValues, Qt::Uninitialized);
+        for (int b = 0; b < ByteValues; ++b)
+            all[b] = static_cast<char>(b);
+        if (QString(decoder().decode(all)).size() != ByteValues)
+            return; // some byte leads a longer sequence
+        for (int b = 0; b < ByteValues; ++b) {
+            const QString one = decoder().decode(all.mid(b, 1));
+            if (one.size() != 1)
+                return;
+            toText[b] = one[0];
+            if (one[0] != QChar::ReplacementCharacter && !toByte.contains(one[0]))
+                toByte.insert(one[0], static_cast<char>(b));
+        }
+        singleByte = true;
+    }
+
+    QStringEncoder encoder() const { return QStringEncoder(codecName.constData(), QStringConverter::Flag::Stateless); }
+    QStringDecoder decoder() const { return QStringDecoder(codecName.constData(), QStringConverter::Flag::Stateless); }
+
+    // nullopt when some character is not in the table.
+    std::optional<QByteArray> encodeByTable(const QString& text) const
+    {
+        if (!singleByte)
+            return std::nullopt;
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto found = toByte.constFind(text[i]);
+            if (found == toByte.cend())
+                return std::nullopt;
+            out[i] = *found;
+        }
+        return out;
+    }
+
+    QByteArray codecName;
+    bool singleByte = false;
+    std::array<QChar, ByteValues> toText{};
+    QHash<QChar, char> toByte;
+};
+
 WireCodePage::WireCodePage(const QString& name)
-    : name_(isUsable(name) ? name : QString::fromLatin1(DefaultName))
+    : name_(isUsable(name) ? name : QString::fromLatin1(DefaultName)),
+      converters_(std::make_shared<Converters>(name_))
 {
 }
 
@@ -31,7 +87,9 @@ WireCodePage WireCodePage::configured()
 
 QByteArray WireCodePage::fromText(const QString& text) const
 {
-    QStringEncoder encoder(name_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (auto bytes = converters_->encodeByTable(text))
+        return *bytes;
+    QStringEncoder encoder = converters_->encoder();
     QByteArray whole = encoder.encode(text);
     if (!encoder.hasError())
         return whole;
@@ -40,7 +98,7 @@ QByteArray WireCodePage::fromText(const QString& text) const
     QByteArray out;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder single(name_.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        QStringEncoder single = converters_->encoder();
         const QByteArray one = single.encode(QStringView(text).mid(i, length));
         out += single.hasError() ? QByteArray(1, UnmappableCharacter) : one;
         i += length;
@@ -50,8 +108,12 @@ QByteArray WireCodePage::fromText(const QString& text) const
 
 QString WireCodePage::toText(const QByteArray& bytes) const
 {
-    QStringDecoder decoder(name_.toLatin1().constData(), QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    if (!converters_->singleByte)
+        return converters_->decoder().decode(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = converters_->toText[static_cast<unsigned char>(bytes[i])];
+    return text;
 }
 
 } // namespace ov

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace ov {
 
 // The single-byte code page in which workstation messages travel. Characters
@@ -26,7 +28,11 @@ public:
     QString toText(const QByteArray& bytes) const;
 
 private:
+    struct Converters;
+
     QString name_;
+    // Built once per code page and shared by copies (read only after that).
+    std::shared_ptr<Converters> converters_;
 };
 
 } // namespace ov

@@ -83,7 +83,9 @@ QStringList FakeWorkstation::decodeAll(const QByteArray& bytes)
 
 void FakeWorkstation::readIncoming()
 {
-    received_ << decodeAll(socket_.readAll());
+    const QByteArray bytes = socket_.readAll();
+    raw_ += bytes;
+    received_ << decodeAll(bytes);
 }
 
 } // namespace ov::test

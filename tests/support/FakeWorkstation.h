@@ -31,6 +31,8 @@ public:
 
     // Every message received so far, unscrambled, in order.
     const QStringList& received() const { return received_; }
+    // Every byte received so far, as it came.
+    const QByteArray& rawReceived() const { return raw_; }
     // The messages whose first field is the code.
     QStringList receivedWithCode(int code) const;
     bool waitForCode(int code, int count = 1, int timeoutMs = WaitMs);
@@ -45,6 +47,7 @@ private:
     QTcpSocket socket_;
     std::uint16_t port_;
     QStringList received_;
+    QByteArray raw_;
 };
 
 } // namespace ov::test

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <csignal>
@@ -47,9 +48,16 @@ QString ServerUnderTest::socketPath() const
 
 std::uint16_t ServerUnderTest::freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
+    // The server keeps its workstation port as a signed 16-bit number, so the
+    // port must lie below 32768 (the system's own choice usually does not).
+    static quint32 next = LowestPort + QRandomGenerator::global()->bounded(HighestPort - LowestPort);
+    for (quint32 tries = 0; tries < HighestPort - LowestPort; ++tries) {
+        next = next >= HighestPort ? LowestPort : next + 1;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, static_cast<quint16>(next)))
+            return static_cast<std::uint16_t>(next);
+    }
+    return 0;
 }
 
 void ServerUnderTest::setSetting(const QString& section, const QString& key, const QString& value)

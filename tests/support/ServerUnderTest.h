@@ -14,6 +14,8 @@ namespace ov::test {
 class ServerUnderTest {
 public:
     static constexpr int StartTimeoutMs = 20000;
+    static constexpr quint32 LowestPort = 20000;
+    static constexpr quint32 HighestPort = 32767;
 
     // `program` is the built executable; it is copied into the folder, which
     // the program takes as its program folder.

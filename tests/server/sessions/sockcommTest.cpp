@@ -104,6 +104,33 @@ TEST(sockcomm, CharactersOutsideTheCodePageTravelAsQuestionMarks)
     EXPECT_EQ(sockcomm::DecodeMessage(wire), QStringLiteral("a?b"));
 }
 
+TEST(sockcomm, OneCodePageCodesMessageAfterMessageWithoutCarryingAFailureOver)
+{
+    // The code page's tables are kept between messages (and shared by copies): a
+    // message with a character outside the code page must not spoil the next one.
+    const WireCodePage codePage;
+    const WireCodePage copy = codePage;
+    const struct {
+        const WireCodePage& page;
+        QString text;
+        QByteArray expected;
+        QString readBack;
+    } cases[] = {
+        {codePage, QStringLiteral("a\u0436b"), QByteArrayLiteral("a?b"), QStringLiteral("a?b")},
+        {copy, QStringLiteral("\u00e9t\u00e9"), bytes({0xE9, 't', 0xE9}), QStringLiteral("\u00e9t\u00e9")},
+        {codePage, QStringLiteral("\u4e2dx"), QByteArrayLiteral("?x"), QStringLiteral("?x")},
+        {copy, QStringLiteral("plain"), QByteArrayLiteral("plain"), QStringLiteral("plain")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.page.fromText(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(c.page.toText(c.expected), c.readBack) << c.text.toStdString();
+    }
+    EXPECT_EQ(copy.toText(bytes({0x80, 0x41})), QStringLiteral("\u20acA"));
+    const WireCodePage cyrillic(QStringLiteral("ISO-8859-5"));
+    EXPECT_EQ(cyrillic.fromText(QStringLiteral("\u0436\u00e9")), bytes({0xD6, '?'}));
+    EXPECT_EQ(cyrillic.toText(bytes({0xD6})), QStringLiteral("\u0436"));
+}
+
 TEST(sockcomm, UnknownCodePageFallsBackToWindows1252)
 {
     EXPECT_EQ(WireCodePage(QStringLiteral("no-such-charset")).name(), QStringLiteral("windows-1252"));

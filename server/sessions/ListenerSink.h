@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/host/WorkstationLink.h"
+#include "server/sessions/WorkstationLink.h"
 
 #include <QByteArray>
 

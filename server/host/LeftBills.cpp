@@ -1,0 +1,14 @@
+#include "server/host/LeftBills.h"
+
+#include "server/hub/OVWorkstations.h"
+
+namespace ov {
+
+std::optional<QString> LeftBills::settle(OVWorkstations& hub)
+{
+    // The hub reports its own failures (event log and standard error).
+    hub.MakeBillsAndAccountsTotals();
+    return std::nullopt;
+}
+
+} // namespace ov

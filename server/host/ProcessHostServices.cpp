@@ -1,0 +1,30 @@
+#include "server/host/ProcessHostServices.h"
+
+#include "server/host/CentralRegistration.h"
+#include "server/host/ServerProcess.h"
+#include "server/hub/OVWorkstations.h"
+
+#include <QTimer>
+
+namespace ov {
+
+void ProcessHostServices::closeHostWindow()
+{
+    // The call comes from inside a hub member (a console's or the tray's stop):
+    // let it return before the hub goes down.
+    if (stopServer_)
+        QTimer::singleShot(0, stopServer_);
+}
+
+void ProcessHostServices::registerWithCentralServer()
+{
+    const OptionValues& options = process_.context.options;
+    if (options.gMultiSiteEnabled == 0 || !process_.registration || !process_.hub)
+        return;
+    const ServerAddress here = process_.hub->ServerSettings();
+    process_.registration->send(CentralRegistration::address(options.gCentralServerNameOrIPaddress,
+                                                             options.gCentralServerHTTPport, options.gLocalSiteID,
+                                                             here.serverNameOrIp, here.httpPort));
+}
+
+} // namespace ov

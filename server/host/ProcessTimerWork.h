@@ -1,0 +1,28 @@
+#pragma once
+
+#include "server/host/TimerWork.h"
+
+namespace ov {
+
+struct ServerProcess;
+
+// The timers' work on the running server: the hub's one-second round, the send
+// gate's and the listener's housekeeping, and the minute's usage counting over
+// the hub's workstations and shift.
+class ProcessTimerWork : public TimerWork {
+public:
+    explicit ProcessTimerWork(ServerProcess& process) : process_(process) {}
+
+    bool loading() const override;
+    void tickRound() override;
+    void afterSecond() override;
+    void minute() override;
+    int synchInterval() const override;
+    // The customer pull of multi-site mode is not part of this server yet.
+    void pullCustomers() override {}
+
+private:
+    ServerProcess& process_;
+};
+
+} // namespace ov

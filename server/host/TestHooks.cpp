@@ -1,0 +1,44 @@
+#include "server/host/TestHooks.h"
+
+#include "common/automation/Conversions.h"
+#include "server/host/ServerTimers.h"
+#include "server/host/SteppedClock.h"
+
+#include <algorithm>
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+bool TestHooks::enabled()
+{
+    return qEnvironmentVariable(EnvironmentName) == u"1"_s;
+}
+
+const MemberTable<TestHooks>& TestHooks::members()
+{
+    static const MemberTable<TestHooks> table = [] {
+        MemberTable<TestHooks> t(u"TestHooks"_s);
+        t.method(u"AdvanceSeconds"_s, [](TestHooks& hooks, Arguments& a) {
+            return DispatchResult(Variant(hooks.AdvanceSeconds(toLong(argumentAt(a, 0)).value_or(0))));
+        });
+        return t;
+    }();
+    return table;
+}
+
+std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
+{
+    const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
+    for (std::int32_t i = 0; i < count; ++i) {
+        clock_.advanceMs(SecondMs);
+        timers_.onSecond();
+        if (++secondsIntoMinute_ == SecondsPerMinute) {
+            secondsIntoMinute_ = 0;
+            timers_.onMinute();
+        }
+    }
+    return count;
+}
+
+} // namespace ov

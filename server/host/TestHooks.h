@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/automation/MemberTable.h"
+
+#include <cstdint>
+
+namespace ov {
+
+class ServerTimers;
+class SteppedClock;
+
+// Lets end-to-end tests run the server's time by hand. Only when the
+// environment holds OVSERVER_TEST_HOOKS=1 (the production start never sets it)
+// does the server run on a stepped clock with its timers' own schedule off, and
+// publish this class on the local object socket. Each advanced second moves the
+// clock by one second and runs the one-second tick; every sixtieth also runs
+// the minute's work.
+class TestHooks : public Dispatchable<TestHooks> {
+public:
+    static constexpr const char* ProgID = "OVServer2004.TestHooks";
+    static constexpr const char* EnvironmentName = "OVSERVER_TEST_HOOKS";
+    static constexpr int SecondsPerMinute = 60;
+    static constexpr int SecondMs = 1000;
+    // One call moves at most a day, so a wrong argument cannot hang the server.
+    static constexpr std::int32_t MaxSecondsPerCall = 86400;
+
+    static bool enabled();
+    static const MemberTable<TestHooks>& members();
+
+    TestHooks(SteppedClock& clock, ServerTimers& timers) : clock_(clock), timers_(timers) {}
+
+    // The seconds actually advanced.
+    std::int32_t AdvanceSeconds(std::int32_t seconds);
+
+private:
+    SteppedClock& clock_;
+    ServerTimers& timers_;
+    int secondsIntoMinute_ = 0;
+};
+
+} // namespace ov
