@@ -12,15 +12,6 @@ namespace {
 
 const QString Source = QStringLiteral("Orvane.Command");
 
-// ":pID" -> "pID"
-QString bareName(const char* sqlName)
-{
-    QString name = QString::fromUtf8(sqlName);
-    if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
-        name.remove(0, 1);
-    return name;
-}
-
 // The value in the form the binding type gives it; nullopt when it cannot.
 std::optional<Variant> convert(ParameterType type, const Variant& value)
 {
@@ -57,8 +48,7 @@ void Command::setText(const QString& text)
 {
     text_ = text;
     namesKnown_ = false;
-    parameterNames_.clear();
-    lowerNames_.clear();
+    parameters_.reset();
     compiled_.reset();
 }
 
@@ -94,29 +84,20 @@ StatementHandle Command::compile()
         return nullptr;
     }
     StatementHandle statement = std::move(compiled.statement);
+    parameters_ = compiled.parameters;
     return statement;
 }
 
 QStringList Command::parameterNames()
 {
     if (namesKnown_)
-        return parameterNames_;
+        return parameters_->names;
     StatementHandle statement = compile();
     if (!statement)
         return {};
-    parameterNames_.clear();
-    lowerNames_.clear();
-    const int count = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= count; ++i) {
-        const QString name = bareName(sqlite3_bind_parameter_name(statement.get(), i));
-        if (!lowerNames_.contains(name.toLower())) {
-            lowerNames_.insert(name.toLower());
-            parameterNames_ << name;
-        }
-    }
     namesKnown_ = true;
     compiled_ = std::move(statement); // the run that follows binds this one
-    return parameterNames_;
+    return parameters_->names;
 }
 
 bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)
@@ -125,7 +106,7 @@ bool Command::setParameter(const QString& name, ParameterType type, const Varian
     if (!namesKnown_)
         return false; // the text does not compile; error_ says why
     const QString key = name.toLower();
-    if (!lowerNames_.contains(key))
+    if (!parameters_->lowerNames.contains(key))
         return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
     const auto converted = convert(type, value);
     if (!converted)
@@ -133,6 +114,14 @@ bool Command::setParameter(const QString& name, ParameterType type, const Varian
                     QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value)));
     values_.insert(key, *converted);
     return true;
+}
+
+QString Command::spelling(const QString& lowerName) const
+{
+    for (const QString& name : parameters_->names)
+        if (name.toLower() == lowerName)
+            return name;
+    return lowerName;
 }
 
 bool Command::setParameters(std::initializer_list<Parameter> parameters)
@@ -169,23 +158,22 @@ StatementHandle Command::prepareBound()
         statement = compile();
     if (!statement)
         return nullptr;
-    const int count = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= count; ++i) {
-        const char* sqlName = sqlite3_bind_parameter_name(statement.get(), i);
-        if (!sqlName) {
+    const std::vector<QString>& names = parameters_->lowerByIndex;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty()) {
             fail(StoreErrors::MissingParameterValue, QStringLiteral("Parameters must be named."));
             return nullptr;
         }
-        const QString name = bareName(sqlName);
-        const auto it = values_.constFind(name.toLower());
+        const auto it = values_.constFind(names[i]);
         if (it == values_.cend()) {
-            fail(StoreErrors::MissingParameterValue, QStringLiteral("No value given for the parameter '%1'.").arg(name));
+            fail(StoreErrors::MissingParameterValue,
+                 QStringLiteral("No value given for the parameter '%1'.").arg(spelling(names[i])));
             return nullptr;
         }
         const auto stored = StoredValues::fromVariant(*it);
-        const int rc = stored ? StoredValues::bind(statement.get(), i, *stored) : SQLITE_MISMATCH;
+        const int rc = stored ? StoredValues::bind(statement.get(), static_cast<int>(i) + 1, *stored) : SQLITE_MISMATCH;
         if (rc != SQLITE_OK) {
-            fail(rc, QStringLiteral("Parameter '%1' could not be bound.").arg(name));
+            fail(rc, QStringLiteral("Parameter '%1' could not be bound.").arg(spelling(names[i])));
             return nullptr;
         }
     }

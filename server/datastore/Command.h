@@ -36,7 +36,6 @@
 #include "server/datastore/StoreError.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -107,11 +106,12 @@ private:
     Command() = default;
     StatementHandle compile();
     bool fail(int code, const QString& description);
+    // A parameter's name as the text spells it.
+    QString spelling(const QString& lowerName) const;
 
     ConnectionPtr connection_;
     QString text_;
-    QStringList parameterNames_;
-    QSet<QString> lowerNames_;
+    StatementParametersPtr parameters_;        // of the last compile
     StatementHandle compiled_;                 // compiled for the names, not yet run
     bool namesKnown_ = false;
     QHash<QString, Variant> values_;           // by lower-case name, already converted

@@ -120,8 +120,11 @@ bool Connection::executeScript(const QString& sql)
 
 StatementCache::Compiled Connection::prepare(const QString& sql)
 {
-    if (!statements_)
-        return {nullptr, SQLITE_MISUSE, false};
+    if (!statements_) {
+        StatementCache::Compiled none;
+        none.resultCode = SQLITE_MISUSE;
+        return none;
+    }
     return statements_->acquire(sql.toUtf8());
 }
 

@@ -4,6 +4,40 @@
 
 namespace ov {
 
+namespace {
+
+// ":pID" -> "pID"
+QString bareName(const char* sqlName)
+{
+    QString name = QString::fromUtf8(sqlName);
+    if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
+        name.remove(0, 1);
+    return name;
+}
+
+StatementParametersPtr readParameters(sqlite3_stmt* statement)
+{
+    auto parameters = std::make_shared<StatementParameters>();
+    const int count = sqlite3_bind_parameter_count(statement);
+    for (int i = 1; i <= count; ++i) {
+        const char* sqlName = sqlite3_bind_parameter_name(statement, i);
+        if (!sqlName) {
+            parameters->lowerByIndex.emplace_back();
+            continue;
+        }
+        const QString name = bareName(sqlName);
+        const QString lower = name.toLower();
+        parameters->lowerByIndex.push_back(lower);
+        if (!parameters->lowerNames.contains(lower)) {
+            parameters->lowerNames.insert(lower);
+            parameters->names << name;
+        }
+    }
+    return parameters;
+}
+
+} // namespace
+
 void StatementDeleter::operator()(sqlite3_stmt* statement) const
 {
     if (const auto owner = cache.lock())
@@ -24,9 +58,10 @@ StatementCache::Compiled StatementCache::acquire(const QByteArray& sql)
     const auto found = idle_.find(sql);
     if (found != idle_.end()) {
         sqlite3_stmt* statement = found->statement;
+        result.parameters = found->parameters;
         recentFirst_.erase(found->use);
         idle_.erase(found);
-        lent_.insert(statement, sql);
+        lent_.insert(statement, Lent{sql, result.parameters});
         result.statement = StatementHandle(statement, StatementDeleter{weak_from_this()});
         return result;
     }
@@ -39,11 +74,12 @@ StatementCache::Compiled StatementCache::acquire(const QByteArray& sql)
     }
     const QByteArray rest = tail ? QByteArray(tail).trimmed() : QByteArray();
     result.moreThanOne = !rest.isEmpty() && rest != ";";
+    result.parameters = readParameters(raw);
     if (result.moreThanOne) {
         result.statement = StatementHandle(raw); // never kept
         return result;
     }
-    lent_.insert(raw, sql);
+    lent_.insert(raw, Lent{sql, result.parameters});
     result.statement = StatementHandle(raw, StatementDeleter{weak_from_this()});
     return result;
 }
@@ -55,7 +91,8 @@ void StatementCache::giveBack(sqlite3_stmt* statement)
         sqlite3_finalize(statement);
         return;
     }
-    const QByteArray sql = *lent;
+    const Lent entry = *lent;
+    const QByteArray& sql = entry.sql;
     lent_.erase(lent);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -64,7 +101,7 @@ void StatementCache::giveBack(sqlite3_stmt* statement)
         return;
     }
     recentFirst_.push_front(sql);
-    idle_.insert(sql, Idle{statement, recentFirst_.begin()});
+    idle_.insert(sql, Idle{statement, entry.parameters, recentFirst_.begin()});
     evictOverCapacity();
 }
 

@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
 #include <list>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,6 +25,14 @@ struct StatementDeleter {
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+// The named parameters of a compiled statement, read once when it compiles.
+struct StatementParameters {
+    QStringList names;                 // ":pID" -> "pID", first spelling, each name once
+    QSet<QString> lowerNames;
+    std::vector<QString> lowerByIndex; // by bind index - 1; empty for an unnamed one
+};
+using StatementParametersPtr = std::shared_ptr<const StatementParameters>;
+
 // The compiled statements of one connection, by their text. A statement is
 // lent out for one use: while lent, the same text compiles anew, so two
 // readers of one text never share a cursor. A statement handed back is reset
@@ -33,6 +45,7 @@ public:
     // What compiling a text gave: the statement, or the engine's code.
     struct Compiled {
         StatementHandle statement;
+        StatementParametersPtr parameters;
         int resultCode = 0;
         // Something other than blanks and ';' follows the first statement.
         bool moreThanOne = false;
@@ -50,14 +63,19 @@ public:
 private:
     struct Idle {
         sqlite3_stmt* statement;
+        StatementParametersPtr parameters;
         std::list<QByteArray>::iterator use;
+    };
+    struct Lent {
+        QByteArray sql;
+        StatementParametersPtr parameters;
     };
     void evictOverCapacity();
 
     sqlite3* db_;
     QHash<QByteArray, Idle> idle_;
     std::list<QByteArray> recentFirst_;
-    QHash<sqlite3_stmt*, QByteArray> lent_;
+    QHash<sqlite3_stmt*, Lent> lent_;
 };
 
 } // namespace ov
