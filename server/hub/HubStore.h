@@ -67,6 +67,8 @@ public:
 
     virtual std::vector<EmployeeRow> Employee(const QString& empID) = 0;
     virtual std::vector<QString> Employees() = 0;
+    // Replaces the stored password of an employee (with its hashed form).
+    virtual bool setEmployeePassword(const QString& empID, const QString& stored) = 0;
     virtual std::optional<ShiftRow> ActiveShift(std::int32_t sID) = 0;
     // The new row's sID; nullopt when it could not be written.
     virtual std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) = 0;

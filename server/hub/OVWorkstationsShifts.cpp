@@ -1,6 +1,7 @@
 // Shifts, the employee check and the server sessions within a shift.
 #include "server/hub/OVWorkstations.h"
 
+#include "common/security/PasswordHash.h"
 #include "server/hub/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
@@ -31,10 +32,17 @@ bool OVWorkstations::employeePasses(const QString& employee, const QString& pass
     const std::vector<EmployeeRow> rows = context_.store->Employee(employee);
     if (rows.size() != 1)
         return false;
+    const EmployeeRow& row = rows.front();
     if (passwordStored)
-        *passwordStored = rows.front().Password.has_value();
-    // Compared exactly as stored, letter case counting; no stored password is the empty one.
-    return rows.front().Password.value_or(QString()) == password;
+        *passwordStored = row.Password.has_value();
+    // Compared exactly, letter case counting; no stored password is the empty one.
+    const QString stored = row.Password.value_or(QString());
+    if (!PasswordHash::verify(stored, password))
+        return false;
+    // A password still kept in clear is replaced by its hash at its first use.
+    if (row.Password && !PasswordHash::isHash(stored))
+        context_.store->setEmployeePassword(row.empID, PasswordHash::hash(password));
+    return true;
 }
 
 bool OVWorkstations::LogonEmp(const QString& EmpName, const QString& Password) const

@@ -158,6 +158,12 @@ std::vector<EmployeeRow> OVdbHubStore::Employee(const QString& empID)
     return rows;
 }
 
+bool OVdbHubStore::setEmployeePassword(const QString& empID, const QString& stored)
+{
+    const RecordsetPtr rs = db_->Employee(empID);
+    return hasRow(rs) && rs->setValue(u"Password"_s, Variant(stored)) && rs->update();
+}
+
 std::vector<QString> OVdbHubStore::Employees()
 {
     std::vector<QString> ids;

@@ -29,6 +29,7 @@ public:
     std::vector<WorkstationRow> VirtualWorkstations() override;
     std::vector<EmployeeRow> Employee(const QString& empID) override;
     std::vector<QString> Employees() override;
+    bool setEmployeePassword(const QString& empID, const QString& stored) override;
     std::optional<ShiftRow> ActiveShift(std::int32_t sID) override;
     std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) override;
     bool updateShift(const ShiftRow& row) override;

@@ -23,8 +23,8 @@ bool isUsable(const QString& name)
 
 // Tables of a single-byte code page, built once from its decoder: building an
 // ICU converter costs more than coding a whole message, and a kept ICU encoder
-// does not report later failures reliably. A character outside the tables, or
-// a multi-byte code page, takes the converters' own road.
+// does not report later failures reliably. A multi-byte code page takes the
+// converters' own road.
 struct WireCodePage::Converters {
     static constexpr int ByteValues = 256;
 
@@ -51,17 +51,24 @@ struct WireCodePage::Converters {
     QStringEncoder encoder() const { return QStringEncoder(codecName.constData(), QStringConverter::Flag::Stateless); }
     QStringDecoder decoder() const { return QStringDecoder(codecName.constData(), QStringConverter::Flag::Stateless); }
 
-    // nullopt when some character is not in the table.
+    // nullopt for a multi-byte code page. Every byte value is in the table, so a
+    // character it lacks has no place in the code page and goes out as the
+    // default character (a surrogate pair as one).
     std::optional<QByteArray> encodeByTable(const QString& text) const
     {
         if (!singleByte)
             return std::nullopt;
-        QByteArray out(text.size(), Qt::Uninitialized);
+        QByteArray out;
+        out.reserve(text.size());
         for (qsizetype i = 0; i < text.size(); ++i) {
             const auto found = toByte.constFind(text[i]);
-            if (found == toByte.cend())
-                return std::nullopt;
-            out[i] = *found;
+            if (found != toByte.cend()) {
+                out += *found;
+                continue;
+            }
+            out += UnmappableCharacter;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
         }
         return out;
     }

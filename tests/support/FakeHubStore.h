@@ -99,6 +99,13 @@ public:
                      [&empID](const EmployeeRow& e) { return e.empID.compare(empID, Qt::CaseInsensitive) == 0; });
         return out;
     }
+    bool setEmployeePassword(const QString& empID, const QString& stored) override
+    {
+        for (EmployeeRow& e : employees)
+            if (e.empID.compare(empID, Qt::CaseInsensitive) == 0)
+                e.Password = stored;
+        return true;
+    }
     std::vector<QString> Employees() override
     {
         std::vector<QString> out;

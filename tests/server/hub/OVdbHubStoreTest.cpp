@@ -1,4 +1,5 @@
 // The hub over a real database file.
+#include "common/security/PasswordHash.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/hub/OVdbHubStore.h"
 #include "tests/server/datastore/StoreFixture.h"
@@ -69,6 +70,9 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
     EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elActiveShift"), q("elEvent")}),
               QStringList{QString::number(id) + q("|A new shift opened by ann")});
     EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{QString::number(id)});
+    const QStringList stored = rows(q("SELECT * FROM Employees"), {q("Password")});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(PasswordHash::isHash(stored.front())); // the clear password left the table
 
     hub.clock.advanceSeconds(3600);
     hub.hub->closeShiftNow();

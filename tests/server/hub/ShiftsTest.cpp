@@ -1,3 +1,4 @@
+#include "common/security/PasswordHash.h"
 #include "tests/support/FakeSession.h"
 #include "tests/support/HubFixture.h"
 
@@ -40,6 +41,20 @@ TEST(Shifts, EmployeeCheckIsExactAndAFailedOneChangesNothing)
         EXPECT_TRUE(f.store.log.empty());
         EXPECT_FALSE(f.hub->isActiveShift());
     }
+}
+
+TEST(Shifts, AClearStoredPasswordIsHashedAtItsFirstUse)
+{
+    ShiftFixture f;
+    EXPECT_FALSE(f.hub->LogonEmp(QStringLiteral("ann"), QStringLiteral("wrong")));
+    EXPECT_EQ(f.store.employees[0].Password, QStringLiteral("Pw")); // a failed check changes nothing
+
+    EXPECT_TRUE(f.hub->LogonEmp(QStringLiteral("ann"), QStringLiteral("Pw")));
+    const QString stored = f.store.employees[0].Password.value_or(QString());
+    EXPECT_TRUE(PasswordHash::isHash(stored));
+    EXPECT_TRUE(f.hub->LogonEmp(QStringLiteral("ann"), QStringLiteral("Pw")));
+    EXPECT_FALSE(f.hub->LogonEmp(QStringLiteral("ann"), QStringLiteral("pw")));
+    EXPECT_EQ(f.store.employees[0].Password, stored); // hashed once, not again at every logon
 }
 
 TEST(Shifts, NewShiftWithoutOpenShiftClosesLeftoversAndLogsEveryWorkstationOff)

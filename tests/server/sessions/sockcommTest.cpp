@@ -102,6 +102,9 @@ TEST(sockcomm, CharactersOutsideTheCodePageTravelAsQuestionMarks)
 {
     const QByteArray wire = sockcomm::EncodeMessage(QStringLiteral("a\u0436b"));
     EXPECT_EQ(sockcomm::DecodeMessage(wire), QStringLiteral("a?b"));
+    // Characters ICU would turn into its substitution byte, and a surrogate pair, each give one "?".
+    const WireCodePage codePage;
+    EXPECT_EQ(codePage.fromText(QStringLiteral("x\u4e2dy\U0001F600z")), QByteArray("x?y?z"));
 }
 
 TEST(sockcomm, OneCodePageCodesMessageAfterMessageWithoutCarryingAFailureOver)

@@ -1,0 +1,65 @@
+#include "common/security/PasswordHash.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace ov {
+
+namespace {
+
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+
+QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              KeyBytes);
+}
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+QByteArray randomSalt()
+{
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    return salt;
+}
+
+} // namespace
+
+QString PasswordHash::hash(const QString& password)
+{
+    const QByteArray salt = randomSalt();
+    return QStringList{Scheme, QString::number(Iterations), QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(deriveKey(password, salt, Iterations).toBase64())}
+        .join(u'$');
+}
+
+bool PasswordHash::isHash(const QString& stored)
+{
+    const QStringList parts = stored.split(u'$');
+    return parts.size() == 4 && parts[0] == Scheme && parts[1].toInt() > 0;
+}
+
+bool PasswordHash::verify(const QString& stored, const QString& password)
+{
+    if (!isHash(stored))
+        return constantTimeEqual(stored.toUtf8(), password.toUtf8());
+    const QStringList parts = stored.split(u'$');
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
+    return constantTimeEqual(deriveKey(password, salt, parts[1].toInt()), key);
+}
+
+} // namespace ov

@@ -1,0 +1,43 @@
+#include "common/security/PasswordHash.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+TEST(PasswordHash, AHashVerifiesOnlyItsOwnPassword)
+{
+    const QString stored = PasswordHash::hash(QStringLiteral("Secret1"));
+    EXPECT_TRUE(PasswordHash::isHash(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Secret1")));
+    EXPECT_TRUE(PasswordHash::verify(stored, QStringLiteral("Secret1")));
+    EXPECT_FALSE(PasswordHash::verify(stored, QStringLiteral("secret1"))); // letter case counts
+    EXPECT_FALSE(PasswordHash::verify(stored, QString()));
+    // A fresh salt each time: the same password never stores the same text twice.
+    EXPECT_NE(PasswordHash::hash(QStringLiteral("Secret1")), stored);
+}
+
+TEST(PasswordHash, AClearStoredPasswordIsComparedExactly)
+{
+    struct Case { const char* stored; const char* given; bool passes; };
+    const Case cases[] = {
+        {"abc", "abc", true}, {"abc", "ABC", false}, {"abc", "abcd", false}, {"", "", true}, {"", "x", false},
+        {"pbkdf2-sha256$x$y", "pbkdf2-sha256$x$y", true}, // not a hash: an odd clear password
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(PasswordHash::isHash(QString::fromUtf8(c.stored)) && c.passes) << c.stored;
+        EXPECT_EQ(PasswordHash::verify(QString::fromUtf8(c.stored), QString::fromUtf8(c.given)), c.passes) << c.stored;
+    }
+}
+
+TEST(PasswordHash, ATamperedHashFails)
+{
+    QString stored = PasswordHash::hash(QStringLiteral("pw"));
+    stored[stored.size() - 3] = stored[stored.size() - 3] == u'A' ? u'B' : u'A';
+    EXPECT_FALSE(PasswordHash::verify(stored, QStringLiteral("pw")));
+}
+
+} // namespace
+} // namespace ov
