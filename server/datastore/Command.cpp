@@ -12,15 +12,6 @@ namespace {
 
 const QString Source = QStringLiteral("Orvane.Command");
 
-// ":pID" -> "pID"
-QString bareName(const char* sqlName)
-{
-    QString name = QString::fromUtf8(sqlName);
-    if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
-        name.remove(0, 1);
-    return name;
-}
-
 // The value in the form the binding type gives it; nullopt when it cannot.
 std::optional<Variant> convert(ParameterType type, const Variant& value)
 {
@@ -45,11 +36,6 @@ std::optional<Variant> convert(ParameterType type, const Variant& value)
 
 } // namespace
 
-void StatementDeleter::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
-
 CommandPtr Command::create(ConnectionPtr connection, const QString& text)
 {
     CommandPtr command(new Command());
@@ -62,7 +48,14 @@ void Command::setText(const QString& text)
 {
     text_ = text;
     namesKnown_ = false;
-    parameterNames_.clear();
+    parameters_.reset();
+    compiled_.reset();
+}
+
+void Command::setConnection(ConnectionPtr connection)
+{
+    connection_ = std::move(connection);
+    compiled_.reset();
 }
 
 bool Command::fail(int code, const QString& description)
@@ -77,62 +70,58 @@ StatementHandle Command::compile()
         fail(StoreErrors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
         return nullptr;
     }
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray sql = text_.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(connection_->handle(), sql.constData(), sql.size(), &raw, &tail);
-    StatementHandle statement(raw);
-    if (rc != SQLITE_OK) {
+    StatementCache::Compiled compiled = connection_->prepare(text_);
+    if (compiled.resultCode != SQLITE_OK) {
         error_ = connection_->engineError(Source);
         return nullptr;
     }
-    if (!statement) {
+    if (!compiled.statement) {
         fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds no statement."));
         return nullptr;
     }
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+    if (compiled.moreThanOne) {
         fail(StoreErrors::NotAllowedInContext, QStringLiteral("The command text holds more than one statement."));
         return nullptr;
     }
+    StatementHandle statement = std::move(compiled.statement);
+    parameters_ = compiled.parameters;
     return statement;
 }
 
 QStringList Command::parameterNames()
 {
     if (namesKnown_)
-        return parameterNames_;
+        return parameters_->names;
     StatementHandle statement = compile();
     if (!statement)
         return {};
-    parameterNames_.clear();
-    const int count = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= count; ++i) {
-        const QString name = bareName(sqlite3_bind_parameter_name(statement.get(), i));
-        bool seen = false;
-        for (const QString& n : parameterNames_)
-            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
-        if (!seen)
-            parameterNames_ << name;
-    }
     namesKnown_ = true;
-    return parameterNames_;
+    compiled_ = std::move(statement); // the run that follows binds this one
+    return parameters_->names;
 }
 
 bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)
 {
-    bool known = false;
-    for (const QString& n : parameterNames())
-        known = known || n.compare(name, Qt::CaseInsensitive) == 0;
+    parameterNames();
     if (!namesKnown_)
         return false; // the text does not compile; error_ says why
-    if (!known)
+    const QString key = name.toLower();
+    if (!parameters_->lowerNames.contains(key))
         return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
     const auto converted = convert(type, value);
     if (!converted)
         return fail(StoreErrors::TypeMismatch,
                     QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value)));
-    values_.insert(name.toLower(), *converted);
+    values_.insert(key, *converted);
     return true;
+}
+
+QString Command::spelling(const QString& lowerName) const
+{
+    for (const QString& name : parameters_->names)
+        if (name.toLower() == lowerName)
+            return name;
+    return lowerName;
 }
 
 bool Command::setParameters(std::initializer_list<Parameter> parameters)
@@ -162,26 +151,29 @@ std::optional<ColumnKind> Command::declaredColumnKind(const QString& column) con
 StatementHandle Command::prepareBound()
 {
     error_.clear();
-    StatementHandle statement = compile();
+    // A statement compiled for the names is used only on the connection it was
+    // compiled on (a closed one keeps its handle alive while the statement lives).
+    StatementHandle statement = std::move(compiled_);
+    if (!statement || !connection_ || sqlite3_db_handle(statement.get()) != connection_->handle())
+        statement = compile();
     if (!statement)
         return nullptr;
-    const int count = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= count; ++i) {
-        const char* sqlName = sqlite3_bind_parameter_name(statement.get(), i);
-        if (!sqlName) {
+    const std::vector<QString>& names = parameters_->lowerByIndex;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty()) {
             fail(StoreErrors::MissingParameterValue, QStringLiteral("Parameters must be named."));
             return nullptr;
         }
-        const QString name = bareName(sqlName);
-        const auto it = values_.constFind(name.toLower());
+        const auto it = values_.constFind(names[i]);
         if (it == values_.cend()) {
-            fail(StoreErrors::MissingParameterValue, QStringLiteral("No value given for the parameter '%1'.").arg(name));
+            fail(StoreErrors::MissingParameterValue,
+                 QStringLiteral("No value given for the parameter '%1'.").arg(spelling(names[i])));
             return nullptr;
         }
         const auto stored = StoredValues::fromVariant(*it);
-        const int rc = stored ? StoredValues::bind(statement.get(), i, *stored) : SQLITE_MISMATCH;
+        const int rc = stored ? StoredValues::bind(statement.get(), static_cast<int>(i) + 1, *stored) : SQLITE_MISMATCH;
         if (rc != SQLITE_OK) {
-            fail(rc, QStringLiteral("Parameter '%1' could not be bound.").arg(name));
+            fail(rc, QStringLiteral("Parameter '%1' could not be bound.").arg(spelling(names[i])));
             return nullptr;
         }
     }
@@ -216,7 +208,7 @@ const MemberTable<Command>& Command::members()
         })
         .set(QStringLiteral("ActiveConnection"), [](Command& c, Arguments& a) {
             const Variant& v = argumentAt(a, 0);
-            c.connection_ = v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr;
+            c.setConnection(v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr);
             return DispatchResult();
         })
         // Parameter(name) = value: the value is bound as it comes.

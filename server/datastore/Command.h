@@ -32,6 +32,7 @@
 #include "common/automation/MemberTable.h"
 #include "server/datastore/ColumnKind.h"
 #include "server/datastore/Connection.h"
+#include "server/datastore/StatementCache.h"
 #include "server/datastore/StoreError.h"
 
 #include <QHash>
@@ -67,12 +68,6 @@ struct Parameter {
     Variant value;
 };
 
-// A prepared statement that finalizes itself.
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const;
-};
-using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 class Command : public Dispatchable<Command> {
 public:
     static CommandPtr create(ConnectionPtr connection = nullptr, const QString& text = {});
@@ -80,7 +75,7 @@ public:
     const QString& text() const { return text_; }
     void setText(const QString& text);
     const ConnectionPtr& connection() const { return connection_; }
-    void setConnection(ConnectionPtr connection) { connection_ = std::move(connection); }
+    void setConnection(ConnectionPtr connection);
 
     // The parameter names of the text in their first spelling; empty when
     // the text does not compile (lastError says why).
@@ -99,8 +94,8 @@ public:
     // Runs the statement once, as a writer. Nothing tells how many rows changed.
     bool execute();
 
-    // For Recordset: the statement compiled on the connection with every
-    // parameter bound; null on failure, with lastError set.
+    // For Recordset: the statement compiled on the connection (or taken from
+    // its cache) with every parameter bound; null on failure, with lastError set.
     StatementHandle prepareBound();
 
     const StoreError& lastError() const { return error_; }
@@ -111,10 +106,13 @@ private:
     Command() = default;
     StatementHandle compile();
     bool fail(int code, const QString& description);
+    // A parameter's name as the text spells it.
+    QString spelling(const QString& lowerName) const;
 
     ConnectionPtr connection_;
     QString text_;
-    QStringList parameterNames_;
+    StatementParametersPtr parameters_;        // of the last compile
+    StatementHandle compiled_;                 // compiled for the names, not yet run
     bool namesKnown_ = false;
     QHash<QString, Variant> values_;           // by lower-case name, already converted
     QHash<QString, ColumnKind> declaredKinds_; // by lower-case column name

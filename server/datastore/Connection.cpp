@@ -68,6 +68,7 @@ bool Connection::openFile(const QString& file, int flags)
         return false;
     }
     db_ = db;
+    statements_ = std::make_shared<StatementCache>(db_);
     if (!configure()) {
         const StoreError why = error_;
         close();
@@ -87,6 +88,7 @@ bool Connection::configure()
 
 void Connection::close()
 {
+    statements_.reset(); // finalizes the idle statements; lent ones finalize when dropped
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
@@ -114,6 +116,34 @@ bool Connection::executeScript(const QString& sql)
         return false;
     }
     return true;
+}
+
+StatementCache::Compiled Connection::prepare(const QString& sql)
+{
+    if (!statements_) {
+        StatementCache::Compiled none;
+        none.resultCode = SQLITE_MISUSE;
+        return none;
+    }
+    return statements_->acquire(sql.toUtf8());
+}
+
+bool Connection::executeStatement(const QString& sql)
+{
+    if (!db_) {
+        error_ = engineError(Source);
+        return false;
+    }
+    StatementCache::Compiled compiled = prepare(sql);
+    int rc = compiled.resultCode;
+    if (rc == SQLITE_OK && compiled.statement) {
+        while ((rc = sqlite3_step(compiled.statement.get())) == SQLITE_ROW) {
+        }
+        if (rc == SQLITE_DONE)
+            return true;
+    }
+    error_ = engineError(Source);
+    return false;
 }
 
 RecordsetPtr Connection::execute(const QString& sql)

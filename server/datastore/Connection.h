@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/MemberTable.h"
+#include "server/datastore/StatementCache.h"
 #include "server/datastore/StoreError.h"
 
 #include <QString>
@@ -53,6 +54,15 @@ public:
     // Runs one statement directly on the connection and returns its rows in a
     // read-only recordset; not open when the statement failed.
     RecordsetPtr execute(const QString& sql);
+    // Runs one statement without parameters and rows (BEGIN, SAVEPOINT, ...)
+    // through the statement cache.
+    bool executeStatement(const QString& sql);
+
+    // One statement compiled on this connection, from the cache when the same
+    // text was compiled before; the handle returns it there when dropped.
+    StatementCache::Compiled prepare(const QString& sql);
+    // How many compiled statements wait in the cache.
+    int cachedStatements() const { return statements_ ? statements_->idleCount() : 0; }
 
     const StoreError& lastError() const { return error_; }
 
@@ -72,6 +82,7 @@ private:
     bool configure();
 
     sqlite3* db_ = nullptr;
+    std::shared_ptr<StatementCache> statements_;
     QString file_;
     StoreError error_;
     int transactionDepth_ = 0;

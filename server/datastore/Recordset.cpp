@@ -488,14 +488,13 @@ QStringList Recordset::writableOrigins() const
 // the row it touched, nullopt when it touched none or failed (error_ says which).
 std::optional<qint64> Recordset::runRowStatement(const QString& sql, const std::vector<StoredValue>& values)
 {
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection_->handle(), text.constData(), text.size(), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    StatementCache::Compiled compiled = connection_->prepare(sql);
+    if (compiled.resultCode != SQLITE_OK || !compiled.statement) {
         error_ = connection_->engineError(Source);
         return std::nullopt;
     }
-    StatementHandle statement(raw);
+    const StatementHandle statement = std::move(compiled.statement);
+    sqlite3_stmt* raw = statement.get();
     for (std::size_t i = 0; i < values.size(); ++i)
         StoredValues::bind(raw, int(i) + 1, values[i]);
     std::optional<qint64> rowid;
@@ -643,13 +642,11 @@ bool Recordset::refreshRow(RecordsetRow& row, qint64 rowid)
         selected << quoted(o);
     const QString sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + quoted(baseTable_) + QStringLiteral(" WHERE rowid = ?");
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection_->handle(), text.constData(), text.size(), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
+    StatementCache::Compiled compiled = connection_->prepare(sql);
+    if (compiled.resultCode != SQLITE_OK || !compiled.statement)
         return false;
-    }
-    StatementHandle statement(raw);
+    const StatementHandle statement = std::move(compiled.statement);
+    sqlite3_stmt* raw = statement.get();
     sqlite3_bind_int64(raw, 1, rowid);
     if (sqlite3_step(raw) != SQLITE_ROW)
         return false;

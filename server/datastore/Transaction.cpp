@@ -23,7 +23,7 @@ Transaction::~Transaction()
 
 bool Transaction::run(const QString& sql)
 {
-    return connection_.executeScript(sql);
+    return connection_.executeStatement(sql);
 }
 
 bool Transaction::commit()

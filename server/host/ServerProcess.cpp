@@ -22,7 +22,8 @@
 #include "server/sessions/SessionCatalogues.h"
 #include "server/host/SingleInstanceGuard.h"
 #include "server/host/WorkstationListener.h"
-#include "server/sync/CounterStore.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/CustomerLogon.h"
 #include "server/sync/SynchCounters.h"
 
 namespace ov {

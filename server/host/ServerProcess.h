@@ -2,6 +2,7 @@
 
 #include "server/datastore/OVdb.h"
 #include "server/host/AccessCode.h"
+#include "server/sessions/BillingServices.h"
 #include "server/sessions/ServerContext.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ namespace ov {
 class CentralRegistration;
 class ClientConnections;
 class Clock;
-class CounterStore;
+class BillStore;
+class CustomerLogon;
 class OVAdvertisementProfiles;
 class OVdbHubStore;
 class OVdbUsageStore;
@@ -56,8 +58,12 @@ struct ServerProcess {
     SteppedClock* steppedClock = nullptr;
     std::unique_ptr<SingleInstanceGuard> instanceGuard;
     OVdbPtr database;
-    std::unique_ptr<CounterStore> counterStore;
+    // The bills' statements, which also keep the synchronisation counters: both
+    // write on the database's one connection, so a counter moves with its change.
+    std::unique_ptr<BillStore> billStore;
     std::unique_ptr<SynchCounters> counters;
+    BillingServices billing;
+    std::shared_ptr<CustomerLogon> logon;
     std::optional<AccessCode> accessCode;
 
     // The hub and what it shares with every workstation. The context's pointers

@@ -9,6 +9,9 @@
 #include "server/datastore/OVWebEncodings.h"
 #include "server/datastore/SystemCodePageSource.h"
 #include "server/host/OVConnection.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/CustomerLogon.h"
+#include "server/sessions/OVCustomers.h"
 #include "server/sessions/DatabaseCatalog.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/OVLogonProfiles.h"
@@ -30,7 +33,6 @@
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/SessionCatalogues.h"
-#include "server/sync/OVdbCounterStore.h"
 #include "server/sync/SynchCounters.h"
 
 #include <QTextStream>
@@ -128,9 +130,13 @@ void ServerStartUp::createHub()
 
 void ServerStartUp::loadCounters()
 {
-    process_.counterStore = std::make_unique<OVdbCounterStore>(*process_.database);
-    process_.counters = std::make_unique<SynchCounters>(*process_.counterStore, showMessage);
+    process_.billStore = std::make_unique<BillStore>(process_.database->cnn);
+    process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
     process_.counters->LoadLocalSynchID();
+    process_.billing.store = process_.billStore.get();
+    process_.billing.counters = process_.counters.get();
+    process_.context.billing = &process_.billing;
+    process_.context.writeRound = process_.billStore.get();
 }
 
 void ServerStartUp::settleLeftBills()
@@ -154,6 +160,17 @@ void ServerStartUp::loadTariffCatalogues()
     process_.logonProfiles = std::make_shared<OVLogonProfiles>(process_.catalog, process_.priceLists,
                                                                process_.securityProfiles, process_.clock);
     process_.logonProfiles->PopulateFromDatabase();
+    startCustomerSessions();
+}
+
+void ServerStartUp::startCustomerSessions()
+{
+    process_.billing.priceLists = process_.priceLists;
+    process_.billing.logonProfiles = process_.logonProfiles;
+    process_.billing.customers = process_.catalog;
+    process_.logon = std::make_shared<CustomerLogon>(process_.context, process_.billing);
+    process_.context.sessions = process_.logon.get();
+    process_.hub->loggedCustomers = process_.logon->loggedCustomers();
 }
 
 void ServerStartUp::endLoading()

@@ -38,6 +38,8 @@ private:
     void settleLeftBills();
     void closeLeftSessions();
     void loadTariffCatalogues();
+    // The customer logon and the session bills, once the price lists and logon profiles are in.
+    void startCustomerSessions();
     void endLoading();
     void readOptions();
     void loadHostWindow();

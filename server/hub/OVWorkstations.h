@@ -134,6 +134,10 @@ public:
     void InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
                                      double AmountPaidPoints, double Points = 0);
     void MakeBillsAndAccountsTotals();
+    // The open stored bills as an updatable recordset; Nothing without the store.
+    DispatchPtr OpenBills();
+    // Sends one bill's values to every console; the result is always Empty.
+    Variant UpdateBill(std::int32_t BillId);
 
 private:
     void giveFirstState(OVWorkstation& ws) const;

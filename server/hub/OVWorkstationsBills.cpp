@@ -3,6 +3,9 @@
 
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
+#include "common/automation/Conversions.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
 #include "server/sessions/ServerContext.h"
 
 namespace ov {
@@ -93,6 +96,42 @@ void OVWorkstations::MakeBillsAndAccountsTotals()
 {
     if (context_.billing)
         AccountTotals(context_, *context_.billing).MakeBillsAndAccountsTotals();
+}
+
+DispatchPtr OVWorkstations::OpenBills()
+{
+    if (!context_.billing || !context_.billing->store)
+        return nullptr;
+    const RecordsetPtr rows = context_.billing->store->openBills();
+    return rows->isOpen() ? DispatchPtr(rows) : nullptr;
+}
+
+Variant OVWorkstations::UpdateBill(std::int32_t BillId)
+{
+    if (!context_.billing || !context_.billing->store)
+        return Variant();
+    const RecordsetPtr row = context_.billing->store->billWithMinutes(BillId);
+    if (!row->isOpen() || row->eof())
+        return Variant(); // no row: nothing to send
+    const auto number = [&](const char* column) { return toDouble(row->value(QString::fromLatin1(column))); };
+    const auto whole = [&](const char* column) { return toLong(row->value(QString::fromLatin1(column))); };
+    const auto text = [&](const char* column) { return textOf(row->value(QString::fromLatin1(column))); };
+    const auto id = whole("bID");
+    const auto time = toDate(row->value(QStringLiteral("bTime")));
+    const auto minutes = number("bdServiceTypeQuantity");
+    const auto amount = number("bAmount");
+    const auto payment = number("bPayment");
+    const auto credit = number("bCredit");
+    const auto open = toBoolean(row->value(QStringLiteral("bOpen")));
+    const auto shift = whole("bShift");
+    // A value that cannot take its declared type fails the call as a whole.
+    if (!id || !time || !minutes || !amount || !payment || !credit || !open || !shift)
+        return Variant();
+    callbacks_.fanOut(QStringLiteral("UpdateBill"),
+                      Arguments{Variant(*id), Variant(text("bWsName")), Variant(text("bCustomer")), Variant(*time),
+                                Variant(static_cast<std::int32_t>(*minutes)), Variant(*amount), Variant(*payment),
+                                Variant(*credit), Variant(*open), Variant(*shift)});
+    return Variant();
 }
 
 } // namespace ov

@@ -192,6 +192,126 @@ void addDocumentsAndVirtual(MemberTable<H>& t)
     t.method(QStringLiteral("WorkstationStatusFieldsXML"), [](H& h, Arguments&) { return DispatchResult(Variant(h.WorkstationStatusFieldsXML())); });
 }
 
+// An optional double argument: the default when missing, nullopt when unreadable.
+std::optional<double> optionalDouble(const Arguments& a, std::size_t i, double fallback = 0)
+{
+    const Variant& value = argumentAt(a, i);
+    return value.isMissing() ? std::optional<double>(fallback) : toDouble(value);
+}
+
+void setArgument(Arguments& a, std::size_t i, const Variant& value)
+{
+    if (a.size() > i)
+        a[i] = value;
+}
+
+void addSettlement(MemberTable<H>& t)
+{
+    t.method(QStringLiteral("OpenBills"), [](H& h, Arguments&) { return members::objectOrNothing(h.OpenBills()); });
+    t.method(QStringLiteral("makePaid"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        if (!id)
+            return members::typeMismatch();
+        h.makePaid(*id);
+        return none();
+    });
+    t.method(QStringLiteral("BillPayment"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        const auto amount = toDouble(argumentAt(a, 1));
+        const auto close = toInteger(argumentAt(a, 2));
+        if (!id || !amount || !close)
+            return members::typeMismatch();
+        h.BillPayment(*id, *amount, *close);
+        return none();
+    });
+    t.method(QStringLiteral("CloseBill"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        const auto billed = toDouble(argumentAt(a, 2));
+        const auto paid = toDouble(argumentAt(a, 3));
+        const auto points = optionalDouble(a, 4);
+        const auto pointsPaid = optionalDouble(a, 5);
+        if (!id || !billed || !paid || !points || !pointsPaid)
+            return members::typeMismatch();
+        h.CloseBill(*id, text(a, 1), *billed, *paid, *points, *pointsPaid);
+        return none();
+    });
+    t.method(QStringLiteral("ReOPenBill"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        const auto billed = toDouble(argumentAt(a, 2));
+        const auto paid = toDouble(argumentAt(a, 3));
+        const auto points = toDouble(argumentAt(a, 4));
+        const auto pointsPaid = toDouble(argumentAt(a, 5));
+        if (!id || !billed || !paid || !points || !pointsPaid)
+            return members::typeMismatch();
+        h.ReOPenBill(*id, text(a, 1), *billed, *paid, *points, *pointsPaid);
+        return none();
+    });
+    t.method(QStringLiteral("BillCredit"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        const auto amount = toDouble(argumentAt(a, 1));
+        if (!id || !amount)
+            return members::typeMismatch();
+        h.BillCredit(*id, *amount);
+        return none();
+    });
+    t.method(QStringLiteral("CustomerPayment"), [](H& h, Arguments& a) {
+        const auto amount = toDouble(argumentAt(a, 1));
+        if (!amount)
+            return members::typeMismatch();
+        QString errorMessage = textOf(argumentAt(a, 2));
+        std::int32_t billId = toLong(argumentAt(a, 3)).value_or(0);
+        const Variant group = argumentAt(a, 4);
+        const Variant result = h.CustomerPayment(text(a, 0), *amount, errorMessage, &billId,
+                                                 group.isMissing() ? QString() : textOf(group));
+        setArgument(a, 2, Variant(errorMessage));
+        if (!argumentAt(a, 3).isMissing())
+            setArgument(a, 3, Variant(billId));
+        return DispatchResult(result);
+    });
+}
+
+void addAccounts(MemberTable<H>& t)
+{
+    t.method(QStringLiteral("ResetBillingHistory"), [](H& h, Arguments& a) { h.ResetBillingHistory(text(a, 0)); return none(); });
+    t.method(QStringLiteral("CustomerAmount"), [](H& h, Arguments& a) { return DispatchResult(h.CustomerAmount(text(a, 0))); });
+    t.method(QStringLiteral("UserProperties"), [](H& h, Arguments& a) {
+        Variant password, credit, memberCredit;
+        const bool exists = h.UserProperties(argumentAt(a, 0), password, credit, memberCredit);
+        setArgument(a, 1, password);
+        setArgument(a, 2, credit);
+        setArgument(a, 3, memberCredit);
+        return DispatchResult(Variant(exists));
+    });
+    t.method(QStringLiteral("UpdateBill"), [](H& h, Arguments& a) {
+        const auto id = toLong(argumentAt(a, 0));
+        if (!id)
+            return members::typeMismatch();
+        return DispatchResult(h.UpdateBill(*id));
+    });
+    // LoyaltyProgram (the last optional argument of both) is accepted and has no effect.
+    t.method(QStringLiteral("UpdateCustomerAccountBalance"), [](H& h, Arguments& a) {
+        const auto amount = toDouble(argumentAt(a, 1));
+        const auto payment = toDouble(argumentAt(a, 2));
+        const auto points = optionalDouble(a, 3);
+        const auto pointsPayment = optionalDouble(a, 4);
+        if (!amount || !payment || !points || !pointsPayment)
+            return members::typeMismatch();
+        return DispatchResult(
+            Variant(h.UpdateCustomerAccountBalance(text(a, 0), *amount, *payment, *points, *pointsPayment)));
+    });
+    action(t, QStringLiteral("MakeBillsAndAccountsTotals"), &H::MakeBillsAndAccountsTotals);
+    t.method(QStringLiteral("InsertCustomerAccountUpdate"), [](H& h, Arguments& a) {
+        const auto billed = toDouble(argumentAt(a, 1));
+        const auto paid = toDouble(argumentAt(a, 2));
+        const auto pointsPaid = toDouble(argumentAt(a, 3));
+        const auto points = optionalDouble(a, 4);
+        if (!billed || !paid || !pointsPaid || !points)
+            return members::typeMismatch();
+        h.InsertCustomerAccountUpdate(text(a, 0), *billed, *paid, *pointsPaid, *points);
+        return none();
+    });
+}
+
 MemberTable<H> buildTable()
 {
     MemberTable<H> table(QStringLiteral("OVWorkstations"));
@@ -200,6 +320,8 @@ MemberTable<H> buildTable()
     addShifts(table);
     addOptions(table);
     addDocumentsAndVirtual(table);
+    addSettlement(table);
+    addAccounts(table);
     return table;
 }
 } // namespace

@@ -326,6 +326,16 @@ bool BillStore::finishBill(const FinishedBill& bill)
     return saveComputerUseLine(bill.lineId, line);
 }
 
+RecordsetPtr BillStore::openBills()
+{
+    return query(u"SELECT * FROM OpenBills ORDER BY bID"_s, {});
+}
+
+RecordsetPtr BillStore::billWithMinutes(std::int32_t id)
+{
+    return query(u"SELECT * FROM Bills WHERE bID = :pBillID"_s, {{u"pBillID"_s, P::Long, id}});
+}
+
 std::optional<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t billId)
 {
     auto command = Command::create(connection_, u"SELECT SUM(bdAmount) AS SumAmount, SUM(bdLoyaltyPoints) AS SumPoints"

@@ -151,6 +151,10 @@ public:
     bool rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     bool saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     bool finishBill(const FinishedBill& bill);
+    // The stored bills waiting at the desk, updatable (payment bills are added through it).
+    RecordsetPtr openBills();
+    // One bill with the elapsed minutes of its computer-use line (bdServiceTypeQuantity).
+    RecordsetPtr billWithMinutes(std::int32_t id);
     // The sums of the lines that are not computer use; zeros when there is none.
     std::optional<std::pair<Currency, double>> otherLinesSum(std::int32_t billId);
 

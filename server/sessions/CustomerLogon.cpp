@@ -17,13 +17,6 @@ CustomerLogon::CustomerLogon(ServerContext& context, BillingServices& billing)
 {
 }
 
-bool CustomerLogon::refuse(std::int16_t code, Variant& errorCode, Variant& errorStatus) const
-{
-    errorCode = Variant(code);
-    errorStatus = Variant(LogonErrors::text(code));
-    return false;
-}
-
 // A session's credit is the account's own (-2), unlimited (-1) or an amount; a
 // payment is never below zero.
 bool CustomerLogon::validMoney(double credit, double payment)
@@ -35,37 +28,83 @@ bool CustomerLogon::LogonCustomer(OVWorkstation& ws, QString& userName, QString&
                                   Variant& errorStatus, std::int32_t billId, double credit, double payment,
                                   std::int16_t)
 {
+    std::int16_t code = 0;
+    const bool done = logOn(ws, userName, password, {billId, credit, payment, false}, code);
+    if (!done) {
+        errorCode = Variant(code);
+        errorStatus = Variant(LogonErrors::text(code));
+    }
+    return done;
+}
+
+bool CustomerLogon::QLTLogonCustomer(OVWorkstation& ws, QString& userName, QString& password,
+                                     std::int16_t& errorCode, QString& errorStatus, std::int32_t billId,
+                                     double credit, double payment, std::int16_t& cleanUp)
+{
+    // A suite guest logs on under the customer id that the suite's check-in made.
+    if (userName.isEmpty())
+        userName = ws.QLTCustomerID;
+    std::int16_t code = 0;
+    const bool done = logOn(ws, userName, password, {billId, credit, payment, true}, code);
+    if (!done) {
+        errorCode = code;
+        errorStatus = LogonErrors::text(code);
+        return false;
+    }
+    if (cleanUp == CleanUpFromOptions)
+        cleanUp = context_.options.gCloseAppOnLogon;
+    return true;
+}
+
+bool CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QString& password,
+                          const Request& request, std::int16_t& code)
+{
     const auto hub = ws.Parent.lock();
+    code = LogonErrors::NoShift;
     if (!hub || !hub->isActiveShift())
-        return refuse(LogonErrors::NoShift, errorCode, errorStatus);
+        return false;
     // A second logon would orphan the running session and its bill.
+    code = LogonErrors::AlreadyLogged;
     if (ws.wsState() == ovBilling)
-        return refuse(LogonErrors::AlreadyLogged, errorCode, errorStatus);
-    if (ws.currCustomer)
+        return false;
+    if (ws.currCustomer && !request.suite)
         ws.SendCleanupOptions = userName != ws.currCustomer->CustomerID() ? -1 : 0;
-    if (!validMoney(credit, payment))
-        return refuse(LogonErrors::NotEnoughCredit, errorCode, errorStatus);
+    code = LogonErrors::NotEnoughCredit;
+    if (!validMoney(request.credit, request.payment))
+        return false;
 
     auto customer = std::make_shared<OVCustomer>(billing_.customers, billing_.logonProfiles, shared_from_this(),
                                                  *context_.clock);
-    std::int16_t code = 0;
     QString text;
+    code = 0;
     const bool checked = customer->InitCustomer(userName, password, ws.wsName, ws.WorkstationGroup, code, text);
-    logged_->Add(customer); // a customer refused as already logged on keeps the other session's entry
+    // The ordinary logon lists the customer before the check (one refused as
+    // already logged on keeps the other session's entry); the suite logon
+    // only once the account may start the session.
+    bool listed = false;
+    if (!request.suite) {
+        logged_->Add(customer);
+        listed = true;
+    }
     auto fail = [&](std::int16_t refusal) {
-        if (refusal != LogonErrors::AlreadyLogged)
+        if (listed && (request.suite || refusal != LogonErrors::AlreadyLogged))
             logged_->Remove(Variant(customer->SessionID));
-        return refuse(refusal, errorCode, errorStatus);
+        code = refusal;
+        return false;
     };
     if (!checked)
         return fail(code);
-    if (!customer->LogonOn(roundedOrZero(payment), roundedOrZero(credit)))
+    if (!customer->LogonOn(roundedOrZero(request.payment), roundedOrZero(request.credit)))
         return fail(LogonErrors::NotEnoughCredit);
+    if (request.suite) {
+        logged_->Add(customer);
+        listed = true;
+    }
 
     auto bill = std::make_shared<OVBill>(context_, billing_, ws, customer);
     ws.currCustomer = bill->currCustomer();
     ws.currBill = bill;
-    switch (bill->NewBill(billId, credit, payment)) {
+    switch (bill->NewBill(request.billId, request.credit, request.payment)) {
     case OVBill::Opening::CannotPay: return fail(LogonErrors::NotEnoughCredit);
     case OVBill::Opening::NotStored: return fail(LogonErrors::Unexpected);
     case OVBill::Opening::Opened: break;

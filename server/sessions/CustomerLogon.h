@@ -26,6 +26,9 @@ public:
     bool LogonCustomer(OVWorkstation& ws, QString& userName, QString& password, Variant& errorCode,
                        Variant& errorStatus, std::int32_t billId, double credit, double payment,
                        std::int16_t cleanUp) override;
+    bool QLTLogonCustomer(OVWorkstation& ws, QString& userName, QString& password, std::int16_t& errorCode,
+                          QString& errorStatus, std::int32_t billId, double credit, double payment,
+                          std::int16_t& cleanUp) override;
     bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
                         QString& errorText) override;
     void AddOrder(OVWorkstation& ws, const std::vector<QString>& fields) override;
@@ -33,7 +36,15 @@ public:
     void sessionEnded(OVWorkstation& ws) override;
 
 private:
-    bool refuse(std::int16_t code, Variant& errorCode, Variant& errorStatus) const;
+    struct Request {
+        std::int32_t billId;
+        double credit;
+        double payment;
+        bool suite;
+    };
+    // The steps both logons share; false with the refusal's code.
+    bool logOn(OVWorkstation& ws, const QString& userName, const QString& password, const Request& request,
+               std::int16_t& code);
     static bool validMoney(double credit, double payment);
 
     ServerContext& context_;

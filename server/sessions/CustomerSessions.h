@@ -21,6 +21,13 @@ public:
     virtual bool LogonCustomer(OVWorkstation& ws, QString& userName, QString& password, Variant& errorCode,
                                Variant& errorStatus, std::int32_t billId, double credit, double payment,
                                std::int16_t cleanUp) = 0;
+    // The suite guest's logon: an empty user id stands for the workstation's
+    // suite customer; a clean-up of -2 comes back as option CloseAppOnLogon.
+    virtual bool QLTLogonCustomer(OVWorkstation& ws, QString& userName, QString& password, std::int16_t& errorCode,
+                                  QString& errorStatus, std::int32_t billId, double credit, double payment,
+                                  std::int16_t& cleanUp) = 0;
+    // The clean-up argument's default, which the suite logon replaces.
+    static constexpr std::int16_t CleanUpFromOptions = -2;
     virtual bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
                                 QString& errorText) = 0;
     // A client's order request, fields as received (2 to 8).

@@ -97,6 +97,15 @@ public:
     // One decoded message of this workstation's connection; s comes back trimmed.
     void Process(QString& s);
 
+    // Customer logons from outside the wire (the pages, the suite link); false
+    // without the customer side. The suite logon's result is -1 or 0.
+    Variant LogonCustomer(QString& pUserName, QString& Password, Variant& ErrorCode, Variant& ErrorStatus,
+                          std::int32_t pBillID = -1, double pCredit = -2, double pPayment = 0,
+                          std::int16_t pCleanUp = -2);
+    std::int16_t QLTLogonCustomer(QString& pUserName, QString& Password, std::int16_t& ErrorCode,
+                                  QString& ErrorStatus, std::int32_t pBillID = -1, double pCredit = -2,
+                                  double pPayment = 0, std::int16_t* pCleanUp = nullptr);
+
     // Messages to the client.
     void TransverAttributes();
     QString attributeMessage() const;

@@ -4,6 +4,7 @@
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/MemberFields.h"
 #include "server/sessions/OVApplications.h"
+#include "server/sessions/SessionBill.h"
 
 namespace ov {
 
@@ -61,6 +62,102 @@ void addVariables(MemberTable<W>& t)
     t.get(QStringLiteral("openApplications"), [](W& w, Arguments&) { return members::objectOrNothing(DispatchPtr(w.openApplications)); });
     variable(t, QStringLiteral("Suite"), &W::Suite);
     variable(t, QStringLiteral("QLTCustomerID"), &W::QLTCustomerID);
+}
+
+// The optional arguments of both logons: the bill id, the credit, the payment.
+struct LogonArguments {
+    std::int32_t billId = -1;
+    double credit = -2;
+    double payment = 0;
+    bool valid = true;
+};
+
+// An optional argument: the default when missing, nullopt when it cannot be read.
+template <class T, class Read>
+std::optional<T> optionalArgument(const Arguments& a, std::size_t i, T fallback, Read read)
+{
+    const Variant& value = argumentAt(a, i);
+    if (value.isMissing())
+        return fallback;
+    const auto converted = read(value);
+    return converted ? std::optional<T>(static_cast<T>(*converted)) : std::nullopt;
+}
+
+LogonArguments logonArguments(const Arguments& a)
+{
+    const auto bill = optionalArgument<std::int32_t>(a, 4, -1, [](const Variant& v) { return toLong(v); });
+    const auto credit = optionalArgument<double>(a, 5, -2, [](const Variant& v) { return toDouble(v); });
+    const auto payment = optionalArgument<double>(a, 6, 0, [](const Variant& v) { return toDouble(v); });
+    if (!bill || !credit || !payment)
+        return {-1, -2, 0, false};
+    return {*bill, *credit, *payment, true};
+}
+
+std::optional<std::int16_t> cleanUpArgument(const Arguments& a)
+{
+    return optionalArgument<std::int16_t>(a, 7, -2, [](const Variant& v) { return toInteger(v); });
+}
+
+void setArgument(Arguments& a, std::size_t i, const Variant& value)
+{
+    if (a.size() > i)
+        a[i] = value;
+}
+
+void addLogonMembers(MemberTable<W>& t)
+{
+    t.method(QStringLiteral("LogonCustomer"), [](W& w, Arguments& a) {
+        const LogonArguments given = logonArguments(a);
+        const auto cleanUp = cleanUpArgument(a);
+        if (!given.valid || !cleanUp)
+            return members::typeMismatch();
+        QString user = textOf(argumentAt(a, 0));
+        QString password = textOf(argumentAt(a, 1));
+        Variant errorCode = argumentAt(a, 2).isMissing() ? Variant() : argumentAt(a, 2);
+        Variant errorStatus = argumentAt(a, 3).isMissing() ? Variant() : argumentAt(a, 3);
+        const Variant result =
+            w.LogonCustomer(user, password, errorCode, errorStatus, given.billId, given.credit, given.payment, *cleanUp);
+        setArgument(a, 0, Variant(user));
+        setArgument(a, 1, Variant(password));
+        setArgument(a, 2, errorCode);
+        setArgument(a, 3, errorStatus);
+        return DispatchResult(result);
+    });
+    t.method(QStringLiteral("QLTLogonCustomer"), [](W& w, Arguments& a) {
+        const LogonArguments given = logonArguments(a);
+        const auto cleanUp = cleanUpArgument(a);
+        if (!given.valid || !cleanUp)
+            return members::typeMismatch();
+        QString user = textOf(argumentAt(a, 0));
+        QString password = textOf(argumentAt(a, 1));
+        std::int16_t errorCode = toInteger(argumentAt(a, 2)).value_or(0);
+        QString errorStatus = textOf(argumentAt(a, 3));
+        std::int16_t clean = *cleanUp;
+        const std::int16_t result =
+            w.QLTLogonCustomer(user, password, errorCode, errorStatus, given.billId, given.credit, given.payment, &clean);
+        setArgument(a, 0, Variant(user));
+        setArgument(a, 1, Variant(password));
+        setArgument(a, 2, Variant(errorCode));
+        setArgument(a, 3, Variant(errorStatus));
+        setArgument(a, 7, Variant(clean));
+        return DispatchResult(Variant(result));
+    });
+    t.get(QStringLiteral("currBill"), [](W& w, Arguments&) {
+        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.currBill));
+    });
+    t.set(QStringLiteral("currBill"), [](W& w, Arguments& a) {
+        const Variant value = a.empty() ? Variant() : a.back();
+        w.currBill = value.isObject() ? std::dynamic_pointer_cast<SessionBill>(value.asObject()) : nullptr;
+        return DispatchResult();
+    });
+    t.get(QStringLiteral("currCustomer"), [](W& w, Arguments&) {
+        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.currCustomer));
+    });
+    t.set(QStringLiteral("currCustomer"), [](W& w, Arguments& a) {
+        const Variant value = a.empty() ? Variant() : a.back();
+        w.currCustomer = value.isObject() ? std::dynamic_pointer_cast<SessionCustomer>(value.asObject()) : nullptr;
+        return DispatchResult();
+    });
 }
 
 void addSessionMembers(MemberTable<W>& t)
@@ -157,6 +254,7 @@ MemberTable<W> buildTable()
     MemberTable<W> table(QStringLiteral("OVWorkstation"));
     addVariables(table);
     addSessionMembers(table);
+    addLogonMembers(table);
     addClientCommands(table);
     addSettingsMembers(table);
     return table;

@@ -88,6 +88,28 @@ void OVWorkstation::handleLogonRequest()
         sendFields(cmdLogonError, {textOf(errorCode), textOf(errorText)});
 }
 
+Variant OVWorkstation::LogonCustomer(QString& pUserName, QString& Password, Variant& ErrorCode, Variant& ErrorStatus,
+                                     std::int32_t pBillID, double pCredit, double pPayment, std::int16_t pCleanUp)
+{
+    const bool done = context_.sessions
+                      && context_.sessions->LogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus, pBillID,
+                                                          pCredit, pPayment, pCleanUp);
+    return Variant(done);
+}
+
+std::int16_t OVWorkstation::QLTLogonCustomer(QString& pUserName, QString& Password, std::int16_t& ErrorCode,
+                                             QString& ErrorStatus, std::int32_t pBillID, double pCredit,
+                                             double pPayment, std::int16_t* pCleanUp)
+{
+    std::int16_t cleanUp = pCleanUp ? *pCleanUp : CleanUpNotGiven;
+    const bool done = context_.sessions
+                      && context_.sessions->QLTLogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus,
+                                                             pBillID, pCredit, pPayment, cleanUp);
+    if (pCleanUp)
+        *pCleanUp = cleanUp;
+    return done ? -1 : 0;
+}
+
 void OVWorkstation::handleHello()
 {
     wsName = field(2);

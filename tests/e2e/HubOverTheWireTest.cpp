@@ -5,7 +5,7 @@
 #include "server/sessions/sockcomm.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
-#include "tests/support/RecordingConsole.h"
+#include "tests/e2e/ConsoleSession.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -23,40 +23,7 @@ using namespace Qt::StringLiterals;
 const QString NoShiftAttributes = u"0|||0|0|||||13|0|||||||"_s;
 const QString DefaultSettings = u"35|0||-1|0|0|"_s;
 
-// The server with a console attached through OVConnection, as OVManager does.
-struct ConsoleSession {
-    rpc::ObjectClient client;
-    DispatchPtr connection;
-    DispatchPtr hub;
-    std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
-    std::shared_ptr<test::RecordingConsole> console = std::make_shared<test::RecordingConsole>(journal);
-
-    bool attach(test::ServerUnderTest& server)
-    {
-        if (!client.connectToServer(server.socketPath()))
-            return false;
-        const DispatchResult created = client.create(u"OVServer2004.OVConnection"_s);
-        if (!created.ok())
-            return false;
-        connection = created.value().asObject();
-        const QString code = server.setting(u"OVConnection"_s, u"AccessCode"_s);
-        hub = connection->call(u"workstations"_s, {Variant(code)}).value().asObject();
-        return hub && hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console))}).ok();
-    }
-
-    bool waitForCall(const QString& member, int count = 1)
-    {
-        return test::runEventsUntil([&] { return console->callsOf(member).size() >= count; }, 10000);
-    }
-
-    std::int32_t wsIndex(const QString& name)
-    {
-        const DispatchResult ws = hub->get(u"Item"_s, {Variant(name)});
-        if (!ws.ok() || !ws.value().asObject())
-            return -1;
-        return toLong(ws.value().asObject()->get(u"wsIndex"_s).value()).value_or(-1);
-    }
-};
+using test::ConsoleSession;
 
 std::unique_ptr<test::FakeWorkstation> helloFrom(const test::ServerUnderTest& server, const QString& name)
 {

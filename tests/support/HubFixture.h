@@ -33,7 +33,7 @@ public:
     bool send(const QByteArray& bytes) override
     {
         record_->bytes << bytes;
-        record_->sent << sockcomm::DecodeMessage(bytes).value_or(QStringLiteral("<malformed>"));
+        record_->sent << sockcomm::DecodeMessage(bytes, codePage_).value_or(QStringLiteral("<malformed>"));
         if (completed_)
             completed_();
         return true;
@@ -43,6 +43,7 @@ public:
 private:
     std::shared_ptr<Record> record_;
     std::function<void()> completed_;
+    WireCodePage codePage_; // built once: its tables cost more than a message
 };
 
 // A hub with its workstations' shared objects, an in-memory store and the

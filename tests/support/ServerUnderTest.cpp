@@ -119,6 +119,14 @@ bool ServerUnderTest::terminate()
     return waitForExit();
 }
 
+bool ServerUnderTest::killHard()
+{
+    if (!running())
+        return false;
+    ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+    return waitForExit();
+}
+
 bool ServerUnderTest::waitForExit(int timeoutMs)
 {
     const bool ended = runEventsUntil([this] { return !running(); }, timeoutMs);

@@ -40,6 +40,8 @@ public:
     bool start(const QStringList& environment = {});
     // Sends SIGTERM and waits for the end; false when it did not end in time.
     bool terminate();
+    // Sends SIGKILL, as a crash or a power cut ends the process, and waits for the end.
+    bool killHard();
     bool waitForExit(int timeoutMs = StartTimeoutMs);
     bool running() const { return process_.state() != QProcess::NotRunning; }
     int exitCode() const { return process_.exitCode(); }

@@ -1,6 +1,6 @@
 #include "common/automation/Conversions.h"
 #include "server/datastore/OVdb.h"
-#include "server/sync/OVdbCounterStore.h"
+#include "server/sessions/BillStore.h"
 #include "server/sync/SynchCounters.h"
 #include "tests/support/TempFolder.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class OVdbCounterStoreTest : public ::testing::Test {
+class BillStoreCountersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,9 +39,9 @@ protected:
     OVdbPtr db;
 };
 
-TEST_F(OVdbCounterStoreTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
+TEST_F(BillStoreCountersTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
 {
-    OVdbCounterStore store(*db);
+    BillStore store(db->cnn);
     QStringList reports;
     SynchCounters counters(store, [&](const QString& text) { reports << text; });
     EXPECT_EQ(counters.getSynchID(u"BSID"_s), 0);
@@ -52,13 +52,13 @@ TEST_F(OVdbCounterStoreTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
     EXPECT_TRUE(reports.isEmpty());
 }
 
-TEST_F(OVdbCounterStoreTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
+TEST_F(BillStoreCountersTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
 {
     ASSERT_TRUE(db->cnn->executeScript(
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (10, 0, '');"
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (10, 0, '');"
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (11, 0, '');"_s));
-    OVdbCounterStore store(*db);
+    BillStore store(db->cnn);
     SynchCounters counters(store, nullptr);
     counters.SetSynchID(u"BSID"_s, 7);
     counters.LoadLocalSynchID();
@@ -69,6 +69,43 @@ TEST_F(OVdbCounterStoreTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
     EXPECT_EQ(rowsOf(u"SELECT bdBill, bdSynchID, bdSite FROM BillingDetails ORDER BY bdID"_s),
               "10,8,SITE1;10,8,SITE1;11,0,");
     EXPECT_EQ(rowsOf(u"SELECT rsID, rsValue FROM RecordsSynchronizationID ORDER BY rsID"_s), "BSID,8;CASID,1");
+}
+
+// The counters and the bills write on one connection: a counter that cannot be
+// stored inside a change undoes the whole change, and one that can is kept
+// with it.
+TEST_F(BillStoreCountersTest, ACounterWriteIsPartOfTheChangeItIsMadeIn)
+{
+    ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO Billing (bID, bOpen, bIsBill, bSynchID) VALUES (1, -1, -1, 0)"_s));
+    BillStore store(db->cnn);
+    QStringList reports;
+    SynchCounters counters(store, [&](const QString& text) { reports << text; });
+    counters.SetSynchID(u"BSID"_s, 3);
+    counters.LoadLocalSynchID();
+
+    struct Case {
+        const char* name;
+        bool counterRefused;
+        bool kept;
+        const char* billRow; // bOpen, bSynchID after the change
+    };
+    const Case cases[] = {
+        {"stored together", false, true, "False,4"},
+        {"a refused counter undoes the close", true, false, "True,0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->cnn->executeScript(u"UPDATE Billing SET bOpen = -1, bSynchID = 0"_s));
+        if (c.counterRefused)
+            ASSERT_TRUE(db->cnn->executeScript(u"CREATE TRIGGER refuse BEFORE UPDATE ON RecordsSynchronizationID"
+                                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        StoreChange change(store);
+        const bool closed = store.closeBill(1, counters.nextBillSynchID());
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(change.commit(closed), c.kept) << c.name;
+        EXPECT_EQ(rowsOf(u"SELECT bOpen, bSynchID FROM Billing"_s), c.billRow) << c.name;
+        EXPECT_EQ(rowsOf(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s), "4") << c.name;
+    }
+    EXPECT_EQ(reports.size(), 1);
 }
 
 } // namespace
