@@ -126,6 +126,11 @@ QString Command::spelling(const QString& lowerName) const
 
 bool Command::setParameters(std::initializer_list<Parameter> parameters)
 {
+    return setParameters(std::span<const Parameter>(parameters.begin(), parameters.size()));
+}
+
+bool Command::setParameters(std::span<const Parameter> parameters)
+{
     bool ok = true;
     for (const Parameter& p : parameters)
         ok = setParameter(p.name, p.type, p.value) && ok;

@@ -42,6 +42,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 
 struct sqlite3_stmt;
 
@@ -84,6 +85,7 @@ public:
     // take the type (TypeMismatch, Overflow); the previous value is then kept.
     bool setParameter(const QString& name, ParameterType type, const Variant& value);
     bool setParameters(std::initializer_list<Parameter> parameters);
+    bool setParameters(std::span<const Parameter> parameters);
     // The value given to a parameter, Empty when none.
     Variant parameterValue(const QString& name) const;
 

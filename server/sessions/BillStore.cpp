@@ -66,11 +66,71 @@ QString lineAmountColumns(bool loyalty)
                    : u"bdAmount = :pAmount, bdUnroundedAmount = :pUnrounded"_s;
 }
 
+// The parameters of a running bill that change minute by minute.
+std::vector<Parameter> runningBillMinuteParameters(const RunningBillRow& row)
+{
+    return {{u"pAmount"_s, P::Currency, row.amount},
+            {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
+            {u"pPayment"_s, row.loyalty ? P::Double : P::Currency, row.payment},
+            {u"pCustomer"_s, P::Text, row.customer},
+            {u"pWsName"_s, P::Text, row.wsName},
+            {u"pTimeLeft"_s, P::Long, row.timeLeft},
+            {u"pCredit"_s, P::Currency, row.credit},
+            {u"pPoints"_s, P::Double, row.points}};
+}
+
+// Every parameter of a running bill's row.
+std::vector<Parameter> runningBillParameters(const RunningBillRow& row)
+{
+    std::vector<Parameter> parameters = runningBillMinuteParameters(row);
+    parameters.insert(parameters.end(), {{u"pTime"_s, P::Date, row.time},
+                                         {u"pShift"_s, P::Long, row.shift},
+                                         {u"pGroup"_s, P::Text, row.customerGroup},
+                                         {u"pSite"_s, P::Text, row.site},
+                                         {u"pLoyalty"_s, P::Boolean, row.loyalty},
+                                         {u"pEmployee"_s, P::Text, row.employee}});
+    return parameters;
+}
+
+// The parameters of a computer-use line that change minute by minute.
+std::vector<Parameter> computerUseMinuteParameters(const ComputerUseRow& row)
+{
+    return {{u"pMinutes"_s, P::Double, static_cast<double>(row.minutes)},
+            {u"pRate"_s, P::Text, row.priceList},
+            {u"pAmount"_s, P::Currency, row.amount},
+            {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
+            {u"pWsName"_s, P::Text, row.wsName},
+            {u"pPoints"_s, P::Double, row.points}};
+}
+
+// Every parameter of a computer-use line.
+std::vector<Parameter> computerUseParameters(const ComputerUseRow& row)
+{
+    std::vector<Parameter> parameters = computerUseMinuteParameters(row);
+    parameters.insert(parameters.end(), {{u"pBill"_s, P::Long, row.bill},
+                                         {u"pDescription"_s, P::Text, row.description},
+                                         {u"pStart"_s, P::Date, row.start},
+                                         {u"pUnit"_s, P::Text, row.unit},
+                                         {u"pSite"_s, P::Text, row.site}});
+    return parameters;
+}
+
+std::vector<Parameter> withKey(std::vector<Parameter> parameters, Parameter key)
+{
+    parameters.push_back(std::move(key));
+    return parameters;
+}
+
 } // namespace
 
 BillStore::BillStore(ConnectionPtr connection) : connection_(std::move(connection)) {}
 
 bool BillStore::run(const QString& text, std::initializer_list<Parameter> parameters)
+{
+    return run(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
+}
+
+bool BillStore::run(const QString& text, std::span<const Parameter> parameters)
 {
     joinRound();
     auto command = Command::create(connection_, text);
@@ -83,6 +143,11 @@ bool BillStore::run(const QString& text, std::initializer_list<Parameter> parame
 }
 
 std::optional<std::int32_t> BillStore::insert(const QString& text, std::initializer_list<Parameter> parameters)
+{
+    return insert(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
+}
+
+std::optional<std::int32_t> BillStore::insert(const QString& text, std::span<const Parameter> parameters)
 {
     if (!run(text, parameters))
         return std::nullopt;
@@ -181,20 +246,7 @@ std::optional<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)
                   " bCustomerGroup, bSite, bLoyaltyPoints, bIsLoyaltyBill, bEmployee) VALUES (:pAmount, :pUnrounded,"
                   " :pPayment, :pCustomer, :pTime, :pWsName, :pShift, -1, 0, :pTimeLeft, :pCredit, :pGroup, :pSite,"
                   " :pPoints, :pLoyalty, :pEmployee)"_s.arg(amounts),
-                  {{u"pAmount"_s, P::Currency, row.amount},
-                   {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                   {u"pPayment"_s, row.loyalty ? P::Double : P::Currency, row.payment},
-                   {u"pCustomer"_s, P::Text, row.customer},
-                   {u"pTime"_s, P::Date, row.time},
-                   {u"pWsName"_s, P::Text, row.wsName},
-                   {u"pShift"_s, P::Long, row.shift},
-                   {u"pTimeLeft"_s, P::Long, row.timeLeft},
-                   {u"pCredit"_s, P::Currency, row.credit},
-                   {u"pGroup"_s, P::Text, row.customerGroup},
-                   {u"pSite"_s, P::Text, row.site},
-                   {u"pPoints"_s, P::Double, row.points},
-                   {u"pLoyalty"_s, P::Boolean, row.loyalty},
-                   {u"pEmployee"_s, P::Text, row.employee}});
+                  runningBillParameters(row));
 }
 
 bool BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
@@ -204,21 +256,7 @@ bool BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
                          " bCustomerGroup = :pGroup, bSite = :pSite, bLoyaltyPoints = :pPoints,"
                          " bIsLoyaltyBill = :pLoyalty, bEmployee = :pEmployee WHERE bID = :pID"_s
                              .arg(billAmountColumns(row.loyalty)),
-                         {{u"pID"_s, P::Long, id},
-                          {u"pAmount"_s, P::Currency, row.amount},
-                          {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                          {u"pPayment"_s, row.loyalty ? P::Double : P::Currency, row.payment},
-                          {u"pCustomer"_s, P::Text, row.customer},
-                          {u"pTime"_s, P::Date, row.time},
-                          {u"pWsName"_s, P::Text, row.wsName},
-                          {u"pShift"_s, P::Long, row.shift},
-                          {u"pTimeLeft"_s, P::Long, row.timeLeft},
-                          {u"pCredit"_s, P::Currency, row.credit},
-                          {u"pGroup"_s, P::Text, row.customerGroup},
-                          {u"pSite"_s, P::Text, row.site},
-                          {u"pPoints"_s, P::Double, row.points},
-                          {u"pLoyalty"_s, P::Boolean, row.loyalty},
-                          {u"pEmployee"_s, P::Text, row.employee}});
+                         withKey(runningBillParameters(row), {u"pID"_s, P::Long, id}));
     return ran && changedRows() == 1;
 }
 
@@ -227,15 +265,7 @@ bool BillStore::saveRunningBill(std::int32_t id, const RunningBillRow& row)
     const bool ran = run(u"UPDATE Billing SET %1, bCustomer = :pCustomer, bWsName = :pWsName, bOpen = -1,"
                          " bIsBill = 0, bTimeLeft = :pTimeLeft, bCredit = :pCredit, bLoyaltyPoints = :pPoints"
                          " WHERE bID = :pID"_s.arg(billAmountColumns(row.loyalty)),
-                         {{u"pID"_s, P::Long, id},
-                          {u"pAmount"_s, P::Currency, row.amount},
-                          {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                          {u"pPayment"_s, row.loyalty ? P::Double : P::Currency, row.payment},
-                          {u"pCustomer"_s, P::Text, row.customer},
-                          {u"pWsName"_s, P::Text, row.wsName},
-                          {u"pTimeLeft"_s, P::Long, row.timeLeft},
-                          {u"pCredit"_s, P::Currency, row.credit},
-                          {u"pPoints"_s, P::Double, row.points}});
+                         withKey(runningBillMinuteParameters(row), {u"pID"_s, P::Long, id}));
     return ran && changedRows() == 1;
 }
 
@@ -246,17 +276,7 @@ std::optional<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& 
                   " bdServiceStartupTime, bdServiceQuantity, bdServiceUnit, bdServiceRate, %1, bdWsName, bdSite,"
                   " bdLoyaltyPoints) VALUES (:pBill, 1, 'Computer Use', :pDescription, :pStart, :pMinutes, :pUnit,"
                   " :pRate, :pAmount, :pUnrounded, :pWsName, :pSite, :pPoints)"_s.arg(amounts),
-                  {{u"pBill"_s, P::Long, row.bill},
-                   {u"pDescription"_s, P::Text, row.description},
-                   {u"pStart"_s, P::Date, row.start},
-                   {u"pMinutes"_s, P::Double, static_cast<double>(row.minutes)},
-                   {u"pUnit"_s, P::Text, row.unit},
-                   {u"pRate"_s, P::Text, row.priceList},
-                   {u"pAmount"_s, P::Currency, row.amount},
-                   {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                   {u"pWsName"_s, P::Text, row.wsName},
-                   {u"pSite"_s, P::Text, row.site},
-                   {u"pPoints"_s, P::Double, row.points}});
+                  computerUseParameters(row));
 }
 
 bool BillStore::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
@@ -266,18 +286,7 @@ bool BillStore::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow
                          " bdServiceQuantity = :pMinutes, bdServiceUnit = :pUnit, bdServiceRate = :pRate, %1,"
                          " bdWsName = :pWsName, bdSite = :pSite, bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s
                              .arg(lineAmountColumns(row.loyalty)),
-                         {{u"pLine"_s, P::Long, lineId},
-                          {u"pBill"_s, P::Long, row.bill},
-                          {u"pDescription"_s, P::Text, row.description},
-                          {u"pStart"_s, P::Date, row.start},
-                          {u"pMinutes"_s, P::Double, static_cast<double>(row.minutes)},
-                          {u"pUnit"_s, P::Text, row.unit},
-                          {u"pRate"_s, P::Text, row.priceList},
-                          {u"pAmount"_s, P::Currency, row.amount},
-                          {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                          {u"pWsName"_s, P::Text, row.wsName},
-                          {u"pSite"_s, P::Text, row.site},
-                          {u"pPoints"_s, P::Double, row.points}});
+                         withKey(computerUseParameters(row), {u"pLine"_s, P::Long, lineId}));
     return ran && changedRows() == 1;
 }
 
@@ -286,13 +295,7 @@ bool BillStore::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& r
     const bool ran = run(u"UPDATE BillingDetails SET bdServiceQuantity = :pMinutes, bdServiceRate = :pRate, %1,"
                          " bdWsName = :pWsName, bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s
                              .arg(lineAmountColumns(row.loyalty)),
-                         {{u"pLine"_s, P::Long, lineId},
-                          {u"pMinutes"_s, P::Double, static_cast<double>(row.minutes)},
-                          {u"pRate"_s, P::Text, row.priceList},
-                          {u"pAmount"_s, P::Currency, row.amount},
-                          {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
-                          {u"pWsName"_s, P::Text, row.wsName},
-                          {u"pPoints"_s, P::Double, row.points}});
+                         withKey(computerUseMinuteParameters(row), {u"pLine"_s, P::Long, lineId}));
     return ran && changedRows() == 1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ov {
@@ -198,7 +199,9 @@ public:
 
 private:
     bool run(const QString& text, std::initializer_list<Parameter> parameters);
+    bool run(const QString& text, std::span<const Parameter> parameters);
     std::optional<std::int32_t> insert(const QString& text, std::initializer_list<Parameter> parameters);
+    std::optional<std::int32_t> insert(const QString& text, std::span<const Parameter> parameters);
     int changedRows() const;
     RecordsetPtr query(const QString& text, std::initializer_list<Parameter> parameters);
 

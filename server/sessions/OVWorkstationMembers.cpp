@@ -18,6 +18,21 @@ DispatchResult noCustomer()
     return DispatchResult::failure(DispatchErrors::ObjectRequired, QStringLiteral("Object required"));
 }
 
+// A public variable holding an object: read as the object or Nothing; set to
+// the object when it is one of type T, otherwise to nothing.
+template <class T>
+void objectVariable(MemberTable<W>& t, const QString& name, std::shared_ptr<T> W::*field)
+{
+    t.get(name, [field](W& w, Arguments&) {
+        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.*field));
+    });
+    t.set(name, [field](W& w, Arguments& a) {
+        const Variant value = a.empty() ? Variant() : a.back();
+        w.*field = value.isObject() ? std::dynamic_pointer_cast<T>(value.asObject()) : nullptr;
+        return DispatchResult();
+    });
+}
+
 void addVariables(MemberTable<W>& t)
 {
     t.get(QStringLiteral("Reentrant"), [](W& w, Arguments&) { return DispatchResult(Variant(w.Reentrant())); });
@@ -49,27 +64,22 @@ void addVariables(MemberTable<W>& t)
     variable(t, QStringLiteral("SendCleanupOptions"), &W::SendCleanupOptions);
     variable(t, QStringLiteral("ActiveProfile"), &W::ActiveProfile);
     variable(t, QStringLiteral("ActiveWindowsUser"), &W::ActiveWindowsUser);
-    t.get(QStringLiteral("req"), [](W& w, Arguments&) { return members::objectOrNothing(w.req); });
-    t.set(QStringLiteral("req"), [](W& w, Arguments& a) {
-        w.req = a.empty() || !a.back().isObject() ? nullptr : a.back().asObject();
-        return DispatchResult();
-    });
-    t.get(QStringLiteral("rsp"), [](W& w, Arguments&) { return members::objectOrNothing(w.rsp); });
-    t.set(QStringLiteral("rsp"), [](W& w, Arguments& a) {
-        w.rsp = a.empty() || !a.back().isObject() ? nullptr : a.back().asObject();
-        return DispatchResult();
-    });
+    objectVariable(t, QStringLiteral("req"), &W::req);
+    objectVariable(t, QStringLiteral("rsp"), &W::rsp);
     t.get(QStringLiteral("openApplications"), [](W& w, Arguments&) { return members::objectOrNothing(DispatchPtr(w.openApplications)); });
     variable(t, QStringLiteral("Suite"), &W::Suite);
     variable(t, QStringLiteral("QLTCustomerID"), &W::QLTCustomerID);
 }
 
-// The optional arguments of both logons: the bill id, the credit, the payment.
+// The arguments of both logons: the user and password, handed back after the
+// call, and the optional bill id, credit, payment and clean-up flag.
 struct LogonArguments {
+    QString user;
+    QString password;
     std::int32_t billId = -1;
     double credit = -2;
     double payment = 0;
-    bool valid = true;
+    std::int16_t cleanUp = -2;
 };
 
 // An optional argument: the default when missing, nullopt when it cannot be read.
@@ -83,81 +93,61 @@ std::optional<T> optionalArgument(const Arguments& a, std::size_t i, T fallback,
     return converted ? std::optional<T>(static_cast<T>(*converted)) : std::nullopt;
 }
 
-LogonArguments logonArguments(const Arguments& a)
-{
-    const auto bill = optionalArgument<std::int32_t>(a, 4, -1, [](const Variant& v) { return toLong(v); });
-    const auto credit = optionalArgument<double>(a, 5, -2, [](const Variant& v) { return toDouble(v); });
-    const auto payment = optionalArgument<double>(a, 6, 0, [](const Variant& v) { return toDouble(v); });
-    if (!bill || !credit || !payment)
-        return {-1, -2, 0, false};
-    return {*bill, *credit, *payment, true};
-}
-
-std::optional<std::int16_t> cleanUpArgument(const Arguments& a)
-{
-    return optionalArgument<std::int16_t>(a, 7, -2, [](const Variant& v) { return toInteger(v); });
-}
-
 void setArgument(Arguments& a, std::size_t i, const Variant& value)
 {
     if (a.size() > i)
         a[i] = value;
 }
 
+// Nothing when an optional argument cannot be read.
+std::optional<LogonArguments> logonArguments(const Arguments& a)
+{
+    const auto bill = optionalArgument<std::int32_t>(a, 4, -1, [](const Variant& v) { return toLong(v); });
+    const auto credit = optionalArgument<double>(a, 5, -2, [](const Variant& v) { return toDouble(v); });
+    const auto payment = optionalArgument<double>(a, 6, 0, [](const Variant& v) { return toDouble(v); });
+    const auto cleanUp = optionalArgument<std::int16_t>(a, 7, -2, [](const Variant& v) { return toInteger(v); });
+    if (!bill || !credit || !payment || !cleanUp)
+        return std::nullopt;
+    return LogonArguments{textOf(argumentAt(a, 0)), textOf(argumentAt(a, 1)), *bill, *credit, *payment, *cleanUp};
+}
+
+void returnCredentials(Arguments& a, const LogonArguments& given)
+{
+    setArgument(a, 0, Variant(given.user));
+    setArgument(a, 1, Variant(given.password));
+}
+
 void addLogonMembers(MemberTable<W>& t)
 {
     t.method(QStringLiteral("LogonCustomer"), [](W& w, Arguments& a) {
-        const LogonArguments given = logonArguments(a);
-        const auto cleanUp = cleanUpArgument(a);
-        if (!given.valid || !cleanUp)
+        auto given = logonArguments(a);
+        if (!given)
             return members::typeMismatch();
-        QString user = textOf(argumentAt(a, 0));
-        QString password = textOf(argumentAt(a, 1));
         Variant errorCode = argumentAt(a, 2).isMissing() ? Variant() : argumentAt(a, 2);
         Variant errorStatus = argumentAt(a, 3).isMissing() ? Variant() : argumentAt(a, 3);
-        const Variant result =
-            w.LogonCustomer(user, password, errorCode, errorStatus, given.billId, given.credit, given.payment, *cleanUp);
-        setArgument(a, 0, Variant(user));
-        setArgument(a, 1, Variant(password));
+        const Variant result = w.LogonCustomer(given->user, given->password, errorCode, errorStatus, given->billId,
+                                               given->credit, given->payment, given->cleanUp);
+        returnCredentials(a, *given);
         setArgument(a, 2, errorCode);
         setArgument(a, 3, errorStatus);
         return DispatchResult(result);
     });
     t.method(QStringLiteral("QLTLogonCustomer"), [](W& w, Arguments& a) {
-        const LogonArguments given = logonArguments(a);
-        const auto cleanUp = cleanUpArgument(a);
-        if (!given.valid || !cleanUp)
+        auto given = logonArguments(a);
+        if (!given)
             return members::typeMismatch();
-        QString user = textOf(argumentAt(a, 0));
-        QString password = textOf(argumentAt(a, 1));
         std::int16_t errorCode = toInteger(argumentAt(a, 2)).value_or(0);
         QString errorStatus = textOf(argumentAt(a, 3));
-        std::int16_t clean = *cleanUp;
-        const std::int16_t result =
-            w.QLTLogonCustomer(user, password, errorCode, errorStatus, given.billId, given.credit, given.payment, &clean);
-        setArgument(a, 0, Variant(user));
-        setArgument(a, 1, Variant(password));
+        const std::int16_t result = w.QLTLogonCustomer(given->user, given->password, errorCode, errorStatus,
+                                                       given->billId, given->credit, given->payment, &given->cleanUp);
+        returnCredentials(a, *given);
         setArgument(a, 2, Variant(errorCode));
         setArgument(a, 3, Variant(errorStatus));
-        setArgument(a, 7, Variant(clean));
+        setArgument(a, 7, Variant(given->cleanUp));
         return DispatchResult(Variant(result));
     });
-    t.get(QStringLiteral("currBill"), [](W& w, Arguments&) {
-        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.currBill));
-    });
-    t.set(QStringLiteral("currBill"), [](W& w, Arguments& a) {
-        const Variant value = a.empty() ? Variant() : a.back();
-        w.currBill = value.isObject() ? std::dynamic_pointer_cast<SessionBill>(value.asObject()) : nullptr;
-        return DispatchResult();
-    });
-    t.get(QStringLiteral("currCustomer"), [](W& w, Arguments&) {
-        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.currCustomer));
-    });
-    t.set(QStringLiteral("currCustomer"), [](W& w, Arguments& a) {
-        const Variant value = a.empty() ? Variant() : a.back();
-        w.currCustomer = value.isObject() ? std::dynamic_pointer_cast<SessionCustomer>(value.asObject()) : nullptr;
-        return DispatchResult();
-    });
+    objectVariable(t, QStringLiteral("currBill"), &W::currBill);
+    objectVariable(t, QStringLiteral("currCustomer"), &W::currCustomer);
 }
 
 void addSessionMembers(MemberTable<W>& t)

@@ -1,5 +1,5 @@
 // Catalogue readers whose callers rely on which rows come and in what order.
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 #include "server/datastore/Recordset.h"
 

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 namespace ov::test {
 namespace {

@@ -1,5 +1,5 @@
 // Shifts, server sessions, usage, options and stored pages.
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 #include "server/datastore/Recordset.h"
 

@@ -1,6 +1,6 @@
 // Every statement method of the operations, catalogue and language families,
 // called by name as the pages and the hub call them.
-#include "StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 #include "server/datastore/Recordset.h"
 

@@ -3,7 +3,7 @@
 // A freshly created server database and the means to seed and inspect it
 // without going through the statements under test.
 
-#include "tests/server/datastore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QString>
 

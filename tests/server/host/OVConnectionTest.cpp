@@ -1,8 +1,8 @@
 #include "server/host/ConnectionBackend.h"
 #include "server/host/OVConnection.h"
-#include "server/sync/CounterStore.h"
 #include "server/sync/SynchCounters.h"
 #include "common/automation/Conversions.h"
+#include "tests/support/MemoryCounterStore.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +13,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class MemoryCounterStore : public CounterStore {
-public:
-    std::optional<std::int32_t> read(const QString& key) override
-    {
-        const auto found = rows.find(key);
-        return found == rows.end() ? std::nullopt : std::optional(found->second);
-    }
-    bool write(const QString& key, std::int32_t value, QString&) override
-    {
-        rows[key] = value;
-        return true;
-    }
-    void stampBillLines(std::int32_t, std::int32_t, const QString&) override {}
-
-    std::map<QString, std::int32_t> rows;
-};
+using test::MemoryCounterStore;
 
 class Marker : public Dispatch {
 public:

@@ -1,8 +1,6 @@
-#include "common/automation/Conversions.h"
-#include "server/datastore/OVdb.h"
 #include "server/host/MinuteUsage.h"
 #include "server/host/OVdbUsageStore.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +9,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class OVdbUsageStoreTest : public ::testing::Test {
+class OVdbUsageStoreTest : public test::StoreFixture {
 protected:
     void SetUp() override
     {
-        StoreError error;
-        db = OVdb::openProgramDatabase(error);
-        ASSERT_TRUE(db) << error.description.toStdString();
+        StoreFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(db->cnn->executeScript(
             u"INSERT INTO Shifts (sID, sNumber, sEmploy, sFrom, sTotalTime) VALUES (4, 1, 'ann', '2024-05-06 08:00:00', 10);"
             u"INSERT INTO ServerSessions (ssShiftID, ssEmployee, ssOpen, ssFrom, ssDuration) VALUES (4, 'ann', -1, '2024-05-06 08:00:00', 3);"
@@ -25,22 +22,6 @@ protected:
             u"INSERT INTO wsUsage (shiftID, wsName, idleTime, BillingTime) VALUES (4, 'PC01', 5, 6);"
             u"INSERT INTO wsUsage (shiftID, wsName, idleTime, BillingTime) VALUES (3, 'PC01', 0, 0);"_s));
     }
-
-    std::string rowsOf(const QString& sql)
-    {
-        QStringList rows;
-        const RecordsetPtr rs = db->cnn->execute(sql);
-        for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << textOf(rs->value(i));
-            rows << cells.join(u',');
-        }
-        return rows.join(u';').toStdString();
-    }
-
-    test::TempFolder folder;
-    OVdbPtr db;
 };
 
 TEST_F(OVdbUsageStoreTest, AMinuteReachesTheShiftItsOpenSessionAndEachWorkstationByState)

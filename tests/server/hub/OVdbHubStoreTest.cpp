@@ -2,7 +2,7 @@
 #include "common/security/PasswordHash.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/hub/OVdbHubStore.h"
-#include "tests/server/datastore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/support/HubFixture.h"
 
 namespace ov::test {

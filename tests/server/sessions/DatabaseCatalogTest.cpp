@@ -9,7 +9,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/sessions/OvLogonStatus.h"
-#include "tests/server/datastore/StoreFixture.h"
+#include "tests/support/StoreFixture.h"
 #include "tests/server/sessions/FakeCatalog.h"
 #include "tests/support/ManualClock.h"
 

@@ -1,8 +1,6 @@
-#include "common/automation/Conversions.h"
-#include "server/datastore/OVdb.h"
 #include "server/sessions/BillStore.h"
 #include "server/sync/SynchCounters.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QStringList>
 
@@ -13,31 +11,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class BillStoreCountersTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StoreError error;
-        db = OVdb::openProgramDatabase(error);
-        ASSERT_TRUE(db) << error.description.toStdString();
-    }
-
-    std::string rowsOf(const QString& sql)
-    {
-        QStringList rows;
-        const RecordsetPtr rs = db->cnn->execute(sql);
-        for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << textOf(rs->value(i));
-            rows << cells.join(u',');
-        }
-        return rows.join(u';').toStdString();
-    }
-
-    test::TempFolder folder;
-    OVdbPtr db;
-};
+using BillStoreCountersTest = test::StoreFixture;
 
 TEST_F(BillStoreCountersTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
 {

@@ -1,5 +1,5 @@
-#include "server/sync/CounterStore.h"
 #include "server/sync/SynchCounters.h"
+#include "tests/support/MemoryCounterStore.h"
 
 #include <QStringList>
 
@@ -12,31 +12,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class MemoryCounterStore : public CounterStore {
-public:
-    std::optional<std::int32_t> read(const QString& key) override
-    {
-        const auto found = rows.find(key);
-        return found == rows.end() ? std::nullopt : std::optional(found->second);
-    }
-    bool write(const QString& key, std::int32_t value, QString& error) override
-    {
-        if (failWrites) {
-            error = u"disk full"_s;
-            return false;
-        }
-        rows[key] = value;
-        return true;
-    }
-    void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override
-    {
-        stamps.push_back(QStringLiteral("%1:%2:%3").arg(billId).arg(synchId).arg(site));
-    }
-
-    std::map<QString, std::int32_t> rows;
-    bool failWrites = false;
-    std::vector<QString> stamps;
-};
+using test::MemoryCounterStore;
 
 struct Counters {
     MemoryCounterStore store;

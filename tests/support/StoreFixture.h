@@ -4,7 +4,11 @@
 #include "server/datastore/OVdb.h"
 #include "tests/support/TempFolder.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace ov::test {
 
@@ -40,6 +44,20 @@ protected:
         auto cmd = db->CreateCommand(sql);
         ASSERT_TRUE(cmd->setParameters(parameters)) << cmd->lastError().toString().toStdString();
         ASSERT_TRUE(cmd->execute()) << cmd->lastError().toString().toStdString();
+    }
+
+    // The rows of a query, cells joined by ',' and rows by ';'.
+    std::string rowsOf(const QString& sql)
+    {
+        QStringList rows;
+        const RecordsetPtr rs = db->cnn->execute(sql);
+        for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << textOf(rs->value(i));
+            rows << cells.join(u',');
+        }
+        return rows.join(u';').toStdString();
     }
 
     TempFolder folder;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "server/sync/CounterStore.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace ov::test {
+
+// Counters kept in memory; writes can be made to fail and line stamps are recorded.
+class MemoryCounterStore : public CounterStore {
+public:
+    std::optional<std::int32_t> read(const QString& key) override
+    {
+        const auto found = rows.find(key);
+        return found == rows.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool write(const QString& key, std::int32_t value, QString& error) override
+    {
+        if (failWrites) {
+            error = QStringLiteral("disk full");
+            return false;
+        }
+        rows[key] = value;
+        return true;
+    }
+    void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override
+    {
+        stamps.push_back(QStringLiteral("%1:%2:%3").arg(billId).arg(synchId).arg(site));
+    }
+
+    std::map<QString, std::int32_t> rows;
+    bool failWrites = false;
+    std::vector<QString> stamps;
+};
+
+} // namespace ov::test
