@@ -48,7 +48,7 @@ struct VariantCodec<AutomationDate> {
     static std::optional<AutomationDate> from(const Variant& v) { return toDate(v); }
 };
 
-inline DispatchResult typeMismatch(const QString& member)
+inline DispatchResult typeMismatch(const QString& member = {})
 {
     return DispatchResult::failure(DispatchErrors::TypeMismatch, QStringLiteral("Type mismatch"), member);
 }
@@ -113,6 +113,16 @@ void objectVariable(MemberTable<T>& table, const QString& name, std::shared_ptr<
 {
     table.get(name, [field](T& self, Arguments&) { return DispatchResult(Variant(DispatchPtr(self.*field))); });
     table.set(name, [field, name](T& self, Arguments& args) { return assignObject(args, self.*field, name); });
+}
+
+// A member that takes no arguments and returns nothing.
+template <class T>
+void action(MemberTable<T>& table, const QString& name, void (T::*method)())
+{
+    table.method(name, [method](T& self, Arguments&) {
+        (self.*method)();
+        return DispatchResult();
+    });
 }
 
 // An object or Nothing as a call's result.

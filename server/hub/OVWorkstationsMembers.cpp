@@ -1,13 +1,12 @@
 // The late-bound members of OVWorkstations.
 #include "server/hub/OVWorkstations.h"
 
-#include "server/sessions/MemberFields.h"
+#include "common/automation/PropertyBinding.h"
 #include "server/sessions/OVWorkstation.h"
 
 namespace ov {
 
 namespace {
-using members::action;
 using H = OVWorkstations;
 
 DispatchResult none() { return DispatchResult(); }
@@ -29,24 +28,24 @@ DispatchResult item(H& hub, const Variant& key)
 {
     if (key.isNumeric())
         if (const auto position = toLong(key))
-            return members::objectOrNothing(hub.Item(static_cast<long long>(*position)));
-    return members::objectOrNothing(hub.Item(textOf(key)));
+            return objectResult(hub.Item(static_cast<long long>(*position)));
+    return objectResult(hub.Item(textOf(key)));
 }
 
 void addCollection(MemberTable<H>& t)
 {
-    t.get(QStringLiteral("loggedCustomers"), [](H& h, Arguments&) { return members::objectOrNothing(h.loggedCustomers); });
+    t.get(QStringLiteral("loggedCustomers"), [](H& h, Arguments&) { return objectResult(h.loggedCustomers); });
     t.set(QStringLiteral("loggedCustomers"), [](H& h, Arguments& a) {
         h.loggedCustomers = a.empty() ? nullptr : objectAt(a, a.size() - 1);
         return none();
     });
-    members::variable(t, QStringLiteral("VirtualWsIndex"), &H::VirtualWsIndex);
+    publicVariable(t, QStringLiteral("VirtualWsIndex"), &H::VirtualWsIndex);
     t.get(QStringLiteral("hwnd"), [](H& h, Arguments&) { return DispatchResult(Variant(h.hwnd())); });
     t.get(QStringLiteral("ActiveShift"), [](H& h, Arguments&) { return DispatchResult(Variant(h.ActiveShift())); });
     t.let(QStringLiteral("ActiveShift"), [](H& h, Arguments& a) {
         const auto id = toLong(argumentAt(a, a.empty() ? 0 : a.size() - 1));
         if (!id)
-            return members::typeMismatch();
+            return typeMismatch();
         h.setActiveShift(*id);
         return none();
     });
@@ -56,13 +55,13 @@ void addCollection(MemberTable<H>& t)
         const auto index = toInteger(argumentAt(a, 0));
         const auto isVirtual = toInteger(argumentAt(a, 2));
         if (!index || !isVirtual)
-            return members::typeMismatch();
-        return members::objectOrNothing(h.Add(*index, text(a, 1), *isVirtual));
+            return typeMismatch();
+        return objectResult(h.Add(*index, text(a, 1), *isVirtual));
     });
     t.get(QStringLiteral("Item"), [](H& h, Arguments& a) { return item(h, argumentAt(a, 0)); });
     t.get(QStringLiteral("wsIndexItem"), [](H& h, Arguments& a) {
         const auto index = toInteger(argumentAt(a, 0));
-        return index ? members::objectOrNothing(h.wsIndexItem(*index)) : members::typeMismatch();
+        return index ? objectResult(h.wsIndexItem(*index)) : typeMismatch();
     });
     t.get(QStringLiteral("Count"), [](H& h, Arguments&) { return DispatchResult(Variant(h.Count())); });
     t.method(QStringLiteral("Remove"), [](H& h, Arguments& a) {
@@ -95,7 +94,7 @@ void addReports(MemberTable<H>& t)
         const auto remainingAmount = toDouble(argumentAt(a, 5));
         const auto points = toDouble(argumentAt(a, 6));
         if (!elapsed || !amount || !remainingTime || !remainingAmount || !points)
-            return members::typeMismatch();
+            return typeMismatch();
         h.UpdateTimeToControl(text(a, 0), *elapsed, text(a, 2), *amount, *remainingTime, *remainingAmount, *points);
         return none();
     });
@@ -117,14 +116,14 @@ void addShifts(MemberTable<H>& t)
     t.method(QStringLiteral("doNewShift"), [](H& h, Arguments& a) {
         const auto number = toInteger(argumentAt(a, 0));
         if (!number)
-            return members::typeMismatch();
+            return typeMismatch();
         return DispatchResult(Variant(h.doNewShift(*number, text(a, 1), text(a, 2))));
     });
     t.get(QStringLiteral("isActiveShift"), [](H& h, Arguments&) { return DispatchResult(Variant(h.isActiveShift())); });
     t.let(QStringLiteral("isActiveShift"), [](H& h, Arguments& a) {
         const auto open = toBoolean(a.empty() ? Variant() : a.back());
         if (!open)
-            return members::typeMismatch();
+            return typeMismatch();
         h.setIsActiveShift(*open);
         return none();
     });
@@ -141,7 +140,7 @@ void addShifts(MemberTable<H>& t)
     t.method(QStringLiteral("ContinueShift"), [](H& h, Arguments& a) {
         const auto id = toLong(argumentAt(a, 0));
         if (!id)
-            return members::typeMismatch();
+            return typeMismatch();
         return DispatchResult(Variant(h.ContinueShift(*id, text(a, 1), text(a, 2))));
     });
 }
@@ -184,7 +183,7 @@ void addDocumentsAndVirtual(MemberTable<H>& t)
     t.method(QStringLiteral("GenerateWSStatusXML"), [](H& h, Arguments& a) {
         const auto all = toInteger(argumentAt(a, 0));
         if (!all)
-            return members::typeMismatch();
+            return typeMismatch();
         const Variant& name = argumentAt(a, 1);
         return DispatchResult(Variant(h.GenerateWSStatusXML(*all, name.isMissing() ? QString() : textOf(name))));
     });
@@ -207,11 +206,11 @@ void setArgument(Arguments& a, std::size_t i, const Variant& value)
 
 void addSettlement(MemberTable<H>& t)
 {
-    t.method(QStringLiteral("OpenBills"), [](H& h, Arguments&) { return members::objectOrNothing(h.OpenBills()); });
+    t.method(QStringLiteral("OpenBills"), [](H& h, Arguments&) { return objectResult(h.OpenBills()); });
     t.method(QStringLiteral("makePaid"), [](H& h, Arguments& a) {
         const auto id = toLong(argumentAt(a, 0));
         if (!id)
-            return members::typeMismatch();
+            return typeMismatch();
         h.makePaid(*id);
         return none();
     });
@@ -220,7 +219,7 @@ void addSettlement(MemberTable<H>& t)
         const auto amount = toDouble(argumentAt(a, 1));
         const auto close = toInteger(argumentAt(a, 2));
         if (!id || !amount || !close)
-            return members::typeMismatch();
+            return typeMismatch();
         h.BillPayment(*id, *amount, *close);
         return none();
     });
@@ -231,7 +230,7 @@ void addSettlement(MemberTable<H>& t)
         const auto points = optionalDouble(a, 4);
         const auto pointsPaid = optionalDouble(a, 5);
         if (!id || !billed || !paid || !points || !pointsPaid)
-            return members::typeMismatch();
+            return typeMismatch();
         h.CloseBill(*id, text(a, 1), *billed, *paid, *points, *pointsPaid);
         return none();
     });
@@ -242,7 +241,7 @@ void addSettlement(MemberTable<H>& t)
         const auto points = toDouble(argumentAt(a, 4));
         const auto pointsPaid = toDouble(argumentAt(a, 5));
         if (!id || !billed || !paid || !points || !pointsPaid)
-            return members::typeMismatch();
+            return typeMismatch();
         h.ReOPenBill(*id, text(a, 1), *billed, *paid, *points, *pointsPaid);
         return none();
     });
@@ -250,14 +249,14 @@ void addSettlement(MemberTable<H>& t)
         const auto id = toLong(argumentAt(a, 0));
         const auto amount = toDouble(argumentAt(a, 1));
         if (!id || !amount)
-            return members::typeMismatch();
+            return typeMismatch();
         h.BillCredit(*id, *amount);
         return none();
     });
     t.method(QStringLiteral("CustomerPayment"), [](H& h, Arguments& a) {
         const auto amount = toDouble(argumentAt(a, 1));
         if (!amount)
-            return members::typeMismatch();
+            return typeMismatch();
         QString errorMessage = textOf(argumentAt(a, 2));
         std::int32_t billId = toLong(argumentAt(a, 3)).value_or(0);
         const Variant group = argumentAt(a, 4);
@@ -285,7 +284,7 @@ void addAccounts(MemberTable<H>& t)
     t.method(QStringLiteral("UpdateBill"), [](H& h, Arguments& a) {
         const auto id = toLong(argumentAt(a, 0));
         if (!id)
-            return members::typeMismatch();
+            return typeMismatch();
         return DispatchResult(h.UpdateBill(*id));
     });
     // LoyaltyProgram (the last optional argument of both) is accepted and has no effect.
@@ -295,7 +294,7 @@ void addAccounts(MemberTable<H>& t)
         const auto points = optionalDouble(a, 3);
         const auto pointsPayment = optionalDouble(a, 4);
         if (!amount || !payment || !points || !pointsPayment)
-            return members::typeMismatch();
+            return typeMismatch();
         return DispatchResult(
             Variant(h.UpdateCustomerAccountBalance(text(a, 0), *amount, *payment, *points, *pointsPayment)));
     });
@@ -306,7 +305,7 @@ void addAccounts(MemberTable<H>& t)
         const auto pointsPaid = toDouble(argumentAt(a, 3));
         const auto points = optionalDouble(a, 4);
         if (!billed || !paid || !pointsPaid || !points)
-            return members::typeMismatch();
+            return typeMismatch();
         h.InsertCustomerAccountUpdate(text(a, 0), *billed, *paid, *pointsPaid, *points);
         return none();
     });

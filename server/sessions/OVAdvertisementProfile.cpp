@@ -42,10 +42,7 @@ const MemberTable<OVAdvertisementProfile>& OVAdvertisementProfile::members()
         publicVariable(t, QStringLiteral("Default"), &T::Default);
         publicVariable(t, QStringLiteral("StartAfter"), &T::StartAfter);
         publicVariable(t, QStringLiteral("AdProfile"), &T::AdProfile);
-        t.method(QStringLiteral("FromDatabase"), [](T& self, Arguments&) {
-            self.FromDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("FromDatabase"), &T::FromDatabase);
         return t;
     }();
     return table;

@@ -43,10 +43,7 @@ const MemberTable<OVAdvertisementProfiles>& OVAdvertisementProfiles::members()
         t.method(QStringLiteral("AdvertisementProfileName"), textFunction<T>(QStringLiteral("AdvertisementProfileName"),
             [](T& self, const QString& name) { return Variant(self.AdvertisementProfileName(name)); }));
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        t.method(QStringLiteral("Populate"), [](T& self, Arguments&) {
-            self.Populate();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("Populate"), &T::Populate);
         t.method(QStringLiteral("GetAdvertisementProfile"), textFunction<T>(QStringLiteral("GetAdvertisementProfile"),
             [](T& self, const QString& name) { return Variant(self.GetAdvertisementProfile(name)); }));
         return t;

@@ -128,10 +128,7 @@ const MemberTable<OVApplications>& OVApplications::members()
             return objectResult(self.AddToDatabase(*id, *description, *key));
         });
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        t.method(QStringLiteral("PopulateFromDatabase"), [](T& self, Arguments&) {
-            self.PopulateFromDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
         t.defaultMember(QStringLiteral("Item"));
         return t;
     }();

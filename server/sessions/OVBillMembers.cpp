@@ -51,18 +51,12 @@ const MemberTable<OVBill>& OVBill::members()
             const auto value = argumentAs<Currency>(a, 0);
             return value ? DispatchResult(Variant(b.rRound(*value))) : typeMismatch(QStringLiteral("rRound"));
         });
-        t.method(QStringLiteral("UpdateBillService"), [](OVBill& b, Arguments&) {
-            b.UpdateBillService();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("UpdateBillService"), &OVBill::UpdateBillService);
         t.method(QStringLiteral("UrlNavigation"), [](OVBill& b, Arguments& a) {
             b.UrlNavigation(argumentAs<QString>(a, 0).value_or(QString()));
             return DispatchResult();
         });
-        t.method(QStringLiteral("AddUrlsToDatabase"), [](OVBill& b, Arguments&) {
-            b.AddUrlsToDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("AddUrlsToDatabase"), &OVBill::AddUrlsToDatabase);
         t.method(QStringLiteral("AddQLTPrintingBill"), [](OVBill& b, Arguments& a) {
             const auto id = argumentAs<std::int32_t>(a, 0);
             const auto quantity = argumentAs<double>(a, 4);

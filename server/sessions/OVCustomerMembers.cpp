@@ -98,14 +98,8 @@ const MemberTable<OVCustomer>& OVCustomer::members()
         computed(t, QStringLiteral("PointsBalance"), &T::PointsBalance);
         t.method(QStringLiteral("toLogoff"), [](T& self, Arguments&) { return DispatchResult(Variant(self.toLogoff())); });
         t.method(QStringLiteral("LogonOn"), logonOn);
-        t.method(QStringLiteral("ActivateAccount"), [](T& self, Arguments&) {
-            self.ActivateAccount();
-            return DispatchResult();
-        });
-        t.method(QStringLiteral("ActivateLoytaltyProgram"), [](T& self, Arguments&) {
-            self.ActivateLoytaltyProgram();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("ActivateAccount"), &T::ActivateAccount);
+        action(t, QStringLiteral("ActivateLoytaltyProgram"), &T::ActivateLoytaltyProgram);
         t.method(QStringLiteral("InitCustomer"), initCustomer);
         return t;
     }();

@@ -84,10 +84,7 @@ const MemberTable<OVLogonProfiles>& OVLogonProfiles::members()
         MemberTable<T> t(QStringLiteral("OVLogonProfiles"));
         publicVariable(t, QStringLiteral("DefCustomerGroup"), &T::DefCustomerGroup);
         addCollectionMembers(t, UnknownKeyOnRemove::Ignored);
-        t.method(QStringLiteral("PopulateFromDatabase"), [](T& self, Arguments&) {
-            self.PopulateFromDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
         return t;
     }();
     return table;

@@ -111,10 +111,7 @@ const MemberTable<OVPriceList>& OVPriceList::members()
         publicVariable(t, QStringLiteral("LoyaltyPoints"), &T::LoyaltyPoints);
         publicVariable(t, QStringLiteral("LoyaltyRate"), &T::LoyaltyRate);
         t.method(QStringLiteral("CurrentAmount"), currentAmount);
-        t.method(QStringLiteral("CreateFromDatabase"), [](T& self, Arguments&) {
-            self.CreateFromDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("CreateFromDatabase"), &T::CreateFromDatabase);
         t.method(QStringLiteral("SessionTimeLeft"), sessionTimeLeft);
         t.method(QStringLiteral("DayIntervalAmount"), periodFee(QStringLiteral("DayIntervalAmount"), &T::DayIntervalAmount));
         t.method(QStringLiteral("MonthIntervalAmount"), periodFee(QStringLiteral("MonthIntervalAmount"), &T::MonthIntervalAmount));

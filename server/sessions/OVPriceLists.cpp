@@ -85,10 +85,7 @@ const MemberTable<OVPriceLists>& OVPriceLists::members()
         t.method(QStringLiteral("PriceListType"), textFunction<T>(QStringLiteral("PriceListType"), [](T& self, const QString& name) {
             return Variant(self.PriceListType(name));
         }));
-        t.method(QStringLiteral("Populate"), [](T& self, Arguments&) {
-            self.Populate();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("Populate"), &T::Populate);
         addCollectionMembers(t, UnknownKeyOnRemove::Ignored);
         t.defaultMember(QStringLiteral("Item"));
         return t;

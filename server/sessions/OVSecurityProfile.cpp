@@ -48,10 +48,7 @@ const MemberTable<OVSecurityProfile>& OVSecurityProfile::members()
         publicVariable(t, QStringLiteral("Name"), &T::Name);
         publicVariable(t, QStringLiteral("Default"), &T::Default);
         publicVariable(t, QStringLiteral("PolicyCommand"), &T::PolicyCommand);
-        t.method(QStringLiteral("FromDatabase"), [](T& self, Arguments&) {
-            self.FromDatabase();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("FromDatabase"), &T::FromDatabase);
         return t;
     }();
     return table;

@@ -40,10 +40,7 @@ const MemberTable<OVSecurityProfiles>& OVSecurityProfiles::members()
         t.method(QStringLiteral("SecurityProfileName"), textFunction<T>(QStringLiteral("SecurityProfileName"),
             [](T& self, const QString& name) { return Variant(self.SecurityProfileName(name)); }));
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        t.method(QStringLiteral("Populate"), [](T& self, Arguments&) {
-            self.Populate();
-            return DispatchResult();
-        });
+        action(t, QStringLiteral("Populate"), &T::Populate);
         t.method(QStringLiteral("GetSecurityProfile"), textFunction<T>(QStringLiteral("GetSecurityProfile"),
             [](T& self, const QString& name) { return Variant(self.GetSecurityProfile(name)); }));
         return t;

@@ -1,16 +1,14 @@
 // The late-bound members of OVWorkstation, in their public order.
 #include "server/sessions/OVWorkstation.h"
 
+#include "common/automation/PropertyBinding.h"
 #include "server/hub/OVWorkstations.h"
-#include "server/sessions/MemberFields.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/SessionBill.h"
 
 namespace ov {
 
 namespace {
-using members::action;
-using members::variable;
 using W = OVWorkstation;
 
 DispatchResult noCustomer()
@@ -24,7 +22,7 @@ template <class T>
 void objectVariable(MemberTable<W>& t, const QString& name, std::shared_ptr<T> W::*field)
 {
     t.get(name, [field](W& w, Arguments&) {
-        return members::objectOrNothing(std::dynamic_pointer_cast<Dispatch>(w.*field));
+        return objectResult(std::dynamic_pointer_cast<Dispatch>(w.*field));
     });
     t.set(name, [field](W& w, Arguments& a) {
         const Variant value = a.empty() ? Variant() : a.back();
@@ -36,39 +34,39 @@ void objectVariable(MemberTable<W>& t, const QString& name, std::shared_ptr<T> W
 void addVariables(MemberTable<W>& t)
 {
     t.get(QStringLiteral("Reentrant"), [](W& w, Arguments&) { return DispatchResult(Variant(w.Reentrant())); });
-    variable(t, QStringLiteral("wsName"), &W::wsName);
-    variable(t, QStringLiteral("wsIndex"), &W::wsIndex);
-    variable(t, QStringLiteral("Password"), &W::Password);
-    variable(t, QStringLiteral("RemainingTime"), &W::RemainingTime);
-    variable(t, QStringLiteral("ComputerName"), &W::ComputerName);
-    variable(t, QStringLiteral("ComputerIP"), &W::ComputerIP);
-    variable(t, QStringLiteral("winVersion"), &W::winVersion);
-    variable(t, QStringLiteral("wsVirtual"), &W::wsVirtual);
-    variable(t, QStringLiteral("idleTime"), &W::idleTime);
-    variable(t, QStringLiteral("AllocatedTime"), &W::AllocatedTime);
-    variable(t, QStringLiteral("AllocatedAmount"), &W::AllocatedAmount);
-    variable(t, QStringLiteral("InternetActive"), &W::InternetActive);
-    variable(t, QStringLiteral("ActiveApp"), &W::ActiveApp);
-    variable(t, QStringLiteral("ActiveAppHwnd"), &W::ActiveAppHwnd);
-    variable(t, QStringLiteral("BillId"), &W::BillId);
-    t.get(QStringLiteral("Parent"), [](W& w, Arguments&) { return members::objectOrNothing(w.Parent.lock()); });
-    variable(t, QStringLiteral("ConnectTimer"), &W::ConnectTimer);
-    variable(t, QStringLiteral("wsLangID"), &W::wsLangID);
-    variable(t, QStringLiteral("wsLangVersion"), &W::wsLangVersion);
-    variable(t, QStringLiteral("WorkstationGroup"), &W::WorkstationGroup);
-    variable(t, QStringLiteral("AdvertisementProfile"), &W::AdvertisementProfile);
-    variable(t, QStringLiteral("SecureWorkstation"), &W::SecureWorkstation);
-    variable(t, QStringLiteral("SecurityPassword"), &W::SecurityPassword);
-    variable(t, QStringLiteral("DefaultLanguage"), &W::DefaultLanguage);
-    variable(t, QStringLiteral("EnableMultiLanguage"), &W::EnableMultiLanguage);
-    variable(t, QStringLiteral("SendCleanupOptions"), &W::SendCleanupOptions);
-    variable(t, QStringLiteral("ActiveProfile"), &W::ActiveProfile);
-    variable(t, QStringLiteral("ActiveWindowsUser"), &W::ActiveWindowsUser);
+    publicVariable(t, QStringLiteral("wsName"), &W::wsName);
+    publicVariable(t, QStringLiteral("wsIndex"), &W::wsIndex);
+    publicVariable(t, QStringLiteral("Password"), &W::Password);
+    publicVariable(t, QStringLiteral("RemainingTime"), &W::RemainingTime);
+    publicVariable(t, QStringLiteral("ComputerName"), &W::ComputerName);
+    publicVariable(t, QStringLiteral("ComputerIP"), &W::ComputerIP);
+    publicVariable(t, QStringLiteral("winVersion"), &W::winVersion);
+    publicVariable(t, QStringLiteral("wsVirtual"), &W::wsVirtual);
+    publicVariable(t, QStringLiteral("idleTime"), &W::idleTime);
+    publicVariable(t, QStringLiteral("AllocatedTime"), &W::AllocatedTime);
+    publicVariable(t, QStringLiteral("AllocatedAmount"), &W::AllocatedAmount);
+    publicVariable(t, QStringLiteral("InternetActive"), &W::InternetActive);
+    publicVariable(t, QStringLiteral("ActiveApp"), &W::ActiveApp);
+    publicVariable(t, QStringLiteral("ActiveAppHwnd"), &W::ActiveAppHwnd);
+    publicVariable(t, QStringLiteral("BillId"), &W::BillId);
+    t.get(QStringLiteral("Parent"), [](W& w, Arguments&) { return objectResult(w.Parent.lock()); });
+    publicVariable(t, QStringLiteral("ConnectTimer"), &W::ConnectTimer);
+    publicVariable(t, QStringLiteral("wsLangID"), &W::wsLangID);
+    publicVariable(t, QStringLiteral("wsLangVersion"), &W::wsLangVersion);
+    publicVariable(t, QStringLiteral("WorkstationGroup"), &W::WorkstationGroup);
+    publicVariable(t, QStringLiteral("AdvertisementProfile"), &W::AdvertisementProfile);
+    publicVariable(t, QStringLiteral("SecureWorkstation"), &W::SecureWorkstation);
+    publicVariable(t, QStringLiteral("SecurityPassword"), &W::SecurityPassword);
+    publicVariable(t, QStringLiteral("DefaultLanguage"), &W::DefaultLanguage);
+    publicVariable(t, QStringLiteral("EnableMultiLanguage"), &W::EnableMultiLanguage);
+    publicVariable(t, QStringLiteral("SendCleanupOptions"), &W::SendCleanupOptions);
+    publicVariable(t, QStringLiteral("ActiveProfile"), &W::ActiveProfile);
+    publicVariable(t, QStringLiteral("ActiveWindowsUser"), &W::ActiveWindowsUser);
     objectVariable(t, QStringLiteral("req"), &W::req);
     objectVariable(t, QStringLiteral("rsp"), &W::rsp);
-    t.get(QStringLiteral("openApplications"), [](W& w, Arguments&) { return members::objectOrNothing(DispatchPtr(w.openApplications)); });
-    variable(t, QStringLiteral("Suite"), &W::Suite);
-    variable(t, QStringLiteral("QLTCustomerID"), &W::QLTCustomerID);
+    t.get(QStringLiteral("openApplications"), [](W& w, Arguments&) { return objectResult(DispatchPtr(w.openApplications)); });
+    publicVariable(t, QStringLiteral("Suite"), &W::Suite);
+    publicVariable(t, QStringLiteral("QLTCustomerID"), &W::QLTCustomerID);
 }
 
 // The arguments of both logons: the user and password, handed back after the
@@ -122,7 +120,7 @@ void addLogonMembers(MemberTable<W>& t)
     t.method(QStringLiteral("LogonCustomer"), [](W& w, Arguments& a) {
         auto given = logonArguments(a);
         if (!given)
-            return members::typeMismatch();
+            return typeMismatch();
         Variant errorCode = argumentAt(a, 2).isMissing() ? Variant() : argumentAt(a, 2);
         Variant errorStatus = argumentAt(a, 3).isMissing() ? Variant() : argumentAt(a, 3);
         const Variant result = w.LogonCustomer(given->user, given->password, errorCode, errorStatus, given->billId,
@@ -135,7 +133,7 @@ void addLogonMembers(MemberTable<W>& t)
     t.method(QStringLiteral("QLTLogonCustomer"), [](W& w, Arguments& a) {
         auto given = logonArguments(a);
         if (!given)
-            return members::typeMismatch();
+            return typeMismatch();
         std::int16_t errorCode = toInteger(argumentAt(a, 2)).value_or(0);
         QString errorStatus = textOf(argumentAt(a, 3));
         const std::int16_t result = w.QLTLogonCustomer(given->user, given->password, errorCode, errorStatus,
@@ -187,7 +185,7 @@ void addClientCommands(MemberTable<W>& t)
     t.method(QStringLiteral("EnableCtrlAltDel"), [](W& w, Arguments& a) {
         const auto state = toInteger(argumentAt(a, 0));
         if (!state)
-            return members::typeMismatch();
+            return typeMismatch();
         std::int16_t value = *state;
         w.EnableCtrlAltDel(value);
         return DispatchResult();
@@ -198,7 +196,7 @@ void addClientCommands(MemberTable<W>& t)
     t.method(QStringLiteral("CloseApplication"), [](W& w, Arguments& a) {
         const auto handle = toLong(argumentAt(a, 0));
         if (!handle)
-            return members::typeMismatch();
+            return typeMismatch();
         w.CloseApplication(*handle);
         return DispatchResult();
     });
