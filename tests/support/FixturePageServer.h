@@ -37,6 +37,7 @@ public:
     QString origin() const { return QStringLiteral("http://") + host() + QLatin1Char(':') + port(); }
 
     void setBody(const QString& path, const QByteArray& html);
+    void clearBody(const QString& path) { bodies_.remove(path); }
     void hold(const QString& path);
     void release(const QString& path);
 
