@@ -53,9 +53,11 @@ std::optional<std::int64_t> roundedWhole(const Variant& value, std::int64_t low,
 
 std::optional<double> parseNumberText(const QString& text)
 {
+    // "inf" and "nan" read as numbers in the C locale, but no page or
+    // database text means a number by them.
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (ok)
+    if (ok && std::isfinite(value))
         return value;
     const auto boolean = text.trimmed().toLower();
     if (boolean == u"true")

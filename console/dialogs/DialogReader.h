@@ -24,7 +24,7 @@ public:
     virtual void resetResults() = 0;
 };
 
-// Any reader class with the page readers' fields and FindSelected, held by a dialog.
+// A page reader class (the dialogs' is ovWebBrowser) held by a dialog.
 template <class Reader>
 class ReaderOf : public DialogReader {
 public:

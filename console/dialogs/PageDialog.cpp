@@ -29,9 +29,15 @@ Qt::WindowFlags flagsFor(DialogWindowKind kind)
 
 } // namespace
 
-PageDialog::PageDialog(PageDialogStyle style, std::unique_ptr<DialogReader> reader, QWidget* owner)
+PageDialog::PageDialog(PageDialogStyle style, QWidget* owner, std::unique_ptr<DialogReader> reader)
     : style_(std::move(style)), reader_(std::move(reader)), owner_(owner)
 {
+}
+
+ovWebBrowser* PageDialog::webBrowserReader()
+{
+    auto* held = dynamic_cast<ReaderOf<ovWebBrowser>*>(reader_.get());
+    return held ? &held->reader() : nullptr;
 }
 
 PageDialog::~PageDialog()

@@ -4,6 +4,7 @@
 #include "console/dialogs/PageDialogStyle.h"
 #include "console/shell/PageAddress.h"
 #include "console/shell/PageView.h"
+#include "console/shell/ovWebBrowser.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,7 +37,9 @@ struct PageOpenSteps {
 class PageDialog : public QObject {
     Q_OBJECT
 public:
-    PageDialog(PageDialogStyle style, std::unique_ptr<DialogReader> reader, QWidget* owner = nullptr);
+    // The reader is the dialog's ovWebBrowser unless a test hands another.
+    explicit PageDialog(PageDialogStyle style, QWidget* owner = nullptr,
+                        std::unique_ptr<DialogReader> reader = std::make_unique<ReaderOf<ovWebBrowser>>());
     ~PageDialog() override;
 
     void setSite(const PageSite& site) { site_ = site; }
@@ -50,6 +53,8 @@ public:
     QWidget* window();
     PageView* browser();
     DialogReader& reader() { return *reader_; }
+    // The ovWebBrowser itself, for a dialog's data (null when a test handed another reader).
+    ovWebBrowser* webBrowserReader();
 
 signals:
     // The window was hidden or unloaded: a modal showing ends.

@@ -18,8 +18,7 @@ PageDialogStyle frmMessageBox::messageBoxStyle()
     return style;
 }
 
-frmMessageBox::frmMessageBox(std::unique_ptr<DialogReader> reader, QWidget* owner)
-    : PageDialog(messageBoxStyle(), std::move(reader), owner)
+frmMessageBox::frmMessageBox(QWidget* owner) : PageDialog(messageBoxStyle(), owner)
 {
     knowCommand(QStringLiteral("cmdOK"), [this] { answer(true); });
     knowCommand(QStringLiteral("cmdCancel"), [this] { answer(false); });

@@ -19,7 +19,7 @@ namespace ov::console {
 class frmMessageBox : public PageDialog {
     Q_OBJECT
 public:
-    frmMessageBox(std::unique_ptr<DialogReader> reader, QWidget* owner = nullptr);
+    explicit frmMessageBox(QWidget* owner = nullptr);
 
     // "ShowMessage" shows the message modally; "cmdClose" and "cmdCancel" hide the box.
     void ShowForm(const QString& pID, const QString& msgEnglish = {}, const QString& msgID = {},

@@ -75,6 +75,14 @@ TEST(Conversions, CurrencyFromTextIsExact)
     EXPECT_FALSE(toCurrency(Variant(QStringLiteral("x"))).has_value());
 }
 
+TEST(Conversions, InfinityAndNotANumberAreNoNumbers)
+{
+    for (const char* text : {"inf", "-inf", "nan", "NaN"}) {
+        EXPECT_FALSE(toDouble(Variant(QString::fromLatin1(text))).has_value()) << text;
+        EXPECT_FALSE(toLong(Variant(QString::fromLatin1(text))).has_value()) << text;
+    }
+}
+
 TEST(Conversions, DefaultTextForms)
 {
     struct Case { Variant input; const char* text; };

@@ -16,47 +16,6 @@
 
 namespace ov::test {
 
-// A reader that knows "ovInstance" and the dialog outcomes, with the page
-// command protocol's walk.
-struct OutcomeReader {
-    bool ValidObject = false;
-    bool ValidCommand = false;
-    QString SelectedCommand;
-    QString ErrorMsg;
-    QString ErrorID;
-
-    void FindSelected(const console::PageSnapshot& page)
-    {
-        static const QStringList commands{"cmdSuccess", "cmdError", "cmdCancel", "cmdClose", "cmdOK"};
-        ValidObject = ValidCommand = false;
-        SelectedCommand.clear();
-        QString command;
-        for (const console::ElementSnapshot& element : page.chain) {
-            if (element.id == QLatin1String("ovInstance")) {
-                ValidObject = true;
-                for (const auto& [name, value] : element.attributes) {
-                    if (name.compare(QLatin1String("eMsg"), Qt::CaseInsensitive) == 0)
-                        ErrorMsg = value;
-                    if (name.compare(QLatin1String("eID"), Qt::CaseInsensitive) == 0)
-                        ErrorID = value;
-                }
-                break;
-            }
-            if (commands.contains(element.id))
-                command = element.id;
-        }
-        if (!command.isEmpty()) {
-            ValidCommand = true;
-            SelectedCommand = command;
-        }
-    }
-};
-
-inline std::unique_ptr<console::DialogReader> newReader()
-{
-    return std::make_unique<console::ReaderOf<OutcomeReader>>();
-}
-
 // Runs the action once the view's page has completed and while it shows:
 // the message number of the page's address is handed to it.
 inline QMetaObject::Connection onEveryPage(console::PageView* view, std::function<void(const QString& msgID)> action)

@@ -10,6 +10,8 @@ using namespace ov::test;
 
 namespace {
 
+constexpr int minimumDarkPixels = 50;
+
 int darkPixels(const QImage& image)
 {
     int dark = 0;
@@ -25,12 +27,15 @@ TEST(MessageBoxScreenshot, ConfirmationShowsItsPageInTheBox)
 {
     useWebApplication();
     FixturePageServer server;
-    frmMessageBox box(newReader());
+    frmMessageBox box;
     box.setSite({server.host(), server.port()});
     QImage shot;
     const auto reaction = onEveryPage(box.browser(), [&](const QString&) {
-        runFor(300); // the first frames are drawn
-        shot = box.window()->screen()->grabWindow(box.window()->winId()).toImage();
+        // The page is drawn a few frames after its load.
+        waitFor([&] {
+            shot = box.window()->screen()->grabWindow(box.window()->winId()).toImage();
+            return darkPixels(shot) > minimumDarkPixels;
+        }, 8000);
         clickIn(box.browser(), "cmdOK");
     });
     Watchdog watchdog(&box);
@@ -43,7 +48,7 @@ TEST(MessageBoxScreenshot, ConfirmationShowsItsPageInTheBox)
     EXPECT_EQ(shot.size(), box.window()->size() * box.window()->devicePixelRatio());
     EXPECT_EQ(box.window()->windowTitle(), "DE Vidovur");
     // The page's text and buttons are drawn, not an empty window.
-    EXPECT_GT(darkPixels(shot), 50);
+    EXPECT_GT(darkPixels(shot), minimumDarkPixels);
     EXPECT_TRUE(box.OVActionApproved);
 }
 

@@ -10,7 +10,7 @@ namespace {
 // A page dialog that opens any fixture page and knows the common outcomes.
 class OutcomeDialog : public PageDialog {
 public:
-    OutcomeDialog(const PageDialogStyle& style, frmMessageBox* box) : PageDialog(style, newReader())
+    OutcomeDialog(const PageDialogStyle& style, frmMessageBox* box) : PageDialog(style)
     {
         setMessageBox(box);
         knowCommand("cmdSuccess", [this] {
@@ -50,7 +50,7 @@ protected:
     {
         useWebApplication();
         server = new FixturePageServer;
-        box = new frmMessageBox(newReader());
+        box = new frmMessageBox;
         box->setSite(site());
         dialog = new OutcomeDialog(loginStyle(), box);
         dialog->setSite(site());

@@ -3,6 +3,10 @@
 #include "tests/support/FixturePageServer.h"
 #include "tests/support/WebTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebEngineHistory>
@@ -247,6 +251,50 @@ TEST_F(PageViewTest, NoHistoryForgetsThePagesBefore)
     EXPECT_TRUE(view->history()->canGoBack());
     openAndWait(address("/pages/marker.html"), {true, {}});
     EXPECT_FALSE(view->history()->canGoBack());
+}
+
+// A snapshot in a form that shows every difference.
+QString textOf(const PageSnapshot& snapshot)
+{
+    QStringList lines;
+    for (const ElementSnapshot& element : snapshot.chain) {
+        QStringList attributes;
+        for (const auto& [name, value] : element.attributes)
+            attributes.append(name + "=" + value);
+        lines.append("element " + element.id + " [" + attributes.join(", ") + "]");
+    }
+    for (const ControlSnapshot& control : snapshot.controls)
+        lines.append(QStringLiteral("control %1 %2 %3 %4").arg(control.id, control.name, control.value).arg(control.checked));
+    return lines.join('\n');
+}
+
+// The reader fixture pages, shown in a real view, send the snapshots that
+// their descriptions expect of the bridge.
+TEST_F(PageViewTest, FixturePagesSendTheSnapshotsTheirDescriptionsExpect)
+{
+    const QDir pages(FixturePageServer::pagesFolder());
+    const QStringList descriptions = pages.entryList({"*.json"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(descriptions.isEmpty());
+    for (const QString& name : descriptions) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(pages.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+        openAndWait(address("/" + description.value("page").toString()));
+        const PageSnapshot onLoad = last;
+        for (const QJsonValue& value : description.value("events").toArray()) {
+            const QJsonObject event = value.toObject();
+            PageSnapshot seen = onLoad;
+            if (event.contains("click")) {
+                log.clear();
+                evaluate(QStringLiteral("document.querySelector('%1').click(); true").arg(event.value("click").toString()));
+                ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+                seen = last;
+            }
+            EXPECT_EQ(textOf(seen), textOf(PageSnapshot::fromJson(event.value("snapshot").toObject())))
+                << (event.contains("click") ? event.value("click").toString() : QString("load")).toStdString();
+        }
+    }
 }
 
 } // namespace

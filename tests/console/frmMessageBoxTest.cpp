@@ -11,7 +11,7 @@ protected:
     {
         useWebApplication();
         server = new FixturePageServer;
-        box = new frmMessageBox(newReader());
+        box = new frmMessageBox;
         box->setSite({server->host(), server->port()});
     }
 
