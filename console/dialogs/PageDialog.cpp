@@ -126,12 +126,12 @@ void PageDialog::centreOnOwner()
     window_->move(frame.topLeft());
 }
 
-void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality, PageOpenSteps steps)
+void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
 {
     ensureLoaded();
-    if (steps.writeWaitText)
+    if (style_.writesWaitTextOnOpen)
         view_->writeWaitText();
-    if (steps.resetReader)
+    if (style_.resetsReaderOnOpen)
         reader_->resetResults();
     view_->open(address, options);
     showWindow(modality);

@@ -20,11 +20,6 @@ class frmMessageBox;
 
 enum class Modality { Modal, Modeless };
 
-// What some dialogs do before they open their page.
-struct PageOpenSteps {
-    bool writeWaitText = false; // the wait text again over the page shown
-    bool resetReader = false;   // ValidCommand False, SelectedCommand empty, ValidObject False
-};
 
 // The frame of every page dialog: one window showing one page of the server's
 // web host, read through the page command protocol. The object lives for the
@@ -65,7 +60,7 @@ protected:
     void ensureLoaded();
     // Opens a page of the console's folder and shows the window; a modal
     // showing returns once the window is hidden or unloaded.
-    void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality, PageOpenSteps steps = {});
+    void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality);
     void showWindow(Modality modality, bool waitWhenModal = true);
     // Closes as the dialog's style says: hides or unloads.
     void closeDialog();

@@ -26,6 +26,8 @@ struct PageDialogStyle {
     bool clickGoesOn = true;        // a click goes on to its default action (follow a link, submit)
     bool contextMenu = false;       // the browser's own context menu shows
     bool closeUnloads = false;      // "cmdClose" and "cmdCancel" unload the window rather than hide it
+    bool writesWaitTextOnOpen = false; // opening a page first writes the wait text over the page shown
+    bool resetsReaderOnOpen = false;   // opening a page first resets the reader's results
 };
 
 } // namespace ov::console

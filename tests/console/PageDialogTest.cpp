@@ -24,7 +24,7 @@ public:
     void ShowForm(const QString& pID, const QString& path = {}, Modality modality = Modality::Modeless)
     {
         if (pID == "Open")
-            openPage(PageAddress(site(), path), {}, modality, {true, false});
+            openPage(PageAddress(site(), path), {}, modality);
         else if (pID == "cmdClose" || pID == "cmdCancel")
             closeDialog();
     }
@@ -41,6 +41,7 @@ PageDialogStyle loginStyle()
     style.heightTwips = 2300;
     style.captionNumber = 1019;
     style.caption = "Login";
+    style.writesWaitTextOnOpen = true;
     return style;
 }
 

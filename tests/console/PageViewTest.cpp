@@ -244,6 +244,28 @@ TEST_F(PageViewTest, NoContextMenuUnlessAllowed)
     view->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+TEST_F(PageViewTest, DragPutsItsNonceInTheDataAsPlainText)
+{
+    QString started, ended;
+    connections.append(QObject::connect(view, &PageView::dragStarted, [&](const PageSnapshot& s, const QString& nonce) {
+        log.append("drag:" + idsOf(s));
+        started = nonce;
+    }));
+    connections.append(QObject::connect(view, &PageView::dragEnded, [&](const QString& nonce) { ended = nonce; }));
+    openAndWait(address("/pages/marker.html"));
+    log.clear();
+    const QString carried = evaluate("var data = new DataTransfer();"
+                                     "var button = document.getElementById('cmdCancel');"
+                                     "button.dispatchEvent(new DragEvent('dragstart', {dataTransfer: data, bubbles: true}));"
+                                     "button.dispatchEvent(new DragEvent('dragend', {bubbles: true}));"
+                                     "data.getData('text/plain')").toString();
+    ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(log, QStringList{"drag:cmdCancel/ovInstance/-/-"});
+    EXPECT_EQ(started.size(), 32);
+    EXPECT_EQ(carried, started);
+    EXPECT_EQ(ended, started);
+}
+
 TEST_F(PageViewTest, NoHistoryForgetsThePagesBefore)
 {
     openAndWait(address("/pages/marker.html"));
