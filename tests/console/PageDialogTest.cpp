@@ -171,11 +171,12 @@ TEST_F(PageDialogTest, ModalShowingReturnsWhenHidden)
     EXPECT_EQ(dialog->successes, 0);
 }
 
-TEST_F(PageDialogTest, ClicksOutsideAMarkerOrWithoutACommandDoNothing)
+TEST_F(PageDialogTest, ClickNeedsBothAMarkerAndACommand)
 {
     openAndWait("/pages/marker.html");
     clickIn(dialog->browser(), "outside");
-    dialog->browser()->page()->runJavaScript("document.getElementById('ovInstance').click();");
+    dialog->browser()->page()->runJavaScript("document.getElementById('ovInstance').click();"
+                                             "document.querySelector('.loose').click();");
     runFor(300);
     EXPECT_TRUE(dialog->isShown());
     EXPECT_EQ(dialog->successes, 0);
