@@ -18,6 +18,9 @@ constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
 
+// How long a completed page waits for the last word of the page it replaced.
+constexpr int leaveWaitMs = 1000;
+
 // One profile for every view of the process. Without a storage name it is off
 // the record: history, cache and cookies live in memory only, since some
 // queries carry customer passwords and amounts.
@@ -78,6 +81,9 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
     setPage(page);
     connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
     connect(page, &QWebEnginePage::loadFinished, this, &PageView::onLoadFinished);
+    heldLoadTimer_.setSingleShot(true);
+    heldLoadTimer_.setInterval(leaveWaitMs);
+    connect(&heldLoadTimer_, &QTimer::timeout, this, &PageView::completeHeldLoad);
 }
 
 PageView::~PageView()
@@ -107,6 +113,8 @@ void PageView::startOwnNavigation()
     documentToken_.clear();
     ++generation_;
     pendingOpen_.reset();
+    heldLoad_.reset();
+    heldLoadTimer_.stop();
 }
 
 void PageView::open(const PageAddress& address, const PageOpenOptions& options)
@@ -156,6 +164,8 @@ void PageView::onFrameNavigation()
 {
     documentToken_.clear();
     ++generation_;
+    heldLoad_.reset();
+    heldLoadTimer_.stop();
 }
 
 void PageView::onLoadFinished(bool)
@@ -184,11 +194,14 @@ template <typename F> void PageView::later(F&& step)
 void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
 {
     later([this, generation, report] {
-        if (generation != generation_)
+        // The document left behind has not yet said its last word: what it sent
+        // before (the click that led here) acts first.
+        if (!documentToken_.isEmpty() && documentToken_ != field(report, "token")) {
+            heldLoad_.emplace(generation, report);
+            heldLoadTimer_.start();
             return;
-        const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
-        documentToken_ = ours ? field(report, "token") : QString();
-        emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
+        }
+        completeLoad(generation, report);
     });
     const bool waitPage = report.value(QLatin1String("waitPage")).toBool();
     if (waitPage && waitPageLoading_) {
@@ -204,6 +217,26 @@ void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
     }
 }
 
+void PageView::completeLoad(quint64 generation, const QJsonObject& report)
+{
+    if (generation != generation_)
+        return;
+    const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
+    documentToken_ = ours ? field(report, "token") : QString();
+    emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
+}
+
+void PageView::completeHeldLoad()
+{
+    heldLoadTimer_.stop();
+    if (!heldLoad_)
+        return;
+    const auto [generation, report] = *heldLoad_;
+    heldLoad_.reset();
+    documentToken_.clear();
+    completeLoad(generation, report);
+}
+
 void PageView::takeMessage(const QJsonObject& message)
 {
     later([this, message] { dispatch(message); });
@@ -217,6 +250,8 @@ void PageView::dispatch(const QJsonObject& message)
     const QString kind = field(message, "kind");
     if (kind == QLatin1String("leave")) {
         documentToken_.clear();
+        if (heldLoad_)
+            completeHeldLoad();
         return;
     }
     const PageSnapshot snapshot = PageSnapshot::fromJson(message.value(QLatin1String("snapshot")).toObject());

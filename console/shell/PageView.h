@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineView>
 
@@ -67,6 +68,8 @@ private:
     void onLoadFinished(bool ok);
     void askLoadReport(quint64 generation);
     void takeLoadReport(quint64 generation, const QJsonObject& report);
+    void completeLoad(quint64 generation, const QJsonObject& report);
+    void completeHeldLoad();
     void takeMessage(const QJsonObject& message);
     void dispatch(const QJsonObject& message);
     template <typename F> void later(F&& step);
@@ -79,6 +82,8 @@ private:
     bool waitPageLoading_ = false;
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
+    std::optional<std::pair<quint64, QJsonObject>> heldLoad_;
+    QTimer heldLoadTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
