@@ -200,7 +200,7 @@ void PageDialog::showPageError()
 
 void PageDialog::onPageLoaded(const PageSnapshot& snapshot)
 {
-    if (!style_.readsOnLoad)
+    if (!loaded_ || !style_.readsOnLoad)
         return;
     reader_->FindSelected(snapshot);
     runCommandHandler();
@@ -208,6 +208,8 @@ void PageDialog::onPageLoaded(const PageSnapshot& snapshot)
 
 void PageDialog::onPageClicked(const PageSnapshot& snapshot)
 {
+    if (!loaded_)
+        return;
     reader_->FindSelected(snapshot);
     runCommandHandler();
 }

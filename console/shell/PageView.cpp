@@ -152,12 +152,15 @@ void PageView::writeWaitText()
     page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(html), bridgeWorld);
 }
 
+// The page shown is dropped for a blank one, so nothing of it runs on; until
+// the next opening no document is of the page address's origin.
 void PageView::reset()
 {
     startOwnNavigation();
+    pageOrigin_.clear();
     waitPageLoading_ = false;
     clearHistoryAtLoad_ = false;
-    page()->triggerAction(QWebEnginePage::Stop);
+    page()->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void PageView::onFrameNavigation()

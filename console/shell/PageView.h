@@ -44,7 +44,8 @@ public:
     void showWaitPage();
     // The wait text as the body of the document shown now.
     void writeWaitText();
-    // Stops whatever loads; nothing shown before reports any longer.
+    // Drops whatever is shown or loading for a blank page; nothing reports
+    // until the next opening.
     void reset();
 
     // The window's document is set: a completed top-level page that still reports.

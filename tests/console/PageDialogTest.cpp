@@ -158,6 +158,19 @@ TEST_F(PageDialogTest, ReopenAfterUnloadShowsTheWaitText)
     EXPECT_FALSE(dialog->isShown());
 }
 
+TEST_F(PageDialogTest, UnloadedDialogsPageRunsNoLonger)
+{
+    server->setBody("/pages/timed.html", "<html><body><p>Soon done</p><script>"
+                                         "setTimeout(function () { location.href = '/pages/result.html'; }, 300);"
+                                         "</script></body></html>");
+    openAndWait("/pages/timed.html");
+    dialog->window()->close();
+    runFor(800);
+    EXPECT_TRUE(server->requestsFor("/pages/result.html").isEmpty());
+    EXPECT_EQ(dialog->successes, 0);
+    server->clearBody("/pages/timed.html");
+}
+
 TEST_F(PageDialogTest, ModalShowingReturnsWhenHidden)
 {
     connections.append(QObject::connect(dialog->browser(), &PageView::loaded, [](const PageSnapshot& page) {
