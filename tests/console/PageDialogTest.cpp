@@ -141,6 +141,11 @@ TEST_F(PageDialogTest, LoadSizesAndCaptionsTheWindow)
     const qreal dpi = dialog->window()->screen()->logicalDotsPerInch();
     EXPECT_EQ(dialog->window()->size(), QSize(qRound(4420 * dpi / 1440), qRound(1920 * dpi / 1440)));
     EXPECT_EQ(dialog->browser()->geometry(), QRect(QPoint(0, 0), dialog->window()->size()));
+    // A dialog window, centred (here, without an owner, on the screen).
+    EXPECT_EQ(dialog->window()->windowType(), Qt::Dialog);
+    EXPECT_FALSE(dialog->window()->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    const QPoint offset = dialog->window()->frameGeometry().center() - dialog->window()->screen()->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2);
 }
 
 TEST_F(PageDialogTest, ReopenAfterUnloadShowsTheWaitText)

@@ -1,5 +1,7 @@
 #include "DialogTestSupport.h"
 
+#include <QScreen>
+
 using namespace ov::console;
 using namespace ov::test;
 
@@ -50,6 +52,9 @@ TEST_F(MessageBoxTest, CloseBoxAfterAnApprovalDeclines)
     // Unloaded, it loads again for the next message.
     EXPECT_TRUE(confirm("1025", [](const QString&) { clickIn(box->browser(), "cmdOK"); }));
     EXPECT_EQ(box->window()->windowTitle(), "DE Vidovur");
+    EXPECT_EQ(box->window()->windowType(), Qt::Window);
+    const qreal dpi = box->window()->screen()->logicalDotsPerInch();
+    EXPECT_EQ(box->window()->size(), QSize(qRound(4420 * dpi / 1440), qRound(1620 * dpi / 1440)));
 }
 
 TEST_F(MessageBoxTest, NoticeContinuesAfterEveryWayOfClosing)
