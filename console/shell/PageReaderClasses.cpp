@@ -31,4 +31,13 @@ const QList<PageReaderClass>& pageReaderClasses()
     return classes;
 }
 
+DispatchPtr createPageReader(const QString& name)
+{
+    for (const PageReaderClass& readerClass : pageReaderClasses()) {
+        if (readerClass.name.compare(name, Qt::CaseInsensitive) == 0)
+            return readerClass.create();
+    }
+    return nullptr;
+}
+
 } // namespace ov::console

@@ -18,4 +18,8 @@ struct PageReaderClass {
 // The eight page reader classes, ovWebBrowser first.
 const QList<PageReaderClass>& pageReaderClasses();
 
+// A new reader of the class of that name, matched without regard to case;
+// nullptr for any other name.
+DispatchPtr createPageReader(const QString& name);
+
 } // namespace ov::console

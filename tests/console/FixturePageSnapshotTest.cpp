@@ -29,15 +29,6 @@ QJsonObject readJson(const QString& path)
     return document.object();
 }
 
-DispatchPtr createReader(const QString& name)
-{
-    for (const console::PageReaderClass& readerClass : console::pageReaderClasses()) {
-        if (readerClass.name == name)
-            return readerClass.create();
-    }
-    return nullptr;
-}
-
 // A property's value in the JSON's terms: Booleans as true/false, numbers and
 // texts in their default text form.
 QString expectedText(const QJsonValue& value)
@@ -60,7 +51,7 @@ TEST(FixturePages, ExpectedSnapshotsReadAsDescribed)
         SCOPED_TRACE(name.toStdString());
         const QJsonObject description = readJson(pages.filePath(name));
         EXPECT_TRUE(pages.exists(description.value("page").toString()));
-        const DispatchPtr reader = createReader(description.value("reader").toString());
+        const DispatchPtr reader = console::createPageReader(description.value("reader").toString());
         ASSERT_TRUE(reader);
         const QJsonArray events = description.value("events").toArray();
         ASSERT_FALSE(events.isEmpty());

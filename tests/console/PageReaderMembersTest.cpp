@@ -66,7 +66,11 @@ TEST(PageReaderMembers, InterfaceOrderOfEveryReader)
         ASSERT_EQ(names.size(), c.dataProperties + results.size() + 1) << c.name;
         EXPECT_EQ(names.mid(c.resultsLast ? c.dataProperties : 0, results.size()), results) << c.name;
         EXPECT_EQ(names.last(), "FindSelected") << c.name;
+        const DispatchPtr byName = createPageReader(QString::fromLatin1(c.name).toUpper());
+        ASSERT_TRUE(byName) << c.name;
+        EXPECT_EQ(byName->typeName(), c.name);
     }
+    EXPECT_FALSE(createPageReader(QStringLiteral("ovNothing")));
 }
 
 TEST(PageReaderMembers, PropertiesByNameWithoutRegardToCase)

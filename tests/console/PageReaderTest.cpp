@@ -30,15 +30,6 @@ Variant money(const char* text)
     return Variant(*Currency::fromText(QString::fromLatin1(text)));
 }
 
-DispatchPtr createReader(const QString& name)
-{
-    for (const console::PageReaderClass& readerClass : console::pageReaderClasses()) {
-        if (readerClass.name == name)
-            return readerClass.create();
-    }
-    return nullptr;
-}
-
 // The late-bound call that outside callers make.
 void findSelected(Dispatch& reader, const PageSnapshot& page)
 {
@@ -68,7 +59,7 @@ struct Case {
 void check(const Case& c)
 {
     SCOPED_TRACE(c.what);
-    const DispatchPtr reader = createReader(QString::fromLatin1(c.reader));
+    const DispatchPtr reader = console::createPageReader(QString::fromLatin1(c.reader));
     ASSERT_TRUE(reader);
     findSelected(*reader, c.earlier);
     findSelected(*reader, c.page);
