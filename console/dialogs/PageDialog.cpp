@@ -1,0 +1,229 @@
+#include "console/dialogs/PageDialog.h"
+
+#include "common/settings/ChangeLang.h"
+#include "console/dialogs/DialogGeometry.h"
+#include "console/dialogs/PageDialogWindow.h"
+#include "console/dialogs/frmMessageBox.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace ov::console {
+namespace {
+
+constexpr Qt::WindowFlags fixedFrame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+Qt::WindowFlags flagsFor(DialogWindowKind kind)
+{
+    switch (kind) {
+    case DialogWindowKind::Dialog:
+        return Qt::Dialog | fixedFrame;
+    case DialogWindowKind::Single:
+        return Qt::Window | fixedFrame;
+    case DialogWindowKind::Sizable:
+        break;
+    }
+    return Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint;
+}
+
+} // namespace
+
+PageDialog::PageDialog(PageDialogStyle style, QWidget* owner, std::unique_ptr<DialogReader> reader)
+    : style_(std::move(style)), reader_(std::move(reader)), owner_(owner)
+{
+}
+
+ovWebBrowser* PageDialog::webBrowserReader()
+{
+    auto* held = dynamic_cast<ReaderOf<ovWebBrowser>*>(reader_.get());
+    return held ? &held->reader() : nullptr;
+}
+
+PageDialog::~PageDialog()
+{
+    delete window_;
+}
+
+bool PageDialog::isShown() const
+{
+    return window_ && window_->isVisible();
+}
+
+QWidget* PageDialog::window()
+{
+    if (!window_)
+        createWindow();
+    return window_;
+}
+
+PageView* PageDialog::browser()
+{
+    if (!window_)
+        createWindow();
+    return view_;
+}
+
+// The window and its browser are made once; an unload only resets them.
+void PageDialog::createWindow()
+{
+    window_ = new PageDialogWindow(owner_, flagsFor(style_.window));
+    view_ = new PageView({style_.clickGoesOn, style_.contextMenu}, window_);
+    connect(window_, &PageDialogWindow::closeBoxPressed, this, &PageDialog::unloadWindow);
+    connect(window_, &PageDialogWindow::resized, this, [this] {
+        if (style_.resizeHandling)
+            placeBrowser();
+    });
+    connect(view_, &PageView::loaded, this, &PageDialog::onPageLoaded);
+    connect(view_, &PageView::clicked, this, &PageDialog::onPageClicked);
+}
+
+void PageDialog::ensureLoaded()
+{
+    if (!loaded_)
+        load();
+}
+
+void PageDialog::load()
+{
+    if (!window_)
+        createWindow();
+    loaded_ = true;
+    const qreal dpi = dotsPerInch();
+    const QSize client = clientSizeForOuter(style_.widthTwips, style_.heightTwips, dpi);
+    if (style_.window == DialogWindowKind::Sizable)
+        window_->resize(client);
+    else
+        window_->setFixedSize(client);
+    window_->setWindowTitle(style_.captionLookedUp ? ChangeLang::GetText(style_.captionNumber, style_.caption)
+                                                   : style_.caption);
+    if (style_.captionLookedUp)
+        ChangeLang::ApplyLanguage(window_);
+    if (style_.loadShowsWaitPage)
+        view_->showWaitPage();
+    placeBrowser();
+}
+
+void PageDialog::placeBrowser()
+{
+    const qreal dpi = dotsPerInch();
+    view_->setGeometry(QRect(QPoint(0, 0), browserSize(outerSizeForClient(window_->size(), dpi), dpi)));
+}
+
+qreal PageDialog::dotsPerInch() const
+{
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+void PageDialog::centreOnOwner()
+{
+    const QRect area = owner_ && owner_->isVisible() ? owner_->frameGeometry()
+                       : QGuiApplication::primaryScreen()  ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                           : QRect();
+    QRect frame = window_->frameGeometry();
+    frame.moveCenter(area.center());
+    window_->move(frame.topLeft());
+}
+
+void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
+{
+    ensureLoaded();
+    if (style_.writesWaitTextOnOpen)
+        view_->writeWaitText();
+    if (style_.resetsReaderOnOpen)
+        reader_->resetResults();
+    view_->open(address, options);
+    showWindow(modality);
+}
+
+void PageDialog::showWindow(Modality modality, bool waitWhenModal)
+{
+    ensureLoaded();
+    if (!window_->isVisible()) {
+        window_->setWindowModality(modality == Modality::Modal ? Qt::ApplicationModal : Qt::NonModal);
+        centreOnOwner();
+        window_->show();
+    }
+    window_->raise();
+    window_->activateWindow();
+    if (modality == Modality::Modal && waitWhenModal)
+        waitWhileShown();
+}
+
+// A nested loop: the console's other windows, timers and the server's calls go on meanwhile.
+void PageDialog::waitWhileShown()
+{
+    if (!isShown())
+        return;
+    QEventLoop loop;
+    connect(this, &PageDialog::windowClosed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void PageDialog::closeDialog()
+{
+    if (style_.closeUnloads)
+        unloadWindow();
+    else
+        hideWindow();
+}
+
+void PageDialog::hideWindow()
+{
+    if (window_)
+        window_->hide();
+    emit windowClosed();
+}
+
+// The window goes away as if it had never been loaded; the next use runs Load again.
+void PageDialog::unloadWindow()
+{
+    if (window_) {
+        window_->hide();
+        view_->reset();
+    }
+    loaded_ = false;
+    emit windowClosed();
+}
+
+void PageDialog::knowCommand(const QString& command, std::function<void()> action)
+{
+    commands_.insert(command, std::move(action));
+}
+
+void PageDialog::showPageError()
+{
+    if (messageBox_)
+        messageBox_->ShowForm(QStringLiteral("ShowMessage"), reader_->ErrorMsg(), reader_->ErrorID(), QString(), 1);
+}
+
+void PageDialog::onPageLoaded(const PageSnapshot& snapshot)
+{
+    if (!loaded_ || !style_.readsOnLoad)
+        return;
+    reader_->FindSelected(snapshot);
+    runCommandHandler();
+}
+
+void PageDialog::onPageClicked(const PageSnapshot& snapshot)
+{
+    if (!loaded_)
+        return;
+    reader_->FindSelected(snapshot);
+    runCommandHandler();
+}
+
+// Acts only on a command inside a marker, and only on the commands this dialog knows.
+void PageDialog::runCommandHandler()
+{
+    if (!reader_->ValidObject() || !reader_->ValidCommand())
+        return;
+    const auto action = commands_.find(reader_->SelectedCommand());
+    if (action == commands_.end())
+        return;
+    const std::function<void()> run = action.value();
+    run();
+}
+
+} // namespace ov::console

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "console/dialogs/DialogReader.h"
+#include "console/dialogs/PageDialogStyle.h"
+#include "console/shell/PageAddress.h"
+#include "console/shell/PageView.h"
+#include "console/shell/ovWebBrowser.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace ov::console {
+
+class PageDialogWindow;
+class frmMessageBox;
+
+enum class Modality { Modal, Modeless };
+
+
+// The frame of every page dialog: one window showing one page of the server's
+// web host, read through the page command protocol. The object lives for the
+// process; its window is loaded on first use, hidden or unloaded when closed,
+// and loaded again (the Load steps) on the next use after an unload. The
+// reader and whatever the dialog reports survive both.
+//
+// Each dialog's ShowForm opens its page with openPage() and closes with
+// closeDialog(); the commands it knows are registered with knowCommand().
+class PageDialog : public QObject {
+    Q_OBJECT
+public:
+    // The reader is the dialog's ovWebBrowser unless a test hands another.
+    explicit PageDialog(PageDialogStyle style, QWidget* owner = nullptr,
+                        std::unique_ptr<DialogReader> reader = std::make_unique<ReaderOf<ovWebBrowser>>());
+    ~PageDialog() override;
+
+    void setSite(const PageSite& site) { site_ = site; }
+    const PageSite& site() const { return site_; }
+    // Where "cmdError" shows the page's error.
+    void setMessageBox(frmMessageBox* box) { messageBox_ = box; }
+
+    bool isLoaded() const { return loaded_; }
+    bool isShown() const;
+    // The window and its browser, made on first need and kept for the process.
+    QWidget* window();
+    PageView* browser();
+    DialogReader& reader() { return *reader_; }
+    // The ovWebBrowser itself, for a dialog's data (null when a test handed another reader).
+    ovWebBrowser* webBrowserReader();
+
+signals:
+    // The window was hidden or unloaded: a modal showing ends.
+    void windowClosed();
+
+protected:
+    // Loads the window when it is not loaded.
+    void ensureLoaded();
+    // Opens a page of the console's folder and shows the window; a modal
+    // showing returns once the window is hidden or unloaded.
+    void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality);
+    void showWindow(Modality modality, bool waitWhenModal = true);
+    // Closes as the dialog's style says: hides or unloads.
+    void closeDialog();
+    void hideWindow();
+    void unloadWindow();
+    void waitWhileShown();
+
+    void knowCommand(const QString& command, std::function<void()> action);
+    // "cmdError": the page's error text and number go to the message box as a notice.
+    void showPageError();
+
+    // A completed page (when the style reads on load) and each click are read
+    // and handed to the command handler.
+    virtual void onPageLoaded(const PageSnapshot& snapshot);
+    virtual void onPageClicked(const PageSnapshot& snapshot);
+    void runCommandHandler();
+
+    const PageDialogStyle& style() const { return style_; }
+
+private:
+    void createWindow();
+    void load();
+    void placeBrowser();
+    void centreOnOwner();
+    qreal dotsPerInch() const;
+
+    PageDialogStyle style_;
+    std::unique_ptr<DialogReader> reader_;
+    QPointer<QWidget> owner_;
+    PageDialogWindow* window_ = nullptr;
+    PageView* view_ = nullptr;
+    PageSite site_;
+    frmMessageBox* messageBox_ = nullptr;
+    QHash<QString, std::function<void()>> commands_;
+    bool loaded_ = false;
+};
+
+} // namespace ov::console

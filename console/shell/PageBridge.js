@@ -1,0 +1,129 @@
+// Reports what the operator does in a page to the window that shows it. It runs
+// in its own script world, so the page's scripts can neither see nor call it.
+// Every message carries this document's token; the window acts only on the
+// token of the document it last saw complete.
+(function () {
+    'use strict';
+    if (window.ovBridge)
+        return;
+
+    var policy = { clickGoesOn: OV_CLICK_GOES_ON, contextMenu: OV_CONTEXT_MENU };
+    var maxChain = 102;
+    var token = randomText();
+    var channelObject = null;
+    var waiting = [];
+    var left = false;
+    var dragNonce = '';
+
+    function randomText() {
+        var bytes = new Uint8Array(16);
+        window.crypto.getRandomValues(bytes);
+        return Array.prototype.map.call(bytes, function (b) {
+            return ('0' + b.toString(16)).slice(-2);
+        }).join('');
+    }
+
+    function attributesOf(element) {
+        var list = [];
+        for (var i = 0; i < element.attributes.length; ++i)
+            list.push([element.attributes[i].name, element.attributes[i].value]);
+        return list;
+    }
+
+    // The start element and its ancestors up to the root element.
+    function chainFrom(start) {
+        var chain = [];
+        var element = start;
+        while (element && element.nodeType === Node.ELEMENT_NODE && chain.length < maxChain) {
+            chain.push({ id: element.getAttribute('id') || '', attributes: attributesOf(element) });
+            element = element.parentNode;
+        }
+        return chain;
+    }
+
+    function controlsOf(doc) {
+        var list = [];
+        var found = doc.querySelectorAll('input, select, textarea');
+        for (var i = 0; i < found.length; ++i) {
+            var control = found[i];
+            list.push({ id: control.getAttribute('id') || '', name: control.getAttribute('name') || '',
+                        value: String(control.value), checked: !!control.checked });
+        }
+        return list;
+    }
+
+    function snapshotOf(start) {
+        return { chain: chainFrom(start), controls: controlsOf(document) };
+    }
+
+    function post(message) {
+        var text = JSON.stringify(message);
+        if (channelObject)
+            channelObject.report(text);
+        else
+            waiting.push(text);
+    }
+
+    function send(kind, fields) {
+        if (left)
+            return;
+        fields.kind = kind;
+        fields.token = token;
+        post(fields);
+    }
+
+    // The last word of a document: everything it sent before has reached the
+    // window once this arrives, and it sends nothing after.
+    function leave() {
+        if (left)
+            return;
+        send('leave', {});
+        left = true;
+    }
+
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        channelObject = channel.objects.ovBridge;
+        var queued = waiting;
+        waiting = [];
+        queued.forEach(function (text) { channelObject.report(text); });
+    });
+
+    document.addEventListener('click', function (event) {
+        send('click', { snapshot: snapshotOf(event.target) });
+        if (!policy.clickGoesOn)
+            event.preventDefault();
+    }, true);
+
+    document.addEventListener('contextmenu', function (event) {
+        send('contextmenu', { snapshot: snapshotOf(event.target) });
+        if (!policy.contextMenu)
+            event.preventDefault();
+    }, true);
+
+    document.addEventListener('dragstart', function (event) {
+        dragNonce = randomText();
+        if (event.dataTransfer)
+            event.dataTransfer.setData('text/plain', dragNonce);
+        send('dragstart', { snapshot: snapshotOf(event.target), nonce: dragNonce });
+    }, true);
+
+    document.addEventListener('dragend', function () {
+        send('dragend', { nonce: dragNonce });
+    }, true);
+
+    window.addEventListener('beforeunload', leave, true);
+    window.addEventListener('pagehide', leave, true);
+
+    window.ovBridge = {
+        loadReport: function () {
+            var root = document.documentElement;
+            return JSON.stringify({ token: token, origin: window.location.origin,
+                                    waitPage: !!root && root.hasAttribute('data-ovwait'),
+                                    snapshot: left ? { chain: [], controls: [] } : snapshotOf(document.body) });
+        },
+        setPolicy: function (clickGoesOn, contextMenu) {
+            policy.clickGoesOn = clickGoesOn;
+            policy.contextMenu = contextMenu;
+        }
+    };
+})();

@@ -1,0 +1,322 @@
+#include "console/shell/OperatorAuthorization.h"
+#include "console/shell/PageView.h"
+#include "tests/support/FixturePageServer.h"
+#include "tests/support/WebTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebEngineHistory>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ov::console;
+using ov::test::FixturePageServer;
+using ov::test::runFor;
+using ov::test::waitFor;
+
+namespace {
+
+// What the view reported, in order: "load:<ids>" or "click:<ids>", the ids of
+// the snapshot's chain joined by "/" ("-" for an element without one).
+QString idsOf(const PageSnapshot& snapshot)
+{
+    QStringList ids;
+    for (const ElementSnapshot& element : snapshot.chain)
+        ids.append(element.id.isEmpty() ? QStringLiteral("-") : element.id);
+    return ids.join(QLatin1Char('/'));
+}
+
+class PageViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ov::test::useWebApplication();
+        server = new FixturePageServer;
+        elsewhere = new FixturePageServer;
+        view = new PageView;
+        view->resize(400, 300);
+        view->show();
+    }
+
+    void SetUp() override
+    {
+        server->clearRequests();
+        view->setPolicy({});
+        connections = {
+            QObject::connect(view, &PageView::loaded, [this](const PageSnapshot& s) { log.append("load:" + idsOf(s)); last = s; }),
+            QObject::connect(view, &PageView::clicked, [this](const PageSnapshot& s) { log.append("click:" + idsOf(s)); last = s; }),
+            QObject::connect(view, &PageView::contextMenuAsked,
+                             [this](const PageSnapshot& s) { log.append("contextmenu:" + idsOf(s)); }),
+        };
+    }
+
+    void TearDown() override
+    {
+        for (const auto& connection : connections)
+            QObject::disconnect(connection);
+    }
+
+    PageAddress address(const QString& path, const FixturePageServer* host = server) const
+    {
+        return PageAddress({host->host(), host->port()}, path);
+    }
+
+    // Opens a page and waits for its completion report.
+    void openAndWait(const PageAddress& page, const PageOpenOptions& options = {})
+    {
+        log.clear();
+        view->open(page, options);
+        ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << page.text().toStdString();
+    }
+
+    QVariant evaluate(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant& value) { result = value; done = true; });
+        waitFor([&] { return done; });
+        return result;
+    }
+
+    void clickElement(const QString& id)
+    {
+        evaluate(QStringLiteral("document.getElementById('%1').click(); true").arg(id));
+    }
+
+    static inline FixturePageServer* server = nullptr;
+    static inline FixturePageServer* elsewhere = nullptr;
+    static inline PageView* view = nullptr;
+
+    QStringList log;
+    PageSnapshot last;
+    QList<QMetaObject::Connection> connections;
+};
+
+TEST_F(PageViewTest, OperatorHeaderGoesOnTheTopLevelRequestOnly)
+{
+    struct Case {
+        QString name, password;
+        QByteArray header;
+    };
+    for (const Case& c : {Case{"", "", "Basic Og=="}, Case{"anna", "s3cret", "Basic YW5uYTpzM2NyZXQ="}}) {
+        server->clearRequests();
+        openAndWait(address("/pages/frame.html"), {false, operatorAuthorization(c.name, c.password)});
+        ASSERT_TRUE(waitFor([&] { return !server->requestsFor("/pages/inner.html").isEmpty(); }));
+        EXPECT_EQ(server->requestsFor("/pages/frame.html").value(0).header("Authorization"), c.header);
+        EXPECT_FALSE(server->requestsFor("/pages/inner.html").value(0).hasHeader("Authorization"));
+    }
+    // A link that the page follows carries none either.
+    openAndWait(address("/pages/marker.html"), {false, operatorAuthorization("anna", "x")});
+    log.clear();
+    clickElement("cmdSuccess");
+    ASSERT_TRUE(waitFor([&] { return log.size() == 2; })) << log.join(' ').toStdString();
+    EXPECT_FALSE(server->requestsFor("/pages/result.html").value(0).hasHeader("Authorization"));
+    // A plain opening sends no header at all.
+    server->clearRequests();
+    openAndWait(address("/pages/marker.html"));
+    EXPECT_FALSE(server->requestsFor("/pages/marker.html").value(0).hasHeader("Authorization"));
+}
+
+TEST_F(PageViewTest, QueryValueArrivesWhole)
+{
+    const QString value = QString::fromUtf8("a&b?c=d #1+2 caf\xc3\xa9");
+    openAndWait(address("/pages/result.html").add("Message", value).add("msgID", "1025"));
+    const QUrlQuery query(server->requestsFor("/pages/result.html").value(0).query);
+    EXPECT_EQ(query.queryItemValue("Message", QUrl::FullyDecoded), value);
+    EXPECT_EQ(query.queryItemValue("msgID"), "1025");
+}
+
+TEST_F(PageViewTest, BodyReportsOnLoadWithTheRootElementsAttributes)
+{
+    openAndWait(address("/pages/result.html"));
+    EXPECT_EQ(log, QStringList{"load:cmdSuccess/ovInstance"});
+    ASSERT_EQ(last.chain.size(), 2);
+    EXPECT_TRUE(last.chain[1].attributes.contains(std::pair<QString, QString>("billid", "5")));
+}
+
+TEST_F(PageViewTest, ClickReportsTheChainAndTheControls)
+{
+    openAndWait(address("/pages/marker.html"));
+    log.clear();
+    clickElement("cmdCancel");
+    ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+    EXPECT_EQ(log, QStringList{"click:cmdCancel/ovInstance/-/-"});
+    ASSERT_EQ(last.controls.size(), 2);
+    EXPECT_EQ(last.controls[0].id, "txtCredit");
+    EXPECT_EQ(last.controls[0].value, "2.50");
+    EXPECT_TRUE(last.controls[1].checked);
+}
+
+TEST_F(PageViewTest, LinkInsideMarkerReportsItsClickOnceThenTheNewPageLoads)
+{
+    openAndWait(address("/pages/marker.html"));
+    log.clear();
+    clickElement("cmdSuccess");
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+    runFor(200);
+    EXPECT_EQ(log, (QStringList{"click:cmdSuccess/ovInstance/-/-", "load:cmdSuccess/ovInstance"}));
+}
+
+TEST_F(PageViewTest, WaitPageCompletesWithNothing)
+{
+    log.clear();
+    view->showWaitPage();
+    ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+    EXPECT_EQ(log, QStringList{"load:"});
+    EXPECT_TRUE(evaluate("document.body.innerText").toString().contains("Getting data from the server. Please wait!"));
+    EXPECT_FALSE(view->hasDocument());
+}
+
+TEST_F(PageViewTest, WaitPageStaysUntilTheHeldPageArrives)
+{
+    server->hold("/pages/result.html");
+    log.clear();
+    view->showWaitPage();
+    view->open(address("/pages/result.html"));
+    ASSERT_TRUE(waitFor([&] { return !server->requestsFor("/pages/result.html").isEmpty(); }));
+    EXPECT_TRUE(evaluate("document.body.innerText").toString().contains("Please wait!"));
+    server->release("/pages/result.html");
+    ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (QStringList{"load:", "load:cmdSuccess/ovInstance"}));
+}
+
+TEST_F(PageViewTest, FrameNavigationSilencesThePage)
+{
+    openAndWait(address("/pages/frame.html"));
+    ASSERT_TRUE(view->hasDocument());
+    log.clear();
+    clickElement("cmdCancel");
+    ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+    evaluate("document.getElementById('inner').src = '/pages/inner-next.html'; true");
+    ASSERT_TRUE(waitFor([&] { return !server->requestsFor("/pages/inner-next.html").isEmpty(); }));
+    runFor(100);
+    EXPECT_FALSE(view->hasDocument());
+    clickElement("cmdCancel");
+    runFor(300);
+    EXPECT_EQ(log, QStringList{"click:cmdCancel/ovInstance/-/-"});
+}
+
+TEST_F(PageViewTest, PageOfAnotherOriginYieldsNoCommand)
+{
+    server->setBody("/pages/away.html", QStringLiteral("<html><body><div id=\"ovInstance\"><a id=\"cmdSuccess\" href=\"%1/pages/result.html\">away</a>"
+                                                       "</div></body></html>").arg(elsewhere->origin()).toUtf8());
+    openAndWait(address("/pages/away.html"));
+    log.clear();
+    clickElement("cmdSuccess");
+    ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
+    // Its completion reports an empty page, and its clicks report nothing.
+    EXPECT_EQ(log, (QStringList{"click:cmdSuccess/ovInstance/-/-", "load:"}));
+    EXPECT_FALSE(view->hasDocument());
+    log.clear();
+    evaluate("document.body.click(); true");
+    runFor(300);
+    EXPECT_TRUE(log.isEmpty());
+    // The same page opened as the page address does report.
+    openAndWait(address("/pages/result.html", elsewhere));
+    EXPECT_EQ(log, QStringList{"load:cmdSuccess/ovInstance"});
+}
+
+TEST_F(PageViewTest, NoContextMenuUnlessAllowed)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    int menus = 0;
+    const auto counting = QObject::connect(view, &QWidget::customContextMenuRequested, [&] { ++menus; });
+    for (const bool allowed : {false, true}) {
+        view->setPolicy({true, allowed});
+        openAndWait(address("/pages/marker.html"));
+        runFor(100);
+        log.clear();
+        menus = 0;
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::RightButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << allowed;
+        runFor(300);
+        EXPECT_TRUE(log.first().startsWith("contextmenu:")) << log.join(' ').toStdString();
+        EXPECT_EQ(menus, allowed ? 1 : 0) << allowed;
+    }
+    QObject::disconnect(counting);
+    view->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+TEST_F(PageViewTest, DragPutsItsNonceInTheDataAsPlainText)
+{
+    QString started, ended;
+    connections.append(QObject::connect(view, &PageView::dragStarted, [&](const PageSnapshot& s, const QString& nonce) {
+        log.append("drag:" + idsOf(s));
+        started = nonce;
+    }));
+    connections.append(QObject::connect(view, &PageView::dragEnded, [&](const QString& nonce) { ended = nonce; }));
+    openAndWait(address("/pages/marker.html"));
+    log.clear();
+    const QString carried = evaluate("var data = new DataTransfer();"
+                                     "var button = document.getElementById('cmdCancel');"
+                                     "button.dispatchEvent(new DragEvent('dragstart', {dataTransfer: data, bubbles: true}));"
+                                     "button.dispatchEvent(new DragEvent('dragend', {bubbles: true}));"
+                                     "data.getData('text/plain')").toString();
+    ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(log, QStringList{"drag:cmdCancel/ovInstance/-/-"});
+    EXPECT_EQ(started.size(), 32);
+    EXPECT_EQ(carried, started);
+    EXPECT_EQ(ended, started);
+}
+
+TEST_F(PageViewTest, NoHistoryForgetsThePagesBefore)
+{
+    openAndWait(address("/pages/marker.html"));
+    openAndWait(address("/pages/result.html"));
+    EXPECT_TRUE(view->history()->canGoBack());
+    openAndWait(address("/pages/marker.html"), {true, {}});
+    EXPECT_FALSE(view->history()->canGoBack());
+}
+
+// A snapshot in a form that shows every difference.
+QString textOf(const PageSnapshot& snapshot)
+{
+    QStringList lines;
+    for (const ElementSnapshot& element : snapshot.chain) {
+        QStringList attributes;
+        for (const auto& [name, value] : element.attributes)
+            attributes.append(name + "=" + value);
+        lines.append("element " + element.id + " [" + attributes.join(", ") + "]");
+    }
+    for (const ControlSnapshot& control : snapshot.controls)
+        lines.append(QStringLiteral("control %1 %2 %3 %4").arg(control.id, control.name, control.value).arg(control.checked));
+    return lines.join('\n');
+}
+
+// The reader fixture pages, shown in a real view, send the snapshots that
+// their descriptions expect of the bridge.
+TEST_F(PageViewTest, FixturePagesSendTheSnapshotsTheirDescriptionsExpect)
+{
+    const QDir pages(FixturePageServer::pagesFolder());
+    const QStringList descriptions = pages.entryList({"*.json"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(descriptions.isEmpty());
+    for (const QString& name : descriptions) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(pages.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+        openAndWait(address("/" + description.value("page").toString()));
+        const PageSnapshot onLoad = last;
+        for (const QJsonValue& value : description.value("events").toArray()) {
+            const QJsonObject event = value.toObject();
+            PageSnapshot seen = onLoad;
+            if (event.contains("click")) {
+                log.clear();
+                evaluate(QStringLiteral("document.querySelector('%1').click(); true").arg(event.value("click").toString()));
+                ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+                seen = last;
+            }
+            EXPECT_EQ(textOf(seen), textOf(PageSnapshot::fromJson(event.value("snapshot").toObject())))
+                << (event.contains("click") ? event.value("click").toString() : QString("load")).toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <utility>
+
+class QTcpSocket;
+
+namespace ov::test {
+
+// One request as the fixture server received it.
+struct RecordedRequest {
+    QString path;
+    QString query; // as sent, still percent-encoded
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // The value of a header (names without regard to case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+};
+
+// A loopback web host for page tests: serves tests/fixtures/pages/ and bodies
+// that a test sets per path, and records the path, query and headers of every
+// request. A held path is answered only when the test releases it.
+class FixturePageServer : public QObject {
+public:
+    explicit FixturePageServer(const QHostAddress& address = QHostAddress::LocalHost);
+
+    QString host() const { return server_.serverAddress().toString(); }
+    QString port() const { return QString::number(server_.serverPort()); }
+    QString origin() const { return QStringLiteral("http://") + host() + QLatin1Char(':') + port(); }
+
+    void setBody(const QString& path, const QByteArray& html);
+    void clearBody(const QString& path) { bodies_.remove(path); }
+    void hold(const QString& path);
+    void release(const QString& path);
+
+    const QList<RecordedRequest>& requests() const { return requests_; }
+    QList<RecordedRequest> requestsFor(const QString& path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // Where the fixture pages live in the source tree.
+    static QString pagesFolder();
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const RecordedRequest& request);
+    QByteArray responseFor(const QString& path) const;
+
+    QTcpServer server_;
+    QHash<QString, QByteArray> bodies_;
+    QHash<QString, QList<QTcpSocket*>> held_;
+    QList<QString> heldPaths_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+    QList<RecordedRequest> requests_;
+};
+
+} // namespace ov::test
