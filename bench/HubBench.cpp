@@ -15,27 +15,22 @@ namespace {
 
 using namespace ov;
 
-// Sockets that report every send complete at once.
+// Sockets that take every message at once.
 class InstantLinks : public WorkstationLinks {
 public:
-    explicit InstantLinks(SendGate& gate) : gate_(gate) {}
     bool send(int, const QByteArray& bytes) override
     {
         benchmark::DoNotOptimize(bytes.size());
-        gate_.release();
         return true;
     }
     void close(int) override {}
     bool isOpen(int) const override { return false; }
-
-private:
-    SendGate& gate_;
 };
 
 struct Server {
     test::ManualClock clock;
     SendGate gate{clock};
-    InstantLinks links{gate};
+    InstantLinks links;
     test::FakeHubStore store;
     ServerContext context;
     std::shared_ptr<OVWorkstations> hub;

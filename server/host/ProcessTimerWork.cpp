@@ -6,7 +6,6 @@
 #include "server/host/WorkstationListener.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
-#include "server/sessions/SendGate.h"
 
 namespace ov {
 
@@ -23,10 +22,10 @@ void ProcessTimerWork::tickRound()
 
 void ProcessTimerWork::afterSecond()
 {
-    if (process_.gate)
-        process_.gate->poll();
-    if (process_.listener)
+    if (process_.listener) {
         process_.listener->closeUnregistered();
+        process_.listener->giveUpUndrained();
+    }
 }
 
 void ProcessTimerWork::minute()

@@ -6,9 +6,9 @@ namespace ov {
 
 struct ServerProcess;
 
-// The timers' work on the running server: the hub's one-second round, the send
-// gate's and the listener's housekeeping, and the minute's usage counting over
-// the hub's workstations and shift.
+// The timers' work on the running server: the hub's one-second round, the
+// listener's housekeeping (unregistered connections, clients that do not read),
+// and the minute's usage counting over the hub's workstations and shift.
 class ProcessTimerWork : public TimerWork {
 public:
     explicit ProcessTimerWork(ServerProcess& process) : process_(process) {}

@@ -90,8 +90,7 @@ void ServerMain::stop()
     if (stopping_)
         return; // a signal and a console's stop may both ask
     stopping_ = true;
-    ServerShutdown(*process_).run();
-    QCoreApplication::exit(ExitStopped);
+    ServerShutdown(*process_).run([] { QCoreApplication::exit(ExitStopped); });
 }
 
 } // namespace ov

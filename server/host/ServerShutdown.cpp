@@ -10,11 +10,13 @@ namespace ov {
 
 using namespace Qt::StringLiterals;
 
-void ServerShutdown::run()
+void ServerShutdown::run(std::function<void()> ended)
 {
     stopTimersAndListening();
     takeDownHub();
+    closeConnections();
     releaseObjects();
+    letOutputLeave(std::move(ended));
 }
 
 void ServerShutdown::stopTimersAndListening()
@@ -33,9 +35,27 @@ void ServerShutdown::takeDownHub()
         process_.hub->ServerDown();
 }
 
+void ServerShutdown::closeConnections()
+{
+    // Connections that never named a workstation are not the hub's: close them
+    // too, so nothing registers while the last messages leave.
+    if (process_.listener)
+        process_.listener->closeAll();
+}
+
 void ServerShutdown::releaseObjects()
 {
     process_.objects.reset();
+}
+
+void ServerShutdown::letOutputLeave(std::function<void()> ended)
+{
+    // The hub closed every workstation's socket; each hands out what it still
+    // holds before it goes.
+    if (process_.listener)
+        process_.listener->whenClosed(FlushLimitMs, std::move(ended));
+    else
+        ended();
 }
 
 } // namespace ov

@@ -1,21 +1,30 @@
 #pragma once
 
+#include <functional>
+
 namespace ov {
 
 struct ServerProcess;
 
 // The orderly end of the server: the web host stops, the hub says goodbye to
-// every workstation and console, and the process objects are let go.
+// every workstation and console, and the process objects are let go. The last
+// messages to the clients (a billing client's logoff) are let out before the
+// end, for at most FlushLimitMs.
 class ServerShutdown {
 public:
+    static constexpr int FlushLimitMs = 2000;
+
     explicit ServerShutdown(ServerProcess& process) : process_(process) {}
 
-    void run();
+    // `ended` runs once the clients' last messages are out or the limit passed.
+    void run(std::function<void()> ended);
 
 private:
     void stopTimersAndListening();
     void takeDownHub();
+    void closeConnections();
     void releaseObjects();
+    void letOutputLeave(std::function<void()> ended);
 
     ServerProcess& process_;
 };

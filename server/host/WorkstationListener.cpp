@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -17,12 +19,9 @@ public:
     SocketLink(WorkstationListener* listener, QTcpSocket* socket) : listener_(listener), socket_(socket) {}
     ~SocketLink() override { close(); }
 
-    bool send(const QByteArray& bytes) override
-    {
-        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
-            return false;
-        return socket_->write(bytes) == bytes.size();
-    }
+    void setIndex(int index) { index_ = index; }
+
+    bool send(const QByteArray& bytes) override { return socket_ && listener_ && listener_->write(index_, bytes); }
 
     void close() override
     {
@@ -35,6 +34,7 @@ public:
 private:
     QPointer<WorkstationListener> listener_;
     QPointer<QTcpSocket> socket_;
+    int index_ = 0;
 };
 
 WorkstationListener::WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent)
@@ -63,9 +63,12 @@ void WorkstationListener::acceptPending()
 void WorkstationListener::acceptOne(QTcpSocket* socket)
 {
     socket->setParent(this);
-    const int index = sink_.accept(std::make_unique<SocketLink>(this, socket));
+    auto link = std::make_unique<SocketLink>(this, socket);
+    SocketLink* accepted = link.get();
+    const int index = sink_.accept(std::move(link));
     if (index == 0)
         return; // refused: the sink dropped the link, which closed the socket
+    accepted->setIndex(index);
     connections_[index] = Entry{socket, clock_.elapsedMs()};
     watch(socket, index);
     if (socket->bytesAvailable() > 0)
@@ -74,10 +77,12 @@ void WorkstationListener::acceptOne(QTcpSocket* socket)
 
 void WorkstationListener::watch(QTcpSocket* socket, int index)
 {
+    // A flush inside a send can find the connection broken; the close is heard
+    // once that send has returned, never from inside it.
     connect(socket, &QTcpSocket::readyRead, this, [this, index] { readAll(index); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, index] { reportClosed(index); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, index] { reportClosed(index); });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sendFinished(index); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, index] { closeDead(index); }, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, index] { closeDead(index); }, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { outputWritten(index); });
 }
 
 void WorkstationListener::readAll(int index)
@@ -90,14 +95,70 @@ void WorkstationListener::readAll(int index)
         sink_.received(index, bytes);
 }
 
-void WorkstationListener::sendFinished(int index)
+bool WorkstationListener::write(int index, const QByteArray& bytes)
+{
+    Entry* entry = openEntry(index);
+    if (!entry || entry->givenUp || entry->socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (entry->socket->bytesToWrite() > OutputLimitBytes) {
+        giveUpLater(index);
+        return false;
+    }
+    if (entry->socket->write(bytes) != bytes.size())
+        return false;
+    if (!entry->unsentSinceMs)
+        entry->unsentSinceMs = clock_.elapsedMs();
+    return true;
+}
+
+WorkstationListener::Entry* WorkstationListener::openEntry(int index)
+{
+    const auto found = connections_.find(index);
+    return found == connections_.end() ? nullptr : &found->second;
+}
+
+qint64 WorkstationListener::unsentAfterFlush(QTcpSocket& socket)
+{
+    // Only what the system would not take now counts as waiting: output from
+    // a time when the server itself was busy (or its clock jumped) is not held
+    // against the client.
+    if (socket.bytesToWrite() > 0)
+        socket.flush();
+    return socket.bytesToWrite();
+}
+
+void WorkstationListener::outputWritten(int index)
 {
     const auto found = connections_.find(index);
     if (found != connections_.end() && found->second.socket->bytesToWrite() == 0)
-        sink_.sendCompleted(index);
+        found->second.unsentSinceMs.reset();
 }
 
-void WorkstationListener::reportClosed(int index)
+void WorkstationListener::giveUpLater(int index)
+{
+    // The send that found the client full may come from deep inside a hub
+    // member; the workstation's disconnect runs once that call has returned.
+    connections_[index].givenUp = true;
+    QMetaObject::invokeMethod(this, [this, index] { closeDead(index); }, Qt::QueuedConnection);
+}
+
+void WorkstationListener::giveUpUndrained()
+{
+    const qint64 now = clock_.elapsedMs();
+    std::vector<int> stalled;
+    for (auto& [index, entry] : connections_) {
+        if (!entry.unsentSinceMs)
+            continue;
+        if (unsentAfterFlush(*entry.socket) == 0)
+            entry.unsentSinceMs.reset();
+        else if (now - *entry.unsentSinceMs > DrainLimitMs)
+            stalled.push_back(index);
+    }
+    for (int index : stalled)
+        closeDead(index);
+}
+
+void WorkstationListener::closeDead(int index)
 {
     const auto found = connections_.find(index);
     if (found == connections_.end())
@@ -105,6 +166,7 @@ void WorkstationListener::reportClosed(int index)
     QTcpSocket* socket = found->second.socket;
     disconnect(socket, nullptr, this, nullptr);
     connections_.erase(found);
+    socket->abort(); // what a dead client did not take is let go
     socket->deleteLater();
     sink_.closed(index);
 }
@@ -122,9 +184,46 @@ void WorkstationListener::release(QTcpSocket* socket)
         socket->deleteLater();
         return;
     }
+    closeGracefully(socket);
+}
+
+void WorkstationListener::closeGracefully(QTcpSocket* socket)
+{
+    ++closing_;
+    connect(socket, &QTcpSocket::disconnected, this, &WorkstationListener::closingEnded, Qt::SingleShotConnection);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(CloseGraceMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
     socket->disconnectFromHost();
+}
+
+void WorkstationListener::closingEnded()
+{
+    if (--closing_ == 0)
+        emit allClosed();
+}
+
+void WorkstationListener::whenClosed(int limitMs, std::function<void()> done)
+{
+    if (closing_ == 0) {
+        done();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    const auto finish = [once] {
+        if (const auto call = std::exchange(*once, nullptr))
+            call();
+    };
+    connect(this, &WorkstationListener::allClosed, this, finish, Qt::SingleShotConnection);
+    QTimer::singleShot(limitMs, this, finish);
+}
+
+void WorkstationListener::closeAll()
+{
+    std::vector<int> open;
+    for (const auto& [index, entry] : connections_)
+        open.push_back(index);
+    for (int index : open)
+        sink_.close(index);
 }
 
 void WorkstationListener::closeUnregistered()

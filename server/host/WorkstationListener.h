@@ -1,12 +1,15 @@
 #pragma once
 
 #include "server/sessions/ListenerSink.h"
+#include "server/sessions/SendGate.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 class QTcpSocket;
 
@@ -16,15 +19,27 @@ class Clock;
 
 // The TCP side of the workstation connections: listens on the workstation
 // port, hands each accepted socket to the connection core as a link, and
-// reports every read, close, failure and finished send of it. A connection
-// that has not named its workstation within RegistrationLimitMs is closed, so
-// a silent client cannot hold a socket for the life of the server.
+// reports every read, close and failure of it. A connection that has not named
+// its workstation within RegistrationLimitMs is closed, so a silent client
+// cannot hold a socket for the life of the server.
+//
+// Output to a client is bounded: a client that does not read is given up as
+// dead (closed and reported like a failed socket, which disconnects its
+// workstation) when a message finds more than OutputLimitBytes still unsent,
+// or when its output has not drained within DrainLimitMs. A message is never
+// dropped while the connection lives, so the client never misses a state
+// change it is told; a message of any size is taken while at most the bound
+// waits, so the largest the server sends (an advertisement profile) reaches a
+// reading client, and what a client holds stays below the bound plus one message.
 class WorkstationListener : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 RegistrationLimitMs = 180'000;
     // How long a closing socket may take to hand out its last bytes.
     static constexpr int CloseGraceMs = 5000;
+    static constexpr qint64 OutputLimitBytes = 1024 * 1024;
+    // The send gate's time-out: no send holds its workstation longer.
+    static constexpr qint64 DrainLimitMs = SendGate::GiveUpMs;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
@@ -36,10 +51,21 @@ public:
     // Stops accepting; connections stay until the hub closes them.
     void stopListening() { server_.close(); }
 
+    // Closes every connection still open, through the core.
+    void closeAll();
     // Run once a second: closes the connections past the registration limit.
     void closeUnregistered();
+    // Run once a second: gives up the clients whose output did not drain in time.
+    void giveUpUndrained();
 
     int openCount() const { return static_cast<int>(connections_.size()); }
+    // Sockets that were closed and are still handing out their last bytes.
+    int closingCount() const { return closing_; }
+    // Calls `done` once every closing socket has finished, or after limitMs.
+    void whenClosed(int limitMs, std::function<void()> done);
+
+signals:
+    void allClosed();
 
 private:
     class SocketLink;
@@ -47,21 +73,34 @@ private:
     struct Entry {
         QTcpSocket* socket = nullptr;
         qint64 acceptedAtMs = 0;
+        // When the output last went from drained to waiting; none while drained.
+        std::optional<qint64> unsentSinceMs;
+        bool givenUp = false;
     };
 
     void acceptPending();
     void acceptOne(QTcpSocket* socket);
     void watch(QTcpSocket* socket, int index);
-    void reportClosed(int index);
     void readAll(int index);
-    void sendFinished(int index);
+    // Hands the bytes to the socket; false when it is gone or given up.
+    bool write(int index, const QByteArray& bytes);
+    Entry* openEntry(int index);
+    static qint64 unsentAfterFlush(QTcpSocket& socket);
+    void outputWritten(int index);
+    // From inside a send: the client is given up once the send has returned.
+    void giveUpLater(int index);
+    // The socket failed, closed or was given up: the core hears it as closed.
+    void closeDead(int index);
     // The link of the socket let go of it: stop reporting and close the socket.
     void release(QTcpSocket* socket);
+    void closeGracefully(QTcpSocket* socket);
+    void closingEnded();
 
     const Clock& clock_;
     ListenerSink& sink_;
     QTcpServer server_;
     std::map<int, Entry> connections_;
+    int closing_ = 0;
 };
 
 } // namespace ov

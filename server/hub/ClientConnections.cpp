@@ -3,7 +3,6 @@
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
-#include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
@@ -81,14 +80,6 @@ void ClientConnections::closed(int index)
     connections_.erase(index);
     if (const auto ws = hub_->wsIndexItem(index))
         ws->Disconnect();
-    if (context_.gate)
-        context_.gate->release();
-}
-
-void ClientConnections::sendCompleted(int)
-{
-    if (context_.gate)
-        context_.gate->release();
 }
 
 bool ClientConnections::send(int index, const QByteArray& bytes)

@@ -28,10 +28,8 @@ public:
     // The connection's number; 0 when every number is taken.
     int accept(std::unique_ptr<WorkstationLink> link) override;
     void received(int index, const QByteArray& bytes) override;
-    // The connection closed or failed.
+    // The connection closed or failed, or was given up as dead.
     void closed(int index) override;
-    // The connection's last send went out; the next waiting message may go.
-    void sendCompleted(int index) override;
     bool registered(int index) const override;
 
     bool send(int index, const QByteArray& bytes) override;

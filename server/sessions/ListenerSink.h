@@ -19,10 +19,8 @@ public:
     virtual int accept(std::unique_ptr<WorkstationLink> link) = 0;
     // One read of the connection, handed on as one message.
     virtual void received(int index, const QByteArray& bytes) = 0;
-    // The connection closed or failed.
+    // The connection closed or failed, or was given up as dead.
     virtual void closed(int index) = 0;
-    // A send on the connection went out.
-    virtual void sendCompleted(int index) = 0;
     // True once the connection has named its workstation.
     virtual bool registered(int index) const = 0;
     // Closes a connection that the listener gives up on.

@@ -28,7 +28,7 @@ void OVWorkstation::SendCommand(QString& message)
     const QByteArray bytes = sockcomm::EncodeMessage(message, context_.codePage);
     WorkstationLinks* links = context_.links;
     const int index = wsIndex;
-    context_.gate->submit(this, [links, index, bytes] { return links->send(index, bytes); });
+    context_.gate->submit(this, [links, index, bytes] { links->send(index, bytes); });
 }
 
 void OVWorkstation::sendFields(int code, const QStringList& fields)

@@ -6,12 +6,6 @@ namespace ov {
 
 SendGate::SendGate(const Clock& clock) : clock_(clock) {}
 
-void SendGate::release()
-{
-    free_ = true;
-    drain();
-}
-
 void SendGate::submit(const void* sender, Transmit transmit)
 {
     waiting_.push_back(Waiting{sender, std::move(transmit), clock_.elapsedMs()});
@@ -24,35 +18,25 @@ int SendGate::pendingFor(const void* sender) const
                                            [sender](const Waiting& w) { return w.sender == sender; }));
 }
 
-void SendGate::poll()
+bool SendGate::waitedTooLong(const Waiting& message) const
 {
-    if (!free_ && !waiting_.empty() && expired(waiting_.front(), GiveUpMs))
-        free_ = true; // the socket never reported back: give up on it
-    drain();
-}
-
-bool SendGate::expired(const Waiting& message, qint64 limitMs) const
-{
-    return clock_.elapsedMs() - message.queuedAtMs > limitMs;
+    return clock_.elapsedMs() - message.queuedAtMs > MaxWaitMs;
 }
 
 void SendGate::drain()
 {
-    // A socket may report completion from inside transmit(); the outer loop then
-    // carries on instead of recursing.
-    if (draining_)
+    // A message queued while another is being handed over (a socket that reports
+    // back at once) waits for the outer loop instead of overlapping it.
+    if (sending_)
         return;
-    draining_ = true;
-    while (free_ && !waiting_.empty()) {
+    sending_ = true;
+    while (!waiting_.empty()) {
         Waiting next = std::move(waiting_.front());
         waiting_.pop_front();
-        if (expired(next, MaxWaitMs))
-            continue;
-        free_ = false;
-        if (!next.transmit())
-            free_ = true; // nothing went onto the wire, so nothing will report back
+        if (!waitedTooLong(next))
+            next.transmit();
     }
-    draining_ = false;
+    sending_ = false;
 }
 
 } // namespace ov

@@ -8,31 +8,31 @@
 namespace ov {
 
 // The one send in flight for the whole server. Senders queue their message and
-// return at once; the message goes out when the gate is free. A message that
-// waited more than three seconds is dropped, and a gate that stays taken for
-// ten seconds past the oldest waiter is forced free, so one dead socket cannot
-// stall every workstation. The listener frees the gate when a socket reports
-// that its send completed or failed.
+// return at once; the gate hands the messages to their sockets one at a time,
+// in the order they came. A send is done for the gate as soon as its socket has
+// taken the bytes: what a socket still has to write out is its connection's own
+// business (bounded there), so a client that does not read, or a socket that
+// closes with bytes in hand, holds no other workstation. A message that waited
+// more than three seconds for the gate is dropped.
 class SendGate {
 public:
     static constexpr qint64 MaxWaitMs = 3000;
+    // How long a send may hold the workstations behind it; a connection whose
+    // output has not drained in this time is taken for dead.
     static constexpr qint64 GiveUpMs = 10000;
 
-    // Hands one message to its socket; false when the socket refused it at once.
-    using Transmit = std::function<bool()>;
+    // Hands one message to its socket.
+    using Transmit = std::function<void()>;
 
     explicit SendGate(const Clock& clock);
 
-    bool isFree() const { return free_; }
-    // A send completed or failed somewhere: the next waiting message may go.
-    void release();
+    // False only while a message is being handed to its socket.
+    bool isFree() const { return !sending_; }
     // Queues one message of a sender; it goes out at once when the gate is free.
     void submit(const void* sender, Transmit transmit);
     // Messages of this sender that wait or are on their way out.
     int pendingFor(const void* sender) const;
     int pendingCount() const { return static_cast<int>(waiting_.size()); }
-    // Drops what waited too long; the host calls this from its one-second timer.
-    void poll();
 
 private:
     struct Waiting {
@@ -42,12 +42,11 @@ private:
     };
 
     void drain();
-    bool expired(const Waiting& message, qint64 limitMs) const;
+    bool waitedTooLong(const Waiting& message) const;
 
     const Clock& clock_;
     std::deque<Waiting> waiting_;
-    bool free_ = true;
-    bool draining_ = false;
+    bool sending_ = false;
 };
 
 } // namespace ov

@@ -44,6 +44,12 @@ void FakeWorkstation::close()
     socket_.disconnectFromHost();
 }
 
+void FakeWorkstation::stopReading()
+{
+    disconnect(&socket_, &QTcpSocket::readyRead, this, nullptr);
+    socket_.setReadBufferSize(1);
+}
+
 QStringList FakeWorkstation::receivedWithCode(int code) const
 {
     QStringList matching;

@@ -28,6 +28,10 @@ public:
     // The hello (code 5) with the workstation name, computer name, address and system.
     void hello(const QString& wsName);
     void close();
+    // From now on nothing more is taken off the wire, as by a client that hangs.
+    void stopReading();
+    // After stopReading: the server has begun to send something more.
+    bool moreHasArrived() const { return socket_.bytesAvailable() > 0; }
 
     // Every message received so far, unscrambled, in order.
     const QStringList& received() const { return received_; }

@@ -16,33 +16,29 @@
 namespace ov::test {
 
 // One connection of a fake workstation client: records what the server sent,
-// as bytes and unscrambled, and unless told otherwise reports each send
-// complete at once.
+// as bytes and unscrambled, and runs the test's hook after each send.
 class FakeClientLink : public WorkstationLink {
 public:
     struct Record {
         QStringList sent;
         QList<QByteArray> bytes;
         bool closed = false;
+        std::function<void()> afterSend;
     };
 
-    FakeClientLink(std::shared_ptr<Record> record, std::function<void()> completed)
-        : record_(std::move(record)), completed_(std::move(completed))
-    {
-    }
+    explicit FakeClientLink(std::shared_ptr<Record> record) : record_(std::move(record)) {}
     bool send(const QByteArray& bytes) override
     {
         record_->bytes << bytes;
         record_->sent << sockcomm::DecodeMessage(bytes, codePage_).value_or(QStringLiteral("<malformed>"));
-        if (completed_)
-            completed_();
+        if (record_->afterSend)
+            record_->afterSend();
         return true;
     }
     void close() override { record_->closed = true; }
 
 private:
     std::shared_ptr<Record> record_;
-    std::function<void()> completed_;
     WireCodePage codePage_; // built once: its tables cost more than a message
 };
 
@@ -72,17 +68,11 @@ struct HubFixture {
         const QStringList& sent() const { return record->sent; }
     };
 
-    Client connect(bool autoComplete = true)
+    Client connect()
     {
         Client client;
         client.record = std::make_shared<FakeClientLink::Record>();
-        auto* self = this;
-        auto index = std::make_shared<int>(0);
-        std::function<void()> completed;
-        if (autoComplete)
-            completed = [self, index] { self->connections->sendCompleted(*index); };
-        client.index = connections->accept(std::make_unique<FakeClientLink>(client.record, completed));
-        *index = client.index;
+        client.index = connections->accept(std::make_unique<FakeClientLink>(client.record));
         return client;
     }
 

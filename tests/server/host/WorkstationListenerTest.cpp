@@ -13,6 +13,10 @@
 namespace ov {
 namespace {
 
+// More than the system's socket buffers take from a peer that does not read
+// (about 4 MiB on loopback), so that the rest waits in the server's own output.
+constexpr qsizetype MoreThanTheKernelHolds = 16 * WorkstationListener::OutputLimitBytes;
+
 // The connection core as the listener sees it: numbers connections 1, 2, 3...
 // and records every event.
 class RecordingSink : public ListenerSink {
@@ -32,7 +36,6 @@ public:
         closedIndices.push_back(index);
         links.erase(index);
     }
-    void sendCompleted(int index) override { ++completedSends[index]; }
     bool registered(int index) const override { return registeredIndices.count(index) != 0; }
     void close(int index) override
     {
@@ -49,7 +52,6 @@ public:
     std::map<int, QByteArray> reads;
     std::map<int, int> readCount;
     std::vector<int> closedIndices;
-    std::map<int, int> completedSends;
     std::set<int> registeredIndices;
 };
 
@@ -90,13 +92,12 @@ TEST_F(WorkstationListenerTest, EachConnectionIsHandedOnAndItsReadsArriveUnderIt
     EXPECT_EQ(listener.openCount(), 2);
 }
 
-TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnectionAndReportsItsCompletion)
+TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnection)
 {
     auto client = connectClient(1);
     ASSERT_TRUE(sink.links[1]->send("hello"));
     ASSERT_TRUE(test::runEventsUntil([&] { return client->bytesAvailable() >= 5; }));
     EXPECT_EQ(client->readAll(), "hello");
-    EXPECT_TRUE(test::runEventsUntil([&] { return sink.completedSends[1] == 1; }));
 }
 
 TEST_F(WorkstationListenerTest, AClientThatClosesIsReportedOnce)
@@ -119,6 +120,115 @@ TEST_F(WorkstationListenerTest, ClosingTheLinkClosesTheSocketWithoutReportingBac
     EXPECT_EQ(client->readAll(), "last words"); // what was sent before the close still arrives
     EXPECT_TRUE(sink.closedIndices.empty());
     EXPECT_FALSE(WorkstationListenerTest::listener.openCount());
+}
+
+// A client that reads takes any message, even one larger than the bound, and
+// is never given up; one that does not read is given up as dead (reported
+// closed, so its workstation is disconnected) once its unsent output would
+// pass the bound, and nothing more is handed to it.
+TEST_F(WorkstationListenerTest, AClientThatDoesNotReadIsGivenUpPastTheOutputBound)
+{
+    const QByteArray large(MoreThanTheKernelHolds, 'x');
+    auto reading = connectClient(1);
+    auto stuck = connectClient(2);
+    stuck->setReadBufferSize(1);
+    for (const int index : {1, 2})
+        ASSERT_TRUE(sink.links[index]->send(large)) << "a message onto drained output is always taken";
+    ASSERT_TRUE(test::runEventsUntil([&] { return reading->bytesAvailable() > 0; }));
+
+    QByteArray arrived;
+    ASSERT_TRUE(test::runEventsUntil([&] {
+        arrived += reading->readAll();
+        return arrived.size() == large.size();
+    }));
+    EXPECT_TRUE(sink.links[1]->send("more"));
+    EXPECT_FALSE(sink.links[2]->send("more"));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !sink.closedIndices.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sink.closedIndices, std::vector<int>{2});
+    EXPECT_EQ(listener.openCount(), 1);
+}
+
+// Output that has not drained within the limit, on the server's clock, gives
+// the client up; output that drains resets the count.
+TEST_F(WorkstationListenerTest, AClientWhoseOutputDoesNotDrainInTimeIsGivenUp)
+{
+    auto reading = connectClient(1);
+    auto stuck = connectClient(2);
+    stuck->setReadBufferSize(1);
+    const QByteArray large(MoreThanTheKernelHolds, 'x');
+    for (const int index : {1, 2})
+        ASSERT_TRUE(sink.links[index]->send(large));
+    QByteArray arrived;
+    ASSERT_TRUE(test::runEventsUntil([&] {
+        arrived += reading->readAll();
+        return arrived.size() == large.size();
+    }));
+
+    clock.advanceMs(WorkstationListener::DrainLimitMs);
+    listener.giveUpUndrained();
+    EXPECT_TRUE(sink.closedIndices.empty()) << "given up too early";
+    clock.advanceMs(1);
+    listener.giveUpUndrained();
+    EXPECT_EQ(sink.closedIndices, std::vector<int>{2});
+    EXPECT_EQ(listener.openCount(), 1);
+}
+
+// Messages handed over back to back, before the server's loop came round to
+// write them, are not held against a reading client, not even when the
+// server's clock jumps past the time-out meanwhile (as under the test hooks).
+TEST_F(WorkstationListenerTest, ABurstOfOutputIsNotHeldAgainstAReadingClient)
+{
+    auto client = connectClient(1);
+    const qsizetype part = WorkstationListener::OutputLimitBytes * 3 / 4;
+    ASSERT_TRUE(sink.links[1]->send(QByteArray(part, 'a')));
+    ASSERT_TRUE(sink.links[1]->send(QByteArray(part, 'b')));
+    clock.advanceMs(WorkstationListener::DrainLimitMs + 1);
+    listener.giveUpUndrained();
+    QByteArray arrived;
+    EXPECT_TRUE(test::runEventsUntil([&] {
+        arrived += client->readAll();
+        return arrived.size() == 2 * part;
+    }));
+    EXPECT_TRUE(sink.closedIndices.empty());
+    EXPECT_EQ(listener.openCount(), 1);
+}
+
+// At the end the server waits for closed sockets to hand out their last bytes,
+// but never longer than it is told.
+TEST_F(WorkstationListenerTest, WhenClosedWaitsForTheLastBytesWithinTheLimit)
+{
+    struct Case {
+        const char* client;
+        bool reads;
+        qsizetype bytes;
+    };
+    // The reading client's socket is gone before the next case begins.
+    const Case cases[] = {{"reading", true, 100}, {"not reading", false, MoreThanTheKernelHolds}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        auto client = connectClient(sink.lastIndex + 1);
+        if (!c.reads)
+            client->setReadBufferSize(1);
+        ASSERT_TRUE(sink.links[sink.lastIndex]->send(QByteArray(c.bytes, 'x')));
+        sink.close(sink.lastIndex);
+        EXPECT_EQ(listener.closingCount(), 1);
+        constexpr int LimitMs = 300;
+        bool done = false;
+        listener.whenClosed(LimitMs, [&done] { done = true; });
+        QByteArray arrived;
+        ASSERT_TRUE(test::runEventsUntil([&] {
+            if (c.reads)
+                arrived += client->readAll();
+            return done;
+        }, 5000));
+        EXPECT_EQ(listener.closingCount(), c.reads ? 0 : 1);
+        if (c.reads)
+            EXPECT_TRUE(test::runEventsUntil([&] {
+                arrived += client->readAll();
+                return arrived.size() == c.bytes;
+            }));
+    }
 }
 
 TEST_F(WorkstationListenerTest, ARefusedConnectionIsClosed)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace ov {
 namespace {
 
@@ -165,17 +167,24 @@ TEST(OVWorkstationCommands, NothingIsSentWithoutASocketIndex)
     EXPECT_EQ(ws->Reentrant(), 0);
 }
 
-TEST(OVWorkstationCommands, MessagesOfAWorkstationWaitInOrderWhileTheGateIsTaken)
+// A command given while the workstation's previous message is being handed to
+// its socket waits for it and follows it; Reentrant shows the wait.
+TEST(OVWorkstationCommands, AMessageSentDuringAHandOverFollowsIt)
 {
     HubFixture f;
-    const auto client = f.connect(false);
-    f.say(client, QStringLiteral("5|PC1|c|ip|w|"));
+    const auto client = f.hello(QStringLiteral("PC1"));
     const auto ws = f.hub->Item(QStringLiteral("PC1"));
-    ASSERT_EQ(client.sent().size(), 1); // the attribute message; 35 waits
-    EXPECT_EQ(ws->Reentrant(), 1);
-    f.connections->sendCompleted(client.index);
-    ASSERT_EQ(client.sent().size(), 2);
-    EXPECT_TRUE(client.sent()[1].startsWith(QStringLiteral("35|")));
+    std::int16_t reentrantMeanwhile = 0;
+    bool nested = false;
+    client.record->afterSend = [&] {
+        if (std::exchange(nested, true))
+            return;
+        ws->CleanUp();
+        reentrantMeanwhile = ws->Reentrant();
+    };
+    ws->ShutDown();
+    EXPECT_EQ(reentrantMeanwhile, 1);
+    EXPECT_EQ(client.sent().mid(client.sent().size() - 2), (QStringList{"7|", "19|"}));
     EXPECT_EQ(ws->Reentrant(), 0);
 }
 

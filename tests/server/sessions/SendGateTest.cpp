@@ -13,94 +13,64 @@ struct GateFixture {
     QStringList wire;
     int a = 0, b = 0; // two senders
 
-    SendGate::Transmit sending(const QString& message, bool accepted = true)
+    SendGate::Transmit sending(const QString& message)
     {
-        return [this, message, accepted] {
-            if (accepted)
-                wire << message;
-            return accepted;
-        };
+        return [this, message] { wire << message; };
     }
 };
 
-TEST(SendGate, FreeGateSendsAtOnceAndStaysTakenUntilTheSocketReports)
+// A send is done for the gate once its socket has the bytes: whatever the
+// socket does with them later, the next message goes at once.
+TEST(SendGate, AMessageHandedToItsSocketLeavesTheGateFree)
 {
     GateFixture f;
     f.gate.submit(&f.a, f.sending("first"));
-    EXPECT_EQ(f.wire, QStringList{"first"});
-    EXPECT_FALSE(f.gate.isFree());
+    EXPECT_TRUE(f.gate.isFree());
+    EXPECT_EQ(f.gate.pendingCount(), 0);
     f.gate.submit(&f.b, f.sending("second"));
-    EXPECT_EQ(f.wire.size(), 1);
-    EXPECT_EQ(f.gate.pendingFor(&f.b), 1);
-    f.gate.release();
-    EXPECT_EQ(f.wire, (QStringList{"first", "second"}));
-    EXPECT_EQ(f.gate.pendingFor(&f.b), 0);
+    f.gate.submit(&f.a, f.sending("third"));
+    EXPECT_EQ(f.wire, (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(f.gate.pendingFor(&f.a), 0);
 }
 
-// A message that waited for the gate: freed within three seconds it goes out;
-// later it is dropped; never freed, the gate is forced free after ten seconds.
-TEST(SendGate, AWaitingMessageGoesOutOnlyWithinThreeSeconds)
+// A socket that reports back from inside its send (and so sends again) never
+// overlaps two hand-overs: the nested message waits for the first to finish.
+TEST(SendGate, AMessageQueuedDuringAHandOverFollowsItInOrder)
+{
+    GateFixture f;
+    f.gate.submit(&f.a, [&f] {
+        f.wire << "1 begins";
+        EXPECT_FALSE(f.gate.isFree());
+        f.gate.submit(&f.b, f.sending("2"));
+        f.gate.submit(&f.a, f.sending("3"));
+        EXPECT_EQ(f.gate.pendingFor(&f.a), 1);
+        EXPECT_EQ(f.gate.pendingFor(&f.b), 1);
+        f.wire << "1 ends";
+    });
+    EXPECT_EQ(f.wire, (QStringList{"1 begins", "1 ends", "2", "3"}));
+    EXPECT_TRUE(f.gate.isFree());
+    EXPECT_EQ(f.gate.pendingCount(), 0);
+}
+
+// A message that had to wait more than three seconds for the gate is dropped.
+TEST(SendGate, AMessageThatWaitedMoreThanThreeSecondsIsDropped)
 {
     struct Case {
-        qint64 freedAfterMs; // -1: the socket never reports
+        qint64 handOverMs;
         bool sent;
     };
-    const Case cases[] = {{2000, true}, {3000, true}, {3001, false}, {4000, false}, {-1, false}};
+    const Case cases[] = {{0, true}, {2000, true}, {3000, true}, {3001, false}, {4000, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.freedAfterMs);
+        SCOPED_TRACE(c.handOverMs);
         GateFixture f;
-        f.gate.submit(&f.a, f.sending("busy"));
-        f.gate.submit(&f.b, f.sending("waiting"));
-        if (c.freedAfterMs >= 0) {
-            f.clock.advanceMs(c.freedAfterMs);
-            f.gate.release();
-        } else {
-            for (int second = 1; second <= 10; ++second) {
-                f.clock.advanceSeconds(1);
-                f.gate.poll();
-                EXPECT_FALSE(f.gate.isFree()) << "forced free too early, at " << second << " s";
-            }
-            f.clock.advanceMs(1);
-            f.gate.poll();
-        }
+        f.gate.submit(&f.a, [&f, &c] {
+            f.gate.submit(&f.b, f.sending("waiting"));
+            f.clock.advanceMs(c.handOverMs);
+        });
         EXPECT_EQ(f.wire.contains("waiting"), c.sent);
         EXPECT_EQ(f.gate.pendingCount(), 0);
-        EXPECT_EQ(f.gate.isFree(), !c.sent);
+        EXPECT_TRUE(f.gate.isFree());
     }
-}
-
-TEST(SendGate, MessagesGoOutInTheOrderTheyWereQueued)
-{
-    GateFixture f;
-    f.gate.submit(&f.a, f.sending("1"));
-    f.gate.submit(&f.b, f.sending("2"));
-    f.gate.submit(&f.a, f.sending("3"));
-    f.gate.release();
-    f.gate.release();
-    EXPECT_EQ(f.wire, (QStringList{"1", "2", "3"}));
-}
-
-TEST(SendGate, ASocketThatRefusesAtOnceDoesNotHoldTheGate)
-{
-    GateFixture f;
-    f.gate.submit(&f.a, f.sending("lost", false));
-    EXPECT_TRUE(f.gate.isFree());
-    f.gate.submit(&f.b, f.sending("next"));
-    EXPECT_EQ(f.wire, QStringList{"next"});
-}
-
-TEST(SendGate, CompletionReportedFromInsideTheSendLetsTheNextOneGo)
-{
-    GateFixture f;
-    f.gate.submit(&f.a, f.sending("1"));
-    f.gate.submit(&f.b, [&f] {
-        f.wire << "2";
-        f.gate.release(); // a socket that completes at once
-        return true;
-    });
-    f.gate.submit(&f.a, f.sending("3"));
-    f.gate.release();
-    EXPECT_EQ(f.wire, (QStringList{"1", "2", "3"}));
 }
 
 } // namespace
