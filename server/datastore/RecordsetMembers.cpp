@@ -55,7 +55,7 @@ std::shared_ptr<Field> Fields::item(const Variant& nameOrIndex) const
 const MemberTable<Field>& Field::members()
 {
     static const MemberTable<Field> table = MemberTable<Field>(QStringLiteral("Field"))
-        .get(QStringLiteral("Name"), [](Field& f, Arguments&) { return DispatchResult(Variant(f.name())); })
+        .get(QStringLiteral("Name"), &Field::name)
         .get(QStringLiteral("Value"), [](Field& f, Arguments&) {
             const Variant v = f.value();
             return v.isEmpty() ? failed(f.recordset()->lastError()) : DispatchResult(v);
@@ -70,7 +70,7 @@ const MemberTable<Field>& Field::members()
 const MemberTable<Fields>& Fields::members()
 {
     static const MemberTable<Fields> table = MemberTable<Fields>(QStringLiteral("Fields"))
-        .get(QStringLiteral("Count"), [](Fields& f, Arguments&) { return DispatchResult(Variant(std::int32_t(f.count()))); })
+        .get(QStringLiteral("Count"), [](Fields& f) { return std::int32_t(f.count()); })
         .get(QStringLiteral("Item"), [](Fields& f, Arguments& a) {
             auto field = f.item(argumentAt(a, 0));
             if (!field)
@@ -86,26 +86,19 @@ const MemberTable<Fields>& Fields::members()
 const MemberTable<Recordset>& Recordset::members()
 {
     static const MemberTable<Recordset> table = MemberTable<Recordset>(QStringLiteral("Recordset"))
-        .get(QStringLiteral("EOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.eof())); })
-        .get(QStringLiteral("BOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.bof())); })
-        .get(QStringLiteral("RecordCount"), [](Recordset& rs, Arguments&) {
-            return DispatchResult(Variant(std::int32_t(rs.recordCount())));
-        })
-        .get(QStringLiteral("State"), [](Recordset& rs, Arguments&) {
-            return DispatchResult(Variant(rs.isOpen() ? StateOpen : StateClosed));
-        })
-        .method(QStringLiteral("MoveFirst"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveFirst()); })
-        .method(QStringLiteral("MoveNext"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveNext()); })
-        .method(QStringLiteral("MovePrevious"), [](Recordset& rs, Arguments&) { return done(rs, rs.movePrevious()); })
-        .method(QStringLiteral("MoveLast"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveLast()); })
-        .method(QStringLiteral("AddNew"), [](Recordset& rs, Arguments&) { return done(rs, rs.addNew()); })
-        .method(QStringLiteral("Update"), [](Recordset& rs, Arguments&) { return done(rs, rs.update()); })
-        .method(QStringLiteral("CancelUpdate"), [](Recordset& rs, Arguments&) { return done(rs, rs.cancelUpdate()); })
-        .method(QStringLiteral("Delete"), [](Recordset& rs, Arguments&) { return done(rs, rs.deleteCurrent()); })
-        .method(QStringLiteral("Close"), [](Recordset& rs, Arguments&) {
-            rs.close();
-            return DispatchResult();
-        })
+        .get(QStringLiteral("EOF"), &Recordset::eof)
+        .get(QStringLiteral("BOF"), &Recordset::bof)
+        .get(QStringLiteral("RecordCount"), [](Recordset& rs) { return std::int32_t(rs.recordCount()); })
+        .get(QStringLiteral("State"), [](Recordset& rs) { return rs.isOpen() ? StateOpen : StateClosed; })
+        .method(QStringLiteral("MoveFirst"), [](Recordset& rs) { return done(rs, rs.moveFirst()); })
+        .method(QStringLiteral("MoveNext"), [](Recordset& rs) { return done(rs, rs.moveNext()); })
+        .method(QStringLiteral("MovePrevious"), [](Recordset& rs) { return done(rs, rs.movePrevious()); })
+        .method(QStringLiteral("MoveLast"), [](Recordset& rs) { return done(rs, rs.moveLast()); })
+        .method(QStringLiteral("AddNew"), [](Recordset& rs) { return done(rs, rs.addNew()); })
+        .method(QStringLiteral("Update"), [](Recordset& rs) { return done(rs, rs.update()); })
+        .method(QStringLiteral("CancelUpdate"), [](Recordset& rs) { return done(rs, rs.cancelUpdate()); })
+        .method(QStringLiteral("Delete"), [](Recordset& rs) { return done(rs, rs.deleteCurrent()); })
+        .method(QStringLiteral("Close"), &Recordset::close)
         // rs.Fields is the collection; rs.Fields("name") the field itself.
         .get(QStringLiteral("Fields"), [](Recordset& rs, Arguments& a) {
             auto fields = std::make_shared<Fields>(self(rs));
