@@ -97,8 +97,9 @@ TEST(MemberBinding, ArgumentsAreCheckedBeforeTheMemberRuns)
         const DispatchResult result = till->invoke(QStringLiteral("Pay"), CallKind::Method, args);
         EXPECT_EQ(result.ok() ? 0 : result.error().code, c.error);
         EXPECT_EQ(till->calls, c.calls);
-        if (!result.ok())
+        if (!result.ok()) {
             EXPECT_EQ(result.error().source, QStringLiteral("Till.Pay"));
+        }
     }
 }
 
