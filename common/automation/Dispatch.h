@@ -30,9 +30,11 @@ namespace DispatchErrors {
 constexpr int InvalidProcedureCall = 5;    // an argument is out of range
 constexpr int Overflow = 6;
 constexpr int TypeMismatch = 13;
+constexpr int ObjectNotSet = 91;            // a call through an object reference that is Nothing
 constexpr int ObjectRequired = 424;
 constexpr int UnknownMember = 438;         // "Object doesn't support this property or method"
 constexpr int AutomationError = 440;
+constexpr int ArgumentNotOptional = 449;  // a required argument was left out
 constexpr int WrongArgumentCount = 450;
 } // namespace DispatchErrors
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
+#include "common/automation/MemberBinding.h"
 
 #include <exception>
 #include <functional>
@@ -18,10 +19,80 @@ public:
 
     explicit MemberTable(QString typeName) : typeName_(std::move(typeName)) {}
 
-    MemberTable& method(const QString& name, Handler handler) { return add(name, CallKind::Method, std::move(handler)); }
-    MemberTable& get(const QString& name, Handler handler) { return add(name, CallKind::PropertyGet, std::move(handler)); }
-    MemberTable& let(const QString& name, Handler handler) { return add(name, CallKind::PropertyLet, std::move(handler)); }
-    MemberTable& set(const QString& name, Handler handler) { return add(name, CallKind::PropertySet, std::move(handler)); }
+    // Each member is given either as a Handler over the raw arguments or as a
+    // C++ member function or callable whose typed parameters the binder reads
+    // (MemberBinding.h), with the defaults of its trailing optional parameters.
+    template <class Call, class... D>
+    MemberTable& method(const QString& name, Call call, Defaults<D...> optional = {})
+    {
+        return add(name, CallKind::Method, handlerFor(name, std::move(call), std::move(optional)));
+    }
+    template <class Call, class... D>
+    MemberTable& get(const QString& name, Call call, Defaults<D...> optional = {})
+    {
+        return add(name, CallKind::PropertyGet, handlerFor(name, std::move(call), std::move(optional)));
+    }
+    // A property write: the new value is the last argument.
+    template <class Call, class... D>
+    MemberTable& let(const QString& name, Call call, Defaults<D...> optional = {})
+    {
+        return add(name, CallKind::PropertyLet, handlerFor(name, std::move(call), std::move(optional)));
+    }
+    template <class Call, class... D>
+    MemberTable& set(const QString& name, Call call, Defaults<D...> optional = {})
+    {
+        return add(name, CallKind::PropertySet, handlerFor(name, std::move(call), std::move(optional)));
+    }
+
+    // The members of an object that T holds and exposes (a part of T). target
+    // gives the part, or null while it is not there; a call then fails with
+    // error 91 and nothing runs.
+    template <class Part>
+    class PartMembers {
+    public:
+        PartMembers(MemberTable& table, std::function<Part*(T&)> target)
+            : table_(table), target_(std::move(target))
+        {
+        }
+        template <class Call, class... D>
+        PartMembers& method(const QString& name, Call call, Defaults<D...> optional = {})
+        {
+            table_.method(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
+            return *this;
+        }
+        template <class Call, class... D>
+        PartMembers& get(const QString& name, Call call, Defaults<D...> optional = {})
+        {
+            table_.get(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
+            return *this;
+        }
+
+    private:
+        Handler onPart(const QString& name, std::function<DispatchResult(Part&, Arguments&)> bound) const
+        {
+            return [target = target_, bound = std::move(bound), source = table_.source(name)](T& self,
+                                                                                             Arguments& args) {
+                Part* part = target(self);
+                if (!part)
+                    return DispatchResult::failure(DispatchErrors::ObjectNotSet,
+                                                   QStringLiteral("Object variable or With block variable not set"),
+                                                   source);
+                return bound(*part, args);
+            };
+        }
+
+        MemberTable& table_;
+        std::function<Part*(T&)> target_;
+    };
+
+    template <class Part>
+    PartMembers<Part> part(std::function<Part*(T&)> target)
+    {
+        return PartMembers<Part>(*this, std::move(target));
+    }
+
+    // How errors name a member: "Type.Member".
+    QString source(const QString& name) const { return typeName_ + u'.' + name; }
 
     // The member that a call with an empty name reaches (obj(x) in a script).
     MemberTable& defaultMember(const QString& name)
@@ -74,6 +145,17 @@ private:
         CallKind kind;
         Handler handler;
     };
+
+    template <class Call, class... D>
+    Handler handlerFor(const QString& name, Call call, Defaults<D...> optional) const
+    {
+        if constexpr (std::is_invocable_r_v<DispatchResult, Call&, T&, Arguments&>) {
+            static_assert(sizeof...(D) == 0, "a raw handler reads its own optional arguments");
+            return Handler(std::move(call));
+        } else {
+            return bindMember(std::move(call), source(name), std::move(optional));
+        }
+    }
 
     MemberTable& add(const QString& name, CallKind kind, Handler handler)
     {

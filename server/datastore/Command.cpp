@@ -202,34 +202,22 @@ bool Command::execute()
 
 const MemberTable<Command>& Command::members()
 {
+    const auto failed = [](const Command& c) {
+        return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+    };
     static const MemberTable<Command> table = MemberTable<Command>(QStringLiteral("Command"))
-        .get(QStringLiteral("CommandText"), [](Command& c, Arguments&) { return DispatchResult(Variant(c.text_)); })
-        .let(QStringLiteral("CommandText"), [](Command& c, Arguments& a) {
-            c.setText(textOf(argumentAt(a, 0)));
-            return DispatchResult();
+        .get(QStringLiteral("CommandText"), [](Command& c) { return c.text_; })
+        .let(QStringLiteral("CommandText"), &Command::setText)
+        .get(QStringLiteral("ActiveConnection"), [](Command& c) {
+            return c.connection_ ? Variant(DispatchPtr(c.connection_)) : Variant::null();
         })
-        .get(QStringLiteral("ActiveConnection"), [](Command& c, Arguments&) {
-            return c.connection_ ? DispatchResult(Variant(DispatchPtr(c.connection_))) : DispatchResult(Variant::null());
-        })
-        .set(QStringLiteral("ActiveConnection"), [](Command& c, Arguments& a) {
-            const Variant& v = argumentAt(a, 0);
-            c.setConnection(v.isObject() ? std::dynamic_pointer_cast<Connection>(v.asObject()) : nullptr);
-            return DispatchResult();
-        })
+        .set(QStringLiteral("ActiveConnection"), &Command::setConnection)
         // Parameter(name) = value: the value is bound as it comes.
-        .get(QStringLiteral("Parameter"), [](Command& c, Arguments& a) {
-            return DispatchResult(c.parameterValue(textOf(argumentAt(a, 0))));
+        .get(QStringLiteral("Parameter"), &Command::parameterValue)
+        .let(QStringLiteral("Parameter"), [failed](Command& c, const QString& name, const Variant& value) {
+            return c.setParameter(name, ParameterType::Variant, value) ? DispatchResult() : failed(c);
         })
-        .let(QStringLiteral("Parameter"), [](Command& c, Arguments& a) {
-            if (!c.setParameter(textOf(argumentAt(a, 0)), ParameterType::Variant, argumentAt(a, 1)))
-                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
-            return DispatchResult();
-        })
-        .method(QStringLiteral("Execute"), [](Command& c, Arguments&) {
-            if (!c.execute())
-                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
-            return DispatchResult();
-        });
+        .method(QStringLiteral("Execute"), [failed](Command& c) { return c.execute() ? DispatchResult() : failed(c); });
     return table;
 }
 

@@ -157,34 +157,22 @@ RecordsetPtr Connection::execute(const QString& sql)
 
 const MemberTable<Connection>& Connection::members()
 {
+    const auto failed = [](const Connection& c) {
+        return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+    };
     static const MemberTable<Connection> table = MemberTable<Connection>(QStringLiteral("Connection"))
-        .method(QStringLiteral("Open"), [](Connection& c, Arguments& a) {
-            const Variant& file = argumentAt(a, 0);
-            const bool ok = file.isMissing() || textOf(file).isEmpty() ? c.open() : c.open(textOf(file));
-            if (!ok)
-                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
-            return DispatchResult();
+        // Without a file, Open opens the one ConnectionString names.
+        .method(QStringLiteral("Open"), [failed](Connection& c, const QString& file) {
+            return (file.isEmpty() ? c.open() : c.open(file)) ? DispatchResult() : failed(c);
+        }, defaults(QString()))
+        .method(QStringLiteral("Close"), &Connection::close)
+        .method(QStringLiteral("Execute"), [failed](Connection& c, const QString& sql) {
+            auto rs = c.execute(sql);
+            return rs->isOpen() ? DispatchResult(Variant(DispatchPtr(rs))) : failed(c);
         })
-        .method(QStringLiteral("Close"), [](Connection& c, Arguments&) {
-            c.close();
-            return DispatchResult();
-        })
-        .method(QStringLiteral("Execute"), [](Connection& c, Arguments& a) {
-            auto rs = c.execute(textOf(argumentAt(a, 0)));
-            if (!rs->isOpen())
-                return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
-            return DispatchResult(Variant(DispatchPtr(rs)));
-        })
-        .get(QStringLiteral("State"), [](Connection& c, Arguments&) {
-            return DispatchResult(Variant(std::int32_t{c.isOpen() ? StateOpen : StateClosed}));
-        })
-        .get(QStringLiteral("ConnectionString"), [](Connection& c, Arguments&) {
-            return DispatchResult(Variant(c.file_));
-        })
-        .let(QStringLiteral("ConnectionString"), [](Connection& c, Arguments& a) {
-            c.file_ = textOf(argumentAt(a, 0));
-            return DispatchResult();
-        });
+        .get(QStringLiteral("State"), [](Connection& c) { return std::int32_t{c.isOpen() ? StateOpen : StateClosed}; })
+        .get(QStringLiteral("ConnectionString"), [](Connection& c) { return c.file_; })
+        .let(QStringLiteral("ConnectionString"), &Connection::setConnectionString);
     return table;
 }
 

@@ -78,34 +78,19 @@ const MemberTable<OVLngMessages>& OVLngMessages::members()
             return out;
         };
         MemberTable<OVLngMessages> t(u"OVLngMessages"_s);
-        t.get(u"AllMessages"_s, [](OVLngMessages& m, Arguments&) {
+        // Before the first load of every language the set is Null, not Nothing.
+        t.get(u"AllMessages"_s, [](OVLngMessages& m) {
              const TextCollectionPtr all = m.AllMessages();
-             return DispatchResult(all ? Variant(DispatchPtr(all)) : Variant::null());
+             return all ? Variant(DispatchPtr(all)) : Variant::null();
          })
-            .method(u"Add"_s, [](OVLngMessages& m, Arguments& a) {
-                m.Add(textOf(argumentAt(a, 0)), textOf(argumentAt(a, 1)));
-                return DispatchResult();
-            })
-            .get(u"Item"_s, [](OVLngMessages& m, Arguments& a) {
-                return DispatchResult(Variant(m.Item(textOf(argumentAt(a, 0)))));
-            })
-            .get(u"Count"_s, [](OVLngMessages& m, Arguments&) { return DispatchResult(Variant(m.Count())); })
-            .method(u"Remove"_s, [](OVLngMessages& m, Arguments& a) {
-                m.Remove(textOf(argumentAt(a, 0)));
-                return DispatchResult();
-            })
-            .method(u"NewEnum"_s, [enumerate](OVLngMessages& m, Arguments&) {
-                return DispatchResult(Variant(VariantArray::fromList(enumerate(m))));
-            })
+            .method(u"Add"_s, &OVLngMessages::Add)
+            .get(u"Item"_s, &OVLngMessages::Item)
+            .get(u"Count"_s, &OVLngMessages::Count)
+            .method(u"Remove"_s, &OVLngMessages::Remove)
+            .method(u"NewEnum"_s, [enumerate](OVLngMessages& m) { return VariantArray::fromList(enumerate(m)); })
             .enumerator(enumerate)
-            .method(u"PopulateFromDatabase"_s, [](OVLngMessages& m, Arguments&) {
-                m.PopulateFromDatabase();
-                return DispatchResult();
-            })
-            .method(u"PopulateAllMessagesFromDatabase"_s, [](OVLngMessages& m, Arguments& a) {
-                m.PopulateAllMessagesFromDatabase(textOf(argumentAt(a, 0)));
-                return DispatchResult();
-            });
+            .method(u"PopulateFromDatabase"_s, &OVLngMessages::PopulateFromDatabase)
+            .method(u"PopulateAllMessagesFromDatabase"_s, &OVLngMessages::PopulateAllMessagesFromDatabase);
         return t;
     }();
     return table;

@@ -39,21 +39,10 @@ Variant objectOrNothing(const OVWebEncodingPtr& encoding)
     return encoding ? Variant(DispatchPtr(encoding)) : Variant::null();
 }
 
-DispatchResult typeMismatch(const QString& member)
+Variant addMember(OVWebEncodings& encodings, const QString& Name, std::int32_t CodePage, const QString& Charset,
+                  std::int32_t vbCharset, const QString& sKey)
 {
-    return DispatchResult::failure(DispatchErrors::TypeMismatch, u"Type mismatch"_s, u"OVWebEncodings."_s + member);
-}
-
-DispatchResult addMember(OVWebEncodings& encodings, Arguments& a)
-{
-    const auto codePage = toLong(argumentAt(a, 1));
-    const auto vbCharset = toLong(argumentAt(a, 3));
-    if (!codePage || !vbCharset)
-        return typeMismatch(u"Add"_s);
-    const Variant& key = argumentAt(a, 4); // optional
-    return DispatchResult(objectOrNothing(encodings.Add(textOf(argumentAt(a, 0)), *codePage,
-                                                        textOf(argumentAt(a, 2)), *vbCharset,
-                                                        key.isMissing() ? QString() : textOf(key))));
+    return objectOrNothing(encodings.Add(Name, CodePage, Charset, vbCharset, sKey));
 }
 
 } // namespace
@@ -68,20 +57,16 @@ const MemberTable<OVWebEncodings>& OVWebEncodings::members()
             return out;
         };
         MemberTable<OVWebEncodings> t(u"OVWebEncodings"_s);
-        t.method(u"Add"_s, addMember)
-            .get(u"Item"_s, [](OVWebEncodings& e, Arguments& a) {
-                return DispatchResult(objectOrNothing(e.Item(argumentAt(a, 0))));
-            })
-            .get(u"Count"_s, [](OVWebEncodings& e, Arguments&) { return DispatchResult(Variant(e.Count())); })
-            .method(u"Remove"_s, [](OVWebEncodings& e, Arguments& a) {
-                if (!e.Remove(argumentAt(a, 0)))
+        t.method(u"Add"_s, addMember, defaults(QString()))
+            .get(u"Item"_s, [](OVWebEncodings& e, const Variant& key) { return objectOrNothing(e.Item(key)); })
+            .get(u"Count"_s, &OVWebEncodings::Count)
+            .method(u"Remove"_s, [](OVWebEncodings& e, const Variant& key) {
+                if (!e.Remove(key))
                     return DispatchResult::failure(DispatchErrors::InvalidProcedureCall,
                                                    u"Invalid procedure call or argument"_s, u"OVWebEncodings.Remove"_s);
                 return DispatchResult();
             })
-            .method(u"NewEnum"_s, [enumerate](OVWebEncodings& e, Arguments&) {
-                return DispatchResult(Variant(VariantArray::fromList(enumerate(e))));
-            })
+            .method(u"NewEnum"_s, [enumerate](OVWebEncodings& e) { return VariantArray::fromList(enumerate(e)); })
             .enumerator(enumerate)
             .defaultMember(u"Item"_s);
         return t;

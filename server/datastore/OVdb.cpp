@@ -108,19 +108,13 @@ void OVdb::addCoreMembers(MemberTable<OVdb>& table)
             db.cnhtm = objectArgument<Connection>(a, 0);
             return DispatchResult();
         })
-        .method(u"CreateCommand"_s, [](OVdb& db, Arguments& a) {
-            return DispatchResult(Variant(DispatchPtr(db.CreateCommand(textOf(argumentAt(a, 0))))));
+        .method(u"CreateCommand"_s, &OVdb::CreateCommand)
+        .method(u"CreateRecordset"_s, &OVdb::CreateRecordset)
+        // Null, Nothing or any value that is no recordset counts as empty.
+        .method(u"EmptyRecordset"_s, [](OVdb&, const Variant& rst) {
+            return EmptyRecordset(rst.isObject() ? std::dynamic_pointer_cast<Recordset>(rst.asObject()) : nullptr);
         })
-        .method(u"CreateRecordset"_s, [](OVdb& db, Arguments& a) {
-            return DispatchResult(Variant(DispatchPtr(db.CreateRecordset(objectArgument<Command>(a, 0)))));
-        })
-        .method(u"EmptyRecordset"_s, [](OVdb&, Arguments& a) {
-            return DispatchResult(Variant(EmptyRecordset(objectArgument<Recordset>(a, 0))));
-        })
-        .method(u"WriteLog"_s, [](OVdb& db, Arguments& a) {
-            db.WriteLog(textOf(argumentAt(a, 0)), textOf(argumentAt(a, 1)));
-            return DispatchResult();
-        });
+        .method(u"WriteLog"_s, &OVdb::WriteLog);
 }
 
 const MemberTable<OVdb>& OVdb::members()

@@ -24,8 +24,9 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 // file per family (OVdbBills.cpp, OVdbCustomers.cpp, OVdbShifts.cpp,
 // OVdbCatalogues.cpp, OVdbLanguages.cpp, OVdbSynchronization.cpp), each of
 // which also registers its members for late-bound callers (addBillMembers,
-// ...; StatementMember.h does the conversions). A statement method is a
-// fixed text run through runReader, runWriter or runSingleValue:
+// ...; the table reads each argument from the method's parameter type). A
+// statement method is a fixed text run through runReader, runWriter or
+// runSingleValue:
 //
 //   RecordsetPtr OVdb::Bill(std::int32_t pBill)
 //   {

@@ -2,7 +2,7 @@
 // (BillingDetails) and URL statistics.
 
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 #include "common/automation/Conversions.h"
 
@@ -253,32 +253,32 @@ RecordsetPtr OVdb::URLStats()
 
 void OVdb::addBillMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"MakeAllBills"_s, &OVdb::MakeAllBills);
-    addStatementMember(table, u"Bill"_s, &OVdb::Bill);
-    addStatementMember(table, u"OpenBills"_s, &OVdb::OpenBills);
-    addStatementMember(table, u"CloseBill"_s, &OVdb::CloseBill);
-    addStatementMember(table, u"BillPayment"_s, &OVdb::BillPayment);
-    addStatementMember(table, u"openBill"_s, &OVdb::openBill);
-    addStatementMember(table, u"UpdateBill"_s, &OVdb::UpdateBill);
-    addStatementMember(table, u"MakeBill"_s, &OVdb::MakeBill);
-    addStatementMember(table, u"MakeLoyaltyBill"_s, &OVdb::MakeLoyaltyBill);
-    addStatementMember(table, u"RecentBills"_s, &OVdb::RecentBills);
-    addStatementMember(table, u"UpdateBillCredit"_s, &OVdb::UpdateBillCredit);
-    addStatementMember(table, u"ResetBillingHistory"_s, &OVdb::ResetBillingHistory);
-    addStatementMember(table, u"toNewShift"_s, &OVdb::toNewShift);
-    addStatementMember(table, u"Bills"_s, &OVdb::Bills);
-    addStatementMember(table, u"ToSend"_s, &OVdb::ToSend);
-    addStatementMember(table, u"BillDetail"_s, &OVdb::BillDetail);
-    addStatementMember(table, u"BillDetails"_s, &OVdb::BillDetails);
-    addStatementMember(table, u"BillingDetailsBill"_s, &OVdb::BillingDetailsBill);
-    addStatementMember(table, u"MakeBillingDetails"_s, &OVdb::MakeBillingDetails);
-    addStatementMember(table, u"MakeLoyaltyBillingDetails"_s, &OVdb::MakeLoyaltyBillingDetails);
-    addStatementMember(table, u"AddBillService"_s, &OVdb::AddBillService);
-    addStatementMember(table, u"BillServicesAmount"_s, &OVdb::BillServicesAmount);
-    addStatementMember(table, u"DeleteService"_s, &OVdb::DeleteService);
-    addStatementMember(table, u"MaxBillID"_s, &OVdb::MaxBillID);
-    addStatementMember(table, u"NotBills"_s, &OVdb::NotBills);
-    addStatementMember(table, u"URLStats"_s, &OVdb::URLStats);
+    table.method(u"MakeAllBills"_s, &OVdb::MakeAllBills);
+    table.method(u"Bill"_s, &OVdb::Bill);
+    table.method(u"OpenBills"_s, &OVdb::OpenBills);
+    table.method(u"CloseBill"_s, &OVdb::CloseBill);
+    table.method(u"BillPayment"_s, &OVdb::BillPayment);
+    table.method(u"openBill"_s, &OVdb::openBill);
+    table.method(u"UpdateBill"_s, &OVdb::UpdateBill);
+    table.method(u"MakeBill"_s, &OVdb::MakeBill);
+    table.method(u"MakeLoyaltyBill"_s, &OVdb::MakeLoyaltyBill);
+    table.method(u"RecentBills"_s, &OVdb::RecentBills);
+    table.method(u"UpdateBillCredit"_s, &OVdb::UpdateBillCredit);
+    table.method(u"ResetBillingHistory"_s, &OVdb::ResetBillingHistory);
+    table.method(u"toNewShift"_s, &OVdb::toNewShift);
+    table.method(u"Bills"_s, &OVdb::Bills);
+    table.method(u"ToSend"_s, &OVdb::ToSend);
+    table.method(u"BillDetail"_s, &OVdb::BillDetail);
+    table.method(u"BillDetails"_s, &OVdb::BillDetails);
+    table.method(u"BillingDetailsBill"_s, &OVdb::BillingDetailsBill);
+    table.method(u"MakeBillingDetails"_s, &OVdb::MakeBillingDetails);
+    table.method(u"MakeLoyaltyBillingDetails"_s, &OVdb::MakeLoyaltyBillingDetails);
+    table.method(u"AddBillService"_s, &OVdb::AddBillService);
+    table.method(u"BillServicesAmount"_s, &OVdb::BillServicesAmount);
+    table.method(u"DeleteService"_s, &OVdb::DeleteService);
+    table.method(u"MaxBillID"_s, &OVdb::MaxBillID);
+    table.method(u"NotBills"_s, &OVdb::NotBills);
+    table.method(u"URLStats"_s, &OVdb::URLStats);
 }
 
 } // namespace ov

@@ -7,7 +7,7 @@
 // or last one met wins), so every reader that a loader walks asks for the rows
 // in the order they were stored.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 namespace ov {
 
@@ -246,43 +246,43 @@ RecordsetPtr OVdb::Printers()
 
 void OVdb::addCatalogueMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"CustomerGroups"_s, &OVdb::CustomerGroups);
-    addStatementMember(table, u"cgwg"_s, &OVdb::cgwg);
-    addStatementMember(table, u"cgDisallowedApplications"_s, &OVdb::cgDisallowedApplications);
-    addStatementMember(table, u"cgDisallowedUrls"_s, &OVdb::cgDisallowedUrls);
-    addStatementMember(table, u"cgHappyHours"_s, &OVdb::cgHappyHours);
-    addStatementMember(table, u"cgwgDisallowedApplications"_s, &OVdb::cgwgDisallowedApplications);
-    addStatementMember(table, u"cgwgDisallowedUrls"_s, &OVdb::cgwgDisallowedUrls);
-    addStatementMember(table, u"Applications"_s, &OVdb::Applications);
-    addStatementMember(table, u"WorkstationGroup"_s, &OVdb::WorkstationGroup);
-    addStatementMember(table, u"WorkstationGroups"_s, &OVdb::WorkstationGroups);
-    addStatementMember(table, u"AddApplication"_s, &OVdb::AddApplication);
-    addStatementMember(table, u"CleanUpList"_s, &OVdb::CleanUpList);
-    addStatementMember(table, u"Workstations"_s, &OVdb::Workstations);
-    addStatementMember(table, u"VirtualWorkstations"_s, &OVdb::VirtualWorkstations);
-    addStatementMember(table, u"PriceLists"_s, &OVdb::PriceLists);
-    addStatementMember(table, u"PriceList"_s, &OVdb::PriceList);
-    addStatementMember(table, u"PLDetails"_s, &OVdb::PLDetails);
-    addStatementMember(table, u"PriceListDetails"_s, &OVdb::PriceListDetails);
-    addStatementMember(table, u"CustomerGroupWorkstationGroups"_s, &OVdb::CustomerGroupWorkstationGroups);
-    addStatementMember(table, u"AllCustomerWorkstationGroups"_s, &OVdb::AllCustomerWorkstationGroups);
-    addStatementMember(table, u"CustomerGroupWorkstationGroup"_s, &OVdb::CustomerGroupWorkstationGroup);
-    addStatementMember(table, u"cgwgHappyHours"_s, &OVdb::cgwgHappyHours);
-    addStatementMember(table, u"Workstation"_s, &OVdb::Workstation);
-    addStatementMember(table, u"DefaultWorkstationGroup"_s, &OVdb::DefaultWorkstationGroup);
-    addStatementMember(table, u"SecurityProfiles"_s, &OVdb::SecurityProfiles);
-    addStatementMember(table, u"SecurityProfile"_s, &OVdb::SecurityProfile);
-    addStatementMember(table, u"SPDetails"_s, &OVdb::SPDetails);
-    addStatementMember(table, u"SecurityProfileDetails"_s, &OVdb::SecurityProfileDetails);
-    addStatementMember(table, u"AdvertisementProfiles"_s, &OVdb::AdvertisementProfiles);
-    addStatementMember(table, u"AdProfile"_s, &OVdb::AdProfile);
-    addStatementMember(table, u"AdvertisementProfileDetails"_s, &OVdb::AdvertisementProfileDetails);
-    addStatementMember(table, u"AdvertisementProfile"_s, &OVdb::AdvertisementProfile);
-    addStatementMember(table, u"CustomerGroup"_s, &OVdb::CustomerGroup);
-    addStatementMember(table, u"Service"_s, &OVdb::Service);
-    addStatementMember(table, u"Services"_s, &OVdb::Services);
-    addStatementMember(table, u"ServicePrinting"_s, &OVdb::ServicePrinting);
-    addStatementMember(table, u"Printers"_s, &OVdb::Printers);
+    table.method(u"CustomerGroups"_s, &OVdb::CustomerGroups);
+    table.method(u"cgwg"_s, &OVdb::cgwg);
+    table.method(u"cgDisallowedApplications"_s, &OVdb::cgDisallowedApplications);
+    table.method(u"cgDisallowedUrls"_s, &OVdb::cgDisallowedUrls);
+    table.method(u"cgHappyHours"_s, &OVdb::cgHappyHours);
+    table.method(u"cgwgDisallowedApplications"_s, &OVdb::cgwgDisallowedApplications);
+    table.method(u"cgwgDisallowedUrls"_s, &OVdb::cgwgDisallowedUrls);
+    table.method(u"Applications"_s, &OVdb::Applications);
+    table.method(u"WorkstationGroup"_s, &OVdb::WorkstationGroup);
+    table.method(u"WorkstationGroups"_s, &OVdb::WorkstationGroups);
+    table.method(u"AddApplication"_s, &OVdb::AddApplication);
+    table.method(u"CleanUpList"_s, &OVdb::CleanUpList);
+    table.method(u"Workstations"_s, &OVdb::Workstations);
+    table.method(u"VirtualWorkstations"_s, &OVdb::VirtualWorkstations);
+    table.method(u"PriceLists"_s, &OVdb::PriceLists);
+    table.method(u"PriceList"_s, &OVdb::PriceList);
+    table.method(u"PLDetails"_s, &OVdb::PLDetails);
+    table.method(u"PriceListDetails"_s, &OVdb::PriceListDetails);
+    table.method(u"CustomerGroupWorkstationGroups"_s, &OVdb::CustomerGroupWorkstationGroups);
+    table.method(u"AllCustomerWorkstationGroups"_s, &OVdb::AllCustomerWorkstationGroups);
+    table.method(u"CustomerGroupWorkstationGroup"_s, &OVdb::CustomerGroupWorkstationGroup);
+    table.method(u"cgwgHappyHours"_s, &OVdb::cgwgHappyHours);
+    table.method(u"Workstation"_s, &OVdb::Workstation);
+    table.method(u"DefaultWorkstationGroup"_s, &OVdb::DefaultWorkstationGroup);
+    table.method(u"SecurityProfiles"_s, &OVdb::SecurityProfiles);
+    table.method(u"SecurityProfile"_s, &OVdb::SecurityProfile);
+    table.method(u"SPDetails"_s, &OVdb::SPDetails);
+    table.method(u"SecurityProfileDetails"_s, &OVdb::SecurityProfileDetails);
+    table.method(u"AdvertisementProfiles"_s, &OVdb::AdvertisementProfiles);
+    table.method(u"AdProfile"_s, &OVdb::AdProfile);
+    table.method(u"AdvertisementProfileDetails"_s, &OVdb::AdvertisementProfileDetails);
+    table.method(u"AdvertisementProfile"_s, &OVdb::AdvertisementProfile);
+    table.method(u"CustomerGroup"_s, &OVdb::CustomerGroup);
+    table.method(u"Service"_s, &OVdb::Service);
+    table.method(u"Services"_s, &OVdb::Services);
+    table.method(u"ServicePrinting"_s, &OVdb::ServicePrinting);
+    table.method(u"Printers"_s, &OVdb::Printers);
 }
 
 } // namespace ov

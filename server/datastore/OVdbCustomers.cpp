@@ -2,7 +2,7 @@
 // server, their history in the bills, and the ticket series.
 
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 #include "common/automation/Conversions.h"
 
@@ -104,18 +104,18 @@ RecordsetPtr OVdb::Series(const QString& pID)
 
 void OVdb::addCustomerMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"customers"_s, &OVdb::customers);
-    addStatementMember(table, u"customer"_s, &OVdb::customer);
-    addStatementMember(table, u"CustomerBalance"_s, &OVdb::CustomerBalance);
-    addStatementMember(table, u"ActivateAccount"_s, &OVdb::ActivateAccount);
-    addStatementMember(table, u"ActivateLoyaltyProgram"_s, &OVdb::ActivateLoyaltyProgram);
-    addStatementMember(table, u"UpdateCustomerTotals"_s, &OVdb::UpdateCustomerTotals);
-    addStatementMember(table, u"CustomerAccountUpdates"_s, &OVdb::CustomerAccountUpdates);
-    addStatementMember(table, u"LastCustomerLogonOld"_s, &OVdb::LastCustomerLogonOld);
-    addStatementMember(table, u"LastCustomerLogon"_s, &OVdb::LastCustomerLogon);
-    addStatementMember(table, u"MaxCAVI"_s, &OVdb::MaxCAVI);
-    addStatementMember(table, u"CustomerLastBill"_s, &OVdb::CustomerLastBill);
-    addStatementMember(table, u"Series"_s, &OVdb::Series);
+    table.method(u"customers"_s, &OVdb::customers);
+    table.method(u"customer"_s, &OVdb::customer);
+    table.method(u"CustomerBalance"_s, &OVdb::CustomerBalance);
+    table.method(u"ActivateAccount"_s, &OVdb::ActivateAccount);
+    table.method(u"ActivateLoyaltyProgram"_s, &OVdb::ActivateLoyaltyProgram);
+    table.method(u"UpdateCustomerTotals"_s, &OVdb::UpdateCustomerTotals);
+    table.method(u"CustomerAccountUpdates"_s, &OVdb::CustomerAccountUpdates);
+    table.method(u"LastCustomerLogonOld"_s, &OVdb::LastCustomerLogonOld);
+    table.method(u"LastCustomerLogon"_s, &OVdb::LastCustomerLogon);
+    table.method(u"MaxCAVI"_s, &OVdb::MaxCAVI);
+    table.method(u"CustomerLastBill"_s, &OVdb::CustomerLastBill);
+    table.method(u"Series"_s, &OVdb::Series);
 }
 
 } // namespace ov

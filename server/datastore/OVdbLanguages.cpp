@@ -1,6 +1,6 @@
 // Readers over the languages and their translated texts.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 namespace ov {
 
@@ -64,16 +64,16 @@ RecordsetPtr OVdb::LanguageMessages(const QString& plmLngId)
 
 void OVdb::addLanguageMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"lngMessages"_s, &OVdb::lngMessages);
-    addStatementMember(table, u"Messages"_s, &OVdb::Messages);
-    addStatementMember(table, u"Fonts"_s, &OVdb::Fonts);
-    addStatementMember(table, u"Language"_s, &OVdb::Language);
-    addStatementMember(table, u"Languages"_s, &OVdb::Languages);
-    addStatementMember(table, u"LMessages"_s, &OVdb::LMessages);
-    addStatementMember(table, u"ActiveLngMessages"_s, &OVdb::ActiveLngMessages);
-    addStatementMember(table, u"ActiveCharset"_s, &OVdb::ActiveCharset);
-    addStatementMember(table, u"GetLngMessages"_s, &OVdb::GetLngMessages);
-    addStatementMember(table, u"LanguageMessages"_s, &OVdb::LanguageMessages);
+    table.method(u"lngMessages"_s, &OVdb::lngMessages);
+    table.method(u"Messages"_s, &OVdb::Messages);
+    table.method(u"Fonts"_s, &OVdb::Fonts);
+    table.method(u"Language"_s, &OVdb::Language);
+    table.method(u"Languages"_s, &OVdb::Languages);
+    table.method(u"LMessages"_s, &OVdb::LMessages);
+    table.method(u"ActiveLngMessages"_s, &OVdb::ActiveLngMessages);
+    table.method(u"ActiveCharset"_s, &OVdb::ActiveCharset);
+    table.method(u"GetLngMessages"_s, &OVdb::GetLngMessages);
+    table.method(u"LanguageMessages"_s, &OVdb::LanguageMessages);
 }
 
 } // namespace ov

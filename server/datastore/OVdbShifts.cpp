@@ -2,7 +2,7 @@
 // within a shift, minute counters, operators, options, stored pages and the
 // console's status columns.
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 namespace ov {
 
@@ -108,22 +108,22 @@ RecordsetPtr OVdb::htmlPage(const QString& pageName)
 
 void OVdb::addShiftMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
-    addStatementMember(table, u"Shifts"_s, &OVdb::Shifts);
-    addStatementMember(table, u"Employee"_s, &OVdb::Employee);
-    addStatementMember(table, u"Employees"_s, &OVdb::Employees);
-    addStatementMember(table, u"getOption"_s, &OVdb::getOption);
-    addStatementMember(table, u"Usage"_s, &OVdb::Usage);
-    addStatementMember(table, u"ActiveShift"_s, &OVdb::ActiveShift);
-    addStatementMember(table, u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
-    addStatementMember(table, u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
-    addStatementMember(table, u"CloseServerSession"_s, &OVdb::CloseServerSession);
-    addStatementMember(table, u"ActiveSession"_s, &OVdb::ActiveSession);
-    addStatementMember(table, u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
-    addStatementMember(table, u"getFieldSetting"_s, &OVdb::getFieldSetting);
-    addStatementMember(table, u"wsUsage"_s, &OVdb::wsUsage);
-    addStatementMember(table, u"htmlPages"_s, &OVdb::htmlPages);
-    addStatementMember(table, u"htmlPage"_s, &OVdb::htmlPage);
+    table.method(u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
+    table.method(u"Shifts"_s, &OVdb::Shifts);
+    table.method(u"Employee"_s, &OVdb::Employee);
+    table.method(u"Employees"_s, &OVdb::Employees);
+    table.method(u"getOption"_s, &OVdb::getOption);
+    table.method(u"Usage"_s, &OVdb::Usage);
+    table.method(u"ActiveShift"_s, &OVdb::ActiveShift);
+    table.method(u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
+    table.method(u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
+    table.method(u"CloseServerSession"_s, &OVdb::CloseServerSession);
+    table.method(u"ActiveSession"_s, &OVdb::ActiveSession);
+    table.method(u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
+    table.method(u"getFieldSetting"_s, &OVdb::getFieldSetting);
+    table.method(u"wsUsage"_s, &OVdb::wsUsage);
+    table.method(u"htmlPages"_s, &OVdb::htmlPages);
+    table.method(u"htmlPage"_s, &OVdb::htmlPage);
 }
 
 } // namespace ov

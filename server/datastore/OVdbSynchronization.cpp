@@ -3,7 +3,7 @@
 // of suite guests).
 
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementMember.h"
+#include "common/automation/MemberTable.h"
 
 #include "common/automation/Conversions.h"
 
@@ -110,16 +110,16 @@ std::int32_t OVdb::QLTLastSuiteCustomer(const QString& sID)
 
 void OVdb::addSynchronizationMembers(MemberTable<OVdb>& table)
 {
-    addStatementMember(table, u"GetSynchronizationIDs"_s, &OVdb::GetSynchronizationIDs);
-    addStatementMember(table, u"BillsForSynchronization"_s, &OVdb::BillsForSynchronization);
-    addStatementMember(table, u"CAUpdatesForSynchronization"_s, &OVdb::CAUpdatesForSynchronization);
-    addStatementMember(table, u"CustomerForSynchronization"_s, &OVdb::CustomerForSynchronization);
-    addStatementMember(table, u"QLTLastBill"_s, &OVdb::QLTLastBill);
-    addStatementMember(table, u"QLTBills"_s, &OVdb::QLTBills);
-    addStatementMember(table, u"QLTBill"_s, &OVdb::QLTBill);
-    addStatementMember(table, u"QLTUnpostedBills"_s, &OVdb::QLTUnpostedBills);
-    addStatementMember(table, u"NumOfUnpostedBills"_s, &OVdb::NumOfUnpostedBills);
-    addStatementMember(table, u"QLTLastSuiteCustomer"_s, &OVdb::QLTLastSuiteCustomer);
+    table.method(u"GetSynchronizationIDs"_s, &OVdb::GetSynchronizationIDs);
+    table.method(u"BillsForSynchronization"_s, &OVdb::BillsForSynchronization);
+    table.method(u"CAUpdatesForSynchronization"_s, &OVdb::CAUpdatesForSynchronization);
+    table.method(u"CustomerForSynchronization"_s, &OVdb::CustomerForSynchronization);
+    table.method(u"QLTLastBill"_s, &OVdb::QLTLastBill);
+    table.method(u"QLTBills"_s, &OVdb::QLTBills);
+    table.method(u"QLTBill"_s, &OVdb::QLTBill);
+    table.method(u"QLTUnpostedBills"_s, &OVdb::QLTUnpostedBills);
+    table.method(u"NumOfUnpostedBills"_s, &OVdb::NumOfUnpostedBills);
+    table.method(u"QLTLastSuiteCustomer"_s, &OVdb::QLTLastSuiteCustomer);
 }
 
 } // namespace ov

@@ -36,6 +36,15 @@ bool writeValue(Recordset& rs, const Variant& field, const Variant& value)
     return index ? rs.setValue(int(*index), value) : rs.setValue(textOf(field), value);
 }
 
+DispatchResult fieldOrFailure(const Fields& fields, const Variant& nameOrIndex)
+{
+    auto field = fields.item(nameOrIndex);
+    if (!field)
+        return DispatchResult::failure(StoreErrors::ItemNotFound, QStringLiteral("Item cannot be found in the collection."),
+                                       QStringLiteral("Orvane.Fields"));
+    return DispatchResult(Variant(DispatchPtr(field)));
+}
+
 std::shared_ptr<Recordset> self(Recordset& rs)
 {
     return std::static_pointer_cast<Recordset>(rs.shared_from_this());
@@ -55,13 +64,13 @@ std::shared_ptr<Field> Fields::item(const Variant& nameOrIndex) const
 const MemberTable<Field>& Field::members()
 {
     static const MemberTable<Field> table = MemberTable<Field>(QStringLiteral("Field"))
-        .get(QStringLiteral("Name"), [](Field& f, Arguments&) { return DispatchResult(Variant(f.name())); })
-        .get(QStringLiteral("Value"), [](Field& f, Arguments&) {
+        .get(QStringLiteral("Name"), &Field::name)
+        .get(QStringLiteral("Value"), [](Field& f) {
             const Variant v = f.value();
             return v.isEmpty() ? failed(f.recordset()->lastError()) : DispatchResult(v);
         })
-        .let(QStringLiteral("Value"), [](Field& f, Arguments& a) {
-            return done(*f.recordset(), f.setValue(argumentAt(a, 0)));
+        .let(QStringLiteral("Value"), [](Field& f, const Variant& value) {
+            return done(*f.recordset(), f.setValue(value));
         })
         .defaultMember(QStringLiteral("Value"));
     return table;
@@ -70,15 +79,8 @@ const MemberTable<Field>& Field::members()
 const MemberTable<Fields>& Fields::members()
 {
     static const MemberTable<Fields> table = MemberTable<Fields>(QStringLiteral("Fields"))
-        .get(QStringLiteral("Count"), [](Fields& f, Arguments&) { return DispatchResult(Variant(std::int32_t(f.count()))); })
-        .get(QStringLiteral("Item"), [](Fields& f, Arguments& a) {
-            auto field = f.item(argumentAt(a, 0));
-            if (!field)
-                return DispatchResult::failure(StoreErrors::ItemNotFound,
-                                               QStringLiteral("Item cannot be found in the collection."),
-                                               QStringLiteral("Orvane.Fields"));
-            return DispatchResult(Variant(DispatchPtr(field)));
-        })
+        .get(QStringLiteral("Count"), [](Fields& f) { return std::int32_t(f.count()); })
+        .get(QStringLiteral("Item"), [](Fields& f, const Variant& nameOrIndex) { return fieldOrFailure(f, nameOrIndex); })
         .defaultMember(QStringLiteral("Item"));
     return table;
 }
@@ -86,42 +88,30 @@ const MemberTable<Fields>& Fields::members()
 const MemberTable<Recordset>& Recordset::members()
 {
     static const MemberTable<Recordset> table = MemberTable<Recordset>(QStringLiteral("Recordset"))
-        .get(QStringLiteral("EOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.eof())); })
-        .get(QStringLiteral("BOF"), [](Recordset& rs, Arguments&) { return DispatchResult(Variant(rs.bof())); })
-        .get(QStringLiteral("RecordCount"), [](Recordset& rs, Arguments&) {
-            return DispatchResult(Variant(std::int32_t(rs.recordCount())));
-        })
-        .get(QStringLiteral("State"), [](Recordset& rs, Arguments&) {
-            return DispatchResult(Variant(rs.isOpen() ? StateOpen : StateClosed));
-        })
-        .method(QStringLiteral("MoveFirst"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveFirst()); })
-        .method(QStringLiteral("MoveNext"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveNext()); })
-        .method(QStringLiteral("MovePrevious"), [](Recordset& rs, Arguments&) { return done(rs, rs.movePrevious()); })
-        .method(QStringLiteral("MoveLast"), [](Recordset& rs, Arguments&) { return done(rs, rs.moveLast()); })
-        .method(QStringLiteral("AddNew"), [](Recordset& rs, Arguments&) { return done(rs, rs.addNew()); })
-        .method(QStringLiteral("Update"), [](Recordset& rs, Arguments&) { return done(rs, rs.update()); })
-        .method(QStringLiteral("CancelUpdate"), [](Recordset& rs, Arguments&) { return done(rs, rs.cancelUpdate()); })
-        .method(QStringLiteral("Delete"), [](Recordset& rs, Arguments&) { return done(rs, rs.deleteCurrent()); })
-        .method(QStringLiteral("Close"), [](Recordset& rs, Arguments&) {
-            rs.close();
-            return DispatchResult();
-        })
+        .get(QStringLiteral("EOF"), &Recordset::eof)
+        .get(QStringLiteral("BOF"), &Recordset::bof)
+        .get(QStringLiteral("RecordCount"), [](Recordset& rs) { return std::int32_t(rs.recordCount()); })
+        .get(QStringLiteral("State"), [](Recordset& rs) { return rs.isOpen() ? StateOpen : StateClosed; })
+        .method(QStringLiteral("MoveFirst"), [](Recordset& rs) { return done(rs, rs.moveFirst()); })
+        .method(QStringLiteral("MoveNext"), [](Recordset& rs) { return done(rs, rs.moveNext()); })
+        .method(QStringLiteral("MovePrevious"), [](Recordset& rs) { return done(rs, rs.movePrevious()); })
+        .method(QStringLiteral("MoveLast"), [](Recordset& rs) { return done(rs, rs.moveLast()); })
+        .method(QStringLiteral("AddNew"), [](Recordset& rs) { return done(rs, rs.addNew()); })
+        .method(QStringLiteral("Update"), [](Recordset& rs) { return done(rs, rs.update()); })
+        .method(QStringLiteral("CancelUpdate"), [](Recordset& rs) { return done(rs, rs.cancelUpdate()); })
+        .method(QStringLiteral("Delete"), [](Recordset& rs) { return done(rs, rs.deleteCurrent()); })
+        .method(QStringLiteral("Close"), &Recordset::close)
         // rs.Fields is the collection; rs.Fields("name") the field itself.
-        .get(QStringLiteral("Fields"), [](Recordset& rs, Arguments& a) {
+        .get(QStringLiteral("Fields"), [](Recordset& rs, const Variant& nameOrIndex) {
             auto fields = std::make_shared<Fields>(self(rs));
-            if (argumentAt(a, 0).isMissing())
+            if (nameOrIndex.isMissing())
                 return DispatchResult(Variant(DispatchPtr(fields)));
-            auto field = fields->item(argumentAt(a, 0));
-            if (!field)
-                return DispatchResult::failure(StoreErrors::ItemNotFound,
-                                               QStringLiteral("Item cannot be found in the collection."),
-                                               QStringLiteral("Orvane.Fields"));
-            return DispatchResult(Variant(DispatchPtr(field)));
+            return fieldOrFailure(*fields, nameOrIndex);
         })
         // rs("name") and rs.Collect("name") read and set the value directly.
-        .get(QStringLiteral("Collect"), [](Recordset& rs, Arguments& a) { return readValue(rs, argumentAt(a, 0)); })
-        .let(QStringLiteral("Collect"), [](Recordset& rs, Arguments& a) {
-            return done(rs, writeValue(rs, argumentAt(a, 0), argumentAt(a, 1)));
+        .get(QStringLiteral("Collect"), readValue)
+        .let(QStringLiteral("Collect"), [](Recordset& rs, const Variant& field, const Variant& value) {
+            return done(rs, writeValue(rs, field, value));
         })
         .defaultMember(QStringLiteral("Collect"));
     return table;

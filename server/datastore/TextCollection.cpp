@@ -20,8 +20,8 @@ const MemberTable<TextCollection>& TextCollection::members()
             return out;
         };
         MemberTable<TextCollection> t(u"Collection"_s);
-        t.get(u"Item"_s, [](TextCollection& c, Arguments& a) { return DispatchResult(Variant(c.Item(argumentAt(a, 0)))); })
-            .get(u"Count"_s, [](TextCollection& c, Arguments&) { return DispatchResult(Variant(c.Count())); })
+        t.get(u"Item"_s, &TextCollection::Item)
+            .get(u"Count"_s, &TextCollection::Count)
             .defaultMember(u"Item"_s)
             .enumerator(enumerate);
         return t;

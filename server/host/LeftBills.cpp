@@ -1,5 +1,6 @@
 #include "server/host/LeftBills.h"
 
+#include "server/hub/AccountTotals.h"
 #include "server/hub/OVWorkstations.h"
 
 namespace ov {
@@ -7,7 +8,8 @@ namespace ov {
 std::optional<QString> LeftBills::settle(OVWorkstations& hub)
 {
     // The hub reports its own failures (event log and standard error).
-    hub.MakeBillsAndAccountsTotals();
+    if (AccountTotals* accounts = hub.accounts())
+        accounts->MakeBillsAndAccountsTotals();
     return std::nullopt;
 }
 

@@ -7,21 +7,11 @@ namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-DispatchResult nothing()
-{
-    return DispatchResult(Variant(DispatchPtr()));
-}
-
-DispatchResult object(DispatchPtr value)
-{
-    return DispatchResult(Variant(std::move(value)));
-}
+using C = OVConnection;
 
 // An optional 32-bit bill id: not given, or not a number, is 0 (every bill).
-std::int32_t billArgument(const Arguments& args, std::size_t index)
+std::int32_t billArgument(const Variant& value)
 {
-    const Variant& value = argumentAt(args, index);
     if (value.isMissing() || value.isEmpty())
         return 0;
     return toLong(value).value_or(0);
@@ -29,91 +19,62 @@ std::int32_t billArgument(const Arguments& args, std::size_t index)
 
 // A member whose subsystem is not part of this server yet: it does nothing and
 // returns an empty value, as a member whose work did nothing.
-MemberTable<OVConnection>::Handler notDone()
+void notDone(C&) {}
+
+void addObjectMembers(MemberTable<C>& t)
 {
-    return [](OVConnection&, Arguments&) { return DispatchResult(); };
+    t.method(u"GetConnection"_s, &C::GetConnection)
+        .method(u"Workstations"_s, &C::Workstations)
+        .method(u"CentralServer"_s, &C::CentralServer)
+        .method(u"OVDatabase"_s, &C::OVDatabase)
+        .method(u"WebEncodings"_s, &C::WebEncodings)
+        .method(u"WebEncoding"_s, &C::WebEncoding);
 }
 
-template <void (OVConnection::*Reload)()>
-DispatchResult reload(OVConnection& self, Arguments&)
+void addReloadMembers(MemberTable<C>& t)
 {
-    (self.*Reload)();
-    return DispatchResult();
+    t.method(u"ReloadPriceLists"_s, &C::ReloadPriceLists)
+        .method(u"ReloadApplications"_s, &C::ReloadApplications)
+        .method(u"ReloadRates"_s, &C::ReloadRates)
+        .method(u"ReloadSecurityProfile"_s, &C::ReloadSecurityProfile)
+        .method(u"ReloadAdvertisementProfiles"_s, &C::ReloadAdvertisementProfiles)
+        .method(u"ReloadWorkstationGroups"_s, &C::ReloadWorkstationGroups)
+        .method(u"ShowForm"_s, &C::ShowForm);
 }
 
-void addObjectMembers(MemberTable<OVConnection>& t)
+void addTextMembers(MemberTable<C>& t)
 {
-    t.method(u"GetConnection"_s, [](OVConnection& c, Arguments& a) {
-         return object(c.GetConnection(textOf(argumentAt(a, 0))));
-     })
-        .method(u"Workstations"_s, [](OVConnection& c, Arguments& a) { return object(c.Workstations(argumentAt(a, 0))); })
-        .method(u"CentralServer"_s, [](OVConnection& c, Arguments&) { return object(c.CentralServer()); })
-        .method(u"OVDatabase"_s, [](OVConnection& c, Arguments&) { return object(c.OVDatabase()); })
-        .method(u"WebEncodings"_s, [](OVConnection& c, Arguments&) { return object(c.WebEncodings()); })
-        .method(u"WebEncoding"_s, [](OVConnection&, Arguments&) { return nothing(); });
+    t.method(u"GetMessage"_s, &C::GetMessage)
+        .method(u"GetActiveCharset"_s, &C::GetActiveCharset)
+        .method(u"GetOVMessage"_s, &C::GetOVMessage);
 }
 
-void addReloadMembers(MemberTable<OVConnection>& t)
+void addPageAndMaintenanceMembers(MemberTable<C>& t)
 {
-    t.method(u"ReloadPriceLists"_s, reload<&OVConnection::ReloadPriceLists>)
-        .method(u"ReloadApplications"_s, reload<&OVConnection::ReloadApplications>)
-        .method(u"ReloadRates"_s, reload<&OVConnection::ReloadRates>)
-        .method(u"ReloadSecurityProfile"_s, reload<&OVConnection::ReloadSecurityProfile>)
-        .method(u"ReloadAdvertisementProfiles"_s, reload<&OVConnection::ReloadAdvertisementProfiles>)
-        .method(u"ReloadWorkstationGroups"_s, reload<&OVConnection::ReloadWorkstationGroups>)
-        .method(u"ShowForm"_s, reload<&OVConnection::ShowForm>);
+    t.method(u"ImportPages"_s, notDone)
+        .method(u"RestorePages"_s, notDone)
+        .method(u"CheckFile"_s, notDone)
+        .method(u"RestorePage"_s, notDone)
+        .method(u"CompactRepairDatabase"_s, notDone)
+        .method(u"BackupDatabase"_s, notDone)
+        .method(u"RestoreDatabase"_s, notDone);
 }
 
-void addTextMembers(MemberTable<OVConnection>& t)
+void addOrderAndWindowMembers(MemberTable<C>& t)
 {
-    t.method(u"GetMessage"_s, [](OVConnection& c, Arguments& a) {
-         return DispatchResult(Variant(c.GetMessage(argumentAt(a, 0))));
-     })
-        .method(u"GetActiveCharset"_s, [](OVConnection& c, Arguments& a) {
-            return DispatchResult(c.GetActiveCharset(argumentAt(a, 0)));
-        })
-        .method(u"GetOVMessage"_s, [](OVConnection& c, Arguments& a) {
-            return DispatchResult(Variant(c.GetOVMessage(argumentAt(a, 0))));
-        });
+    t.method(u"OrdersNumber"_s, [](C& c, const Variant& BillId) { return c.OrdersNumber(billArgument(BillId)); })
+        .method(u"RetrieveOrderedServices"_s,
+                [](C& c, Variant& rArray, const Variant& BillId) {
+                    return c.RetrieveOrderedServices(rArray, billArgument(BillId));
+                },
+                defaults(Variant()))
+        .method(u"RetrieveOpenApps"_s, &C::RetrieveOpenApps)
+        .method(u"OpenAppsNumber"_s, &C::OpenAppsNumber);
 }
 
-void addPageAndMaintenanceMembers(MemberTable<OVConnection>& t)
+void addCounterMembers(MemberTable<C>& t)
 {
-    t.method(u"ImportPages"_s, notDone())
-        .method(u"RestorePages"_s, notDone())
-        .method(u"CheckFile"_s, notDone())
-        .method(u"RestorePage"_s, notDone())
-        .method(u"CompactRepairDatabase"_s, notDone())
-        .method(u"BackupDatabase"_s, notDone())
-        .method(u"RestoreDatabase"_s, notDone());
-}
-
-void addOrderAndWindowMembers(MemberTable<OVConnection>& t)
-{
-    t.method(u"OrdersNumber"_s, [](OVConnection& c, Arguments& a) {
-         return DispatchResult(c.OrdersNumber(billArgument(a, 0)));
-     })
-        .method(u"RetrieveOrderedServices"_s, [](OVConnection& c, Arguments& a) {
-            a.resize(std::max<std::size_t>(a.size(), 1));
-            return DispatchResult(c.RetrieveOrderedServices(a[0], billArgument(a, 1)));
-        })
-        .method(u"RetrieveOpenApps"_s, [](OVConnection& c, Arguments& a) {
-            const QString wsName = textOf(argumentAt(a, 1));
-            a.resize(std::max<std::size_t>(a.size(), 1));
-            return DispatchResult(c.RetrieveOpenApps(a[0], wsName));
-        })
-        .method(u"OpenAppsNumber"_s, [](OVConnection& c, Arguments& a) {
-            return DispatchResult(c.OpenAppsNumber(textOf(argumentAt(a, 0))));
-        });
-}
-
-void addCounterMembers(MemberTable<OVConnection>& t)
-{
-    t.method(u"GetCASID"_s, [](OVConnection& c, Arguments&) { return DispatchResult(Variant(c.GetCASID())); })
-        .method(u"CustomerUpdate"_s, [](OVConnection& c, Arguments&) {
-            c.CustomerUpdate();
-            return DispatchResult();
-        });
+    t.method(u"GetCASID"_s, &C::GetCASID).method(u"CustomerUpdate"_s, &C::CustomerUpdate);
 }
 
 } // namespace

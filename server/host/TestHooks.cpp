@@ -19,9 +19,7 @@ const MemberTable<TestHooks>& TestHooks::members()
 {
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
-        t.method(u"AdvanceSeconds"_s, [](TestHooks& hooks, Arguments& a) {
-            return DispatchResult(Variant(hooks.AdvanceSeconds(toLong(argumentAt(a, 0)).value_or(0))));
-        });
+        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)));
         return t;
     }();
     return table;

@@ -9,6 +9,8 @@
 namespace ov {
 
 class OVWorkstations;
+template <class T>
+class MemberTable;
 struct BillingServices;
 struct ServerContext;
 
@@ -20,6 +22,9 @@ public:
     static constexpr std::int32_t NoSuchCustomer = 3021;
 
     AccountTotals(ServerContext& context, BillingServices& billing) : context_(context), billing_(billing) {}
+
+    // Registers these members on the hub's table; the hub exposes this object.
+    static void addMembers(MemberTable<OVWorkstations>& table);
 
     std::int32_t UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment, double Points = 0,
                                               double PointsPayment = 0);

@@ -10,6 +10,8 @@ namespace ov {
 class OVBill;
 class OVWorkstation;
 class OVWorkstations;
+template <class T>
+class MemberTable;
 struct BillingServices;
 struct ServerContext;
 
@@ -23,6 +25,9 @@ public:
     static constexpr std::int32_t NotStored = 3251;
 
     BillSettlement(OVWorkstations& hub, BillingServices& billing);
+
+    // Registers these members on the hub's table; the hub exposes this object.
+    static void addMembers(MemberTable<OVWorkstations>& table);
 
     void makePaid(std::int32_t ID);
     void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);

@@ -13,6 +13,8 @@
 
 namespace ov {
 
+class AccountTotals;
+class BillSettlement;
 class OVWorkstation;
 struct ServerContext;
 
@@ -116,24 +118,11 @@ public:
     void setShiftName(const QString& name);
     VariantArray Emp(Variant& numOfEmp) const;
 
-    // Bill settlement and account totals (BillSettlement, AccountTotals).
-    void makePaid(std::int32_t ID);
-    void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
-    void CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                   double AwardedPoints = 0, double AmountPaidPoints = 0);
-    void ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                    double AwardedPoints, double PointsPayment);
-    void BillCredit(std::int32_t ID, double Amount);
-    Variant CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
-                            std::int32_t* cpBillID = nullptr, const QString& CustomerGroup = {});
-    void ResetBillingHistory(const QString& CustomerID);
-    Variant CustomerAmount(const QString& CustomerID) const;
-    bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
-    std::int32_t UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment, double Points = 0,
-                                              double PointsPayment = 0);
-    void InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
-                                     double AmountPaidPoints, double Points = 0);
-    void MakeBillsAndAccountsTotals();
+    // Money at the desk and the customers' account totals: objects of their
+    // own that register their members on this table. Null until the billing
+    // services are there.
+    BillSettlement* settlement();
+    AccountTotals* accounts();
     // The open stored bills as an updatable recordset; Nothing without the store.
     DispatchPtr OpenBills();
     // Sends one bill's values to every console; the result is always Empty.
@@ -161,6 +150,8 @@ private:
     QString httpPort_;
     QString webRoot_;
     DispatchPtr sysTray_;
+    std::shared_ptr<BillSettlement> settlement_;
+    std::shared_ptr<AccountTotals> accounts_;
 };
 
 } // namespace ov

@@ -1,4 +1,4 @@
-// Bills at the desk and the customers' account totals, handed to their own classes.
+// The hub's bill objects and the bill members that stay with the hub itself.
 #include "server/hub/OVWorkstations.h"
 
 #include "server/hub/AccountTotals.h"
@@ -10,92 +10,18 @@
 
 namespace ov {
 
-namespace {
-constexpr std::int32_t NoDatabase = 3704;
+BillSettlement* OVWorkstations::settlement()
+{
+    if (!settlement_ && context_.billing)
+        settlement_ = std::make_shared<BillSettlement>(*this, *context_.billing);
+    return settlement_.get();
 }
 
-void OVWorkstations::makePaid(std::int32_t ID)
+AccountTotals* OVWorkstations::accounts()
 {
-    if (context_.billing)
-        BillSettlement(*this, *context_.billing).makePaid(ID);
-}
-
-void OVWorkstations::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
-{
-    if (context_.billing)
-        BillSettlement(*this, *context_.billing).BillPayment(ID, Amount, pCloseBill);
-}
-
-void OVWorkstations::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                               double AwardedPoints, double AmountPaidPoints)
-{
-    if (context_.billing)
-        BillSettlement(*this, *context_.billing).CloseBill(ID, pCustomerId, pBilled, pPayment, AwardedPoints,
-                                                           AmountPaidPoints);
-}
-
-void OVWorkstations::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                                double AwardedPoints, double PointsPayment)
-{
-    if (context_.billing)
-        BillSettlement(*this, *context_.billing).ReOPenBill(ID, pCustomerId, pBilled, pPayment, AwardedPoints,
-                                                            PointsPayment);
-}
-
-void OVWorkstations::BillCredit(std::int32_t ID, double Amount)
-{
-    if (context_.billing)
-        BillSettlement(*this, *context_.billing).BillCredit(ID, Amount);
-}
-
-Variant OVWorkstations::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
-                                        std::int32_t* cpBillID, const QString& CustomerGroup)
-{
-    if (!context_.billing)
-        return Variant(NoDatabase);
-    return Variant(BillSettlement(*this, *context_.billing).CustomerPayment(CustomerID, Amount, ErrorMsg, cpBillID,
-                                                                            CustomerGroup));
-}
-
-void OVWorkstations::ResetBillingHistory(const QString& CustomerID)
-{
-    if (context_.billing)
-        AccountTotals(context_, *context_.billing).ResetBillingHistory(CustomerID);
-}
-
-Variant OVWorkstations::CustomerAmount(const QString& CustomerID) const
-{
-    return Variant(AccountTotals::CustomerAmount(*this, CustomerID));
-}
-
-bool OVWorkstations::UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit)
-{
-    if (!context_.billing)
-        return false;
-    return AccountTotals(context_, *context_.billing).UserProperties(ID, Password, credit, MemberCredit);
-}
-
-std::int32_t OVWorkstations::UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment,
-                                                          double Points, double PointsPayment)
-{
-    if (!context_.billing)
-        return NoDatabase;
-    return AccountTotals(context_, *context_.billing).UpdateCustomerAccountBalance(cID, pAmount, pPayment, Points,
-                                                                                   PointsPayment);
-}
-
-void OVWorkstations::InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
-                                                 double AmountPaidPoints, double Points)
-{
-    if (context_.billing)
-        AccountTotals(context_, *context_.billing).InsertCustomerAccountUpdate(cID, AmountBilled, AmountPaid,
-                                                                               AmountPaidPoints, Points);
-}
-
-void OVWorkstations::MakeBillsAndAccountsTotals()
-{
-    if (context_.billing)
-        AccountTotals(context_, *context_.billing).MakeBillsAndAccountsTotals();
+    if (!accounts_ && context_.billing)
+        accounts_ = std::make_shared<AccountTotals>(context_, *context_.billing);
+    return accounts_.get();
 }
 
 DispatchPtr OVWorkstations::OpenBills()

@@ -29,7 +29,7 @@ public:
         const Variant v = value(column);
         if (v.isNull() || v.isEmpty())
             return std::nullopt;
-        return VariantCodec<V>::from(v);
+        return VariantConversion<V>::from(v);
     }
 
     // Writes the converted value into target; a Null or unconvertible value

@@ -42,7 +42,7 @@ const MemberTable<OVAdvertisementProfile>& OVAdvertisementProfile::members()
         publicVariable(t, QStringLiteral("Default"), &T::Default);
         publicVariable(t, QStringLiteral("StartAfter"), &T::StartAfter);
         publicVariable(t, QStringLiteral("AdProfile"), &T::AdProfile);
-        action(t, QStringLiteral("FromDatabase"), &T::FromDatabase);
+        t.method(QStringLiteral("FromDatabase"), &T::FromDatabase);
         return t;
     }();
     return table;

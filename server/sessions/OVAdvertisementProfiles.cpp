@@ -31,21 +31,14 @@ const MemberTable<OVAdvertisementProfiles>& OVAdvertisementProfiles::members()
     static const MemberTable<OVAdvertisementProfiles> table = [] {
         using T = OVAdvertisementProfiles;
         MemberTable<T> t(QStringLiteral("OVAdvertisementProfiles"));
-        t.get(QStringLiteral("DefAdvertisementProfile"), [](T& self, Arguments&) {
-            return objectResult(self.DefAdvertisementProfile());
-        });
-        t.set(QStringLiteral("DefAdvertisementProfile"), [](T& self, Arguments& args) {
-            return assignObject(args, self.DefAdvertisementProfile(), QStringLiteral("DefAdvertisementProfile"));
-        });
-        t.method(QStringLiteral("DefAdvertisementProfileName"), [](T& self, Arguments&) {
-            return DispatchResult(Variant(self.DefAdvertisementProfileName()));
-        });
-        t.method(QStringLiteral("AdvertisementProfileName"), textFunction<T>(QStringLiteral("AdvertisementProfileName"),
-            [](T& self, const QString& name) { return Variant(self.AdvertisementProfileName(name)); }));
+        t.get(QStringLiteral("DefAdvertisementProfile"), [](T& self) { return self.DefAdvertisementProfile(); });
+        t.set(QStringLiteral("DefAdvertisementProfile"),
+              [](T& self, const T::ProfilePtr& profile) { self.DefAdvertisementProfile() = profile; });
+        t.method(QStringLiteral("DefAdvertisementProfileName"), &T::DefAdvertisementProfileName);
+        t.method(QStringLiteral("AdvertisementProfileName"), &T::AdvertisementProfileName);
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        action(t, QStringLiteral("Populate"), &T::Populate);
-        t.method(QStringLiteral("GetAdvertisementProfile"), textFunction<T>(QStringLiteral("GetAdvertisementProfile"),
-            [](T& self, const QString& name) { return Variant(self.GetAdvertisementProfile(name)); }));
+        t.method(QStringLiteral("Populate"), &T::Populate);
+        t.method(QStringLiteral("GetAdvertisementProfile"), &T::GetAdvertisementProfile);
         return t;
     }();
     return table;

@@ -109,26 +109,10 @@ const MemberTable<OVApplications>& OVApplications::members()
     static const MemberTable<OVApplications> table = [] {
         using T = OVApplications;
         MemberTable<T> t(QStringLiteral("OVApplications"));
-        t.method(QStringLiteral("Add"), [](T& self, Arguments& args) {
-            const auto id = argumentAs<QString>(args, 0);
-            const auto description = argumentAs<QString>(args, 1);
-            const auto key = optionalArgumentAs<QString>(args, 2, QString());
-            const auto handle = optionalArgumentAs<std::int32_t>(args, 3, 0);
-            const auto title = optionalArgumentAs<QString>(args, 4, QString());
-            if (!id || !description || !key || !handle || !title)
-                return typeMismatch(QStringLiteral("Add"));
-            return objectResult(self.Add(*id, *description, *key, *handle, *title));
-        });
-        t.method(QStringLiteral("AddToDatabase"), [](T& self, Arguments& args) {
-            const auto id = argumentAs<QString>(args, 0);
-            const auto description = argumentAs<QString>(args, 1);
-            const auto key = optionalArgumentAs<QString>(args, 2, QString());
-            if (!id || !description || !key)
-                return typeMismatch(QStringLiteral("AddToDatabase"));
-            return objectResult(self.AddToDatabase(*id, *description, *key));
-        });
+        t.method(QStringLiteral("Add"), &T::Add, defaults(QString(), std::int32_t(0), QString()));
+        t.method(QStringLiteral("AddToDatabase"), &T::AddToDatabase, defaults(QString()));
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        action(t, QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
+        t.method(QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
         t.defaultMember(QStringLiteral("Item"));
         return t;
     }();

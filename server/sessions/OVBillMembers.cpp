@@ -5,69 +5,45 @@
 
 namespace ov {
 
-namespace {
-
-template <class F>
-void readOnly(MemberTable<OVBill>& table, const QString& name, F read)
-{
-    table.get(name, [read](OVBill& bill, Arguments&) { return DispatchResult(Variant(read(bill))); });
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 const MemberTable<OVBill>& OVBill::members()
 {
     static const MemberTable<OVBill> table = [] {
-        MemberTable<OVBill> t(QStringLiteral("OVBill"));
-        publicVariable(t, QStringLiteral("BillId"), &OVBill::billId_);
-        publicVariable(t, QStringLiteral("LogonTime"), &OVBill::logonTime_);
-        publicVariable(t, QStringLiteral("TimeLeft"), &OVBill::timeLeft_);
-        publicVariable(t, QStringLiteral("bTime"), &OVBill::bTime_);
-        publicVariable(t, QStringLiteral("TotalAmount"), &OVBill::totalAmount_);
-        publicVariable(t, QStringLiteral("rTotalAmount"), &OVBill::rTotalAmount_);
-        publicVariable(t, QStringLiteral("Payment"), &OVBill::payment_);
-        publicVariable(t, QStringLiteral("credit"), &OVBill::credit_);
-        publicVariable(t, QStringLiteral("ElapsedTime"), &OVBill::elapsedTime_);
-        publicVariable(t, QStringLiteral("Amount"), &OVBill::amount_);
-        publicVariable(t, QStringLiteral("rAmount"), &OVBill::rAmount_);
-        publicVariable(t, QStringLiteral("PriceList"), &OVBill::priceList_);
-        publicVariable(t, QStringLiteral("BillingDetailID"), &OVBill::billingDetailId_);
-        publicVariable(t, QStringLiteral("toLogoff"), &OVBill::toLogoff_);
-        publicVariable(t, QStringLiteral("RemainingTime"), &OVBill::remainingTime_);
-        publicVariable(t, QStringLiteral("StartupCustomerBalance"), &OVBill::startupCustomerBalance_);
-        publicVariable(t, QStringLiteral("GenerateQLTBill"), &OVBill::generateQLTBill_);
-        publicVariable(t, QStringLiteral("TotalPoints"), &OVBill::totalPoints_);
-        publicVariable(t, QStringLiteral("prevTotalPoints"), &OVBill::prevTotalPoints_);
-        publicVariable(t, QStringLiteral("cuPoints"), &OVBill::cuPoints_);
-        publicVariable(t, QStringLiteral("prevPoints"), &OVBill::prevPoints_);
-        publicVariable(t, QStringLiteral("LoyaltyBill"), &OVBill::loyaltyBill_);
-        readOnly(t, QStringLiteral("BIllingRate"), [](OVBill& b) { return b.BIllingRate(); });
-        readOnly(t, QStringLiteral("CurrentPriceListType"), [](OVBill&) { return std::int16_t(0); });
-        readOnly(t, QStringLiteral("CurrentUser"), [](OVBill& b) { return b.CurrentUser(); });
-        readOnly(t, QStringLiteral("CanChangePassword"), [](OVBill& b) { return b.currCustomer()->CanChangePassword(); });
-        readOnly(t, QStringLiteral("RateGroup"), [](OVBill& b) { return b.RateGroup(); });
-        readOnly(t, QStringLiteral("CreditDesc"), [](OVBill& b) { return b.CreditDesc(); });
-        t.method(QStringLiteral("rRound"), [](OVBill& b, Arguments& a) {
-            const auto value = argumentAs<Currency>(a, 0);
-            return value ? DispatchResult(Variant(b.rRound(*value))) : typeMismatch(QStringLiteral("rRound"));
-        });
-        action(t, QStringLiteral("UpdateBillService"), &OVBill::UpdateBillService);
-        t.method(QStringLiteral("UrlNavigation"), [](OVBill& b, Arguments& a) {
-            b.UrlNavigation(argumentAs<QString>(a, 0).value_or(QString()));
-            return DispatchResult();
-        });
-        action(t, QStringLiteral("AddUrlsToDatabase"), &OVBill::AddUrlsToDatabase);
-        t.method(QStringLiteral("AddQLTPrintingBill"), [](OVBill& b, Arguments& a) {
-            const auto id = argumentAs<std::int32_t>(a, 0);
-            const auto quantity = argumentAs<double>(a, 4);
-            const auto rate = optionalArgumentAs<Currency>(a, 5, Currency::fromWhole(-1));
-            if (!id || !quantity || !rate)
-                return typeMismatch(QStringLiteral("AddQLTPrintingBill"));
-            b.AddQLTPrintingBill(*id, argumentAs<QString>(a, 1).value_or(QString()),
-                                 argumentAs<QString>(a, 2).value_or(QString()),
-                                 argumentAs<QString>(a, 3).value_or(QString()), *quantity, *rate);
-            return DispatchResult();
-        });
+        MemberTable<OVBill> t(u"OVBill"_s);
+        publicVariable(t, u"BillId"_s, &OVBill::billId_);
+        publicVariable(t, u"LogonTime"_s, &OVBill::logonTime_);
+        publicVariable(t, u"TimeLeft"_s, &OVBill::timeLeft_);
+        publicVariable(t, u"bTime"_s, &OVBill::bTime_);
+        publicVariable(t, u"TotalAmount"_s, &OVBill::totalAmount_);
+        publicVariable(t, u"rTotalAmount"_s, &OVBill::rTotalAmount_);
+        publicVariable(t, u"Payment"_s, &OVBill::payment_);
+        publicVariable(t, u"credit"_s, &OVBill::credit_);
+        publicVariable(t, u"ElapsedTime"_s, &OVBill::elapsedTime_);
+        publicVariable(t, u"Amount"_s, &OVBill::amount_);
+        publicVariable(t, u"rAmount"_s, &OVBill::rAmount_);
+        publicVariable(t, u"PriceList"_s, &OVBill::priceList_);
+        publicVariable(t, u"BillingDetailID"_s, &OVBill::billingDetailId_);
+        publicVariable(t, u"toLogoff"_s, &OVBill::toLogoff_);
+        publicVariable(t, u"RemainingTime"_s, &OVBill::remainingTime_);
+        publicVariable(t, u"StartupCustomerBalance"_s, &OVBill::startupCustomerBalance_);
+        publicVariable(t, u"GenerateQLTBill"_s, &OVBill::generateQLTBill_);
+        publicVariable(t, u"TotalPoints"_s, &OVBill::totalPoints_);
+        publicVariable(t, u"prevTotalPoints"_s, &OVBill::prevTotalPoints_);
+        publicVariable(t, u"cuPoints"_s, &OVBill::cuPoints_);
+        publicVariable(t, u"prevPoints"_s, &OVBill::prevPoints_);
+        publicVariable(t, u"LoyaltyBill"_s, &OVBill::loyaltyBill_);
+        t.get(u"BIllingRate"_s, &OVBill::BIllingRate);
+        t.get(u"CurrentPriceListType"_s, [](OVBill&) { return std::int16_t(0); });
+        t.get(u"CurrentUser"_s, &OVBill::CurrentUser);
+        t.get(u"CanChangePassword"_s, [](OVBill& b) { return b.currCustomer()->CanChangePassword(); });
+        t.get(u"RateGroup"_s, &OVBill::RateGroup);
+        t.get(u"CreditDesc"_s, &OVBill::CreditDesc);
+        t.method(u"rRound"_s, &OVBill::rRound);
+        t.method(u"UpdateBillService"_s, &OVBill::UpdateBillService);
+        t.method(u"UrlNavigation"_s, &OVBill::UrlNavigation);
+        t.method(u"AddUrlsToDatabase"_s, &OVBill::AddUrlsToDatabase);
+        t.method(u"AddQLTPrintingBill"_s, asSub<&OVBill::AddQLTPrintingBill>, defaults(Currency::fromWhole(-1)));
         return t;
     }();
     return table;

@@ -8,46 +8,25 @@ namespace ov {
 namespace {
 
 using T = OVCustomer;
+using namespace Qt::StringLiterals;
 
-template <class V>
-void computed(MemberTable<T>& t, const QString& name, V (T::*read)() const)
+// InitCustomer(pCustomerId, pPassword, [pWSName], WorkstationGroup, [ErrorCode], [ErrorStatus]):
+// the workstation may be left out in the middle, and the error code and text
+// go back to the caller only when the check refuses.
+DispatchResult initCustomer(T& self, const QString& pCustomerId, const QString& pPassword, const Variant& pWSName,
+                            const QString& WorkstationGroup, Variant& ErrorCode, Variant& ErrorStatus)
 {
-    t.get(name, [read](T& self, Arguments&) { return DispatchResult(VariantCodec<V>::to((self.*read)())); });
-}
-
-template <class V>
-void computed(MemberTable<T>& t, const QString& name, V (T::*read)())
-{
-    t.get(name, [read](T& self, Arguments&) { return DispatchResult(VariantCodec<V>::to((self.*read)())); });
-}
-
-// InitCustomer(pCustomerId, pPassword, pWSName, WorkstationGroup, [ErrorCode], [ErrorStatus]).
-DispatchResult initCustomer(T& self, Arguments& args)
-{
-    constexpr std::size_t ErrorCodeArg = 4, ErrorStatusArg = 5;
-    const auto customerId = argumentAs<QString>(args, 0);
-    const auto password = argumentAs<QString>(args, 1);
-    const auto workstation = optionalArgumentAs<QString>(args, 2, QString());
-    const auto group = argumentAs<QString>(args, 3);
-    if (!customerId || !password || !workstation || !group)
-        return typeMismatch(QStringLiteral("InitCustomer"));
+    const std::optional<QString> workstation = pWSName.isMissing() ? QString() : toText(pWSName);
+    if (!workstation)
+        return DispatchResult::failure(DispatchErrors::TypeMismatch, u"Type mismatch"_s, u"OVCustomer.InitCustomer"_s);
     std::int16_t code = 0;
     QString text;
-    const bool accepted = self.InitCustomer(*customerId, *password, *workstation, *group, code, text);
-    if (!accepted && args.size() > ErrorCodeArg)
-        args[ErrorCodeArg] = Variant(code);
-    if (!accepted && args.size() > ErrorStatusArg)
-        args[ErrorStatusArg] = Variant(text);
+    const bool accepted = self.InitCustomer(pCustomerId, pPassword, *workstation, WorkstationGroup, code, text);
+    if (!accepted) {
+        ErrorCode = Variant(code);
+        ErrorStatus = Variant(text);
+    }
     return DispatchResult(Variant(accepted));
-}
-
-DispatchResult logonOn(T& self, Arguments& args)
-{
-    const auto payment = argumentAs<Currency>(args, 0);
-    const auto credit = optionalArgumentAs<Currency>(args, 1, OVCustomer::AccountCredit);
-    if (!payment || !credit)
-        return typeMismatch(QStringLiteral("LogonOn"));
-    return DispatchResult(Variant(self.LogonOn(*payment, *credit)));
 }
 
 } // namespace
@@ -55,52 +34,52 @@ DispatchResult logonOn(T& self, Arguments& args)
 const MemberTable<OVCustomer>& OVCustomer::members()
 {
     static const MemberTable<T> table = [] {
-        MemberTable<T> t(QStringLiteral("OVCustomer"));
-        publicVariable(t, QStringLiteral("SessionID"), &T::SessionID);
-        publicVariable(t, QStringLiteral("CustomerID"), &T::CustomerID);
-        publicVariable(t, QStringLiteral("Password"), &T::Password);
-        publicVariable(t, QStringLiteral("credit"), &T::credit);
-        publicVariable(t, QStringLiteral("Card"), &T::Card);
-        publicVariable(t, QStringLiteral("Visitor"), &T::Visitor);
-        publicVariable(t, QStringLiteral("Enabled"), &T::Enabled);
-        publicVariable(t, QStringLiteral("PreviousAmount"), &T::PreviousAmount);
-        publicVariable(t, QStringLiteral("PreviousPayment"), &T::PreviousPayment);
-        publicVariable(t, QStringLiteral("CanChangePassword"), &T::CanChangePassword);
-        publicVariable(t, QStringLiteral("RateGroup"), &T::RateGroup);
-        publicVariable(t, QStringLiteral("SessionAmount"), &T::SessionAmount);
-        publicVariable(t, QStringLiteral("SessionPayment"), &T::SessionPayment);
-        publicVariable(t, QStringLiteral("ExpirationDate"), &T::ExpirationDate);
-        publicVariable(t, QStringLiteral("StoreURLStatistics"), &T::StoreURLStatistics);
-        publicVariable(t, QStringLiteral("ExpirationDays"), &T::ExpirationDays);
-        publicVariable(t, QStringLiteral("ActivationDate"), &T::ActivationDate);
-        publicVariable(t, QStringLiteral("Activated"), &T::Activated);
-        publicVariable(t, QStringLiteral("LastLogonDate"), &T::LastLogonDate);
-        publicVariable(t, QStringLiteral("LoyaltyMember"), &T::LoyaltyMember);
-        publicVariable(t, QStringLiteral("EarnedPoints"), &T::EarnedPoints);
-        publicVariable(t, QStringLiteral("SessionPoints"), &T::SessionPoints);
-        publicVariable(t, QStringLiteral("PointsExpirationDays"), &T::PointsExpirationDays);
-        publicVariable(t, QStringLiteral("PointsActivationDate"), &T::PointsActivationDate);
-        publicVariable(t, QStringLiteral("PointsActivated"), &T::PointsActivated);
-        publicVariable(t, QStringLiteral("pointsExpirationDate"), &T::pointsExpirationDate);
-        publicVariable(t, QStringLiteral("LoyaltyAccount"), &T::LoyaltyAccount);
-        publicVariable(t, QStringLiteral("LoyaltyCredit"), &T::LoyaltyCredit);
-        publicVariable(t, QStringLiteral("UsedPoints"), &T::UsedPoints);
-        publicVariable(t, QStringLiteral("SessionUsedPoints"), &T::SessionUsedPoints);
-        computed(t, QStringLiteral("UnlimitedCredit"), &T::UnlimitedCredit);
-        computed(t, QStringLiteral("RemainingAmount"), &T::RemainingAmount);
-        computed(t, QStringLiteral("Expired"), &T::Expired);
-        computed(t, QStringLiteral("PointsExpired"), &T::PointsExpired);
-        computed(t, QStringLiteral("TotalAmount"), &T::TotalAmount);
-        computed(t, QStringLiteral("TotalPayment"), &T::TotalPayment);
-        computed(t, QStringLiteral("balance"), &T::balance);
-        computed(t, QStringLiteral("TotalEarnedPoints"), &T::TotalEarnedPoints);
-        computed(t, QStringLiteral("TotalUsedPoints"), &T::TotalUsedPoints);
-        computed(t, QStringLiteral("PointsBalance"), &T::PointsBalance);
-        t.method(QStringLiteral("toLogoff"), [](T& self, Arguments&) { return DispatchResult(Variant(self.toLogoff())); });
-        t.method(QStringLiteral("LogonOn"), logonOn);
-        action(t, QStringLiteral("ActivateAccount"), &T::ActivateAccount);
-        action(t, QStringLiteral("ActivateLoytaltyProgram"), &T::ActivateLoytaltyProgram);
-        t.method(QStringLiteral("InitCustomer"), initCustomer);
+        MemberTable<T> t(u"OVCustomer"_s);
+        publicVariable(t, u"SessionID"_s, &T::SessionID);
+        publicVariable(t, u"CustomerID"_s, &T::CustomerID);
+        publicVariable(t, u"Password"_s, &T::Password);
+        publicVariable(t, u"credit"_s, &T::credit);
+        publicVariable(t, u"Card"_s, &T::Card);
+        publicVariable(t, u"Visitor"_s, &T::Visitor);
+        publicVariable(t, u"Enabled"_s, &T::Enabled);
+        publicVariable(t, u"PreviousAmount"_s, &T::PreviousAmount);
+        publicVariable(t, u"PreviousPayment"_s, &T::PreviousPayment);
+        publicVariable(t, u"CanChangePassword"_s, &T::CanChangePassword);
+        publicVariable(t, u"RateGroup"_s, &T::RateGroup);
+        publicVariable(t, u"SessionAmount"_s, &T::SessionAmount);
+        publicVariable(t, u"SessionPayment"_s, &T::SessionPayment);
+        publicVariable(t, u"ExpirationDate"_s, &T::ExpirationDate);
+        publicVariable(t, u"StoreURLStatistics"_s, &T::StoreURLStatistics);
+        publicVariable(t, u"ExpirationDays"_s, &T::ExpirationDays);
+        publicVariable(t, u"ActivationDate"_s, &T::ActivationDate);
+        publicVariable(t, u"Activated"_s, &T::Activated);
+        publicVariable(t, u"LastLogonDate"_s, &T::LastLogonDate);
+        publicVariable(t, u"LoyaltyMember"_s, &T::LoyaltyMember);
+        publicVariable(t, u"EarnedPoints"_s, &T::EarnedPoints);
+        publicVariable(t, u"SessionPoints"_s, &T::SessionPoints);
+        publicVariable(t, u"PointsExpirationDays"_s, &T::PointsExpirationDays);
+        publicVariable(t, u"PointsActivationDate"_s, &T::PointsActivationDate);
+        publicVariable(t, u"PointsActivated"_s, &T::PointsActivated);
+        publicVariable(t, u"pointsExpirationDate"_s, &T::pointsExpirationDate);
+        publicVariable(t, u"LoyaltyAccount"_s, &T::LoyaltyAccount);
+        publicVariable(t, u"LoyaltyCredit"_s, &T::LoyaltyCredit);
+        publicVariable(t, u"UsedPoints"_s, &T::UsedPoints);
+        publicVariable(t, u"SessionUsedPoints"_s, &T::SessionUsedPoints);
+        t.get(u"UnlimitedCredit"_s, &T::UnlimitedCredit);
+        t.get(u"RemainingAmount"_s, &T::RemainingAmount);
+        t.get(u"Expired"_s, &T::Expired);
+        t.get(u"PointsExpired"_s, &T::PointsExpired);
+        t.get(u"TotalAmount"_s, &T::TotalAmount);
+        t.get(u"TotalPayment"_s, &T::TotalPayment);
+        t.get(u"balance"_s, &T::balance);
+        t.get(u"TotalEarnedPoints"_s, &T::TotalEarnedPoints);
+        t.get(u"TotalUsedPoints"_s, &T::TotalUsedPoints);
+        t.get(u"PointsBalance"_s, &T::PointsBalance);
+        t.method(u"toLogoff"_s, &T::toLogoff);
+        t.method(u"LogonOn"_s, &T::LogonOn, defaults(OVCustomer::AccountCredit));
+        t.method(u"ActivateAccount"_s, &T::ActivateAccount);
+        t.method(u"ActivateLoytaltyProgram"_s, &T::ActivateLoytaltyProgram);
+        t.method(u"InitCustomer"_s, initCustomer, defaults(Variant(), Variant()));
         return t;
     }();
     return table;

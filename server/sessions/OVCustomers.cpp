@@ -21,15 +21,14 @@ const MemberTable<OVCustomers>& OVCustomers::members()
     static const MemberTable<OVCustomers> table = [] {
         using T = OVCustomers;
         MemberTable<T> t(QStringLiteral("OVCustomers"));
-        t.method(QStringLiteral("Add"), [](T& self, Arguments& args) {
-            const Variant& object = argumentAt(args, 0);
-            auto customer = object.isObject() ? std::dynamic_pointer_cast<OVCustomer>(object.asObject()) : nullptr;
-            const auto key = optionalArgumentAs<QString>(args, 1, QString());
-            if (!customer || !key)
-                return typeMismatch(QStringLiteral("Add"));
-            self.Add(customer, *key);
+        // Nothing is no customer to add.
+        t.method(QStringLiteral("Add"), [](T& self, const CustomerPtr& customer, const QString& Key) {
+            if (!customer)
+                return DispatchResult::failure(DispatchErrors::TypeMismatch, QStringLiteral("Type mismatch"),
+                                               QStringLiteral("OVCustomers.Add"));
+            self.Add(customer, Key);
             return DispatchResult();
-        });
+        }, defaults(QString()));
         addCollectionMembers(t, UnknownKeyOnRemove::Ignored);
         t.defaultMember(QStringLiteral("Item"));
         return t;

@@ -145,24 +145,18 @@ const MemberTable<OVLogonProfile>& OVLogonProfile::members()
         publicVariable(t, QStringLiteral("xmlWindowsSettings"), &T::xmlWindowsSettings);
         publicVariable(t, QStringLiteral("xmlCleanUpOptions"), &T::xmlCleanUpOptions);
         // Callers by name receive the names as an array.
-        t.get(QStringLiteral("Applications"), [](T& self, Arguments&) {
+        t.get(QStringLiteral("Applications"), [](T& self) {
             std::vector<Variant> names;
             for (const auto& entry : self.Applications().entries())
                 names.emplace_back(entry.second);
-            return DispatchResult(Variant(VariantArray::fromList(std::move(names))));
+            return VariantArray::fromList(std::move(names));
         });
-        const auto run = [](void (T::*step)()) {
-            return [step](T& self, Arguments&) {
-                (self.*step)();
-                return DispatchResult();
-            };
-        };
-        t.method(QStringLiteral("FromDatabase"), run(&T::FromDatabase));
-        t.method(QStringLiteral("CurrentPriceList"), [](T& self, Arguments&) { return DispatchResult(Variant(self.CurrentPriceList())); });
-        t.method(QStringLiteral("appFromDatabase"), run(&T::appFromDatabase));
-        t.method(QStringLiteral("urlsFromDatabase"), run(&T::urlsFromDatabase));
-        t.method(QStringLiteral("GenerateWindowsSettings"), run(&T::GenerateWindowsSettings));
-        t.method(QStringLiteral("GenerateCleanUpSettings"), run(&T::GenerateCleanUpSettings));
+        t.method(QStringLiteral("FromDatabase"), &T::FromDatabase);
+        t.method(QStringLiteral("CurrentPriceList"), &T::CurrentPriceList);
+        t.method(QStringLiteral("appFromDatabase"), &T::appFromDatabase);
+        t.method(QStringLiteral("urlsFromDatabase"), &T::urlsFromDatabase);
+        t.method(QStringLiteral("GenerateWindowsSettings"), &T::GenerateWindowsSettings);
+        t.method(QStringLiteral("GenerateCleanUpSettings"), &T::GenerateCleanUpSettings);
         return t;
     }();
     return table;

@@ -84,7 +84,7 @@ const MemberTable<OVLogonProfiles>& OVLogonProfiles::members()
         MemberTable<T> t(QStringLiteral("OVLogonProfiles"));
         publicVariable(t, QStringLiteral("DefCustomerGroup"), &T::DefCustomerGroup);
         addCollectionMembers(t, UnknownKeyOnRemove::Ignored);
-        action(t, QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
+        t.method(QStringLiteral("PopulateFromDatabase"), &T::PopulateFromDatabase);
         return t;
     }();
     return table;

@@ -8,89 +8,20 @@ namespace ov {
 namespace {
 
 using T = OVPriceList;
+using namespace Qt::StringLiterals;
 
-// Argument positions as callers by name pass them.
-namespace CurrentAmountArgs {
-constexpr std::size_t ElapsedTime = 0, TimeLeft = 1, LoyaltyProgram = 4, LastLogon = 5;
-}
-namespace CurrentPointsArgs {
-constexpr std::size_t ElapsedTime = 0, TimeLeft = 1, LastLogon = 4;
-}
-namespace SessionTimeLeftArgs {
-constexpr std::size_t Amount = 0, ElapsedTime = 1, LoyaltyProgram = 2, TotalAmount = 3;
-}
-
-DispatchResult currentAmount(T& self, Arguments& args)
+// By name both take GenerateQLTBill and QLTDayID after TimeLeft; they have no
+// effect on the price.
+Currency currentAmount(T& self, std::int32_t ElapsedTime, std::int32_t& TimeLeft, const Variant& /*GenerateQLTBill*/,
+                       const Variant& /*QLTDayID*/, std::int16_t LoyaltyProgram, const QString& LastLogon)
 {
-    using namespace CurrentAmountArgs;
-    const auto elapsed = argumentAs<std::int32_t>(args, ElapsedTime);
-    auto timeLeft = argumentAs<std::int32_t>(args, TimeLeft);
-    const auto loyalty = argumentAs<std::int16_t>(args, LoyaltyProgram);
-    const auto lastLogon = optionalArgumentAs<QString>(args, LastLogon, QString());
-    if (!elapsed || !timeLeft || !loyalty || !lastLogon)
-        return typeMismatch(QStringLiteral("CurrentAmount"));
-    const Currency amount = self.CurrentAmount(*elapsed, *timeLeft, *loyalty, *lastLogon);
-    args[TimeLeft] = Variant(*timeLeft);
-    return DispatchResult(Variant(amount));
+    return self.CurrentAmount(ElapsedTime, TimeLeft, LoyaltyProgram, LastLogon);
 }
 
-DispatchResult currentPoints(T& self, Arguments& args)
+Currency currentPoints(T& self, std::int32_t ElapsedTime, std::int32_t& TimeLeft, const Variant& /*GenerateQLTBill*/,
+                       const Variant& /*QLTDayID*/, const QString& LastLogon)
 {
-    using namespace CurrentPointsArgs;
-    const auto elapsed = argumentAs<std::int32_t>(args, ElapsedTime);
-    auto timeLeft = argumentAs<std::int32_t>(args, TimeLeft);
-    const auto lastLogon = optionalArgumentAs<QString>(args, LastLogon, QString());
-    if (!elapsed || !timeLeft || !lastLogon)
-        return typeMismatch(QStringLiteral("CurrentPoints"));
-    const Currency points = self.CurrentPoints(*elapsed, *timeLeft, *lastLogon);
-    args[TimeLeft] = Variant(*timeLeft);
-    return DispatchResult(Variant(points));
-}
-
-DispatchResult sessionTimeLeft(T& self, Arguments& args)
-{
-    using namespace SessionTimeLeftArgs;
-    auto amount = argumentAs<Currency>(args, Amount);
-    const auto elapsed = argumentAs<std::int32_t>(args, ElapsedTime);
-    const auto loyalty = argumentAs<std::int16_t>(args, LoyaltyProgram);
-    const auto total = optionalArgumentAs<Currency>(args, TotalAmount, Currency());
-    if (!amount || !elapsed || !loyalty || !total)
-        return typeMismatch(QStringLiteral("SessionTimeLeft"));
-    const std::int32_t minutes = self.SessionTimeLeft(*amount, *elapsed, *loyalty, *total);
-    args[Amount] = Variant(*amount);
-    return DispatchResult(Variant(minutes));
-}
-
-template <class Fee>
-MemberTable<T>::Handler periodFee(const QString& name, Fee fee)
-{
-    return [name, fee](T& self, Arguments& args) {
-        const auto lastLogon = argumentAs<QString>(args, 0);
-        const auto loyalty = argumentAs<std::int16_t>(args, 1);
-        if (!lastLogon || !loyalty)
-            return typeMismatch(name);
-        return DispatchResult(Variant((self.*fee)(*lastLogon, *loyalty)));
-    };
-}
-
-template <class Fee>
-MemberTable<T>::Handler periodPoints(const QString& name, Fee fee)
-{
-    return [name, fee](T& self, Arguments& args) {
-        const auto lastLogon = argumentAs<QString>(args, 0);
-        if (!lastLogon)
-            return typeMismatch(name);
-        return DispatchResult(Variant((self.*fee)(*lastLogon)));
-    };
-}
-
-template <class Setter>
-MemberTable<T>::Handler intervalSetter(Setter setter)
-{
-    return [setter](T& self, Arguments& args) {
-        (self.*setter)(argumentAs<AutomationDate>(args, 0).value_or(AutomationDate()));
-        return DispatchResult();
-    };
+    return self.CurrentPoints(ElapsedTime, TimeLeft, LastLogon);
 }
 
 } // namespace
@@ -98,28 +29,28 @@ MemberTable<T>::Handler intervalSetter(Setter setter)
 const MemberTable<OVPriceList>& OVPriceList::members()
 {
     static const MemberTable<T> table = [] {
-        MemberTable<T> t(QStringLiteral("OVPriceList"));
-        publicVariable(t, QStringLiteral("Name"), &T::Name);
-        publicVariable(t, QStringLiteral("plType"), &T::plType);
-        publicVariable(t, QStringLiteral("Default"), &T::Default);
-        publicVariable(t, QStringLiteral("rate"), &T::rate);
-        publicVariable(t, QStringLiteral("timeInterval"), &T::timeInterval);
-        publicVariable(t, QStringLiteral("IntervalType"), &T::IntervalType);
-        publicVariable(t, QStringLiteral("IntervalStartType"), &T::IntervalStartType);
-        publicVariable(t, QStringLiteral("StartOfDay"), &T::StartOfDay);
-        publicVariable(t, QStringLiteral("StartOfMonth"), &T::StartOfMonth);
-        publicVariable(t, QStringLiteral("LoyaltyPoints"), &T::LoyaltyPoints);
-        publicVariable(t, QStringLiteral("LoyaltyRate"), &T::LoyaltyRate);
-        t.method(QStringLiteral("CurrentAmount"), currentAmount);
-        action(t, QStringLiteral("CreateFromDatabase"), &T::CreateFromDatabase);
-        t.method(QStringLiteral("SessionTimeLeft"), sessionTimeLeft);
-        t.method(QStringLiteral("DayIntervalAmount"), periodFee(QStringLiteral("DayIntervalAmount"), &T::DayIntervalAmount));
-        t.method(QStringLiteral("MonthIntervalAmount"), periodFee(QStringLiteral("MonthIntervalAmount"), &T::MonthIntervalAmount));
-        t.method(QStringLiteral("SetDayInterval"), intervalSetter(&T::SetDayInterval));
-        t.method(QStringLiteral("SetMonthInterval"), intervalSetter(&T::SetMonthInterval));
-        t.method(QStringLiteral("CurrentPoints"), currentPoints);
-        t.method(QStringLiteral("DayIntervalPoints"), periodPoints(QStringLiteral("DayIntervalPoints"), &T::DayIntervalPoints));
-        t.method(QStringLiteral("MonthIntervalPoints"), periodPoints(QStringLiteral("MonthIntervalPoints"), &T::MonthIntervalPoints));
+        MemberTable<T> t(u"OVPriceList"_s);
+        publicVariable(t, u"Name"_s, &T::Name);
+        publicVariable(t, u"plType"_s, &T::plType);
+        publicVariable(t, u"Default"_s, &T::Default);
+        publicVariable(t, u"rate"_s, &T::rate);
+        publicVariable(t, u"timeInterval"_s, &T::timeInterval);
+        publicVariable(t, u"IntervalType"_s, &T::IntervalType);
+        publicVariable(t, u"IntervalStartType"_s, &T::IntervalStartType);
+        publicVariable(t, u"StartOfDay"_s, &T::StartOfDay);
+        publicVariable(t, u"StartOfMonth"_s, &T::StartOfMonth);
+        publicVariable(t, u"LoyaltyPoints"_s, &T::LoyaltyPoints);
+        publicVariable(t, u"LoyaltyRate"_s, &T::LoyaltyRate);
+        t.method(u"CurrentAmount"_s, currentAmount, defaults(QString()));
+        t.method(u"CreateFromDatabase"_s, &T::CreateFromDatabase);
+        t.method(u"SessionTimeLeft"_s, &T::SessionTimeLeft, defaults(Currency()));
+        t.method(u"DayIntervalAmount"_s, &T::DayIntervalAmount);
+        t.method(u"MonthIntervalAmount"_s, &T::MonthIntervalAmount);
+        t.method(u"SetDayInterval"_s, &T::SetDayInterval, defaults(AutomationDate()));
+        t.method(u"SetMonthInterval"_s, &T::SetMonthInterval, defaults(AutomationDate()));
+        t.method(u"CurrentPoints"_s, currentPoints, defaults(QString()));
+        t.method(u"DayIntervalPoints"_s, &T::DayIntervalPoints);
+        t.method(u"MonthIntervalPoints"_s, &T::MonthIntervalPoints);
         return t;
     }();
     return table;

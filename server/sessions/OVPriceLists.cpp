@@ -78,14 +78,10 @@ const MemberTable<OVPriceLists>& OVPriceLists::members()
         using T = OVPriceLists;
         MemberTable<T> t(QStringLiteral("OVPriceLists"));
         objectVariable(t, QStringLiteral("DefPriceList"), &T::DefPriceList);
-        t.method(QStringLiteral("DefPriceListName"), [](T& self, Arguments&) { return DispatchResult(Variant(self.DefPriceListName())); });
-        t.method(QStringLiteral("PriceListName"), textFunction<T>(QStringLiteral("PriceListName"), [](T& self, const QString& name) {
-            return Variant(self.PriceListName(name));
-        }));
-        t.method(QStringLiteral("PriceListType"), textFunction<T>(QStringLiteral("PriceListType"), [](T& self, const QString& name) {
-            return Variant(self.PriceListType(name));
-        }));
-        action(t, QStringLiteral("Populate"), &T::Populate);
+        t.method(QStringLiteral("DefPriceListName"), &T::DefPriceListName);
+        t.method(QStringLiteral("PriceListName"), &T::PriceListName);
+        t.method(QStringLiteral("PriceListType"), &T::PriceListType);
+        t.method(QStringLiteral("Populate"), &T::Populate);
         addCollectionMembers(t, UnknownKeyOnRemove::Ignored);
         t.defaultMember(QStringLiteral("Item"));
         return t;

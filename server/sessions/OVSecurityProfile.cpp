@@ -48,7 +48,7 @@ const MemberTable<OVSecurityProfile>& OVSecurityProfile::members()
         publicVariable(t, QStringLiteral("Name"), &T::Name);
         publicVariable(t, QStringLiteral("Default"), &T::Default);
         publicVariable(t, QStringLiteral("PolicyCommand"), &T::PolicyCommand);
-        action(t, QStringLiteral("FromDatabase"), &T::FromDatabase);
+        t.method(QStringLiteral("FromDatabase"), &T::FromDatabase);
         return t;
     }();
     return table;

@@ -30,19 +30,13 @@ const MemberTable<OVSecurityProfiles>& OVSecurityProfiles::members()
     static const MemberTable<OVSecurityProfiles> table = [] {
         using T = OVSecurityProfiles;
         MemberTable<T> t(QStringLiteral("OVSecurityProfiles"));
-        t.get(QStringLiteral("DefSecurityProfile"), [](T& self, Arguments&) { return objectResult(self.DefSecurityProfile()); });
-        t.set(QStringLiteral("DefSecurityProfile"), [](T& self, Arguments& args) {
-            return assignObject(args, self.DefSecurityProfile(), QStringLiteral("DefSecurityProfile"));
-        });
-        t.method(QStringLiteral("DefSecurityProfileName"), [](T& self, Arguments&) {
-            return DispatchResult(Variant(self.DefSecurityProfileName()));
-        });
-        t.method(QStringLiteral("SecurityProfileName"), textFunction<T>(QStringLiteral("SecurityProfileName"),
-            [](T& self, const QString& name) { return Variant(self.SecurityProfileName(name)); }));
+        t.get(QStringLiteral("DefSecurityProfile"), [](T& self) { return self.DefSecurityProfile(); });
+        t.set(QStringLiteral("DefSecurityProfile"), [](T& self, const T::ProfilePtr& profile) { self.DefSecurityProfile() = profile; });
+        t.method(QStringLiteral("DefSecurityProfileName"), &T::DefSecurityProfileName);
+        t.method(QStringLiteral("SecurityProfileName"), &T::SecurityProfileName);
         addCollectionMembers(t, UnknownKeyOnRemove::Reported);
-        action(t, QStringLiteral("Populate"), &T::Populate);
-        t.method(QStringLiteral("GetSecurityProfile"), textFunction<T>(QStringLiteral("GetSecurityProfile"),
-            [](T& self, const QString& name) { return Variant(self.GetSecurityProfile(name)); }));
+        t.method(QStringLiteral("Populate"), &T::Populate);
+        t.method(QStringLiteral("GetSecurityProfile"), &T::GetSecurityProfile);
         return t;
     }();
     return table;

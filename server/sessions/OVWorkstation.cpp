@@ -19,7 +19,8 @@ OVWorkstation::OVWorkstation(ServerContext& context)
 
 std::int16_t OVWorkstation::Reentrant() const
 {
-    return context_.gate && context_.gate->pendingFor(this) > 0 ? 1 : 0;
+    const int pending = context_.gate && context_.gate->pendingFor(this) > 0 ? 1 : 0;
+    return static_cast<std::int16_t>(reentrantHeld_ + pending);
 }
 
 int OVWorkstation::secondsOfDay(const QDateTime& time)

@@ -73,8 +73,11 @@ public:
     QString Suite;
     QString QLTCustomerID;
 
-    // 1 while a message of this workstation waits for the send gate.
+    // The send count: 1 while a message of this workstation waits for the send
+    // gate, plus what a caller wrote. While a caller holds it above 0 the
+    // workstation sends nothing, as the send routine's own count would.
     std::int16_t Reentrant() const;
+    void setReentrant(std::int16_t count) { reentrantHeld_ = count; }
     bool isVirtual() const { return wsVirtual != 0; }
 
     QString CurrentUser() const;
@@ -172,6 +175,7 @@ private:
 
     ServerContext& context_;
     wsStatesConstants state_ = ovDisconnected;
+    std::int16_t reentrantHeld_ = 0;
     std::int32_t tickCounter_ = 0;
     std::vector<QString> MessageFields;
     int MessageFieldCount = 0;

@@ -64,11 +64,13 @@ void OVWorkstation::ProcessOpenApplications(const QString&)
 
 void OVWorkstation::DisplayOpenApp()
 {
-    // Shown to nobody at the server's screen: written to the log instead.
+    // Shown to nobody at the server's screen: written to the log instead. A
+    // caller may have set the list to Nothing: that shows as an empty list.
+    const auto windows = openApplications ? openApplications : std::make_shared<OVApplications>();
     QString list;
-    for (const auto& w : openApplications->NewEnum())
+    for (const auto& w : windows->NewEnum())
         list += u';' + QString::number(w->hwnd) + u',' + w->Description + u',' + w->Title;
-    context_.report(wsName, QString::number(openApplications->Count()) + u' ' + list);
+    context_.report(wsName, QString::number(windows->Count()) + u' ' + list);
 }
 
 } // namespace ov

@@ -162,6 +162,53 @@ TEST_F(SettlementMembers, ArgumentsOfTheWrongKindAreRefusedAndChangeNothing)
     }
 }
 
+// Each member that carries both points values, called by name with two distinct
+// values: the points awarded and the points paid must land in their own columns.
+TEST_F(SettlementMembers, PointsAwardedAndPointsPaidLandInTheirOwnColumns)
+{
+    struct Case {
+        const char* member;
+        std::function<Arguments(std::int32_t bill)> arguments;
+        double awarded, paid; // expected change of the totals and the last movement
+    };
+    const Case cases[] = {
+        {"CloseBill",
+         [](std::int32_t id) { return Arguments{Variant(id), Variant("ann"), Variant(4.5), Variant(3.0), Variant(2.0), Variant(0.5)}; },
+         2.0, 0.5},
+        {"ReOPenBill",
+         [](std::int32_t id) { return Arguments{Variant(id), Variant("ann"), Variant(4.5), Variant(3.0), Variant(2.0), Variant(0.5)}; },
+         -2.0, -0.5},
+        {"InsertCustomerAccountUpdate",
+         [](std::int32_t) { return Arguments{Variant("ann"), Variant(0.0), Variant(0.0), Variant(0.25), Variant(3.0)}; },
+         0, 0}, // a movement only: the totals stay
+        {"UpdateCustomerAccountBalance",
+         [](std::int32_t) { return Arguments{Variant("ann"), Variant(0.0), Variant(0.0), Variant(4.0), Variant(1.5)}; },
+         4.0, 1.5},
+    };
+    const auto number = [this](const QString& sql) { return toDouble(f.scalar(sql)).value_or(-99); };
+    const auto points = [&](const char* column) {
+        return number(QStringLiteral("SELECT %1 FROM Customers WHERE cID = 'ann'").arg(column));
+    };
+    const auto movement = [&](const char* column, const char* order) {
+        return number(QStringLiteral("SELECT %1 FROM CustomerAccountUpdates ORDER BY cauID %2 LIMIT 1").arg(column, order));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const double awardedBefore = points("cAwardedPoints"), usedBefore = points("cUsedPoints");
+        Arguments args = c.arguments(bill);
+        ASSERT_TRUE(call(*f.hub, c.member, args).ok());
+        EXPECT_EQ(points("cAwardedPoints") - awardedBefore, c.awarded);
+        EXPECT_EQ(points("cUsedPoints") - usedBefore, c.paid);
+    }
+    // The movements of the close (the first) and of InsertCustomerAccountUpdate
+    // (the last, whose points arguments come as AmountPaidPoints, then Points).
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 3);
+    EXPECT_EQ(movement("cauPointsAwarded", "ASC"), 2.0);
+    EXPECT_EQ(movement("cauLPAmountPaid", "ASC"), 0.5);
+    EXPECT_EQ(movement("cauPointsAwarded", "DESC"), 3.0);
+    EXPECT_EQ(movement("cauLPAmountPaid", "DESC"), 0.25);
+}
+
 TEST_F(SettlementMembers, UpdateBillSendsTheTenValuesOfTheBillToEveryConsole)
 {
     const auto console = f.console();

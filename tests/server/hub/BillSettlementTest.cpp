@@ -1,5 +1,7 @@
 #include "tests/server/sessions/BillingFixture.h"
 
+#include "server/hub/AccountTotals.h"
+#include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +42,18 @@ TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
     const std::int32_t id = openBill(f);
     const Totals before = totalsOf(f, "ann");
 
-    f.hub->CloseBill(id, "ann", 4.5, 5.0, 2);
+    f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2);
     EXPECT_EQ(totalsOf(f, "ann"), (Totals{Currency::fromRaw(45000), Currency::fromWhole(5)}));
     const long long closedId = f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id));
     EXPECT_EQ(closedId, f.counters->gBSID());
 
     // A second close of the same bill changes nothing.
-    f.hub->CloseBill(id, "ann", 4.5, 5.0, 2);
+    f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2);
     EXPECT_EQ(totalsOf(f, "ann"), (Totals{Currency::fromRaw(45000), Currency::fromWhole(5)}));
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), closedId);
 
-    f.hub->ReOPenBill(id, "ann", 4.5, 5.0, 2, 0);
+    f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5.0, 2, 0);
     EXPECT_EQ(totalsOf(f, "ann"), before);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 2);
     EXPECT_EQ(f.summed("SELECT SUM(cauAmountBilled) FROM CustomerAccountUpdates"), Currency());
@@ -68,11 +70,11 @@ TEST(BillSettlement, AmountsBelowZeroAreRefused)
     f.addCustomer("ann", 100);
     const std::int32_t id = openBill(f);
     const Totals before = totalsOf(f, "ann");
-    f.hub->CloseBill(id, "ann", -4.5, 0);
-    f.hub->BillPayment(id, -1, -1);
-    f.hub->BillCredit(id, -3);
+    f.hub->settlement()->CloseBill(id, "ann", -4.5, 0);
+    f.hub->settlement()->BillPayment(id, -1, -1);
+    f.hub->settlement()->BillCredit(id, -3);
     QString error;
-    EXPECT_NE(toLong(f.hub->CustomerPayment("ann", -10, error)).value_or(0), 0);
+    EXPECT_NE(toLong(f.hub->settlement()->CustomerPayment("ann", -10, error)).value_or(0), 0);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(totalsOf(f, "ann"), before);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
@@ -115,27 +117,27 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
             break;
         case 3: {
             QString error;
-            f.hub->CustomerPayment(customer, pick(5), error);
+            f.hub->settlement()->CustomerPayment(customer, pick(5), error);
             break;
         }
         case 4: {
             const long long id = f.count("SELECT MIN(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = -1");
             if (id > 0)
-                f.hub->BillPayment(static_cast<std::int32_t>(id), pick(4), pick(2) ? -1 : 0);
+                f.hub->settlement()->BillPayment(static_cast<std::int32_t>(id), pick(4), pick(2) ? -1 : 0);
             break;
         }
         case 5: {
             const long long id = f.count("SELECT MAX(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = 0 AND bAmount > 0");
             if (id > 0) {
                 const auto row = f.bills->bill(static_cast<std::int32_t>(id));
-                f.hub->ReOPenBill(row->bID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(),
+                f.hub->settlement()->ReOPenBill(row->bID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(),
                                   row->bLoyaltyPoints, row->bLPPayment);
             }
             break;
         }
         default:
             if (const auto bill = f.billOf(station))
-                f.hub->BillCredit(bill->BillId(), pick(3));
+                f.hub->settlement()->BillCredit(bill->BillId(), pick(3));
             break;
         }
         EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing b WHERE b.bIsBill = -1 AND b.bAmount <>"

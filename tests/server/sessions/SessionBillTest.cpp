@@ -1,5 +1,7 @@
 #include "tests/server/sessions/BillingFixture.h"
 
+#include "server/hub/AccountTotals.h"
+#include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +177,7 @@ TEST(SessionBill, ResumesOnlyAnOpenBillOfTheSameCustomer)
     EXPECT_EQ(f.billOf("pc1")->ElapsedTime(), 31);
     f.hub->Item("pc1")->logoffUser();
 
-    f.hub->makePaid(annsBill);
+    f.hub->settlement()->makePaid(annsBill);
     ASSERT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), 0);
     ASSERT_TRUE(f.logOn("pc1", "ann", 0, nullptr, annsBill));
     EXPECT_NE(f.billOf("pc1")->BillId(), annsBill) << "a closed bill is never resumed";
@@ -201,7 +203,7 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"), counterBefore);
 
     // The next start stores it as an open bill, counted once.
-    f.hub->MakeBillsAndAccountsTotals();
+    f.hub->accounts()->MakeBillsAndAccountsTotals();
     EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(id)), -1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id)), 11);
@@ -222,7 +224,7 @@ TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)
     const std::int32_t first = f.billOf("pc1")->BillId();
     const std::int32_t second = f.billOf("pc2")->BillId();
     const std::int32_t before = f.counters->gBSID();
-    f.hub->MakeBillsAndAccountsTotals();
+    f.hub->accounts()->MakeBillsAndAccountsTotals();
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(first)), before + 1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(second)), before + 2);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bdSynchID FROM BillingDetails WHERE bdBill = %1").arg(second)), before + 2);

@@ -1,0 +1,339 @@
+#pragma once
+
+// Binds a C++ member to a late-bound call. The parameter types of the member
+// decide how each argument is read, as automation reads a typed parameter:
+//
+//   T or const T&  the argument converted to T (a text "12" for a Long, a
+//                  Double for a Currency); a Variant parameter takes whatever
+//                  was given, Missing included
+//   T&             the same, and the value the member leaves in it is written
+//                  back into the caller's argument (a variable passed by reference)
+//   T*             an optional by-reference argument: null when left out
+//
+// Trailing parameters may be given defaults (defaults(0.0, QString())); a
+// missing argument takes its default. Without one, a missing argument fails the
+// call with 449 and one that does not convert with 13; in both cases the member
+// is not called. The result travels as the caller sees it: nothing for void,
+// the object for a pointer, the value otherwise; a DispatchResult is passed on
+// as it is, so a member can still report its own error.
+
+#include "common/automation/AutomationDate.h"
+#include "common/automation/Conversions.h"
+#include "common/automation/Currency.h"
+#include "common/automation/Dispatch.h"
+#include "common/automation/Variant.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace ov {
+
+// Conversions between a member's C++ type and the Variant that crosses a call.
+template <class V>
+struct VariantConversion;
+
+template <>
+struct VariantConversion<QString> {
+    static Variant to(const QString& v) { return Variant(v); }
+    static std::optional<QString> from(const Variant& v) { return toText(v); }
+};
+template <>
+struct VariantConversion<std::int32_t> {
+    static Variant to(std::int32_t v) { return Variant(v); }
+    static std::optional<std::int32_t> from(const Variant& v) { return toLong(v); }
+};
+template <>
+struct VariantConversion<std::int16_t> {
+    static Variant to(std::int16_t v) { return Variant(v); }
+    static std::optional<std::int16_t> from(const Variant& v) { return toInteger(v); }
+};
+template <>
+struct VariantConversion<double> {
+    static Variant to(double v) { return Variant(v); }
+    static std::optional<double> from(const Variant& v) { return toDouble(v); }
+};
+template <>
+struct VariantConversion<bool> {
+    static Variant to(bool v) { return Variant(v); }
+    static std::optional<bool> from(const Variant& v) { return toBoolean(v); }
+};
+template <>
+struct VariantConversion<Currency> {
+    static Variant to(Currency v) { return Variant(v); }
+    static std::optional<Currency> from(const Variant& v) { return toCurrency(v); }
+};
+template <>
+struct VariantConversion<AutomationDate> {
+    static Variant to(AutomationDate v) { return Variant(v); }
+    static std::optional<AutomationDate> from(const Variant& v) { return toDate(v); }
+};
+template <>
+struct VariantConversion<Variant> {
+    static Variant to(const Variant& v) { return v; }
+    static std::optional<Variant> from(const Variant& v) { return v; }
+};
+template <>
+struct VariantConversion<VariantArray> {
+    static Variant to(VariantArray v) { return Variant(std::move(v)); }
+    static std::optional<VariantArray> from(const Variant& v)
+    {
+        return v.isArray() ? std::optional<VariantArray>(v.asArray()) : std::nullopt;
+    }
+};
+// An object of the given class, or Nothing; any other value does not convert.
+template <class Object>
+struct VariantConversion<std::shared_ptr<Object>> {
+    static Variant to(const std::shared_ptr<Object>& v)
+    {
+        if constexpr (std::is_convertible_v<std::shared_ptr<Object>, DispatchPtr>)
+            return Variant(DispatchPtr(v));
+        else
+            return Variant(std::dynamic_pointer_cast<Dispatch>(v));
+    }
+    static std::optional<std::shared_ptr<Object>> from(const Variant& v)
+    {
+        if (!v.isObject())
+            return std::nullopt;
+        if (!v.asObject())
+            return std::shared_ptr<Object>();
+        if (auto object = std::dynamic_pointer_cast<Object>(v.asObject()))
+            return object;
+        return std::nullopt;
+    }
+};
+
+// The values of a member's trailing optional parameters, used when the caller
+// leaves those arguments out.
+template <class... D>
+struct Defaults {
+    std::tuple<D...> values;
+};
+
+template <class... D>
+Defaults<std::decay_t<D>...> defaults(D&&... values)
+{
+    return Defaults<std::decay_t<D>...>{{std::forward<D>(values)...}};
+}
+
+namespace binding_detail {
+
+// How a parameter takes its argument.
+enum class Passing { Value, Reference, Pointer };
+
+template <class P>
+struct Parameter {
+    using Type = std::remove_cvref_t<P>;
+    static constexpr Passing passing = Passing::Value;
+};
+template <class P>
+    requires(!std::is_const_v<P>)
+struct Parameter<P&> {
+    using Type = P;
+    static constexpr Passing passing = Passing::Reference;
+};
+template <class P>
+struct Parameter<P*> {
+    using Type = std::remove_const_t<P>;
+    static constexpr Passing passing = Passing::Pointer;
+};
+
+// The object type and parameters of a member function or of a callable whose
+// first parameter is the object.
+template <class M>
+struct MemberSignature;
+template <class C, class R, class... A>
+struct MemberSignature<R (C::*)(A...)> {
+    using Object = C;
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+template <class C, class R, class... A>
+struct MemberSignature<R (C::*)(A...) const> : MemberSignature<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct MemberSignature<R (C::*)(A...) noexcept> : MemberSignature<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct MemberSignature<R (C::*)(A...) const noexcept> : MemberSignature<R (C::*)(A...)> {};
+
+template <class Signature>
+struct FunctionSignature;
+template <class Self, class... A>
+struct FunctionSignature<std::tuple<Self, A...>> {
+    using Object = std::remove_cvref_t<Self>;
+    using Params = std::tuple<A...>;
+};
+
+template <class Call>
+struct Signature {
+    using Lambda = MemberSignature<decltype(&Call::operator())>;
+    using Object = typename FunctionSignature<typename Lambda::Params>::Object;
+    using Result = typename Lambda::Result;
+    using Params = typename FunctionSignature<typename Lambda::Params>::Params;
+};
+template <class Call>
+    requires std::is_member_function_pointer_v<Call>
+struct Signature<Call> : MemberSignature<Call> {};
+template <class R, class Self, class... A>
+struct Signature<R (*)(Self, A...)> {
+    using Object = std::remove_cvref_t<Self>;
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+
+template <class R>
+DispatchResult resultOf(R&& value)
+{
+    using Plain = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<Plain, DispatchResult>)
+        return std::forward<R>(value);
+    else if constexpr (std::is_enum_v<Plain>)
+        return DispatchResult(Variant(static_cast<std::int32_t>(value)));
+    else
+        return DispatchResult(VariantConversion<Plain>::to(std::forward<R>(value)));
+}
+
+inline DispatchResult missingArgument(const QString& source)
+{
+    return DispatchResult::failure(DispatchErrors::ArgumentNotOptional, QStringLiteral("Argument not optional"),
+                                   source);
+}
+
+inline DispatchResult unconvertibleArgument(const QString& source)
+{
+    return DispatchResult::failure(DispatchErrors::TypeMismatch, QStringLiteral("Type mismatch"), source);
+}
+
+// Reads every argument into its slot; the first that is missing without a
+// default, or does not convert, ends the reading with its error.
+template <class Params, class DefaultValues>
+class ArgumentReader {
+public:
+    static constexpr std::size_t Count = std::tuple_size_v<Params>;
+    static constexpr std::size_t FirstOptional = Count - std::tuple_size_v<DefaultValues>;
+
+    ArgumentReader(const Arguments& args, const DefaultValues& defaults, const QString& source)
+        : args_(args), defaults_(defaults), source_(source)
+    {
+    }
+
+    template <std::size_t I, class Slot>
+    bool read(Slot& slot)
+    {
+        using P = Parameter<std::tuple_element_t<I, Params>>;
+        using V = typename P::Type;
+        const Variant& value = argumentAt(args_, I);
+        if (value.isMissing()) {
+            if constexpr (I >= FirstOptional) {
+                slot = fallback<V>(std::get<I - FirstOptional>(defaults_));
+                return true;
+            } else if constexpr (P::passing == Passing::Pointer) {
+                return true;
+            } else if constexpr (std::is_same_v<V, Variant> && P::passing == Passing::Value) {
+                slot = value;
+                return true;
+            } else {
+                failure = missingArgument(source_);
+                return false;
+            }
+        }
+        slot = VariantConversion<V>::from(value);
+        if (!slot)
+            failure = unconvertibleArgument(source_);
+        return slot.has_value();
+    }
+
+    std::optional<DispatchResult> failure;
+
+private:
+    template <class V, class D>
+    static std::optional<V> fallback(const D& value)
+    {
+        if constexpr (std::is_same_v<D, std::nullptr_t>)
+            return std::nullopt;
+        else
+            return static_cast<V>(value);
+    }
+
+    const Arguments& args_;
+    const DefaultValues& defaults_;
+    const QString& source_;
+};
+
+template <class P, class Slot>
+decltype(auto) pass(Slot& slot)
+{
+    if constexpr (Parameter<P>::passing == Passing::Pointer)
+        return slot ? &*slot : static_cast<typename Parameter<P>::Type*>(nullptr);
+    else
+        return (*slot);
+}
+
+// A by-reference argument that the caller gave gets the member's value back.
+template <class P, class Slot>
+void writeBack(Arguments& args, std::size_t index, const Slot& slot)
+{
+    if constexpr (Parameter<P>::passing != Passing::Value) {
+        if (slot && index < args.size() && !args[index].isMissing())
+            args[index] = VariantConversion<typename Parameter<P>::Type>::to(*slot);
+    }
+}
+
+template <class Object, class Call, class Params, class DefaultValues, std::size_t... I>
+DispatchResult invoke(Object& self, const Call& call, Arguments& args, const DefaultValues& defaults,
+                      const QString& source, std::index_sequence<I...>)
+{
+    std::tuple<std::optional<typename Parameter<std::tuple_element_t<I, Params>>::Type>...> converted;
+    ArgumentReader<Params, DefaultValues> reader(args, defaults, source);
+    if (!(reader.template read<I>(std::get<I>(converted)) && ...))
+        return *reader.failure;
+    using Result = decltype(std::invoke(call, self, pass<std::tuple_element_t<I, Params>>(std::get<I>(converted))...));
+    DispatchResult result;
+    if constexpr (std::is_void_v<Result>)
+        std::invoke(call, self, pass<std::tuple_element_t<I, Params>>(std::get<I>(converted))...);
+    else
+        result = resultOf(std::invoke(call, self, pass<std::tuple_element_t<I, Params>>(std::get<I>(converted))...));
+    (writeBack<std::tuple_element_t<I, Params>>(args, I, std::get<I>(converted)), ...);
+    return result;
+}
+
+template <auto Member, class Params = typename MemberSignature<decltype(Member)>::Params>
+struct Sub;
+template <auto Member, class... A>
+struct Sub<Member, std::tuple<A...>> {
+    using Object = typename MemberSignature<decltype(Member)>::Object;
+    void operator()(Object& self, A... args) const { std::invoke(Member, self, std::forward<A>(args)...); }
+};
+
+} // namespace binding_detail
+
+// A member function whose result stays inside the server: late-bound callers
+// get nothing back, as from a procedure.
+template <auto Member>
+inline constexpr binding_detail::Sub<Member> asSub{};
+
+// The object type a bound callable works on.
+template <class Call>
+using BoundObject = typename binding_detail::Signature<Call>::Object;
+
+// A late-bound handler for call: reads the arguments, calls, writes back the
+// by-reference ones and returns the result. source names the member in errors.
+template <class Call, class... D>
+std::function<DispatchResult(BoundObject<Call>&, Arguments&)> bindMember(Call call, const QString& source,
+                                                                         Defaults<D...> optional = {})
+{
+    using Params = typename binding_detail::Signature<Call>::Params;
+    static_assert(sizeof...(D) <= std::tuple_size_v<Params>, "more defaults than parameters");
+    return [call, source, values = std::move(optional.values)](BoundObject<Call>& self, Arguments& args) {
+        return binding_detail::invoke<BoundObject<Call>, Call, Params>(
+            self, call, args, values, source, std::make_index_sequence<std::tuple_size_v<Params>>{});
+    };
+}
+
+} // namespace ov
