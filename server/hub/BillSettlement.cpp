@@ -18,12 +18,10 @@ namespace {
 const QString LogSource = QStringLiteral("Server");
 constexpr double UnlimitedCredit = -1;
 
-bool anyNegative(std::initializer_list<double> amounts)
+// Money may go below zero (a refund, a correction at the desk); points may not.
+bool pointsBelowZero(double awarded, double paid)
 {
-    for (const double amount : amounts)
-        if (amount < 0)
-            return true;
-    return false;
+    return awarded < 0 || paid < 0;
 }
 } // namespace
 
@@ -52,7 +50,8 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 }
 
 // The bill row, its lines' stamps, the counter and the customer's totals and
-// movement, together.
+// movement, together. A bill whose customer row is gone still closes, with its
+// movement: only the totals, which have no row to live in, are left out.
 bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                               double pointsPaid)
 {
@@ -63,11 +62,22 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
                                                         : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
         return false;
     }
+    const bool customerMissing = !store.customerExists(customer);
     StoreChange change(store);
     const std::int32_t synchId = billing_.counters->nextBillSynchID();
-    const bool closed = store.closeBill(ID, synchId) && store.stampLines(ID, synchId, context_.options.gLocalSiteID)
-                        && AccountTotals(context_, billing_).moveAccount(customer, billed, paid, points, pointsPaid);
-    return change.commit(closed);
+    AccountTotals totals(context_, billing_);
+    const bool closed =
+        store.closeBill(ID, synchId) && store.stampLines(ID, synchId, context_.options.gLocalSiteID)
+        && (customerMissing ? totals.InsertCustomerAccountUpdate(customer, billed, paid, pointsPaid, points)
+                            : totals.moveAccount(customer, billed, paid, points, pointsPaid));
+    if (!change.commit(closed))
+        return false;
+    if (customerMissing)
+        context_.log(LogSource, QStringLiteral("Bill %1 was closed, but the totals of customer %2 could not move:"
+                                               " the customer no longer exists.")
+                                    .arg(ID)
+                                    .arg(customer));
+    return true;
 }
 
 bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
@@ -75,8 +85,8 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
 {
     if (!shiftOpen() || !billing_.store || !billing_.counters)
         return false;
-    if (anyNegative({pBilled, pPayment, AwardedPoints, AmountPaidPoints})) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: an amount below zero.").arg(ID));
+    if (pointsBelowZero(AwardedPoints, AmountPaidPoints)) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: points below zero.").arg(ID));
         return false;
     }
     if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
@@ -98,7 +108,7 @@ void BillSettlement::makePaid(std::int32_t ID)
 // totals always match his closed bills; a running session's row stays open.
 void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
 {
-    if (!shiftOpen() || !billing_.store || !billing_.counters || Amount < 0)
+    if (!shiftOpen() || !billing_.store || !billing_.counters)
         return;
     BillStore& store = *billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
@@ -150,8 +160,8 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
 {
     if (!billing_.store || !billing_.counters)
         return false;
-    if (anyNegative({pBilled, pPayment, AwardedPoints, PointsPayment})) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: an amount below zero.").arg(ID));
+    if (pointsBelowZero(AwardedPoints, PointsPayment)) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: points below zero.").arg(ID));
         return false;
     }
     BillStore& store = *billing_.store;
@@ -173,10 +183,6 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
 std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                              std::int32_t* cpBillID, const QString& CustomerGroup)
 {
-    if (Amount < 0) {
-        ErrorMsg = QStringLiteral("A payment cannot be below zero.");
-        return Refused;
-    }
     if (!billing_.store || !billing_.counters) {
         ErrorMsg = QStringLiteral("The database is not available.");
         return NotStored;

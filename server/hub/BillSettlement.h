@@ -19,7 +19,6 @@ struct ServerContext;
 class BillSettlement {
 public:
     // Results of CustomerPayment besides 0 (done).
-    static constexpr std::int32_t Refused = 5;    // an amount below zero
     static constexpr std::int32_t NotStored = 3251;
 
     BillSettlement(OVWorkstations& hub, BillingServices& billing);
@@ -27,7 +26,7 @@ public:
     void makePaid(std::int32_t ID);
     void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
     // False, with nothing changed, when the bill is not an open stored bill or
-    // an amount is below zero.
+    // points are below zero. Money below zero is a refund or a correction.
     bool CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                    double AwardedPoints = 0, double AmountPaidPoints = 0);
     bool ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,

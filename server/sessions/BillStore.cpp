@@ -461,6 +461,12 @@ RecordsetPtr BillStore::customerRow(const QString& customer)
     return query(u"SELECT * FROM Customers WHERE cID = :pID"_s, {{u"pID"_s, P::Text, customer}});
 }
 
+bool BillStore::customerExists(const QString& customer)
+{
+    const RecordsetPtr rs = customerRow(customer);
+    return rs->isOpen() && !rs->eof();
+}
+
 std::optional<QString> BillStore::customerPassword(const QString& customer)
 {
     const RecordsetPtr rs = customerRow(customer);

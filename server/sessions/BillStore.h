@@ -176,6 +176,7 @@ public:
     bool resetCustomerTotals(const QString& customer);
     bool closeOpenBillsOf(const QString& customer);
     RecordsetPtr customerRow(const QString& customer);
+    bool customerExists(const QString& customer);
     std::optional<QString> customerPassword(const QString& customer);
     bool setCustomerPassword(const QString& customer, const QString& password);
 
