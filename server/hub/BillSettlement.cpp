@@ -64,13 +64,7 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
     }
     const bool customerMissing = !store.customerExists(customer);
     StoreChange change(store);
-    const std::int32_t synchId = billing_.counters->nextBillSynchID();
-    AccountTotals totals(context_, billing_);
-    const bool closed =
-        store.closeBill(ID, synchId) && store.stampLines(ID, synchId, context_.options.gLocalSiteID)
-        && (customerMissing ? totals.InsertCustomerAccountUpdate(customer, billed, paid, pointsPaid, points)
-                            : totals.moveAccount(customer, billed, paid, points, pointsPaid));
-    if (!change.commit(closed))
+    if (!change.commit(closeSteps(ID, customer, customerMissing, {billed, paid, points, pointsPaid})))
         return false;
     if (customerMissing)
         context_.log(LogSource, QStringLiteral("Bill %1 was closed, but the totals of customer %2 could not move:"
@@ -78,6 +72,23 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
                                     .arg(ID)
                                     .arg(customer));
     return true;
+}
+
+StoreResult<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
+                                             const Amounts& a)
+{
+    BillStore& store = *billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    StoreResult<void> step = store.closeBill(ID, *synchId);
+    if (step)
+        step = store.stampLines(ID, *synchId, context_.options.gLocalSiteID);
+    if (!step)
+        return step;
+    AccountTotals totals(context_, billing_);
+    return customerMissing ? totals.insertMovement(customer, a.billed, a.paid, a.pointsPaid, a.points)
+                           : totals.moveAccount(customer, a.billed, a.paid, a.points, a.pointsPaid);
 }
 
 bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
@@ -122,8 +133,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
         bool done = true;
         if (closing)
             done = closeRow(ID, row->bCustomer, row->bAmount.toDouble(), Amount, row->bLoyaltyPoints, row->bLPPayment);
-        done = done && store.billPayment(ID, Amount, !closing);
-        if (!change.commit(done))
+        if (!change.commit(done ? store.billPayment(ID, Amount, !closing) : storeFailure({})))
             return;
     }
     if (closing)
@@ -171,9 +181,10 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
         return false;
     }
     StoreChange change(store);
-    const bool reopened = store.reopenBill(ID)
-                          && AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment,
-                                                                          -AwardedPoints, -PointsPayment);
+    StoreResult<void> reopened = store.reopenBill(ID);
+    if (reopened)
+        reopened = AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment, -AwardedPoints,
+                                                                -PointsPayment);
     if (!change.commit(reopened))
         return false;
     hub_.UpdateOpenBills();
@@ -187,15 +198,12 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
         ErrorMsg = QStringLiteral("The database is not available.");
         return NotStored;
     }
-    BillStore& store = *billing_.store;
-    StoreChange change(store);
-    const std::int32_t synchId = billing_.counters->nextBillSynchID();
-    const std::optional<std::int32_t> id =
-        store.addPaymentRow(CustomerID, Amount, hub_.ActiveShift(), AutomationDate::fromDateTime(context_.clock->now()),
-                            CustomerGroup, synchId, context_.options.gLocalSiteID, hub_.shiftName());
-    const bool paid = id && AccountTotals(context_, billing_).moveAccount(CustomerID, 0, Amount, 0, 0);
-    if (!change.commit(paid)) {
-        ErrorMsg = store.lastError().isEmpty() ? QStringLiteral("Unknown customer account.") : store.lastError();
+    StoreChange change(*billing_.store);
+    const StoreResult<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
+    const StoreResult<void> paid = change.commit(id);
+    if (!paid) {
+        ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
+                                                                     : paid.error().toString();
         return NotStored;
     }
     if (cpBillID)
@@ -206,6 +214,30 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
             if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->CurrentUser() == CustomerID)
                 bill->account().PreviousPayment += roundedOrZero(Amount);
     return 0;
+}
+
+// The payment row, the counter and the customer's totals and movement.
+StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, double amount, const QString& group)
+{
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    PaymentRow row;
+    row.customer = customer;
+    row.amount = amount;
+    row.shift = hub_.ActiveShift();
+    row.time = AutomationDate::fromDateTime(context_.clock->now());
+    row.customerGroup = group;
+    row.synchId = *synchId;
+    row.site = context_.options.gLocalSiteID;
+    row.employee = hub_.shiftName();
+    const StoreResult<std::int32_t> id = billing_.store->addPaymentRow(row);
+    if (!id)
+        return id;
+    const StoreResult<void> moved = AccountTotals(context_, billing_).moveAccount(customer, 0, amount, 0, 0);
+    if (!moved)
+        return storeFailure(moved.error());
+    return id;
 }
 
 } // namespace ov

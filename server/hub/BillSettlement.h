@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/datastore/StoreError.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -37,8 +39,13 @@ public:
 
 private:
     bool shiftOpen() const;
+    struct Amounts {
+        double billed, paid, points, pointsPaid;
+    };
     bool closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                   double pointsPaid);
+    StoreResult<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
+    StoreResult<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
     void refreshSession(OVWorkstation& ws, OVBill& bill);
 

@@ -1,6 +1,6 @@
 // The bills' members of the hub and the workstation, called by name as the
 // pages and the suite link call them.
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
 
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"

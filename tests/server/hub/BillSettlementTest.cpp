@@ -1,4 +1,5 @@
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 #include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
@@ -222,8 +223,7 @@ TEST(BillSettlement, AnOrphanCloseThatCannotWriteItsMovementKeepsTheBillOpen)
     const QString synchId = QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id);
     const long long synchIdBefore = f.count(synchId);
     ASSERT_TRUE(f.db->cnn->executeScript("DELETE FROM Customers WHERE cID = 'ann'"));
-    ASSERT_TRUE(f.db->cnn->executeScript(
-        "CREATE TRIGGER full BEFORE INSERT ON CustomerAccountUpdates BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ASSERT_TRUE(test::refuseWrites(*f.db, "CustomerAccountUpdates", "INSERT"));
     EXPECT_FALSE(settle(f).CloseBill(id, "ann", 5, 5));
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
     EXPECT_EQ(f.count(synchId), synchIdBefore);
