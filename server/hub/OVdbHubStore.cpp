@@ -230,8 +230,7 @@ bool OVdbHubStore::CloseServerSession()
 
 bool OVdbHubStore::toNewShift(std::int32_t shiftId)
 {
-    db_->toNewShift(shiftId);
-    return true;
+    return db_->toNewShift(shiftId).has_value();
 }
 
 std::optional<StatusFieldRow> OVdbHubStore::getFieldSetting(const QString& id)
