@@ -1,6 +1,6 @@
 // The timer round in which 500 billing workstations charge their minute: every
 // bill row and computer-use line rewritten, committed once for the round.
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
 
 #include "server/hub/OVWorkstations.h"
 

@@ -176,4 +176,14 @@ const MemberTable<Connection>& Connection::members()
     return table;
 }
 
+int Connection::changedRows() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+std::int32_t Connection::lastInsertedKey() const
+{
+    return db_ ? static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_)) : 0;
+}
+
 } // namespace ov

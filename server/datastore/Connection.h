@@ -69,6 +69,10 @@ public:
     // For the layer's own classes.
     sqlite3* handle() const { return db_; }
     int transactionDepth() const { return transactionDepth_; }
+    // The rows that the last finished write changed.
+    int changedRows() const;
+    // The key of the row that the last insert added.
+    std::int32_t lastInsertedKey() const;
     void setError(const StoreError& error) { error_ = error; }
     // The engine's last error on this connection, with the given source.
     StoreError engineError(const QString& source) const;

@@ -62,11 +62,31 @@ RecordsetPtr OVdb::runReader(const QString& text, std::initializer_list<Paramete
     return CreateRecordset(command);
 }
 
-void OVdb::runWriter(const QString& text, std::initializer_list<Parameter> parameters)
+StoreResult<int> OVdb::runWriter(const QString& text, std::initializer_list<Parameter> parameters)
+{
+    return runWriter(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
+}
+
+StoreResult<int> OVdb::runWriter(const QString& text, std::span<const Parameter> parameters)
 {
     auto command = Command::create(cnn, text);
-    command->setParameters(parameters);
-    command->execute();
+    command->setParameters(parameters); // a parameter that did not take its value fails the execute
+    if (!command->execute())
+        return storeFailure(command->lastError());
+    return cnn->changedRows();
+}
+
+StoreResult<std::int32_t> OVdb::runInsert(const QString& text, std::initializer_list<Parameter> parameters)
+{
+    return runInsert(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
+}
+
+StoreResult<std::int32_t> OVdb::runInsert(const QString& text, std::span<const Parameter> parameters)
+{
+    const StoreResult<int> added = runWriter(text, parameters);
+    if (!added)
+        return storeFailure(added.error());
+    return cnn->lastInsertedKey();
 }
 
 Variant OVdb::runSingleValue(const QString& text, const QString& column, std::initializer_list<Parameter> parameters,

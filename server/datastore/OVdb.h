@@ -2,15 +2,18 @@
 
 #include "common/automation/MemberTable.h"
 #include "server/datastore/ActiveShiftSource.h"
+#include "server/datastore/BillRows.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/Recordset.h"
+#include "server/datastore/StoreError.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 namespace ov {
 
@@ -34,8 +37,10 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 //                        {{u"pBillID"_s, ParameterType::Long, pBill}});
 //   }
 //
-// Failures never reach the caller: a reader returns a recordset that is not
-// open, a writer does nothing, a single-value reader returns its fallback.
+// A reader that fails returns a recordset that is not open, a single-value
+// reader its fallback. A writer gives the number of rows it changed, or the
+// error that stopped it, so that a caller who must know whether the write
+// took effect can tell; late-bound callers get nothing back from a writer.
 class OVdb : public Dispatchable<OVdb> {
 public:
     // The database file in the program folder.
@@ -58,43 +63,69 @@ public:
     void WriteLog(const QString& sWorkstation, const QString& sEvent);
 
     // --- Bills and bill lines ---
-    void MakeAllBills();
+    StoreResult<int> MakeAllBills();
     RecordsetPtr Bill(std::int32_t pBill);
     RecordsetPtr OpenBills();
-    void CloseBill(std::int32_t pID);
-    void BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen);
-    void openBill(std::int32_t pID);
-    void UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints);
-    void MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+    StoreResult<int> CloseBill(std::int32_t pID);
+    StoreResult<int> BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen);
+    StoreResult<int> openBill(std::int32_t pID);
+    StoreResult<int> UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints);
+    StoreResult<int> MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                   std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                   const QString& pEmployee);
-    void MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+    StoreResult<int> MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                          std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                          const QString& pEmployee);
     RecordsetPtr RecentBills();
-    void UpdateBillCredit(std::int32_t pID, double pAmount);
-    void ResetBillingHistory(const QString& CustomerID);
-    void toNewShift(std::int32_t pShift);
+    StoreResult<int> UpdateBillCredit(std::int32_t pID, double pAmount);
+    StoreResult<int> ResetBillingHistory(const QString& CustomerID);
+    StoreResult<int> toNewShift(std::int32_t pShift);
     RecordsetPtr Bills();
     RecordsetPtr ToSend(std::int32_t pSyncID);
     RecordsetPtr BillDetail(std::int32_t BillId);
     RecordsetPtr BillDetails();
     RecordsetPtr BillingDetailsBill(std::int32_t pBill);
-    void MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+    StoreResult<int> MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                             double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                             Currency pUnroundedAmount, double pPoints);
-    void MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+    StoreResult<int> MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                                    double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                                    Currency pUnroundedAmount, double pPoints);
-    void AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
+    StoreResult<int> AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
                         const QString& pServiceID, const QString& pServiceDescription,
                         const QString& pServiceUnit, double ServiceTax, double pServiceQuantity,
                         const QString& pServiceRate, Currency pAmount, double pPoints);
     RecordsetPtr BillServicesAmount(std::int32_t pID, std::int16_t SelectType);
-    void DeleteService(std::int32_t bdID);
+    StoreResult<int> DeleteService(std::int32_t bdID);
     std::int32_t MaxBillID();
     RecordsetPtr NotBills();
     RecordsetPtr URLStats();
+
+    // --- The server's own bill, settlement and account writes (not late bound) ---
+    RecordsetPtr billRow(std::int32_t id);
+    // The bill's computer-use line (the first, should there be more).
+    RecordsetPtr computerUseLineOf(std::int32_t billId);
+    // The inserts give the new row's key.
+    StoreResult<std::int32_t> addRunningBill(const RunningBillRow& row);
+    StoreResult<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
+    StoreResult<int> saveRunningBill(std::int32_t id, const RunningBillRow& row);
+    StoreResult<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
+    StoreResult<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    StoreResult<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    StoreResult<int> closeStoredBill(std::int32_t id, std::int32_t synchId);
+    StoreResult<std::int32_t> addPaymentRow(const PaymentRow& row);
+    StoreResult<int> storeRunningBill(std::int32_t id, std::int32_t synchId);
+    StoreResult<int> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+                                         double pointsPaid);
+    StoreResult<std::int32_t> addAccountMovement(const AccountMovement& movement);
+    StoreResult<int> resetCustomerTotals(const QString& customer);
+    StoreResult<int> setCustomerPassword(const QString& customer, const QString& password);
+    StoreResult<int> addUrlStat(std::int32_t bill, const QString& customer, const QString& url, const QString& domain,
+                                const QString& level1, const QString& level2);
+    StoreResult<std::int32_t> addSuiteRecord(const SuiteRecord& record);
+    StoreResult<int> updateSynchronizationID(const QString& key, std::int32_t value);
+    StoreResult<int> addSynchronizationID(const QString& key, std::int32_t value);
+    StoreResult<int> stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site);
 
     // --- Customers and account movements ---
     RecordsetPtr customers();
@@ -203,7 +234,12 @@ private:
     RecordsetPtr runReader(const QString& text, std::initializer_list<Parameter> parameters = {},
                            std::initializer_list<std::pair<QString, ColumnKind>> computed = {},
                            bool pages = false);
-    void runWriter(const QString& text, std::initializer_list<Parameter> parameters = {});
+    // The rows changed, or the error.
+    StoreResult<int> runWriter(const QString& text, std::initializer_list<Parameter> parameters = {});
+    StoreResult<int> runWriter(const QString& text, std::span<const Parameter> parameters);
+    // The key of the row added, or the error.
+    StoreResult<std::int32_t> runInsert(const QString& text, std::span<const Parameter> parameters);
+    StoreResult<std::int32_t> runInsert(const QString& text, std::initializer_list<Parameter> parameters);
     // The named column of the first row, Empty when the statement failed,
     // returned no row or the column is Null.
     Variant runSingleValue(const QString& text, const QString& column,
@@ -220,10 +256,10 @@ private:
 
     // The money and points variants of a bill or bill-line write differ only
     // in the amount columns their text names.
-    void writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
+    StoreResult<int> writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
                    const QString& pWSName, std::int16_t pOpen, std::int32_t pSID, const QString& pSite,
                    double pPoints, const QString& pEmployee);
-    void writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
+    StoreResult<int> writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
                              std::int32_t pBillDetailID, double pServiceQuantity, const QString& pServiceRate,
                              Currency pAmount, Currency pUnroundedAmount, double pPoints);
 

@@ -3,6 +3,7 @@
 
 #include "server/datastore/OVdb.h"
 #include "common/automation/MemberTable.h"
+#include "server/datastore/TableColumns.h"
 
 #include "common/automation/Conversions.h"
 
@@ -17,27 +18,29 @@ constexpr std::int32_t ToSendRows = 20;
 
 using P = ParameterType;
 
-// Amount columns of the money and the points variant of a bill write.
-QString billWriteText(const char* amountColumn, const char* unroundedColumn)
+// The money and the points variant of a bill write differ only in the amount
+// columns they name.
+QString billWriteText(bool loyalty)
 {
+    const Billing::AmountColumns c = Billing::amountColumns(loyalty);
     return u"UPDATE Billing SET %1 = :pAmount, %2 = :pUnroundedAmount, bWsName = :pWsName, bOpen = :pOpen,"
            " bIsBill = -1, bSynchID = :pSID, bSite = :pSite, bLoyaltyPoints = :pPoints, bEmployee = :pEmployee"
-           " WHERE bID = :pID"_s.arg(QLatin1String(amountColumn), QLatin1String(unroundedColumn));
+           " WHERE bID = :pID"_s.arg(c.amount, c.unroundedAmount);
 }
 
-QString billingDetailsWriteText(const char* amountColumn, const char* unroundedColumn)
+QString billingDetailsWriteText(bool loyalty)
 {
+    const BillingDetails::AmountColumns c = BillingDetails::amountColumns(loyalty);
     return u"UPDATE BillingDetails SET %1 = :pAmount, %2 = :pUnroundedAmount, bdWsName = :pWsName,"
            " bdServiceQuantity = :pServiceQuantity, bdServiceRate = :pServiceRate, bdLoyaltyPoints = :pPoints"
-           " WHERE bdBill = :pID AND bdID = :pBillDetailID"_s.arg(QLatin1String(amountColumn),
-                                                                  QLatin1String(unroundedColumn));
+           " WHERE bdBill = :pID AND bdID = :pBillDetailID"_s.arg(c.amount, c.unroundedAmount);
 }
 
 } // namespace
 
-void OVdb::MakeAllBills()
+StoreResult<int> OVdb::MakeAllBills()
 {
-    runWriter(u"UPDATE Billing SET bIsBill = -1 WHERE bIsBill = 0"_s);
+    return runWriter(u"UPDATE Billing SET bIsBill = -1 WHERE bIsBill = 0"_s);
 }
 
 RecordsetPtr OVdb::Bill(std::int32_t pBill)
@@ -50,28 +53,29 @@ RecordsetPtr OVdb::OpenBills()
     return runReader(u"SELECT * FROM OpenBills ORDER BY bID"_s);
 }
 
-void OVdb::CloseBill(std::int32_t pID)
+StoreResult<int> OVdb::CloseBill(std::int32_t pID)
 {
-    runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
+    return runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
 }
 
 // The statement names its bill id pCustomerID; it is the bill's id all the same.
-void OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen)
+StoreResult<int> OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen)
 {
-    runWriter(u"UPDATE Billing SET bPayment = :pPaymentAmount, bOpen = :pBillOpen WHERE bID = :pCustomerID"_s,
-              {{u"pCustomerID"_s, P::Long, pID},
-               {u"pPaymentAmount"_s, P::Currency, pAmount},
-               {u"pBillOpen"_s, P::Integer, pOpen}});
+    static const QString text = u"UPDATE %1 SET %2 = :pPaymentAmount, %3 = :pBillOpen WHERE %4 = :pCustomerID"_s.arg(
+        Billing::table, Billing::bPayment, Billing::bOpen, Billing::bID);
+    return runWriter(text, {{u"pCustomerID"_s, P::Long, pID},
+                            {u"pPaymentAmount"_s, P::Currency, pAmount},
+                            {u"pBillOpen"_s, P::Integer, pOpen}});
 }
 
-void OVdb::openBill(std::int32_t pID)
+StoreResult<int> OVdb::openBill(std::int32_t pID)
 {
-    runWriter(u"UPDATE Billing SET bOpen = -1, bSynchID = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
+    return runWriter(u"UPDATE Billing SET bOpen = -1, bSynchID = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
 }
 
-void OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints)
+StoreResult<int> OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints)
 {
-    runWriter(u"UPDATE Billing SET bAmount = :pAmount, bUnroundedAmount = :pUnroundedAmount,"
+    return runWriter(u"UPDATE Billing SET bAmount = :pAmount, bUnroundedAmount = :pUnroundedAmount,"
               " bLoyaltyPoints = :pAwardedPoints WHERE bID = :pID"_s,
               {{u"pID"_s, P::Long, pID},
                {u"pAmount"_s, P::Currency, pAmount},
@@ -79,27 +83,27 @@ void OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmo
                {u"pAwardedPoints"_s, P::Double, pAwardedPoints}});
 }
 
-void OVdb::MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+StoreResult<int> OVdb::MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                     std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                     const QString& pEmployee)
 {
-    static const QString text = billWriteText("bAmount", "bUnroundedAmount");
-    writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
+    static const QString text = billWriteText(false);
+    return writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
 }
 
-void OVdb::MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+StoreResult<int> OVdb::MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                            std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                            const QString& pEmployee)
 {
-    static const QString text = billWriteText("bLPAmount", "bLPUnroundedAmount");
-    writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
+    static const QString text = billWriteText(true);
+    return writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
 }
 
-void OVdb::writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
+StoreResult<int> OVdb::writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
                      const QString& pWSName, std::int16_t pOpen, std::int32_t pSID, const QString& pSite,
                      double pPoints, const QString& pEmployee)
 {
-    runWriter(text, {{u"pID"_s, P::Long, pID},
+    return runWriter(text, {{u"pID"_s, P::Long, pID},
                      {u"pAmount"_s, P::Currency, pAmount},
                      {u"pUnroundedAmount"_s, P::Currency, pUnroundedAmount},
                      {u"pWSName"_s, P::Text, pWSName},
@@ -116,21 +120,21 @@ RecordsetPtr OVdb::RecentBills()
 }
 
 // As in BillPayment, the bill id goes by the name pCustomerID.
-void OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
+StoreResult<int> OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
 {
-    runWriter(u"UPDATE Billing SET bCredit = :pCreditAmount WHERE bID = :pCustomerID"_s,
+    return runWriter(u"UPDATE Billing SET bCredit = :pCreditAmount WHERE bID = :pCustomerID"_s,
               {{u"pCustomerID"_s, P::Long, pID}, {u"pCreditAmount"_s, P::Currency, pAmount}});
 }
 
-void OVdb::ResetBillingHistory(const QString& CustomerID)
+StoreResult<int> OVdb::ResetBillingHistory(const QString& CustomerID)
 {
-    runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bCustomer = :CustomerID AND bOpen = -1 AND bIsBill = -1"_s,
+    return runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bCustomer = :CustomerID AND bOpen = -1 AND bIsBill = -1"_s,
               {{u"CustomerID"_s, P::Text, CustomerID}});
 }
 
-void OVdb::toNewShift(std::int32_t pShift)
+StoreResult<int> OVdb::toNewShift(std::int32_t pShift)
 {
-    runWriter(u"UPDATE Billing SET bShift = :pShift WHERE bOpen = -1 OR bIsBill = 0"_s,
+    return runWriter(u"UPDATE Billing SET bShift = :pShift WHERE bOpen = -1 OR bIsBill = 0"_s,
               {{u"pShift"_s, P::Long, pShift}});
 }
 
@@ -162,29 +166,29 @@ RecordsetPtr OVdb::BillingDetailsBill(std::int32_t pBill)
                      {{u"pBill"_s, P::Long, pBill}});
 }
 
-void OVdb::MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+StoreResult<int> OVdb::MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                               double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                               Currency pUnroundedAmount, double pPoints)
 {
-    static const QString text = billingDetailsWriteText("bdAmount", "bdUnroundedAmount");
-    writeBillingDetails(text, pID, pWSName, pBillDetailID, pServiceQuantity, pServiceRate, pAmount,
+    static const QString text = billingDetailsWriteText(false);
+    return writeBillingDetails(text, pID, pWSName, pBillDetailID, pServiceQuantity, pServiceRate, pAmount,
                         pUnroundedAmount, pPoints);
 }
 
-void OVdb::MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+StoreResult<int> OVdb::MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                                      double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                                      Currency pUnroundedAmount, double pPoints)
 {
-    static const QString text = billingDetailsWriteText("bdLPAmount", "bdLPUnroundedAmount");
-    writeBillingDetails(text, pID, pWSName, pBillDetailID, pServiceQuantity, pServiceRate, pAmount,
+    static const QString text = billingDetailsWriteText(true);
+    return writeBillingDetails(text, pID, pWSName, pBillDetailID, pServiceQuantity, pServiceRate, pAmount,
                         pUnroundedAmount, pPoints);
 }
 
-void OVdb::writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
+StoreResult<int> OVdb::writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
                                std::int32_t pBillDetailID, double pServiceQuantity, const QString& pServiceRate,
                                Currency pAmount, Currency pUnroundedAmount, double pPoints)
 {
-    runWriter(text, {{u"pID"_s, P::Long, pID},
+    return runWriter(text, {{u"pID"_s, P::Long, pID},
                      {u"pWSName"_s, P::Text, pWSName},
                      {u"pBillDetailID"_s, P::Long, pBillDetailID},
                      {u"pServiceQuantity"_s, P::Double, pServiceQuantity},
@@ -195,12 +199,12 @@ void OVdb::writeBillingDetails(const QString& text, std::int32_t pID, const QStr
 }
 
 // One amount fills both the rounded and the unrounded column of the new line.
-void OVdb::AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
+StoreResult<int> OVdb::AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
                           const QString& pServiceID, const QString& pServiceDescription, const QString& pServiceUnit,
                           double ServiceTax, double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                           double pPoints)
 {
-    runWriter(u"INSERT INTO BillingDetails (bdBill, bdWsName, bdServiceType, bdServiceID, bdServiceDescription,"
+    return runWriter(u"INSERT INTO BillingDetails (bdBill, bdWsName, bdServiceType, bdServiceID, bdServiceDescription,"
               " bdServiceQuantity, bdServiceUnit, bdServiceTax, bdServiceRate, bdAmount, bdUnroundedAmount,"
               " bdLoyaltyPoints) VALUES (:pID, :pwsName, :pServiceType, :pServiceID, :pServiceDescription,"
               " :pServiceQuantity, :pServiceUnit, :pServiceTax, :pServiceRate, :pAmount, :pAmount, :pPoints)"_s,
@@ -229,9 +233,9 @@ RecordsetPtr OVdb::BillServicesAmount(std::int32_t pID, std::int16_t SelectType)
                       {u"SumPoints"_s, ColumnKind::Double}});
 }
 
-void OVdb::DeleteService(std::int32_t bdID)
+StoreResult<int> OVdb::DeleteService(std::int32_t bdID)
 {
-    runWriter(u"DELETE FROM BillingDetails WHERE bdID = :pID"_s, {{u"pID"_s, P::Long, bdID}});
+    return runWriter(u"DELETE FROM BillingDetails WHERE bdID = :pID"_s, {{u"pID"_s, P::Long, bdID}});
 }
 
 std::int32_t OVdb::MaxBillID()
@@ -253,29 +257,29 @@ RecordsetPtr OVdb::URLStats()
 
 void OVdb::addBillMembers(MemberTable<OVdb>& table)
 {
-    table.method(u"MakeAllBills"_s, &OVdb::MakeAllBills);
+    table.method(u"MakeAllBills"_s, asSub<&OVdb::MakeAllBills>);
     table.method(u"Bill"_s, &OVdb::Bill);
     table.method(u"OpenBills"_s, &OVdb::OpenBills);
-    table.method(u"CloseBill"_s, &OVdb::CloseBill);
-    table.method(u"BillPayment"_s, &OVdb::BillPayment);
-    table.method(u"openBill"_s, &OVdb::openBill);
-    table.method(u"UpdateBill"_s, &OVdb::UpdateBill);
-    table.method(u"MakeBill"_s, &OVdb::MakeBill);
-    table.method(u"MakeLoyaltyBill"_s, &OVdb::MakeLoyaltyBill);
+    table.method(u"CloseBill"_s, asSub<&OVdb::CloseBill>);
+    table.method(u"BillPayment"_s, asSub<&OVdb::BillPayment>);
+    table.method(u"openBill"_s, asSub<&OVdb::openBill>);
+    table.method(u"UpdateBill"_s, asSub<&OVdb::UpdateBill>);
+    table.method(u"MakeBill"_s, asSub<&OVdb::MakeBill>);
+    table.method(u"MakeLoyaltyBill"_s, asSub<&OVdb::MakeLoyaltyBill>);
     table.method(u"RecentBills"_s, &OVdb::RecentBills);
-    table.method(u"UpdateBillCredit"_s, &OVdb::UpdateBillCredit);
-    table.method(u"ResetBillingHistory"_s, &OVdb::ResetBillingHistory);
-    table.method(u"toNewShift"_s, &OVdb::toNewShift);
+    table.method(u"UpdateBillCredit"_s, asSub<&OVdb::UpdateBillCredit>);
+    table.method(u"ResetBillingHistory"_s, asSub<&OVdb::ResetBillingHistory>);
+    table.method(u"toNewShift"_s, asSub<&OVdb::toNewShift>);
     table.method(u"Bills"_s, &OVdb::Bills);
     table.method(u"ToSend"_s, &OVdb::ToSend);
     table.method(u"BillDetail"_s, &OVdb::BillDetail);
     table.method(u"BillDetails"_s, &OVdb::BillDetails);
     table.method(u"BillingDetailsBill"_s, &OVdb::BillingDetailsBill);
-    table.method(u"MakeBillingDetails"_s, &OVdb::MakeBillingDetails);
-    table.method(u"MakeLoyaltyBillingDetails"_s, &OVdb::MakeLoyaltyBillingDetails);
-    table.method(u"AddBillService"_s, &OVdb::AddBillService);
+    table.method(u"MakeBillingDetails"_s, asSub<&OVdb::MakeBillingDetails>);
+    table.method(u"MakeLoyaltyBillingDetails"_s, asSub<&OVdb::MakeLoyaltyBillingDetails>);
+    table.method(u"AddBillService"_s, asSub<&OVdb::AddBillService>);
     table.method(u"BillServicesAmount"_s, &OVdb::BillServicesAmount);
-    table.method(u"DeleteService"_s, &OVdb::DeleteService);
+    table.method(u"DeleteService"_s, asSub<&OVdb::DeleteService>);
     table.method(u"MaxBillID"_s, &OVdb::MaxBillID);
     table.method(u"NotBills"_s, &OVdb::NotBills);
     table.method(u"URLStats"_s, &OVdb::URLStats);

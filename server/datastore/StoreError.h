@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/datastore/Expected.h"
+
 #include <QString>
 
 namespace ov {
@@ -31,5 +33,14 @@ struct StoreError {
     // "description (source, code)" for logs and message texts.
     QString toString() const;
 };
+
+// What a store operation gives: its value, or the error that stopped it.
+template <class T>
+using StoreResult = Expected<T, StoreError>;
+
+inline Unexpected<StoreError> storeFailure(StoreError error)
+{
+    return Unexpected<StoreError>(std::move(error));
+}
 
 } // namespace ov

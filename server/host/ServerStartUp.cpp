@@ -130,7 +130,7 @@ void ServerStartUp::createHub()
 
 void ServerStartUp::loadCounters()
 {
-    process_.billStore = std::make_unique<BillStore>(process_.database->cnn);
+    process_.billStore = std::make_unique<BillStore>(process_.database);
     process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
     process_.counters->LoadLocalSynchID();
     process_.billing.store = process_.billStore.get();

@@ -25,22 +25,33 @@ bool AccountTotals::InsertCustomerAccountUpdate(const QString& cID, double Amoun
     if (!billing_.store || !billing_.counters)
         return false;
     StoreChange change(*billing_.store);
-    AccountMovement movement;
-    movement.customer = cID;
-    movement.synchId = billing_.counters->nextAccountUpdateSynchID();
-    movement.pointsPaid = AmountPaidPoints;
-    movement.billed = AmountBilled;
-    movement.paid = AmountPaid;
-    movement.site = context_.options.gLocalSiteID;
-    movement.pointsAwarded = Points;
-    return change.commit(billing_.store->insertAccountMovement(movement));
+    return change.commit(insertMovement(cID, AmountBilled, AmountPaid, AmountPaidPoints, Points)).has_value();
 }
 
-bool AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
-                                double pointsPaid)
+StoreResult<void> AccountTotals::insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
+                                                double pointsAwarded)
 {
-    return UpdateCustomerAccountBalance(cID, billed, paid, pointsAwarded, pointsPaid) == Done
-           && InsertCustomerAccountUpdate(cID, billed, paid, pointsPaid, pointsAwarded);
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextAccountUpdateSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    AccountMovement movement;
+    movement.customer = cID;
+    movement.synchId = *synchId;
+    movement.pointsPaid = pointsPaid;
+    movement.billed = billed;
+    movement.paid = paid;
+    movement.site = context_.options.gLocalSiteID;
+    movement.pointsAwarded = pointsAwarded;
+    return billing_.store->insertAccountMovement(movement);
+}
+
+StoreResult<void> AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
+                                             double pointsPaid)
+{
+    const StoreResult<void> totals = billing_.store->addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
+    if (!totals)
+        return totals;
+    return insertMovement(cID, billed, paid, pointsPaid, pointsAwarded);
 }
 
 // Each session left running becomes an open bill with its own id; a row that
@@ -52,21 +63,36 @@ void AccountTotals::MakeBillsAndAccountsTotals()
     BillStore& store = *billing_.store;
     for (const std::int32_t id : store.runningSessionBills()) {
         StoreChange change(store);
-        const std::int32_t synchId = billing_.counters->nextBillSynchID();
-        const bool stored = store.storeRunningBill(id, synchId)
-                            && store.stampLines(id, synchId, context_.options.gLocalSiteID);
-        if (!change.commit(stored))
-            context_.report(QStringLiteral("Server"),
-                            QStringLiteral("The running bill %1 could not be stored: %2").arg(id).arg(store.lastError()));
+        const StoreResult<void> stored = change.commit(storeRunningBill(id));
+        if (!stored)
+            context_.report(QStringLiteral("Server"), QStringLiteral("The running bill %1 could not be stored: %2")
+                                                          .arg(id)
+                                                          .arg(stored.error().toString()));
     }
+}
+
+StoreResult<void> AccountTotals::storeRunningBill(std::int32_t id)
+{
+    BillStore& store = *billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    const StoreResult<void> stored = store.storeRunningBill(id, *synchId);
+    if (!stored)
+        return stored;
+    return store.stampLines(id, *synchId, context_.options.gLocalSiteID);
 }
 
 void AccountTotals::ResetBillingHistory(const QString& CustomerID)
 {
     if (!billing_.store)
         return;
-    StoreChange change(*billing_.store);
-    change.commit(billing_.store->resetCustomerTotals(CustomerID) && billing_.store->closeOpenBillsOf(CustomerID));
+    BillStore& store = *billing_.store;
+    StoreChange change(store);
+    StoreResult<void> reset = store.resetCustomerTotals(CustomerID);
+    if (reset)
+        reset = store.closeOpenBillsOf(CustomerID);
+    (void)change.commit(reset);
 }
 
 double AccountTotals::CustomerAmount(const OVWorkstations& hub, const QString& CustomerID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/datastore/StoreError.h"
 
 #include <QString>
 
@@ -30,8 +31,12 @@ public:
                                               double PointsPayment = 0);
     bool InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
                                      double AmountPaidPoints, double Points = 0);
-    // Both of the above, in the caller's change: false when either failed.
-    bool moveAccount(const QString& cID, double billed, double paid, double pointsAwarded, double pointsPaid);
+    // Both of the above, in the caller's change.
+    StoreResult<void> moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
+                                  double pointsPaid);
+    // The movement alone, in the caller's change: for a customer whose row is gone.
+    StoreResult<void> insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
+                                     double pointsAwarded);
 
     void MakeBillsAndAccountsTotals();
     void ResetBillingHistory(const QString& CustomerID);
@@ -39,6 +44,8 @@ public:
     bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
 
 private:
+    StoreResult<void> storeRunningBill(std::int32_t id);
+
     ServerContext& context_;
     BillingServices& billing_;
 };

@@ -18,12 +18,10 @@ namespace {
 const QString LogSource = QStringLiteral("Server");
 constexpr double UnlimitedCredit = -1;
 
-bool anyNegative(std::initializer_list<double> amounts)
+// Money may go below zero (a refund, a correction at the desk); points may not.
+bool pointsBelowZero(double awarded, double paid)
 {
-    for (const double amount : amounts)
-        if (amount < 0)
-            return true;
-    return false;
+    return awarded < 0 || paid < 0;
 }
 } // namespace
 
@@ -52,7 +50,8 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 }
 
 // The bill row, its lines' stamps, the counter and the customer's totals and
-// movement, together.
+// movement, together. A bill whose customer row is gone still closes, with its
+// movement: only the totals, which have no row to live in, are left out.
 bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                               double pointsPaid)
 {
@@ -63,11 +62,33 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
                                                         : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
         return false;
     }
+    const bool customerMissing = !store.customerExists(customer);
     StoreChange change(store);
-    const std::int32_t synchId = billing_.counters->nextBillSynchID();
-    const bool closed = store.closeBill(ID, synchId) && store.stampLines(ID, synchId, context_.options.gLocalSiteID)
-                        && AccountTotals(context_, billing_).moveAccount(customer, billed, paid, points, pointsPaid);
-    return change.commit(closed);
+    if (!change.commit(closeSteps(ID, customer, customerMissing, {billed, paid, points, pointsPaid})))
+        return false;
+    if (customerMissing)
+        context_.log(LogSource, QStringLiteral("Bill %1 was closed, but the totals of customer %2 could not move:"
+                                               " the customer no longer exists.")
+                                    .arg(ID)
+                                    .arg(customer));
+    return true;
+}
+
+StoreResult<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
+                                             const Amounts& a)
+{
+    BillStore& store = *billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    StoreResult<void> step = store.closeBill(ID, *synchId);
+    if (step)
+        step = store.stampLines(ID, *synchId, context_.options.gLocalSiteID);
+    if (!step)
+        return step;
+    AccountTotals totals(context_, billing_);
+    return customerMissing ? totals.insertMovement(customer, a.billed, a.paid, a.pointsPaid, a.points)
+                           : totals.moveAccount(customer, a.billed, a.paid, a.points, a.pointsPaid);
 }
 
 bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
@@ -75,8 +96,8 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
 {
     if (!shiftOpen() || !billing_.store || !billing_.counters)
         return false;
-    if (anyNegative({pBilled, pPayment, AwardedPoints, AmountPaidPoints})) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: an amount below zero.").arg(ID));
+    if (pointsBelowZero(AwardedPoints, AmountPaidPoints)) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: points below zero.").arg(ID));
         return false;
     }
     if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
@@ -98,7 +119,7 @@ void BillSettlement::makePaid(std::int32_t ID)
 // totals always match his closed bills; a running session's row stays open.
 void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
 {
-    if (!shiftOpen() || !billing_.store || !billing_.counters || Amount < 0)
+    if (!shiftOpen() || !billing_.store || !billing_.counters)
         return;
     BillStore& store = *billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
@@ -112,8 +133,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
         bool done = true;
         if (closing)
             done = closeRow(ID, row->bCustomer, row->bAmount.toDouble(), Amount, row->bLoyaltyPoints, row->bLPPayment);
-        done = done && store.billPayment(ID, Amount, !closing);
-        if (!change.commit(done))
+        if (!change.commit(done ? store.billPayment(ID, Amount, !closing) : storeFailure({})))
             return;
     }
     if (closing)
@@ -150,8 +170,8 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
 {
     if (!billing_.store || !billing_.counters)
         return false;
-    if (anyNegative({pBilled, pPayment, AwardedPoints, PointsPayment})) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: an amount below zero.").arg(ID));
+    if (pointsBelowZero(AwardedPoints, PointsPayment)) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: points below zero.").arg(ID));
         return false;
     }
     BillStore& store = *billing_.store;
@@ -161,9 +181,10 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
         return false;
     }
     StoreChange change(store);
-    const bool reopened = store.reopenBill(ID)
-                          && AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment,
-                                                                          -AwardedPoints, -PointsPayment);
+    StoreResult<void> reopened = store.reopenBill(ID);
+    if (reopened)
+        reopened = AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment, -AwardedPoints,
+                                                                -PointsPayment);
     if (!change.commit(reopened))
         return false;
     hub_.UpdateOpenBills();
@@ -173,23 +194,16 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
 std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                              std::int32_t* cpBillID, const QString& CustomerGroup)
 {
-    if (Amount < 0) {
-        ErrorMsg = QStringLiteral("A payment cannot be below zero.");
-        return Refused;
-    }
     if (!billing_.store || !billing_.counters) {
         ErrorMsg = QStringLiteral("The database is not available.");
         return NotStored;
     }
-    BillStore& store = *billing_.store;
-    StoreChange change(store);
-    const std::int32_t synchId = billing_.counters->nextBillSynchID();
-    const std::optional<std::int32_t> id =
-        store.addPaymentRow(CustomerID, Amount, hub_.ActiveShift(), AutomationDate::fromDateTime(context_.clock->now()),
-                            CustomerGroup, synchId, context_.options.gLocalSiteID, hub_.shiftName());
-    const bool paid = id && AccountTotals(context_, billing_).moveAccount(CustomerID, 0, Amount, 0, 0);
-    if (!change.commit(paid)) {
-        ErrorMsg = store.lastError().isEmpty() ? QStringLiteral("Unknown customer account.") : store.lastError();
+    StoreChange change(*billing_.store);
+    const StoreResult<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
+    const StoreResult<void> paid = change.commit(id);
+    if (!paid) {
+        ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
+                                                                     : paid.error().toString();
         return NotStored;
     }
     if (cpBillID)
@@ -200,6 +214,30 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
             if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->CurrentUser() == CustomerID)
                 bill->account().PreviousPayment += roundedOrZero(Amount);
     return 0;
+}
+
+// The payment row, the counter and the customer's totals and movement.
+StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, double amount, const QString& group)
+{
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    PaymentRow row;
+    row.customer = customer;
+    row.amount = amount;
+    row.shift = hub_.ActiveShift();
+    row.time = AutomationDate::fromDateTime(context_.clock->now());
+    row.customerGroup = group;
+    row.synchId = *synchId;
+    row.site = context_.options.gLocalSiteID;
+    row.employee = hub_.shiftName();
+    const StoreResult<std::int32_t> id = billing_.store->addPaymentRow(row);
+    if (!id)
+        return id;
+    const StoreResult<void> moved = AccountTotals(context_, billing_).moveAccount(customer, 0, amount, 0, 0);
+    if (!moved)
+        return storeFailure(moved.error());
+    return id;
 }
 
 } // namespace ov

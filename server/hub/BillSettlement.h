@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/datastore/StoreError.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +23,6 @@ struct ServerContext;
 class BillSettlement {
 public:
     // Results of CustomerPayment besides 0 (done).
-    static constexpr std::int32_t Refused = 5;    // an amount below zero
     static constexpr std::int32_t NotStored = 3251;
 
     BillSettlement(OVWorkstations& hub, BillingServices& billing);
@@ -32,7 +33,7 @@ public:
     void makePaid(std::int32_t ID);
     void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
     // False, with nothing changed, when the bill is not an open stored bill or
-    // an amount is below zero.
+    // points are below zero. Money below zero is a refund or a correction.
     bool CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                    double AwardedPoints = 0, double AmountPaidPoints = 0);
     bool ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
@@ -43,8 +44,13 @@ public:
 
 private:
     bool shiftOpen() const;
+    struct Amounts {
+        double billed, paid, points, pointsPaid;
+    };
     bool closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                   double pointsPaid);
+    StoreResult<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
+    StoreResult<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
     void refreshSession(OVWorkstation& ws, OVBill& bill);
 

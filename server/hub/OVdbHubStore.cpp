@@ -2,6 +2,8 @@
 
 #include "common/automation/Conversions.h"
 #include "server/datastore/OVdb.h"
+#include "server/datastore/RowReader.h"
+#include "server/datastore/TableColumns.h"
 #include "server/sessions/ServerContext.h"
 
 namespace ov {
@@ -18,40 +20,34 @@ bool hasRow(const RecordsetPtr& rs)
     return rs && rs->isOpen() && !rs->eof();
 }
 
-QString text(const RecordsetPtr& rs, const QString& field) { return textOf(rs->value(field)); }
-
-std::optional<QString> optionalText(const RecordsetPtr& rs, const QString& field)
+QString text(const RecordsetRow& row, Column column)
 {
-    const Variant v = rs->value(field);
-    return v.isNull() || v.isEmpty() ? std::nullopt : std::optional<QString>(textOf(v));
+    return row.getOr(column, QString());
 }
 
-template <class Convert>
-auto optionalValue(const RecordsetPtr& rs, const QString& field, Convert convert)
-    -> decltype(convert(Variant()))
+bool flag(const RecordsetRow& row, Column column)
 {
-    const Variant v = rs->value(field);
-    if (v.isNull() || v.isEmpty())
-        return std::nullopt;
-    return convert(v);
+    return row.getOr(column, false);
 }
-
-bool flag(const RecordsetPtr& rs, const QString& field) { return toBoolean(rs->value(field)).value_or(false); }
 
 WorkstationRow workstationRow(const RecordsetPtr& rs)
 {
-    return WorkstationRow{text(rs, u"wsName"_s), text(rs, u"wsWinVersion"_s), flag(rs, u"wsVirtual"_s),
-                          optionalText(rs, u"wsGroup"_s), text(rs, u"wsAdProfile"_s), text(rs, u"wsDefaultLanguage"_s)};
+    using namespace Workstations;
+    const RecordsetRow row(rs);
+    return WorkstationRow{text(row, wsName),      text(row, wsWinVersion), flag(row, wsVirtual),
+                          row.get<QString>(wsGroup), text(row, wsAdProfile), text(row, wsDefaultLanguage)};
 }
 
 WorkstationGroupRow groupRow(const RecordsetPtr& rs)
 {
-    return WorkstationGroupRow{text(rs, u"wgID"_s),
-                               flag(rs, u"wgSecure"_s) ? FlagTrue : FlagFalse,
-                               text(rs, u"wgSecurityPassword"_s),
-                               text(rs, u"wgAdProfile"_s),
-                               text(rs, u"wgDefaultLanguage"_s),
-                               flag(rs, u"wgEnableMultiLanguage"_s) ? FlagTrue : FlagFalse};
+    using namespace WorkstationGroups;
+    const RecordsetRow row(rs);
+    return WorkstationGroupRow{text(row, wgID),
+                               flag(row, wgSecure) ? FlagTrue : FlagFalse,
+                               text(row, wgSecurityPassword),
+                               text(row, wgAdProfile),
+                               text(row, wgDefaultLanguage),
+                               flag(row, wgEnableMultiLanguage) ? FlagTrue : FlagFalse};
 }
 
 std::optional<WorkstationGroupRow> firstGroup(const RecordsetPtr& rs)
@@ -61,9 +57,9 @@ std::optional<WorkstationGroupRow> firstGroup(const RecordsetPtr& rs)
 
 Variant dateValue(const QDateTime& time) { return Variant(AutomationDate::fromDateTime(time)); }
 
-std::optional<QDateTime> dateOf(const RecordsetPtr& rs, const QString& field)
+std::optional<QDateTime> dateOf(const RecordsetRow& row, Column column)
 {
-    const auto date = optionalValue(rs, field, [](const Variant& v) { return toDate(v); });
+    const auto date = row.get<AutomationDate>(column);
     return date ? std::optional<QDateTime>(date->toDateTime()) : std::nullopt;
 }
 } // namespace
@@ -95,7 +91,7 @@ std::optional<QString> OVdbHubStore::getOption(const QString& name)
     const RecordsetPtr rs = db_->getOption(name);
     if (!hasRow(rs))
         return std::nullopt;
-    return text(rs, u"oOPtion"_s);
+    return text(RecordsetRow(rs), Options::oOPtion);
 }
 
 bool OVdbHubStore::setOption(const QString& name, const QString& value)
@@ -103,9 +99,9 @@ bool OVdbHubStore::setOption(const QString& name, const QString& value)
     const RecordsetPtr rs = db_->getOption(name);
     if (!rs || !rs->isOpen())
         return false;
-    if (rs->eof() && !(rs->addNew() && rs->setValue(u"oOptionName"_s, Variant(name))))
+    if (rs->eof() && !(rs->addNew() && rs->setValue(Options::oOptionName, Variant(name))))
         return false;
-    return rs->setValue(u"oOPtion"_s, Variant(value)) && rs->update();
+    return rs->setValue(Options::oOPtion, Variant(value)) && rs->update();
 }
 
 std::optional<WorkstationRow> OVdbHubStore::Workstation(const QString& name)
@@ -119,10 +115,10 @@ bool OVdbHubStore::addWorkstation(const WorkstationRow& row)
     const RecordsetPtr rs = db_->Workstation(row.wsName);
     if (!rs || !rs->isOpen() || !rs->addNew())
         return false;
-    bool ok = rs->setValue(u"wsName"_s, Variant(row.wsName)) && rs->setValue(u"wsWinVersion"_s, Variant(row.wsWinVersion))
-              && rs->setValue(u"wsVirtual"_s, Variant(row.wsVirtual ? FlagTrue : FlagFalse));
+    bool ok = rs->setValue(Workstations::wsName, Variant(row.wsName)) && rs->setValue(Workstations::wsWinVersion, Variant(row.wsWinVersion))
+              && rs->setValue(Workstations::wsVirtual, Variant(row.wsVirtual ? FlagTrue : FlagFalse));
     if (ok && row.wsGroup)
-        ok = rs->setValue(u"wsGroup"_s, Variant(*row.wsGroup));
+        ok = rs->setValue(Workstations::wsGroup, Variant(*row.wsGroup));
     if (!ok) {
         rs->cancelUpdate();
         return false;
@@ -154,14 +150,15 @@ std::vector<EmployeeRow> OVdbHubStore::Employee(const QString& empID)
     std::vector<EmployeeRow> rows;
     const RecordsetPtr rs = db_->Employee(empID);
     for (bool more = hasRow(rs); more; more = rs->moveNext() && !rs->eof())
-        rows.push_back(EmployeeRow{text(rs, u"empID"_s), optionalText(rs, u"Password"_s)});
+        rows.push_back(EmployeeRow{text(RecordsetRow(rs), Employees::empID),
+                                   RecordsetRow(rs).get<QString>(Employees::Password)});
     return rows;
 }
 
 bool OVdbHubStore::setEmployeePassword(const QString& empID, const QString& stored)
 {
     const RecordsetPtr rs = db_->Employee(empID);
-    return hasRow(rs) && rs->setValue(u"Password"_s, Variant(stored)) && rs->update();
+    return hasRow(rs) && rs->setValue(Employees::Password, Variant(stored)) && rs->update();
 }
 
 std::vector<QString> OVdbHubStore::Employees()
@@ -169,7 +166,7 @@ std::vector<QString> OVdbHubStore::Employees()
     std::vector<QString> ids;
     const RecordsetPtr rs = db_->Employees();
     for (bool more = hasRow(rs); more; more = rs->moveNext() && !rs->eof())
-        ids.push_back(text(rs, u"empID"_s));
+        ids.push_back(text(RecordsetRow(rs), Employees::empID));
     return ids;
 }
 
@@ -178,13 +175,14 @@ std::optional<ShiftRow> OVdbHubStore::ActiveShift(std::int32_t sID)
     const RecordsetPtr rs = db_->ActiveShift(sID);
     if (!hasRow(rs))
         return std::nullopt;
+    const RecordsetRow stored(rs);
     ShiftRow row;
-    row.sID = toLong(rs->value(u"sID"_s)).value_or(0);
-    row.sNumber = toInteger(rs->value(u"sNumber"_s)).value_or(0);
-    row.sEmploy = text(rs, u"sEmploy"_s);
-    row.sFrom = dateOf(rs, u"sFrom"_s).value_or(QDateTime());
-    row.sTo = dateOf(rs, u"sTo"_s);
-    row.sOpen = flag(rs, u"sOpen"_s);
+    row.sID = stored.getOr(Shifts::sID, 0);
+    row.sNumber = stored.getOr(Shifts::sNumber, std::int16_t{0});
+    row.sEmploy = text(stored, Shifts::sEmploy);
+    row.sFrom = dateOf(stored, Shifts::sFrom).value_or(QDateTime());
+    row.sTo = dateOf(stored, Shifts::sTo);
+    row.sOpen = flag(stored, Shifts::sOpen);
     return row;
 }
 
@@ -193,13 +191,13 @@ std::optional<std::int32_t> OVdbHubStore::addShift(std::int16_t number, const QS
     const RecordsetPtr rs = db_->Shifts();
     if (!rs || !rs->isOpen() || !rs->addNew())
         return std::nullopt;
-    const bool written = rs->setValue(u"sNumber"_s, Variant(number)) && rs->setValue(u"sEmploy"_s, Variant(employee))
-                         && rs->setValue(u"sFrom"_s, dateValue(from)) && rs->update();
+    const bool written = rs->setValue(Shifts::sNumber, Variant(number)) && rs->setValue(Shifts::sEmploy, Variant(employee))
+                         && rs->setValue(Shifts::sFrom, dateValue(from)) && rs->update();
     if (!written) {
         rs->cancelUpdate();
         return std::nullopt;
     }
-    return toLong(rs->value(u"sID"_s));
+    return RecordsetRow(rs).get<std::int32_t>(Shifts::sID);
 }
 
 bool OVdbHubStore::updateShift(const ShiftRow& row)
@@ -208,7 +206,7 @@ bool OVdbHubStore::updateShift(const ShiftRow& row)
     if (!hasRow(rs))
         return false;
     const Variant to = row.sTo ? dateValue(*row.sTo) : Variant::null();
-    return rs->setValue(u"sTo"_s, to) && rs->setValue(u"sOpen"_s, Variant(row.sOpen ? FlagTrue : FlagFalse))
+    return rs->setValue(Shifts::sTo, to) && rs->setValue(Shifts::sOpen, Variant(row.sOpen ? FlagTrue : FlagFalse))
            && rs->update();
 }
 
@@ -232,8 +230,7 @@ bool OVdbHubStore::CloseServerSession()
 
 bool OVdbHubStore::toNewShift(std::int32_t shiftId)
 {
-    db_->toNewShift(shiftId);
-    return true;
+    return db_->toNewShift(shiftId).has_value();
 }
 
 std::optional<StatusFieldRow> OVdbHubStore::getFieldSetting(const QString& id)
@@ -241,17 +238,18 @@ std::optional<StatusFieldRow> OVdbHubStore::getFieldSetting(const QString& id)
     const RecordsetPtr rs = db_->getFieldSetting(id);
     if (!hasRow(rs))
         return std::nullopt;
+    const RecordsetRow stored(rs);
     StatusFieldRow row;
-    row.wsfDisplayed = optionalValue(rs, u"wsfDisplayed"_s, [](const Variant& v) { return toInteger(v); });
-    row.wsfPosition = optionalValue(rs, u"wsfPosition"_s, [](const Variant& v) { return toLong(v); });
-    row.wsfWidth = optionalValue(rs, u"wsfWidth"_s, [](const Variant& v) { return toDouble(v); });
+    row.wsfDisplayed = stored.get<std::int16_t>(WorkstationFields::wsfDisplayed);
+    row.wsfPosition = stored.get<std::int32_t>(WorkstationFields::wsfPosition);
+    row.wsfWidth = stored.get<double>(WorkstationFields::wsfWidth);
     return row;
 }
 
 bool OVdbHubStore::setFieldWidth(const QString& id, double width)
 {
     const RecordsetPtr rs = db_->getFieldSetting(id);
-    return hasRow(rs) && rs->setValue(u"wsfWidth"_s, Variant(width)) && rs->update();
+    return hasRow(rs) && rs->setValue(WorkstationFields::wsfWidth, Variant(width)) && rs->update();
 }
 
 } // namespace ov

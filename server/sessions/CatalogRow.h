@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/automation/PropertyBinding.h"
 #include "common/automation/Variant.h"
+#include "server/datastore/RowReader.h"
 
 #include <QString>
 
@@ -13,33 +13,15 @@
 namespace ov {
 
 // One row that a catalogue reader hands back: column values by name, matched
-// without regard to case. A column that is missing reads as Null.
-class CatalogRow {
+// without regard to case. A column that is missing reads as Null. Read it as
+// every row is read: get<V>(column), getOr and readInto (RowReader).
+class CatalogRow : public RowReader<CatalogRow> {
 public:
     CatalogRow() = default;
     CatalogRow(std::initializer_list<std::pair<QString, Variant>> columns);
 
     void set(const QString& column, Variant value);
     Variant value(const QString& column) const;
-
-    // The value converted to V; nullopt for Null or a value that does not convert.
-    template <class V>
-    std::optional<V> as(const QString& column) const
-    {
-        const Variant v = value(column);
-        if (v.isNull() || v.isEmpty())
-            return std::nullopt;
-        return VariantConversion<V>::from(v);
-    }
-
-    // Writes the converted value into target; a Null or unconvertible value
-    // leaves target as it was.
-    template <class V>
-    void readInto(const QString& column, V& target) const
-    {
-        if (const std::optional<V> converted = as<V>(column))
-            target = *converted;
-    }
 
 private:
     std::vector<std::pair<QString, Variant>> columns_;

@@ -133,7 +133,7 @@ bool CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword
         errorText = LogonErrors::text(errorCode);
         return false;
     }
-    return billing_.store->setCustomerPassword(ws.CurrentUser(), newPassword);
+    return billing_.store->setCustomerPassword(ws.CurrentUser(), newPassword).has_value();
 }
 
 // Pending service orders are kept by the hub's order list, which is not part

@@ -82,8 +82,8 @@ void OVApplications::PopulateFromDatabase()
     if (!rows)
         return;
     for (const CatalogRow& row : *rows) {
-        const auto id = row.as<QString>(QStringLiteral("aID"));
-        const auto description = row.as<QString>(QStringLiteral("aDescription"));
+        const auto id = row.get<QString>(QStringLiteral("aID"));
+        const auto description = row.get<QString>(QStringLiteral("aDescription"));
         if (!id || !description || id->isEmpty() || description->isEmpty())
             continue;
         Add(*id, *description, *id);

@@ -204,31 +204,44 @@ bool OVBill::writeOpening(bool resumed)
 {
     if (!billing_.store)
         return false;
-    BillStore& store = *billing_.store;
-    StoreChange change(store);
-    bool written = false;
-    if (resumed) {
-        ComputerUseRow line = computerUseRow();
-        written = store.rewriteRunningBill(billId_, runningRow());
-        if (written && billingDetailId_ > 0)
-            written = store.rewriteComputerUseLine(billingDetailId_, line);
-        else if (written)
-            written = (billingDetailId_ = store.addComputerUseLine(line).value_or(0)) > 0;
-    } else {
-        const std::optional<std::int32_t> id = store.addRunningBill(runningRow());
-        billId_ = id.value_or(0);
-        if (id) {
-            const std::optional<std::int32_t> lineId = store.addComputerUseLine(computerUseRow());
-            billingDetailId_ = lineId.value_or(0);
-            written = lineId.has_value();
-        }
-    }
-    if (change.commit(written))
+    StoreChange change(*billing_.store);
+    const StoreResult<void> written = change.commit(resumed ? rewriteOpening() : addOpening());
+    if (written)
         return true;
-    context_.log(QStringLiteral("N/A"), QStringLiteral("ADO ERROR - Source: Billing Description: ") + store.lastError());
+    context_.log(QStringLiteral("N/A"),
+                 QStringLiteral("ADO ERROR - Source: Billing Description: ") + written.error().toString());
     if (!resumed)
         billId_ = billingDetailId_ = 0;
     return false;
+}
+
+StoreResult<void> OVBill::rewriteOpening()
+{
+    const ComputerUseRow line = computerUseRow();
+    const StoreResult<void> row = billing_.store->rewriteRunningBill(billId_, runningRow());
+    if (!row)
+        return row;
+    if (billingDetailId_ > 0)
+        return billing_.store->rewriteComputerUseLine(billingDetailId_, line);
+    return addComputerUseLine(line);
+}
+
+StoreResult<void> OVBill::addOpening()
+{
+    const StoreResult<std::int32_t> id = billing_.store->addRunningBill(runningRow());
+    billId_ = id.value_or(0);
+    if (!id)
+        return storeFailure(id.error());
+    return addComputerUseLine(computerUseRow());
+}
+
+StoreResult<void> OVBill::addComputerUseLine(const ComputerUseRow& line)
+{
+    const StoreResult<std::int32_t> lineId = billing_.store->addComputerUseLine(line);
+    billingDetailId_ = lineId.value_or(0);
+    if (!lineId)
+        return storeFailure(lineId.error());
+    return {};
 }
 
 } // namespace ov

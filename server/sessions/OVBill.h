@@ -3,6 +3,8 @@
 #include "common/automation/AutomationDate.h"
 #include "common/automation/Currency.h"
 #include "common/automation/MemberTable.h"
+#include "server/datastore/BillRows.h"
+#include "server/datastore/StoreError.h"
 #include "server/sessions/SessionBill.h"
 
 #include <QString>
@@ -100,13 +102,17 @@ private:
     void startNew();
     void resumeFrom(const struct StoredBill& row, const struct ComputerUseLine* line);
     bool writeOpening(bool resumed);
+    StoreResult<void> rewriteOpening();
+    StoreResult<void> addOpening();
+    StoreResult<void> addComputerUseLine(const ComputerUseRow& line);
     void CalculateAmount();
     void startSegment(const QString& name);
     void tellCustomer();
     bool SaveBill();
     void warnBeforeTimeout();
     bool closesAtFinish() const;
-    bool writeFinish(bool open);
+    StoreResult<void> writeFinish(bool open);
+    StoreResult<void> finishSteps(bool open);
     struct RunningBillRow runningRow() const;
     struct ComputerUseRow computerUseRow() const;
 

@@ -40,12 +40,20 @@ bool OVBill::closesAtFinish() const
 
 // The row, its computer-use line, the stamp of every line, the counter and, for a
 // closed bill, the customer's totals and movement: all of them or none.
-bool OVBill::writeFinish(bool open)
+StoreResult<void> OVBill::writeFinish(bool open)
 {
     if (!billing_.store || !billing_.counters || billId_ <= 0)
-        return false;
+        return storeFailure({});
+    StoreChange change(*billing_.store);
+    return change.commit(finishSteps(open));
+}
+
+StoreResult<void> OVBill::finishSteps(bool open)
+{
     BillStore& store = *billing_.store;
-    StoreChange change(store);
+    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
     FinishedBill finish;
     finish.billId = billId_;
     finish.lineId = billingDetailId_;
@@ -55,7 +63,7 @@ bool OVBill::writeFinish(bool open)
     finish.lineUnroundedAmount = amount_;
     finish.wsName = parent_.wsName;
     finish.open = open;
-    finish.synchId = billing_.counters->nextBillSynchID();
+    finish.synchId = *synchId;
     finish.site = context_.options.gLocalSiteID;
     finish.points = totalPoints_;
     finish.linePoints = cuPoints_;
@@ -64,18 +72,21 @@ bool OVBill::writeFinish(bool open)
     finish.loyalty = loyaltyBill_ != 0;
     if (const auto hub = parent_.Parent.lock())
         finish.employee = hub->shiftName();
-    bool done = store.finishBill(finish) && store.stampLines(billId_, finish.synchId, finish.site);
+    StoreResult<void> done = store.finishBill(finish);
+    if (done)
+        done = store.stampLines(billId_, finish.synchId, finish.site);
     if (done && !open)
         done = AccountTotals(context_, billing_).moveAccount(CurrentUser(), rTotalAmount_.toDouble(), payment_,
                                                             totalPoints_, 0);
-    return change.commit(done);
+    return done;
 }
 
 void OVBill::FinishBill()
 {
-    if (!writeFinish(!closesAtFinish()))
+    const StoreResult<void> finished = writeFinish(!closesAtFinish());
+    if (!finished)
         context_.report(parent_.wsName, QStringLiteral("The bill %1 could not be finished: ").arg(billId_)
-                                            + (billing_.store ? billing_.store->lastError() : QString()));
+                                            + (finished.error().isSet() ? finished.error().toString() : QString()));
     if (customer_->StoreURLStatistics != 0)
         AddUrlsToDatabase();
 }

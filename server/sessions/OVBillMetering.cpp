@@ -152,9 +152,10 @@ bool OVBill::SaveBill()
         return false;
     BillStore& store = *billing_.store;
     StoreChange change(store);
-    const bool saved = store.saveRunningBill(billId_, runningRow())
-                       && store.saveComputerUseLine(billingDetailId_, computerUseRow());
-    return change.commit(saved);
+    StoreResult<void> saved = store.saveRunningBill(billId_, runningRow());
+    if (saved)
+        saved = store.saveComputerUseLine(billingDetailId_, computerUseRow());
+    return change.commit(saved).has_value();
 }
 
 QString OVBill::CreditDesc() const

@@ -129,11 +129,11 @@ OvLogonStatus OVCustomer::checkPassword(const QString& customerId, const QString
     if (!rows || rows->empty())
         return lsWrongPassword;
     account = rows->front();
-    const std::optional<QString> storedId = account.as<QString>(QStringLiteral("cID"));
-    const std::optional<QString> storedPassword = account.as<QString>(QStringLiteral("cPassword"));
+    const std::optional<QString> storedId = account.get<QString>(QStringLiteral("cID"));
+    const std::optional<QString> storedPassword = account.get<QString>(QStringLiteral("cPassword"));
     if (!storedId || storedId->toLower() != customerId.toLower() || !storedPassword || *storedPassword != password)
         return lsWrongPassword;
-    return account.as<bool>(QStringLiteral("cEnabled")).value_or(false) ? lsOk : lsDisabled;
+    return account.get<bool>(QStringLiteral("cEnabled")).value_or(false) ? lsOk : lsDisabled;
 }
 
 void OVCustomer::loadLastLogon(const QString& customerId)
@@ -141,7 +141,7 @@ void OVCustomer::loadLastLogon(const QString& customerId)
     const CatalogRead rows = store_->LastCustomerLogon(customerId);
     if (!rows || rows->empty())
         return;
-    if (const auto last = rows->front().as<AutomationDate>(QStringLiteral("LastLogonTime")))
+    if (const auto last = rows->front().get<AutomationDate>(QStringLiteral("LastLogonTime")))
         LastLogonDate = formatGeneralDate(*last);
 }
 

@@ -40,9 +40,9 @@ void OVLogonProfile::FromDatabase()
     if (!rows)
         return;
     for (const CatalogRow& row : *rows) {
-        const auto day = row.as<std::int16_t>(QStringLiteral("cgwghhWeekday"));
-        const auto hour = row.as<std::int16_t>(QStringLiteral("cgwghhFrom"));
-        const auto price = row.as<QString>(QStringLiteral("cgwghhPrice"));
+        const auto day = row.get<std::int16_t>(QStringLiteral("cgwghhWeekday"));
+        const auto hour = row.get<std::int16_t>(QStringLiteral("cgwghhFrom"));
+        const auto price = row.get<QString>(QStringLiteral("cgwghhPrice"));
         if (!day || !hour || !price || *day < 0 || *day >= Weekdays || *hour < 0 || *hour >= Hours)
             continue;
         HourlyPriceLists[*day][*hour] = *price;

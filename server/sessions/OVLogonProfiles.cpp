@@ -34,8 +34,8 @@ void OVLogonProfiles::PopulateFromDatabase()
 
 void OVLogonProfiles::loadGroup(const CatalogRow& group)
 {
-    const QString groupId = group.as<QString>(QStringLiteral("cgId")).value_or(QString());
-    if (group.as<bool>(QStringLiteral("cgDefault")).value_or(false))
+    const QString groupId = group.get<QString>(QStringLiteral("cgId")).value_or(QString());
+    if (group.get<bool>(QStringLiteral("cgDefault")).value_or(false))
         DefCustomerGroup = groupId;
     const CatalogRead pairs = source_->CustomerGroupWorkstationGroups(groupId);
     if (!pairs)
@@ -52,11 +52,11 @@ OVLogonProfiles::ProfilePtr OVLogonProfiles::loadProfile(const CatalogRow& group
     group.readInto(QStringLiteral("cgId"), profile->CustomerGroup);
     pair.readInto(QStringLiteral("cgwgWorkstationGroup"), profile->WorkstationGroup);
     // A price list or security profile that the column does not name falls back to the default.
-    const QString priceList = pair.as<QString>(QStringLiteral("cgwgPrice")).value_or(QString());
+    const QString priceList = pair.get<QString>(QStringLiteral("cgwgPrice")).value_or(QString());
     profile->StandardRate = priceLists_ ? priceLists_->PriceListName(priceList) : QString();
     pair.readInto(QStringLiteral("cgwgStartup"), profile->StartUpFee);
     pair.readInto(QStringLiteral("cgwgRoundTo"), profile->RoundTo);
-    const QString security = pair.as<QString>(QStringLiteral("cgwgSecurityProfile")).value_or(QString());
+    const QString security = pair.get<QString>(QStringLiteral("cgwgSecurityProfile")).value_or(QString());
     profile->SecurityProfile = securityProfiles_ ? securityProfiles_->SecurityProfileName(security) : QString();
     pair.readInto(QStringLiteral("cgwgEnabled"), profile->Enabled);
     group.readInto(QStringLiteral("cgOpenBills"), profile->placeOpenBill);

@@ -18,9 +18,15 @@ std::int32_t SynchCounters::getSynchID(const QString& viRecordType)
 
 void SynchCounters::SetSynchID(const QString& viRecordType, std::int32_t viRecordTypeValue)
 {
-    QString error;
-    if (!store_.write(viRecordType, viRecordTypeValue, error) && report_)
-        report_(error);
+    (void)store(viRecordType, viRecordTypeValue);
+}
+
+StoreResult<void> SynchCounters::store(const QString& key, std::int32_t value)
+{
+    StoreResult<void> stored = store_.write(key, value);
+    if (!stored && report_)
+        report_(stored.error().description);
+    return stored;
 }
 
 void SynchCounters::LoadLocalSynchID()
@@ -43,18 +49,23 @@ void SynchCounters::SetBillingDetailsSynchID(std::int32_t bID)
     store_.stampBillLines(bID, bills_, localSiteID_);
 }
 
-std::int32_t SynchCounters::nextBillSynchID()
+StoreResult<std::int32_t> SynchCounters::nextBillSynchID()
 {
-    advance(bills_, BillsKey);
-    SetSynchID(QString::fromLatin1(BillsKey), bills_);
-    return bills_;
+    return advanceAndStore(bills_, BillsKey);
 }
 
-std::int32_t SynchCounters::nextAccountUpdateSynchID()
+StoreResult<std::int32_t> SynchCounters::nextAccountUpdateSynchID()
 {
-    advance(accountUpdates_, AccountUpdatesKey);
-    SetSynchID(QString::fromLatin1(AccountUpdatesKey), accountUpdates_);
-    return accountUpdates_;
+    return advanceAndStore(accountUpdates_, AccountUpdatesKey);
+}
+
+StoreResult<std::int32_t> SynchCounters::advanceAndStore(std::int32_t& counter, const char* key)
+{
+    advance(counter, key);
+    const StoreResult<void> stored = store(QString::fromLatin1(key), counter);
+    if (!stored)
+        return storeFailure(stored.error());
+    return counter;
 }
 
 void SynchCounters::CustomerUpdate()

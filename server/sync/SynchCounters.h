@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/datastore/StoreError.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -30,9 +32,11 @@ public:
     // Stamps the bill's lines with the current bills counter and the site id.
     void SetBillingDetailsSynchID(std::int32_t bID);
 
-    // The writers' steps: advance the counter and store it.
-    std::int32_t nextBillSynchID();
-    std::int32_t nextAccountUpdateSynchID();
+    // The writers' steps: advance the counter and store it. A store that fails
+    // is reported as SetSynchID reports it, and comes back as the error so
+    // that the change it belongs to keeps nothing.
+    StoreResult<std::int32_t> nextBillSynchID();
+    StoreResult<std::int32_t> nextAccountUpdateSynchID();
     // What OVConnection.CustomerUpdate does: the customers counter moves on.
     void CustomerUpdate();
 
@@ -45,6 +49,8 @@ public:
 private:
     // Adds one unless the counter is at its end, where it stays (and says so).
     bool advance(std::int32_t& counter, const char* key);
+    StoreResult<std::int32_t> advanceAndStore(std::int32_t& counter, const char* key);
+    StoreResult<void> store(const QString& key, std::int32_t value);
 
     CounterStore& store_;
     std::function<void(const QString&)> report_;

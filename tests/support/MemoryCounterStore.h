@@ -17,14 +17,13 @@ public:
         const auto found = rows.find(key);
         return found == rows.end() ? std::nullopt : std::optional(found->second);
     }
-    bool write(const QString& key, std::int32_t value, QString& error) override
+    StoreResult<void> write(const QString& key, std::int32_t value) override
     {
-        if (failWrites) {
-            error = QStringLiteral("disk full");
-            return false;
-        }
+        if (failWrites)
+            return storeFailure({StoreErrors::NotADatabase, QStringLiteral("RecordsSynchronizationID"),
+                                 QStringLiteral("disk full")});
         rows[key] = value;
-        return true;
+        return {};
     }
     void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override
     {

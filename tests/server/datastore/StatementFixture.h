@@ -4,19 +4,12 @@
 // without going through the statements under test.
 
 #include "tests/support/StoreFixture.h"
+#include "tests/support/VariantPrinting.h"
 
 #include <QString>
 
 #include <initializer_list>
 #include <utility>
-
-namespace ov {
-// Readable values in failure messages.
-inline void PrintTo(const Variant& value, std::ostream* os)
-{
-    *os << Variant::typeName(value.type()).toStdString() << " " << textOf(value).toStdString();
-}
-} // namespace ov
 
 namespace ov::test {
 

@@ -1,6 +1,6 @@
 // The bills' members of the hub and the workstation, called by name as the
 // pages and the suite link call them.
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
 
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
@@ -103,14 +103,14 @@ TEST_F(SettlementMembers, EachMemberTakesItsArgumentsByNameAndDoesItsWork)
          }},
         {"CustomerPayment", [](std::int32_t) { return Arguments{Variant("bob"), Variant(-1.0), Variant("")}; },
          [](SettlementMembers& t, const DispatchResult& r, const Arguments& a) {
-             EXPECT_EQ(toLong(r.value()), BillSettlement::Refused);
-             EXPECT_FALSE(textOf(a[2]).isEmpty());
-             EXPECT_EQ(totalPaid(t.f, "bob"), Currency::fromWhole(7));
+             EXPECT_EQ(toLong(r.value()), 0) << "a refund";
+             EXPECT_TRUE(textOf(a[2]).isEmpty());
+             EXPECT_EQ(totalPaid(t.f, "bob"), Currency::fromWhole(6));
          }},
         {"UpdateCustomerAccountBalance", [](std::int32_t) { return Arguments{Variant("bob"), Variant(0.0), Variant(1.0)}; },
          [](SettlementMembers& t, const DispatchResult& r, const Arguments&) {
              EXPECT_EQ(toLong(r.value()), 0);
-             EXPECT_EQ(totalPaid(t.f, "bob"), Currency::fromWhole(8));
+             EXPECT_EQ(totalPaid(t.f, "bob"), Currency::fromWhole(7));
          }},
         {"UpdateCustomerAccountBalance", [](std::int32_t) { return Arguments{Variant("nobody"), Variant(0.0), Variant(1.0)}; },
          [](SettlementMembers&, const DispatchResult& r, const Arguments&) {
@@ -119,14 +119,14 @@ TEST_F(SettlementMembers, EachMemberTakesItsArgumentsByNameAndDoesItsWork)
         {"InsertCustomerAccountUpdate",
          [](std::int32_t) { return Arguments{Variant("bob"), Variant(0.0), Variant(1.0), Variant(0.0)}; },
          [](SettlementMembers& t, const DispatchResult&, const Arguments&) {
-             EXPECT_EQ(t.f.count("SELECT COUNT(*) FROM CustomerAccountUpdates WHERE cauCustomer = 'bob'"), 2);
+             EXPECT_EQ(t.f.count("SELECT COUNT(*) FROM CustomerAccountUpdates WHERE cauCustomer = 'bob'"), 3);
          }},
         {"UserProperties", [](std::int32_t) { return Arguments{Variant("bob"), Variant("x"), Variant(), Variant()}; },
          [](SettlementMembers&, const DispatchResult& r, const Arguments& a) {
              EXPECT_EQ(r.value(), Variant(true));
              EXPECT_EQ(textOf(a[1]), QString()); // the password is never handed out
              EXPECT_EQ(toCurrency(a[2]), Currency::fromWhole(10));
-             EXPECT_EQ(toDouble(a[3]), 8.0);
+             EXPECT_EQ(toDouble(a[3]), 7.0);
          }},
         {"CustomerAmount", [](std::int32_t) { return Arguments{Variant("ann")}; },
          [](SettlementMembers& t, const DispatchResult& r, const Arguments&) {

@@ -1,11 +1,12 @@
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
+#include "tests/support/RefuseWrites.h"
 
-#include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace ov {
@@ -24,7 +25,7 @@ Totals totalsOf(BillingFixture& f, const QString& id)
             f.money("SELECT cTotalPayment FROM Customers WHERE cID = '" + id + "'")};
 }
 
-// An open stored bill of 4.50 for ann.
+// An open stored bill of 4.00 for ann.
 std::int32_t openBill(BillingFixture& f)
 {
     f.station("pc1");
@@ -63,36 +64,176 @@ TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
 }
 
-TEST(BillSettlement, AmountsBelowZeroAreRefused)
+// Money below zero is a refund or a correction; points and credits below zero
+// (other than the unlimited marker) mean nothing and are still refused.
+TEST(BillSettlement, PointsAndCreditsBelowZeroAreRefused)
 {
     BillingFixture f;
     f.openShift();
     f.addCustomer("ann", 100);
     const std::int32_t id = openBill(f);
     const Totals before = totalsOf(f, "ann");
-    f.hub->settlement()->CloseBill(id, "ann", -4.5, 0);
-    f.hub->settlement()->BillPayment(id, -1, -1);
+    const QString credit = QStringLiteral("SELECT bCredit FROM Billing WHERE bID = %1").arg(id);
+    const Currency creditBefore = f.money(credit);
+    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 0, -1));
+    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 0, 0, -1));
     f.hub->settlement()->BillCredit(id, -3);
-    QString error;
-    EXPECT_NE(toLong(f.hub->settlement()->CustomerPayment("ann", -10, error)).value_or(0), 0);
-    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(totalsOf(f, "ann"), before);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
+    EXPECT_EQ(f.money(credit), creditBefore);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
+
+    ASSERT_TRUE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 5));
+    EXPECT_FALSE(f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5, -2, 0));
+    EXPECT_FALSE(f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5, 0, -2));
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
     Variant code;
     f.hub->Item("pc1")->logoffUser();
     EXPECT_FALSE(f.logOn("pc1", "ann", -5, &code));
     EXPECT_EQ(toLong(code).value_or(0), 1016);
 }
 
-// Random sessions, payments, credits, closes and reopenings. After every step
-// the lines of every bill sum to it, and each customer's totals are what his
-// closed bills and payment rows say, with one movement for each change.
+// Each case against a real database file: what the rows, the totals and the
+// movements hold afterwards.
+TEST(BillSettlement, RefundsCorrectionsAndOrphanBillsMoveTheMoneyOnce)
+{
+    struct Outcome {
+        Currency billedTotal, paidTotal; // ann's totals; a row that is gone reads as zeros
+        long long movements;
+        Currency lastMovementBilled, lastMovementPaid; // zeros when there is none
+        long long open;    // bOpen of the bill (or payment row) the case acted on
+        Currency payment;  // its bPayment
+        bool logsOrphan;
+    };
+    struct Case {
+        const char* name;
+        // Acts on a fresh fixture; returns the bill or payment row acted on.
+        std::function<std::int32_t(BillingFixture&)> act;
+        Outcome expected;
+    };
+    const auto orphanOf = [](BillingFixture& f) {
+        const std::int32_t id = openBill(f);
+        EXPECT_TRUE(f.db->cnn->executeScript("DELETE FROM Customers WHERE cID = 'ann'"));
+        return id;
+    };
+    const Currency none;
+    const std::vector<Case> cases = {
+        {"refund on an account",
+         [](BillingFixture& f) {
+             QString error;
+             std::int32_t row = 0;
+             EXPECT_EQ(toLong(f.hub->settlement()->CustomerPayment("ann", 10, error)), 0);
+             EXPECT_EQ(toLong(f.hub->settlement()->CustomerPayment("ann", -4, error, &row)), 0) << error.toStdString();
+             EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(row)),
+                       f.counters->gBSID());
+             return row;
+         },
+         {Currency(), Currency::fromWhole(6), 2, Currency(), Currency::fromWhole(-4), 0, Currency::fromWhole(-4),
+          false}},
+        {"negative payment closing a stored bill",
+         [](BillingFixture& f) {
+             const std::int32_t id = openBill(f);
+             f.hub->settlement()->BillPayment(id, -2, -1);
+             return id;
+         },
+         {Currency::fromWhole(4), Currency::fromWhole(-2), 1, Currency::fromWhole(4), Currency::fromWhole(-2), 0,
+          Currency::fromWhole(-2), false}},
+        {"negative payment on a stored bill left open",
+         [](BillingFixture& f) {
+             const std::int32_t id = openBill(f);
+             f.hub->settlement()->BillPayment(id, -2, 0);
+             return id;
+         },
+         {Currency(), Currency(), 0, none, none, -1, Currency::fromWhole(-2), false}},
+        {"negative payment on a running session",
+         [](BillingFixture& f) {
+             f.station("pc1");
+             EXPECT_TRUE(f.logOn("pc1", "ann", 5));
+             const auto bill = f.billOf("pc1");
+             const Currency balance = bill->StartupCustomerBalance();
+             f.hub->settlement()->BillPayment(bill->BillId(), -1.5, 0);
+             EXPECT_EQ(bill->StartupCustomerBalance(), balance - Currency::fromRaw(65000));
+             EXPECT_EQ(bill->account().SessionPayment, Currency::fromRaw(-15000));
+             EXPECT_EQ(f.hub->Item("pc1")->wsState(), ovBilling);
+             EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(bill->BillId())), 0);
+             return bill->BillId();
+         },
+         {Currency(), Currency(), 0, none, none, -1, Currency::fromRaw(-15000), false}},
+        {"correction closed and reopened",
+         [](BillingFixture& f) {
+             const std::int32_t id = openBill(f);
+             EXPECT_TRUE(f.hub->settlement()->CloseBill(id, "ann", -1.25, -3));
+             EXPECT_TRUE(f.hub->settlement()->ReOPenBill(id, "ann", -1.25, -3, 0, 0));
+             return id;
+         },
+         {Currency(), Currency(), 2, Currency::fromRaw(12500), Currency::fromWhole(3), -1, Currency(), false}},
+        {"close of an orphan bill",
+         [&](BillingFixture& f) {
+             const std::int32_t id = orphanOf(f);
+             EXPECT_TRUE(f.hub->settlement()->CloseBill(id, "ann", 5, 6, 1));
+             EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)),
+                       f.counters->gBSID());
+             EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"),
+                       f.counters->gBSID());
+             EXPECT_EQ(f.count("SELECT cauPointsAwarded FROM CustomerAccountUpdates"), 1);
+             return id;
+         },
+         {none, none, 1, Currency::fromWhole(5), Currency::fromWhole(6), 0, Currency(), true}},
+        {"orphan bill paid and closed at the desk",
+         [&](BillingFixture& f) {
+             const std::int32_t id = orphanOf(f);
+             f.hub->settlement()->BillPayment(id, 5, -1);
+             return id;
+         },
+         {none, none, 1, Currency::fromWhole(4), Currency::fromWhole(5), 0, Currency::fromWhole(5), true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        f.openShift();
+        f.addCustomer("ann", 100);
+        const std::int32_t id = c.act(f);
+        const QString last = " FROM CustomerAccountUpdates ORDER BY cauID DESC LIMIT 1";
+        const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(id);
+        EXPECT_EQ(totalsOf(f, "ann"), (Totals{c.expected.billedTotal, c.expected.paidTotal}));
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), c.expected.movements);
+        EXPECT_EQ(f.money("SELECT cauAmountBilled" + last), c.expected.lastMovementBilled);
+        EXPECT_EQ(f.money("SELECT cauAmountPaid" + last), c.expected.lastMovementPaid);
+        EXPECT_EQ(f.count("SELECT bOpen" + row), c.expected.open);
+        EXPECT_EQ(f.money("SELECT bPayment" + row), c.expected.payment);
+        EXPECT_EQ(f.store.logTexts().filter("could not move").size(), c.expected.logsOrphan ? 1 : 0);
+    }
+}
+
+// Every other failure of a close still keeps nothing.
+TEST(BillSettlement, AnOrphanCloseThatCannotWriteItsMovementKeepsTheBillOpen)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    const std::int32_t id = openBill(f);
+    const QString synchId = QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id);
+    const long long synchIdBefore = f.count(synchId);
+    ASSERT_TRUE(f.db->cnn->executeScript("DELETE FROM Customers WHERE cID = 'ann'"));
+    ASSERT_TRUE(test::refuseWrites(*f.db, "CustomerAccountUpdates", "INSERT"));
+    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 5, 5));
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
+    EXPECT_EQ(f.count(synchId), synchIdBefore);
+    EXPECT_TRUE(f.store.logTexts().filter("could not move").isEmpty());
+}
+
+// Random sessions, payments and refunds, credits, closes and reopenings, and
+// customers who leave with bills still open, which are then closed without
+// them. After every step the lines of every bill sum to it, and each customer's
+// movements are what his closed bills and payment rows say, and so are his
+// totals while his row exists.
 TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
 {
     BillingFixture f(1);
     f.openShift();
-    const QStringList customers = {"c0", "c1", "c2", "c3"};
+    QStringList customers = {"c0", "c1", "c2", "c3"};
+    QStringList gone;
     const QStringList stations = {"w0", "w1", "w2"};
     for (const QString& c : customers)
         f.addCustomer(c, 3);
@@ -100,12 +241,16 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
         f.station(s);
     std::mt19937 random(20240301);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto sumOf = [&](const QString& column, const QString& from) {
+        return f.summed("SELECT COALESCE(SUM(" + column + "), 0)" + from);
+    };
+    int refunds = 0, orphanCloses = 0;
 
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         const QString customer = customers[pick(customers.size())];
         const QString station = stations[pick(stations.size())];
-        switch (pick(7)) {
+        switch (pick(8)) {
         case 0:
             f.logOn(station, customer, pick(3));
             break;
@@ -117,13 +262,15 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
             break;
         case 3: {
             QString error;
-            f.hub->settlement()->CustomerPayment(customer, pick(5), error);
+            const int amount = pick(5) - 2;
+            if (toLong(f.hub->settlement()->CustomerPayment(customer, amount, error)) == 0 && amount < 0)
+                ++refunds;
             break;
         }
         case 4: {
             const long long id = f.count("SELECT MIN(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = -1");
             if (id > 0)
-                f.hub->settlement()->BillPayment(static_cast<std::int32_t>(id), pick(4), pick(2) ? -1 : 0);
+                f.hub->settlement()->BillPayment(static_cast<std::int32_t>(id), pick(4) - 1, pick(2) ? -1 : 0);
             break;
         }
         case 5: {
@@ -132,6 +279,23 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
                 const auto row = f.bills->bill(static_cast<std::int32_t>(id));
                 f.hub->settlement()->ReOPenBill(row->bID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(),
                                   row->bLoyaltyPoints, row->bLPPayment);
+            }
+            break;
+        }
+        case 6: {
+            // A customer without a running session leaves; another one comes.
+            const QString ofHim = " FROM Billing WHERE bCustomer = '" + customer + "'";
+            if (f.count("SELECT COUNT(*)" + ofHim + " AND bIsBill = 0") > 0)
+                break;
+            ASSERT_TRUE(f.db->cnn->executeScript("DELETE FROM Customers WHERE cID = '" + customer + "'"));
+            customers.removeOne(customer);
+            gone << customer;
+            customers << QStringLiteral("c%1").arg(customers.size() + gone.size());
+            f.addCustomer(customers.last(), 3);
+            const long long id = f.count("SELECT MIN(bID)" + ofHim + " AND bIsBill = -1 AND bOpen = -1");
+            if (id > 0) {
+                f.hub->settlement()->makePaid(static_cast<std::int32_t>(id));
+                orphanCloses += f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)) == 0;
             }
             break;
         }
@@ -144,20 +308,25 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
                           " (SELECT COALESCE(SUM(bdAmount), 0) FROM BillingDetails WHERE bdBill = b.bID)"
                           " AND EXISTS (SELECT 1 FROM BillingDetails WHERE bdBill = b.bID)"),
                   0);
-        for (const QString& c : customers) {
+        for (const QString& c : customers + gone) {
             const QString closed = " FROM Billing WHERE bCustomer = '" + c + "' AND bIsBill = -1 AND bOpen = 0";
-            EXPECT_EQ(totalsOf(f, c).billed, f.summed("SELECT COALESCE(SUM(bAmount), 0)" + closed)) << c.toStdString();
-            EXPECT_EQ(totalsOf(f, c).paid, f.summed("SELECT COALESCE(SUM(bPayment), 0)" + closed)) << c.toStdString();
-            EXPECT_EQ(totalsOf(f, c).billed,
-                      f.summed("SELECT COALESCE(SUM(cauAmountBilled), 0) FROM CustomerAccountUpdates WHERE cauCustomer = '" + c + "'"));
-            EXPECT_EQ(totalsOf(f, c).paid,
-                      f.summed("SELECT COALESCE(SUM(cauAmountPaid), 0) FROM CustomerAccountUpdates WHERE cauCustomer = '" + c + "'"));
+            const QString moves = " FROM CustomerAccountUpdates WHERE cauCustomer = '" + c + "'";
+            const Totals closedBills{sumOf("bAmount", closed), sumOf("bPayment", closed)};
+            EXPECT_EQ((Totals{sumOf("cauAmountBilled", moves), sumOf("cauAmountPaid", moves)}), closedBills)
+                << c.toStdString();
+            if (!gone.contains(c)) {
+                EXPECT_EQ(totalsOf(f, c), closedBills) << c.toStdString();
+            }
         }
         if (HasFailure())
             return;
     }
     EXPECT_GT(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = 0 AND bAmount > 0"), 0)
         << "the run closed session bills";
+    EXPECT_GT(refunds, 0);
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bPayment < 0"), 0)
+        << "bills were paid below zero";
+    EXPECT_GT(orphanCloses, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "server/hub/OVdbHubStore.h"
 #include "tests/support/StoreFixture.h"
 #include "tests/support/HubFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 namespace ov::test {
 namespace {
@@ -84,6 +85,21 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
     EXPECT_EQ(hub.hub->ContinueShift(id, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
     EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 1:01:00 PM")});
     EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{QString::number(id)});
+    EXPECT_TRUE(hub.hub->isActiveShift());
+}
+
+// The move of the open bills reports a write that failed instead of taking it
+// for done; the shift opens all the same.
+TEST_F(HubOnDatabase, AMoveOfTheOpenBillsThatFailsIsReported)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('ann', 'Pw')"));
+    exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
+    ASSERT_TRUE(refuseWrites(*db, q("Billing"), q("UPDATE")));
+    ASSERT_EQ(hub.hub->doNewShift(4, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+    const std::int32_t id = hub.hub->ActiveShift();
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'The open bills%'"), {q("elEvent")}),
+              QStringList{q("The open bills could not be moved to shift %1").arg(id)});
+    EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{q("77")});
     EXPECT_TRUE(hub.hub->isActiveShift());
 }
 

@@ -10,7 +10,7 @@
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "tests/support/StoreFixture.h"
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 #include "tests/support/ManualClock.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 #include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>

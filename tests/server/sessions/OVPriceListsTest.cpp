@@ -1,6 +1,6 @@
 #include "server/sessions/OVPriceLists.h"
 
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 
 #include <gtest/gtest.h>
 

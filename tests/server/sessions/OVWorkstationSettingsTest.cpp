@@ -3,7 +3,7 @@
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/sessions/SessionCatalogues.h"
 #include "server/sessions/WorkstationCatalogues.h"
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 #include "tests/support/FakeSession.h"
 #include "tests/support/HubFixture.h"
 

@@ -1,7 +1,7 @@
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/OVSecurityProfiles.h"
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 
 #include <gtest/gtest.h>
 

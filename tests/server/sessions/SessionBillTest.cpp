@@ -1,4 +1,5 @@
-#include "tests/server/sessions/BillingFixture.h"
+#include "tests/support/BillingFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
@@ -99,8 +100,7 @@ TEST(CustomerLogon, AFailedWriteOfTheNewBillRefusesWith1009)
     f.openShift();
     f.addCustomer("ann", 10);
     auto client = f.station("pc1");
-    ASSERT_TRUE(f.db->cnn->executeScript(
-        "CREATE TRIGGER full BEFORE INSERT ON BillingDetails BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ASSERT_TRUE(test::refuseWrites(*f.db, "BillingDetails", "INSERT"));
     f.say(client, "1|ann|pw|0|0|0|");
     EXPECT_EQ(refusalsWith(client.sent(), 1009), 1);
     EXPECT_NE(f.hub->Item("pc1")->wsState(), ovBilling);
@@ -194,8 +194,7 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     f.minutes(10);
     const std::int32_t id = f.billOf("pc1")->BillId();
     const std::int32_t counterBefore = f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'");
-    ASSERT_TRUE(f.db->cnn->executeScript(
-        "CREATE TRIGGER full BEFORE INSERT ON CustomerAccountUpdates BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ASSERT_TRUE(test::refuseWrites(*f.db, "CustomerAccountUpdates", "INSERT"));
     f.hub->Item("pc1")->logoffUser();
     EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(id)), 0);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
@@ -208,6 +207,55 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id)), 11);
     EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
+}
+
+// Every rule of the logon profile against an amount due below, at and above
+// zero: a bill of 1.00 (the start-up fee) with 2.00, 1.00 and nothing paid.
+TEST(SessionBill, TheProfilesRuleLeavesTheBillOpenOrClosesItByTheAmountDue)
+{
+    struct Case {
+        std::int16_t placeOpenBill;
+        bool openBelow, openAt, openAbove;
+    };
+    const Case cases[] = {
+        {0, true, true, true}, {1, false, false, true}, {2, true, false, true}, {3, false, false, false},
+        {7, true, true, true},
+    };
+    const double paid[] = {2.0, 1.0, 0.0};
+    for (const Case& c : cases) {
+        const bool open[] = {c.openBelow, c.openAt, c.openAbove};
+        for (int due = 0; due < 3; ++due) {
+            SCOPED_TRACE(testing::Message() << "rule " << c.placeOpenBill << ", paid " << paid[due]);
+            BillingFixture f(c.placeOpenBill);
+            f.openShift();
+            f.addCustomer("ann", 100);
+            f.station("pc1");
+            ASSERT_TRUE(f.logOn("pc1", "ann", paid[due]));
+            const std::int32_t id = f.billOf("pc1")->BillId();
+            ASSERT_EQ(f.billOf("pc1")->rTotalAmount(), Currency::fromWhole(1));
+            f.hub->Item("pc1")->logoffUser();
+            EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), open[due] ? -1 : 0);
+            EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), open[due] ? 0 : 1);
+        }
+    }
+}
+
+// A minute whose bill row has gone keeps nothing, its computer-use line
+// included: the save changed no row and the change is not kept.
+TEST(SessionBill, AMinuteWhoseBillRowIsGoneKeepsNothing)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    f.minutes(2);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    const QString minutes = QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id);
+    const long long before = f.count(minutes);
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DELETE FROM Billing WHERE bID = %1").arg(id)));
+    f.minutes(2);
+    EXPECT_EQ(f.count(minutes), before);
 }
 
 TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)

@@ -1,6 +1,7 @@
 #include "server/sessions/BillStore.h"
 #include "server/sync/SynchCounters.h"
 #include "tests/support/StoreFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ using BillStoreCountersTest = test::StoreFixture;
 
 TEST_F(BillStoreCountersTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
 {
-    BillStore store(db->cnn);
+    BillStore store(db);
     QStringList reports;
     SynchCounters counters(store, [&](const QString& text) { reports << text; });
     EXPECT_EQ(counters.getSynchID(u"BSID"_s), 0);
@@ -32,7 +33,7 @@ TEST_F(BillStoreCountersTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (10, 0, '');"
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (10, 0, '');"
         u"INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (11, 0, '');"_s));
-    BillStore store(db->cnn);
+    BillStore store(db);
     SynchCounters counters(store, nullptr);
     counters.SetSynchID(u"BSID"_s, 7);
     counters.LoadLocalSynchID();
@@ -51,7 +52,7 @@ TEST_F(BillStoreCountersTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
 TEST_F(BillStoreCountersTest, ACounterWriteIsPartOfTheChangeItIsMadeIn)
 {
     ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO Billing (bID, bOpen, bIsBill, bSynchID) VALUES (1, -1, -1, 0)"_s));
-    BillStore store(db->cnn);
+    BillStore store(db);
     QStringList reports;
     SynchCounters counters(store, [&](const QString& text) { reports << text; });
     counters.SetSynchID(u"BSID"_s, 3);
@@ -69,13 +70,13 @@ TEST_F(BillStoreCountersTest, ACounterWriteIsPartOfTheChangeItIsMadeIn)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(db->cnn->executeScript(u"UPDATE Billing SET bOpen = -1, bSynchID = 0"_s));
-        if (c.counterRefused)
-            ASSERT_TRUE(db->cnn->executeScript(u"CREATE TRIGGER refuse BEFORE UPDATE ON RecordsSynchronizationID"
-                                               u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        if (c.counterRefused) {
+            ASSERT_TRUE(test::refuseWrites(*db, u"RecordsSynchronizationID"_s, u"UPDATE"_s));
+        }
         StoreChange change(store);
-        const bool closed = store.closeBill(1, counters.nextBillSynchID());
-        EXPECT_TRUE(closed) << c.name;
-        EXPECT_EQ(change.commit(closed), c.kept) << c.name;
+        const StoreResult<std::int32_t> synchId = counters.nextBillSynchID();
+        const StoreResult<void> closed = synchId ? store.closeBill(1, *synchId) : storeFailure(synchId.error());
+        EXPECT_EQ(change.commit(closed).has_value(), c.kept) << c.name;
         EXPECT_EQ(rowsOf(u"SELECT bOpen, bSynchID FROM Billing"_s), c.billRow) << c.name;
         EXPECT_EQ(rowsOf(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s), "4") << c.name;
     }

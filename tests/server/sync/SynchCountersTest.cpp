@@ -71,7 +71,8 @@ TEST(SynchCounters, AFailedStoreIsReportedAndTheCounterKeepsItsNewValue)
     Counters c;
     c.counters.LoadLocalSynchID();
     c.store.failWrites = true;
-    EXPECT_EQ(c.counters.nextBillSynchID(), 1);
+    EXPECT_FALSE(c.counters.nextBillSynchID()) << "the change it belongs to learns of the failure";
+    EXPECT_EQ(c.counters.gBSID(), 1);
     EXPECT_EQ(c.reports, QStringList{u"disk full"_s});
     c.store.failWrites = false;
     EXPECT_EQ(c.counters.nextBillSynchID(), 2); // never the same number twice in a run

@@ -11,9 +11,10 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/sync/SynchCounters.h"
-#include "tests/server/sessions/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 #include "tests/support/HubFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VariantPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ struct BillingFixture : HubFixture {
     {
         StoreError error;
         db = OVdb::openDatabase(folder.file("ov2004.mdb"), error);
-        bills = std::make_unique<BillStore>(db->cnn);
+        bills = std::make_unique<BillStore>(db);
         counters = std::make_unique<SynchCounters>(*bills, [this](const QString& e) { counterReports << e; });
         counters->LoadLocalSynchID();
         catalog->tables["PriceLists"] = {CatalogRow{{"plId", "Hourly"}, {"plTerms", std::int32_t{1}},

@@ -1,0 +1,296 @@
+// The statements through which the server's own bills, their settlement and
+// the customers' account totals change: each gives the rows it changed (or
+// the new row's key) or the error that stopped it. Not late bound.
+
+#include "server/datastore/OVdb.h"
+#include "server/datastore/TableColumns.h"
+
+#include <array>
+
+namespace ov {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using P = ParameterType;
+
+// A text for the money bill and one for the bill paid in points, built once.
+using TextPair = std::array<QString, 2>;
+template <class Build>
+TextPair bothVariants(Build build)
+{
+    return {build(false), build(true)};
+}
+
+// The parameters of a running bill that change minute by minute.
+std::vector<Parameter> runningBillMinuteParameters(const RunningBillRow& row)
+{
+    return {{u"pAmount"_s, P::Currency, row.amount},
+            {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
+            {u"pPayment"_s, row.loyalty ? P::Double : P::Currency, row.payment},
+            {u"pCustomer"_s, P::Text, row.customer},
+            {u"pWsName"_s, P::Text, row.wsName},
+            {u"pTimeLeft"_s, P::Long, row.timeLeft},
+            {u"pCredit"_s, P::Currency, row.credit},
+            {u"pPoints"_s, P::Double, row.points}};
+}
+
+// Every parameter of a running bill's row.
+std::vector<Parameter> runningBillParameters(const RunningBillRow& row)
+{
+    std::vector<Parameter> parameters = runningBillMinuteParameters(row);
+    parameters.insert(parameters.end(), {{u"pTime"_s, P::Date, row.time},
+                                         {u"pShift"_s, P::Long, row.shift},
+                                         {u"pGroup"_s, P::Text, row.customerGroup},
+                                         {u"pSite"_s, P::Text, row.site},
+                                         {u"pLoyalty"_s, P::Boolean, row.loyalty},
+                                         {u"pEmployee"_s, P::Text, row.employee}});
+    return parameters;
+}
+
+// The parameters of a computer-use line that change minute by minute.
+std::vector<Parameter> computerUseMinuteParameters(const ComputerUseRow& row)
+{
+    return {{u"pMinutes"_s, P::Double, static_cast<double>(row.minutes)},
+            {u"pRate"_s, P::Text, row.priceList},
+            {u"pAmount"_s, P::Currency, row.amount},
+            {u"pUnrounded"_s, P::Currency, row.unroundedAmount},
+            {u"pWsName"_s, P::Text, row.wsName},
+            {u"pPoints"_s, P::Double, row.points}};
+}
+
+// Every parameter of a computer-use line.
+std::vector<Parameter> computerUseParameters(const ComputerUseRow& row)
+{
+    std::vector<Parameter> parameters = computerUseMinuteParameters(row);
+    parameters.insert(parameters.end(), {{u"pBill"_s, P::Long, row.bill},
+                                         {u"pDescription"_s, P::Text, row.description},
+                                         {u"pStart"_s, P::Date, row.start},
+                                         {u"pUnit"_s, P::Text, row.unit},
+                                         {u"pSite"_s, P::Text, row.site}});
+    return parameters;
+}
+
+std::vector<Parameter> withKey(std::vector<Parameter> parameters, Parameter key)
+{
+    parameters.push_back(std::move(key));
+    return parameters;
+}
+
+// "bAmount = :pAmount, bUnroundedAmount = :pUnrounded, bPayment = :pPayment"
+// or the same with the points-paid columns.
+QString billAmountAssignments(bool loyalty)
+{
+    const Billing::AmountColumns c = Billing::amountColumns(loyalty);
+    return u"%1 = :pAmount, %2 = :pUnrounded, %3 = :pPayment"_s.arg(c.amount, c.unroundedAmount, c.payment);
+}
+
+QString lineAmountAssignments(bool loyalty)
+{
+    const BillingDetails::AmountColumns c = BillingDetails::amountColumns(loyalty);
+    return u"%1 = :pAmount, %2 = :pUnrounded"_s.arg(c.amount, c.unroundedAmount);
+}
+
+} // namespace
+
+RecordsetPtr OVdb::billRow(std::int32_t id)
+{
+    return runReader(u"SELECT * FROM Billing WHERE bID = :pID"_s, {{u"pID"_s, P::Long, id}});
+}
+
+RecordsetPtr OVdb::computerUseLineOf(std::int32_t billId)
+{
+    return runReader(u"SELECT * FROM BillingDetails WHERE bdBill = :pBill AND bdServiceType = 1 ORDER BY bdID LIMIT 1"_s,
+                     {{u"pBill"_s, P::Long, billId}});
+}
+
+StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        const Billing::AmountColumns c = Billing::amountColumns(loyalty);
+        return u"INSERT INTO Billing (%1, %2, %3, bCustomer, bTime, bWsName, bShift, bOpen, bIsBill, bTimeLeft,"
+               " bCredit, bCustomerGroup, bSite, bLoyaltyPoints, bIsLoyaltyBill, bEmployee) VALUES (:pAmount,"
+               " :pUnrounded, :pPayment, :pCustomer, :pTime, :pWsName, :pShift, -1, 0, :pTimeLeft, :pCredit, :pGroup,"
+               " :pSite, :pPoints, :pLoyalty, :pEmployee)"_s.arg(c.amount, c.unroundedAmount, c.payment);
+    });
+    return runInsert(texts[row.loyalty], runningBillParameters(row));
+}
+
+StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bTime = :pTime, bWsName = :pWsName, bShift = :pShift,"
+               " bOpen = -1, bIsBill = 0, bTimeLeft = :pTimeLeft, bCredit = :pCredit, bCustomerGroup = :pGroup,"
+               " bSite = :pSite, bLoyaltyPoints = :pPoints, bIsLoyaltyBill = :pLoyalty, bEmployee = :pEmployee"
+               " WHERE bID = :pID"_s.arg(billAmountAssignments(loyalty));
+    });
+    return runWriter(texts[row.loyalty], withKey(runningBillParameters(row), {u"pID"_s, P::Long, id}));
+}
+
+StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bWsName = :pWsName, bOpen = -1, bIsBill = 0,"
+               " bTimeLeft = :pTimeLeft, bCredit = :pCredit, bLoyaltyPoints = :pPoints WHERE bID = :pID"_s
+            .arg(billAmountAssignments(loyalty));
+    });
+    return runWriter(texts[row.loyalty], withKey(runningBillMinuteParameters(row), {u"pID"_s, P::Long, id}));
+}
+
+StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        const BillingDetails::AmountColumns c = BillingDetails::amountColumns(loyalty);
+        return u"INSERT INTO BillingDetails (bdBill, bdServiceType, bdServiceID, bdServiceDescription,"
+               " bdServiceStartupTime, bdServiceQuantity, bdServiceUnit, bdServiceRate, %1, %2, bdWsName, bdSite,"
+               " bdLoyaltyPoints) VALUES (:pBill, 1, 'Computer Use', :pDescription, :pStart, :pMinutes, :pUnit,"
+               " :pRate, :pAmount, :pUnrounded, :pWsName, :pSite, :pPoints)"_s.arg(c.amount, c.unroundedAmount);
+    });
+    return runInsert(texts[row.loyalty], computerUseParameters(row));
+}
+
+StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        return u"UPDATE BillingDetails SET bdBill = :pBill, bdServiceType = 1, bdServiceID = 'Computer Use',"
+               " bdServiceDescription = :pDescription, bdServiceStartupTime = :pStart, bdServiceQuantity = :pMinutes,"
+               " bdServiceUnit = :pUnit, bdServiceRate = :pRate, %1, bdWsName = :pWsName, bdSite = :pSite,"
+               " bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s.arg(lineAmountAssignments(loyalty));
+    });
+    return runWriter(texts[row.loyalty], withKey(computerUseParameters(row), {u"pLine"_s, P::Long, lineId}));
+}
+
+StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        return u"UPDATE BillingDetails SET bdServiceQuantity = :pMinutes, bdServiceRate = :pRate, %1,"
+               " bdWsName = :pWsName, bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s
+            .arg(lineAmountAssignments(loyalty));
+    });
+    return runWriter(texts[row.loyalty], withKey(computerUseMinuteParameters(row), {u"pLine"_s, P::Long, lineId}));
+}
+
+StoreResult<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
+{
+    return runWriter(u"UPDATE Billing SET bOpen = 0, bSynchID = :pSID WHERE bID = :pID"_s,
+                     {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
+}
+
+StoreResult<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
+{
+    return runInsert(u"INSERT INTO Billing (bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen,"
+                     " bSynchID, bSite, bEmployee) VALUES (:pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0,"
+                     " :pSID, :pSite, :pEmployee)"_s,
+                     {{u"pCustomer"_s, P::Text, row.customer},
+                      {u"pAmount"_s, P::Currency, row.amount},
+                      {u"pShift"_s, P::Long, row.shift},
+                      {u"pTime"_s, P::Date, row.time},
+                      {u"pGroup"_s, P::Text, row.customerGroup},
+                      {u"pSID"_s, P::Long, row.synchId},
+                      {u"pSite"_s, P::Text, row.site},
+                      {u"pEmployee"_s, P::Text, row.employee}});
+}
+
+StoreResult<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
+{
+    return runWriter(u"UPDATE Billing SET bIsBill = -1, bSynchID = :pSID WHERE bID = :pID AND bIsBill = 0"_s,
+                     {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
+}
+
+// Sums over an empty (Null) total stay Null, as the store keeps them.
+StoreResult<int> OVdb::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+                                           double pointsPaid)
+{
+    return runWriter(u"UPDATE Customers SET cUsedPoints = cUsedPoints + :pPointsPaid,"
+                     " cTotalAmount = cTotalAmount + :pBilled, cTotalPayment = cTotalPayment + :pPaid,"
+                     " cAwardedPoints = cAwardedPoints + :pPoints WHERE cID = :pID"_s,
+                     {{u"pID"_s, P::Text, customer},
+                      {u"pPointsPaid"_s, P::Double, pointsPaid},
+                      {u"pBilled"_s, P::Currency, billed},
+                      {u"pPaid"_s, P::Currency, paid},
+                      {u"pPoints"_s, P::Double, points}});
+}
+
+StoreResult<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
+{
+    return runInsert(u"INSERT INTO CustomerAccountUpdates (cauCustomer, cauSynchID, cauLPAmountPaid, cauAmountBilled,"
+                     " cauAmountPaid, cauSite, cauPointsAwarded) VALUES (:pCustomer, :pSID, :pPointsPaid, :pBilled,"
+                     " :pPaid, :pSite, :pPoints)"_s,
+                     {{u"pCustomer"_s, P::Text, m.customer},
+                      {u"pSID"_s, P::Long, m.synchId},
+                      {u"pPointsPaid"_s, P::Double, m.pointsPaid},
+                      {u"pBilled"_s, P::Currency, m.billed},
+                      {u"pPaid"_s, P::Currency, m.paid},
+                      {u"pSite"_s, P::Text, m.site},
+                      {u"pPoints"_s, P::Double, m.pointsAwarded}});
+}
+
+StoreResult<int> OVdb::resetCustomerTotals(const QString& customer)
+{
+    return runWriter(u"UPDATE Customers SET cTotalTime = 0, cTotalAmount = 0, cTotalPayment = 0 WHERE cID = :pID"_s,
+                     {{u"pID"_s, P::Text, customer}});
+}
+
+StoreResult<int> OVdb::setCustomerPassword(const QString& customer, const QString& password)
+{
+    return runWriter(u"UPDATE Customers SET cPassword = :pPassword WHERE cID = :pID"_s,
+                     {{u"pID"_s, P::Text, customer}, {u"pPassword"_s, P::Text, password}});
+}
+
+StoreResult<int> OVdb::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
+                                  const QString& domain, const QString& level1, const QString& level2)
+{
+    return runWriter(u"INSERT INTO UrlStats (usBillID, usCustomerID, usUrl, usUrlDomain, usUrlLevel1, usUrlLevel2)"
+                     " VALUES (:pBill, :pCustomer, :pUrl, :pDomain, :pLevel1, :pLevel2)"_s,
+                     {{u"pBill"_s, P::Long, bill},
+                      {u"pCustomer"_s, P::Text, customer},
+                      {u"pUrl"_s, P::Text, url},
+                      {u"pDomain"_s, P::Text, domain},
+                      {u"pLevel1"_s, P::Text, level1},
+                      {u"pLevel2"_s, P::Text, level2}});
+}
+
+StoreResult<std::int32_t> OVdb::addSuiteRecord(const SuiteRecord& r)
+{
+    auto text = [](const std::optional<QString>& value) { return value ? Variant(*value) : Variant::null(); };
+    return runInsert(u"INSERT INTO QLTBilling (qltOVBill, qltAmount, qltCustomer, qltTime, qltWsName, qltPayment,"
+                     " qltShift, qltCustomerGroup, qltSuite, qltServiceType, qltServiceID, qltServiceDescription,"
+                     " qltServiceQuantity, qltServiceUnit, qltServiceRate, QLTDayID) VALUES (:pBill, :pAmount,"
+                     " :pCustomer, :pTime, :pWsName, 0, :pShift, :pGroup, :pSuite, 2, :pService, :pDescription,"
+                     " :pQuantity, :pUnit, :pRate, :pDay)"_s,
+                     {{u"pBill"_s, P::Long, r.bill},
+                      {u"pAmount"_s, P::Currency, r.amount},
+                      {u"pCustomer"_s, P::Text, r.customer},
+                      {u"pTime"_s, P::Date, r.time},
+                      {u"pWsName"_s, P::Text, r.wsName},
+                      {u"pShift"_s, P::Long, r.shift},
+                      {u"pGroup"_s, P::Text, text(r.customerGroup)},
+                      {u"pSuite"_s, P::Text, text(r.suite)},
+                      {u"pService"_s, P::Text, r.serviceId},
+                      {u"pDescription"_s, P::Text, text(r.description)},
+                      {u"pQuantity"_s, P::Double, r.quantity},
+                      {u"pUnit"_s, P::Text, text(r.unit)},
+                      {u"pRate"_s, P::Currency, r.rate},
+                      {u"pDay"_s, P::Long, r.dayId}});
+}
+
+StoreResult<int> OVdb::updateSynchronizationID(const QString& key, std::int32_t value)
+{
+    return runWriter(u"UPDATE RecordsSynchronizationID SET rsValue = :pValue WHERE rsID = :pKey"_s,
+                     {{u"pKey"_s, P::Text, key}, {u"pValue"_s, P::Long, value}});
+}
+
+StoreResult<int> OVdb::addSynchronizationID(const QString& key, std::int32_t value)
+{
+    return runWriter(u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES (:pKey, :pValue)"_s,
+                     {{u"pKey"_s, P::Text, key}, {u"pValue"_s, P::Long, value}});
+}
+
+StoreResult<int> OVdb::stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site)
+{
+    return runWriter(u"UPDATE BillingDetails SET bdSynchID = :pSID, bdSite = :pSite WHERE bdBill = :pBill"_s,
+                     {{u"pBill"_s, P::Long, billId}, {u"pSID"_s, P::Long, synchId}, {u"pSite"_s, P::Text, site}});
+}
+
+} // namespace ov
