@@ -19,7 +19,7 @@ OVWorkstation::OVWorkstation(ServerContext& context)
 
 std::int16_t OVWorkstation::Reentrant() const
 {
-    return context_.gate && context_.gate->pendingFor(this) > 0 ? 1 : 0;
+    return context_.gate->pendingFor(this) > 0 ? 1 : 0;
 }
 
 int OVWorkstation::secondsOfDay(const QDateTime& time)
@@ -123,8 +123,7 @@ void OVWorkstation::logoffUser()
         currBill->FinishBill();
     tellConsoles(true);
     TransverAttributes();
-    if (context_.sessions)
-        context_.sessions->sessionEnded(*this);
+    context_.sessions->sessionEnded(*this);
 }
 
 void OVWorkstation::TimeTick()
