@@ -24,11 +24,11 @@ void MinutePassOf500BillingWorkstations(benchmark::State& state)
         state.PauseTiming();
         const auto first = f.hub->Item(QStringLiteral("ws0"));
         while ((first->tickCounter() + 1) % ov::OVWorkstation::TicksPerMinute != 0) {
-            const ov::StoreRoundScope round(f.context.writeRound);
+            const ov::StoreRoundScope round(*f.context.writeRound);
             f.hub->tickAll();
         }
         state.ResumeTiming();
-        const ov::StoreRoundScope round(f.context.writeRound);
+        const ov::StoreRoundScope round(*f.context.writeRound);
         f.hub->tickAll();
     }
     state.counters["minutes"] = static_cast<double>(f.billOf("ws0")->ElapsedTime());

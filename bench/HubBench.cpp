@@ -7,7 +7,7 @@
 #include "server/sessions/WorkstationLinks.h"
 #include "tests/support/FakeHubStore.h"
 #include "tests/support/FakeSession.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ public:
 };
 
 struct Server {
-    test::ManualClock clock;
+    ManualClock clock;
     SendGate gate{clock};
     InstantLinks links;
     test::FakeHubStore store;

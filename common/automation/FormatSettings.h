@@ -4,8 +4,8 @@
 
 namespace ov {
 
-// The text forms that the Windows programs took from the machine's locale come
-// from this one setting, so output is the same on every machine. Formats use
+// Dates, times and numbers are written in the forms of this one setting rather
+// than the machine's locale, so output is the same on every machine. Formats use
 // QDate/QTime pattern letters.
 struct FormatSettings {
     QString shortDate = QStringLiteral("M/d/yyyy");

@@ -94,7 +94,7 @@
 //
 // ERROR CODES (automation error numbers)
 //   424  unknown handle ("Object required")
-//   429  unknown ProgID ("ActiveX component can't create object")
+//   429  unknown ProgID (the object cannot be created)
 //   438  unknown member ("Object doesn't support this property or method")
 //   440  malformed frame, message or value, or a value too large to send
 //   462  the other side is gone or did not answer in time (client side only)

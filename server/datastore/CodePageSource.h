@@ -14,7 +14,7 @@ enum class CodePageSelection { Installed, Supported };
 class CodePageSource {
 public:
     virtual ~CodePageSource() = default;
-    // Windows code page numbers, in the order the source reports them.
+    // Code page numbers (1252, 1253...), in the order the source reports them.
     virtual std::vector<std::int32_t> codePages(CodePageSelection selection) const = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// A statement with named, typed parameters on a connection (the ADO Command).
+// A statement with named, typed parameters on a connection.
 //
 // Parameters stand in the text as :name (SQLite's named-parameter form) and are
 // matched without regard to case: a value given for "pId" fills :pID. A name

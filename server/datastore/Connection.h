@@ -17,7 +17,7 @@ class Recordset;
 using ConnectionPtr = std::shared_ptr<Connection>;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
-// A connection to the SQLite database file (the ADO Connection of the server).
+// The server's connection to its SQLite database file.
 //
 //   auto cnn = Connection::create();
 //   if (!cnn->open(path)) log(cnn->lastError().toString());

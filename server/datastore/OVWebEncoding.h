@@ -13,7 +13,7 @@ namespace ov {
 class OVWebEncoding : public Dispatchable<OVWebEncoding> {
 public:
     QString Name;                // display name, also its key in OVWebEncodings
-    std::int32_t CodePage = 0;   // the Windows code page of the encoding's script
+    std::int32_t CodePage = 0;   // code page number of the encoding's script (1252...)
     QString Charset;             // the charset a web page declares
     std::int32_t vbCharset = 0;  // the GDI character set for fonts
 

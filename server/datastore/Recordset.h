@@ -1,7 +1,7 @@
 #pragma once
 
-// The rows of a reader, held on the client side (the ADO Recordset with client
-// cursor, keyset, optimistic locking).
+// The rows of a reader, held in memory: the cursor moves over the fetched rows,
+// each row is found again by its key, and changes are checked optimistically.
 //
 //   auto rs = db.CreateRecordset(cmd);           // open when the statement compiled
 //   for (; !rs->eof(); rs->moveNext())
@@ -20,7 +20,7 @@
 // another connection changed or deleted the row since it was read: the row
 // then keeps the other writer's values and this recordset stays in its edit
 // until update() is tried again or cancelUpdate(). Moving off an edited row,
-// or addNew() during one, updates first, as ADO does. Changes through a stored
+// or addNew() during one, updates first, so no edit is lost silently. Changes through a stored
 // query go to its base table; its computed columns cannot be set.
 //
 // A recordset whose statement failed is not open: it reads as empty (EOF and

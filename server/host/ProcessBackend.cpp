@@ -111,8 +111,7 @@ void ProcessBackend::reloadWorkstationGroups()
 
 void ProcessBackend::showServerWindow()
 {
-    if (process_.context.host)
-        process_.context.host->showServerWindow(true);
+    process_.context.host->showServerWindow(true);
 }
 
 QString ProcessBackend::message(const QString& key) const

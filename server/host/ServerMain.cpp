@@ -9,7 +9,7 @@
 #include "server/host/ServerShutdown.h"
 #include "server/host/ServerStartUp.h"
 #include "server/host/ShutdownSignals.h"
-#include "server/host/SteppedClock.h"
+#include "common/automation/ManualClock.h"
 #include "server/host/TestHooks.h"
 
 #include <QCoreApplication>
@@ -36,11 +36,11 @@ public:
 };
 
 
-std::unique_ptr<Clock> processClock(SteppedClock*& stepped)
+std::unique_ptr<Clock> processClock(ManualClock*& stepped)
 {
     if (!TestHooks::enabled())
         return std::make_unique<ProcessSystemClock>();
-    auto clock = std::make_unique<SteppedClock>(SystemClock::instance().now());
+    auto clock = std::make_unique<ManualClock>(SystemClock::instance().now());
     stepped = clock.get();
     return clock;
 }
@@ -49,7 +49,7 @@ std::unique_ptr<Clock> processClock(SteppedClock*& stepped)
 
 ServerMain::ServerMain()
 {
-    SteppedClock* stepped = nullptr;
+    ManualClock* stepped = nullptr;
     clock_ = processClock(stepped);
     process_ = std::make_unique<ServerProcess>(*clock_);
     process_->steppedClock = stepped;

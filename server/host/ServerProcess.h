@@ -26,7 +26,7 @@ class ProcessHostServices;
 class ProcessTimerWork;
 class SendGate;
 class SessionCatalogues;
-class SteppedClock;
+class ManualClock;
 class TestHooks;
 class ServerTimers;
 class SingleInstanceGuard;
@@ -55,7 +55,7 @@ struct ServerProcess {
 
     const Clock& clock;
     // The same clock when the test hooks run the time; null otherwise.
-    SteppedClock* steppedClock = nullptr;
+    ManualClock* steppedClock = nullptr;
     std::unique_ptr<SingleInstanceGuard> instanceGuard;
     OVdbPtr database;
     // The bills' statements, which also keep the synchronisation counters: both

@@ -43,8 +43,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// In place of a message box: the server runs headless, so its messages go to
-// the standard error stream, where a service manager keeps them.
+// The server runs headless, so its messages to an operator go to the standard
+// error stream, where a service manager keeps them.
 void showMessage(const QString& text)
 {
     QTextStream(stderr) << "OV Server: " << text << Qt::endl;
@@ -102,7 +102,8 @@ void ServerStartUp::beginLoading()
 
 void ServerStartUp::readTcpPort()
 {
-    const QString text = RegistryModule::GetRegSetting(u"NetConfig"_s, u"Port"_s, QString::fromLatin1(DefaultTcpPort));
+    // Settings that hold no value leave the context's defaults.
+    const QString text = RegistryModule::GetRegSetting(u"NetConfig"_s, u"Port"_s, QString::number(process_.context.tcpPort));
     process_.tcpPort = toInteger(Variant(text)).value_or(0);
     process_.context.tcpPort = process_.tcpPort;
 }
@@ -239,8 +240,9 @@ void ServerStartUp::readUseSecurityProfiles()
 
 void ServerStartUp::readLanguage()
 {
-    process_.context.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, QString::fromLatin1(DefaultLangID));
-    process_.context.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, QString::fromLatin1(DefaultLangVer));
+    ServerContext& context = process_.context;
+    context.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, context.langID);
+    context.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, context.langVer);
 }
 
 void ServerStartUp::loadLanguageCatalogues()
@@ -281,8 +283,7 @@ void ServerStartUp::openAutomaticShift()
 void ServerStartUp::registerWithCentralServer()
 {
     process_.registration = std::make_unique<CentralRegistration>();
-    if (process_.context.host)
-        process_.context.host->registerWithCentralServer();
+    process_.context.host->registerWithCentralServer();
 }
 
 } // namespace ov

@@ -16,9 +16,6 @@ class ServerStartUp {
 public:
     enum class Outcome { Running, AlreadyRunning, DatabaseFailed };
 
-    static constexpr const char* DefaultTcpPort = "9678";
-    static constexpr const char* DefaultLangID = "English";
-    static constexpr const char* DefaultLangVer = "0";
     static constexpr std::int16_t UseSecurityProfilesOn = -1;
     static constexpr std::int16_t AutomaticShiftNumber = 1;
 

@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/host/ServerTimers.h"
-#include "server/host/SteppedClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <algorithm>
 

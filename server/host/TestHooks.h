@@ -7,11 +7,11 @@
 namespace ov {
 
 class ServerTimers;
-class SteppedClock;
+class ManualClock;
 
 // Lets end-to-end tests run the server's time by hand. Only when the
 // environment holds OVSERVER_TEST_HOOKS=1 (the production start never sets it)
-// does the server run on a stepped clock with its timers' own schedule off, and
+// does the server run on a manual clock with its timers' own schedule off, and
 // publish this class on the local object socket. Each advanced second moves the
 // clock by one second and runs the one-second tick; every sixtieth also runs
 // the minute's work.
@@ -27,13 +27,13 @@ public:
     static bool enabled();
     static const MemberTable<TestHooks>& members();
 
-    TestHooks(SteppedClock& clock, ServerTimers& timers) : clock_(clock), timers_(timers) {}
+    TestHooks(ManualClock& clock, ServerTimers& timers) : clock_(clock), timers_(timers) {}
 
     // The seconds actually advanced.
     std::int32_t AdvanceSeconds(std::int32_t seconds);
 
 private:
-    SteppedClock& clock_;
+    ManualClock& clock_;
     ServerTimers& timers_;
     int secondsIntoMinute_ = 0;
 };

@@ -52,7 +52,7 @@ OVWorkstations::WorkstationPtr OVWorkstations::Add(std::int16_t wsIndex, const Q
         ws->wsVirtual = wsVirtual;
         if (!workstations_.add(wsName, ws))
             return nullptr;
-    } else if (ws->wsIndex != wsIndex && context_.links) {
+    } else if (ws->wsIndex != wsIndex) {
         context_.links->close(ws->wsIndex); // its old connection never reported closing
     }
     ws->wsName = wsName;
@@ -91,7 +91,7 @@ void OVWorkstations::Remove(const QString& key)
     if (!ws)
         return;
     const QString name = ws->wsName;
-    if (!ws->isVirtual() && context_.links)
+    if (!ws->isVirtual())
         context_.links->close(ws->wsIndex);
     workstations_.remove(key);
     UpdateSysTray();
@@ -160,7 +160,7 @@ void OVWorkstations::tickAll()
     if (workstations_.isEmpty())
         return;
     const int secondsOfDay = OVWorkstation::secondsOfDay(context_.clock->now());
-    const StoreRoundScope writes(context_.writeRound); // one commit for every bill saved in this second
+    const StoreRoundScope writes(*context_.writeRound); // one commit for every bill saved in this second
     for (const WorkstationPtr& ws : workstations_.snapshot())
         ws->tick(secondsOfDay);
 }

@@ -26,7 +26,7 @@ AccountTotals* OVWorkstations::accounts()
 
 DispatchPtr OVWorkstations::OpenBills()
 {
-    if (!context_.billing || !context_.billing->store)
+    if (!context_.billing->store)
         return nullptr;
     const RecordsetPtr rows = context_.billing->store->openBills();
     return rows->isOpen() ? DispatchPtr(rows) : nullptr;
@@ -34,7 +34,7 @@ DispatchPtr OVWorkstations::OpenBills()
 
 Variant OVWorkstations::UpdateBill(std::int32_t BillId)
 {
-    if (!context_.billing || !context_.billing->store)
+    if (!context_.billing->store)
         return Variant();
     const RecordsetPtr row = context_.billing->store->billWithMinutes(BillId);
     if (!row->isOpen() || row->eof())

@@ -17,20 +17,17 @@ const char* const LanguageSection = "Language";
 
 std::int32_t OVWorkstations::hwnd() const
 {
-    return context_.host ? context_.host->hostWindowHandle() : 0;
+    return context_.host->hostWindowHandle();
 }
 
 std::optional<QString> OVWorkstations::readOption(const QString& OptionName) const
 {
-    if (!context_.store)
-        return std::nullopt;
     return context_.store->getOption(OptionName);
 }
 
 void OVWorkstations::SetOption(const QString& OptionName, const QString& OptionValue)
 {
-    if (context_.store)
-        context_.store->setOption(OptionName, OptionValue);
+    context_.store->setOption(OptionName, OptionValue);
 }
 
 void OVWorkstations::loadOptionsAtStart()
@@ -44,15 +41,12 @@ void OVWorkstations::ReloadOptions()
     context_.options.readAll([this](const QString& key) { return getOption(key); },
                              QString::fromLatin1(OptionValues::SynchIntervalReloadKey));
     const bool hidden = context_.options.gHideOVServerWindow != 0;
-    if (context_.host) {
-        context_.host->showServerWindow(!hidden);
-        context_.host->setTrayIcon(!hidden);
-    }
+    context_.host->showServerWindow(!hidden);
+    context_.host->setTrayIcon(!hidden);
     for (const WorkstationPtr& ws : snapshot())
         if (ws->wsState() != ovBilling)
             ws->logoffUser();
-    if (context_.host)
-        context_.host->registerWithCentralServer();
+    context_.host->registerWithCentralServer();
 }
 
 void OVWorkstations::ServerDown()
@@ -62,8 +56,7 @@ void OVWorkstations::ServerDown()
         ws->Disconnect();
     callbacks_.fanOut(QStringLiteral("ServerDown"), Arguments{});
     setIsActiveShift(false);
-    if (context_.store)
-        context_.store->CloseServerSession();
+    context_.store->CloseServerSession();
 }
 
 void OVWorkstations::SetLanguageVer(const QString& LangId)
@@ -73,8 +66,7 @@ void OVWorkstations::SetLanguageVer(const QString& LangId)
     if (numeric)
         context_.langVer = QString::number(version + 1);
     context_.langID = LangId;
-    if (context_.languageMessages)
-        context_.languageMessages->PopulateFromDatabase();
+    context_.languageMessages->PopulateFromDatabase();
     const QString section = QString::fromLatin1(LanguageSection);
     RegistryModule::SaveRegSetting(section, QStringLiteral("LangID"), LangId);
     RegistryModule::SaveRegSetting(section, QStringLiteral("LangVer"), context_.langVer);
@@ -103,10 +95,8 @@ ServerAddress OVWorkstations::ServerSettings() const
 void OVWorkstations::CloseServer()
 {
     DisconnectSysTray();
-    if (context_.host) {
-        context_.host->closeServerWindow();
-        context_.host->closeHostWindow();
-    }
+    context_.host->closeServerWindow();
+    context_.host->closeHostWindow();
 }
 
 void OVWorkstations::ConnectSysTray(const DispatchPtr& sysTrayObject) { sysTray_ = sysTrayObject; }

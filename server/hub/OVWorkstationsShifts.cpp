@@ -27,8 +27,6 @@ void OVWorkstations::setShiftName(const QString& name)
 
 bool OVWorkstations::employeePasses(const QString& employee, const QString& password, bool* passwordStored) const
 {
-    if (!context_.store)
-        return false;
     const std::vector<EmployeeRow> rows = context_.store->Employee(employee);
     if (rows.size() != 1)
         return false;
@@ -91,8 +89,6 @@ std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Emp
 
 std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QString& Employ)
 {
-    if (!context_.store)
-        return ShiftRefused;
     const std::vector<EmployeeRow> rows = context_.store->Employee(Employ);
     if (rows.size() != 1 || rows.front().Password.value_or(QString()).isEmpty())
         return ShiftRefused;
@@ -129,8 +125,6 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
 
 std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password)
 {
-    if (!context_.store)
-        return ShiftNotOpened;
     HubStore& store = *context_.store;
     auto row = store.ActiveShift(sID);
     if (!row || row->sEmploy != Employ)
@@ -153,17 +147,17 @@ void OVWorkstations::closeShiftNow()
     for (const WorkstationPtr& ws : snapshot())
         ws->NoActiveShift();
     context_.log(ShiftLogSource, QString::number(context_.activeShift) + QStringLiteral(" has closed shift!"));
-    if (wasOpen && context_.store)
+    if (wasOpen)
         closeShiftRow(context_.activeShift);
     setIsActiveShift(false);
-    if (wasOpen && context_.store)
+    if (wasOpen)
         context_.store->CloseServerSession();
     UpdateSysTray();
 }
 
 VariantArray OVWorkstations::Emp(Variant& numOfEmp) const
 {
-    const std::vector<QString> ids = context_.store ? context_.store->Employees() : std::vector<QString>{};
+    const std::vector<QString> ids = context_.store->Employees();
     const int count = static_cast<int>(ids.size());
     numOfEmp = Variant(static_cast<std::int32_t>(count));
     VariantArray list = VariantArray::oneDimensional(0, count);

@@ -102,8 +102,6 @@ QString OVWorkstations::UpdateTimeXML(const QString& wsName, std::int32_t Elapse
 void OVWorkstations::GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition,
                                         Variant& fWidth) const
 {
-    if (!context_.store)
-        return;
     const auto row = context_.store->getFieldSetting(fID);
     if (!row)
         return;
@@ -115,7 +113,7 @@ void OVWorkstations::GetlvFieldSettings(const QString& fID, Variant& fDisplayed,
 void OVWorkstations::SetlvFieldSettings(const QString& fID, const Variant& fWidth)
 {
     const auto width = toDouble(fWidth);
-    if (!context_.store || !width)
+    if (!width)
         return;
     if (context_.store->getFieldSetting(fID))
         context_.store->setFieldWidth(fID, *width);

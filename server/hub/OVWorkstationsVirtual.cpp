@@ -16,7 +16,7 @@ constexpr std::int16_t VirtualFlag = -1;
 
 bool OVWorkstations::indexInUse(int index) const
 {
-    return wsIndexItem(index) != nullptr || (context_.links && context_.links->isOpen(index));
+    return wsIndexItem(index) != nullptr || context_.links->isOpen(index);
 }
 
 std::int16_t OVWorkstations::takeVirtualIndex()
@@ -40,8 +40,6 @@ void OVWorkstations::joinVirtual(const QString& wsName, const QString& wsGroup)
 
 void OVWorkstations::ConnectVirtualWorkstations()
 {
-    if (!context_.store)
-        return;
     for (const WorkstationRow& row : context_.store->VirtualWorkstations()) {
         joinVirtual(row.wsName, row.wsGroup.value_or(QString()));
         NewConnect(row.wsName);

@@ -35,7 +35,8 @@ bool OVBill::closesAtFinish() const
 {
     const Currency due = customer_->PreviousAmount + rTotalAmount_ - customer_->TotalPayment();
     const auto profile = logonProfile();
-    return !leftOpen(profile ? profile->placeOpenBill : AlwaysOpen, due);
+    const std::int16_t rule = profile ? profile->placeOpenBill : std::int16_t{AlwaysOpen};
+    return !leftOpen(rule, due);
 }
 
 // The row, its computer-use line, the stamp of every line, the counter and, for a

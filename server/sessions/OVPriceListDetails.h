@@ -17,7 +17,7 @@ public:
     std::int32_t Interval = 0;
     Currency Amount;         // hourly rate of the band, or the price of the band
     double LoyaltyPoints = 0;
-    double LoyaltyAmount = 0; // price in points in place of Amount
+    double LoyaltyAmount = 0; // price in points, used instead of Amount
 };
 
 } // namespace ov

@@ -19,7 +19,7 @@ OVWorkstation::OVWorkstation(ServerContext& context)
 
 std::int16_t OVWorkstation::Reentrant() const
 {
-    const int pending = context_.gate && context_.gate->pendingFor(this) > 0 ? 1 : 0;
+    const int pending = context_.gate->pendingFor(this) > 0 ? 1 : 0;
     return static_cast<std::int16_t>(reentrantHeld_ + pending);
 }
 
@@ -124,8 +124,7 @@ void OVWorkstation::logoffUser()
         currBill->FinishBill();
     tellConsoles(true);
     TransverAttributes();
-    if (context_.sessions)
-        context_.sessions->sessionEnded(*this);
+    context_.sessions->sessionEnded(*this);
 }
 
 void OVWorkstation::TimeTick()

@@ -23,9 +23,9 @@ QString fileNameOfPath(const QString& path)
 void OVWorkstation::registerProgram(const QString& key, const QString& path)
 {
     const QString name = fileNameOfPath(path);
-    OVApplications* catalogue = context_.applications;
-    if (catalogue && !catalogue->Item(Variant(name)))
-        catalogue->AddToDatabase(name, name, key);
+    OVApplications& catalogue = *context_.applications;
+    if (!catalogue.Item(Variant(name)))
+        catalogue.AddToDatabase(name, name, key);
 }
 
 void OVWorkstation::RegisterNewApp(const QString& key, const QString& path)

@@ -23,7 +23,7 @@ QString money(Currency value)
 void OVWorkstation::SendCommand(QString& message)
 {
     // A virtual station has no client, and an index of 0 or below no socket.
-    if (isVirtual() || reentrantHeld_ > 0 || wsIndex <= 0 || !context_.gate || !context_.links)
+    if (isVirtual() || reentrantHeld_ > 0 || wsIndex <= 0)
         return;
     const QByteArray bytes = sockcomm::EncodeMessage(message, context_.codePage);
     WorkstationLinks* links = context_.links;

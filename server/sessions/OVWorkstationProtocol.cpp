@@ -65,7 +65,7 @@ void OVWorkstation::dispatch(int code, QString& s)
     case cmdGetAdProfile: SendAdvertisementProfile(); break;
     case cmdOpenApps: ProcessOpenApplications(s); break;
     case cmdNavigateComplete:
-        if (state_ == ovBilling && context_.sessions)
+        if (state_ == ovBilling)
             context_.sessions->UrlNavigation(*this, field(2));
         break;
     default: break; // the silence timer was reset, nothing more
@@ -77,8 +77,6 @@ void OVWorkstation::handleLogonRequest()
     AllocatedTime = toLong(Variant(leadingNumber(field(4)))).value_or(0);
     if (const auto amount = localeNumber(field(6)))
         AllocatedAmount = *amount;
-    if (!context_.sessions)
-        return;
     QString user = field(2);
     QString password = field(3);
     Variant errorCode;
@@ -91,9 +89,8 @@ void OVWorkstation::handleLogonRequest()
 Variant OVWorkstation::LogonCustomer(QString& pUserName, QString& Password, Variant& ErrorCode, Variant& ErrorStatus,
                                      std::int32_t pBillID, double pCredit, double pPayment, std::int16_t pCleanUp)
 {
-    const bool done = context_.sessions
-                      && context_.sessions->LogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus, pBillID,
-                                                          pCredit, pPayment, pCleanUp);
+    const bool done = context_.sessions->LogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus, pBillID,
+                                                       pCredit, pPayment, pCleanUp);
     return Variant(done);
 }
 
@@ -102,9 +99,8 @@ std::int16_t OVWorkstation::QLTLogonCustomer(QString& pUserName, QString& Passwo
                                              double pPayment, std::int16_t* pCleanUp)
 {
     std::int16_t cleanUp = pCleanUp ? *pCleanUp : CleanUpNotGiven;
-    const bool done = context_.sessions
-                      && context_.sessions->QLTLogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus,
-                                                             pBillID, pCredit, pPayment, cleanUp);
+    const bool done = context_.sessions->QLTLogonCustomer(*this, pUserName, Password, ErrorCode, ErrorStatus, pBillID,
+                                                          pCredit, pPayment, cleanUp);
     if (pCleanUp)
         *pCleanUp = cleanUp;
     return done ? -1 : 0;
@@ -126,7 +122,7 @@ void OVWorkstation::handlePasswordChange()
     std::int16_t errorCode = RefusalNotAllowedToChangePassword;
     QString errorText = QString::fromLatin1(NotAllowedToChangePasswordText);
     bool changed = false;
-    if (state_ == ovBilling && context_.sessions)
+    if (state_ == ovBilling)
         changed = context_.sessions->ChangePassword(*this, field(2), errorCode, errorText);
     if (!changed)
         sendFields(cmdChangePasswordError, {QString::number(errorCode), errorText});
@@ -134,7 +130,7 @@ void OVWorkstation::handlePasswordChange()
 
 void OVWorkstation::handleOrderRequest()
 {
-    if (state_ != ovBilling || !context_.sessions)
+    if (state_ != ovBilling)
         return;
     std::vector<QString> fields(MessageFields.begin(), MessageFields.begin() + 9);
     context_.sessions->AddOrder(*this, fields);

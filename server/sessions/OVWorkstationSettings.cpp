@@ -11,15 +11,13 @@ namespace ov {
 std::optional<LogonProfileTexts> OVWorkstation::logonProfile() const
 {
     const auto customerGroup = RateGroup();
-    if (!customerGroup || !context_.profiles)
+    if (!customerGroup)
         return std::nullopt;
     return context_.profiles->logonProfile(*customerGroup + WorkstationGroup);
 }
 
 void OVWorkstation::takeGroupSecurity(const QString& groupId)
 {
-    if (!context_.store)
-        return;
     if (const auto group = context_.store->WorkstationGroup(groupId)) {
         SecureWorkstation = group->wgSecure;
         SecurityPassword = group->wgSecurityPassword;
@@ -40,30 +38,29 @@ void OVWorkstation::sendWorkstationSettings(bool withWindowsAccounts)
 
 void OVWorkstation::LoadWorkstationSettings()
 {
-    if (context_.profiles)
-        AdvertisementProfile = context_.profiles->advertisementProfileName(QString());
-    HubStore* store = context_.store;
-    std::optional<WorkstationRow> row = store ? store->Workstation(wsName) : std::nullopt;
-    if (store && !row) {
+    AdvertisementProfile = context_.profiles->advertisementProfileName(QString());
+    HubStore& store = *context_.store;
+    std::optional<WorkstationRow> row = store.Workstation(wsName);
+    if (!row) {
         WorkstationRow fresh;
         fresh.wsName = wsName;
         fresh.wsWinVersion = winVersion;
-        if (const auto group = store->DefaultWorkstationGroup())
+        if (const auto group = store.DefaultWorkstationGroup())
             fresh.wsGroup = group->wgID;
-        if (store->addWorkstation(fresh))
+        if (store.addWorkstation(fresh))
             row = fresh;
     }
     std::optional<WorkstationGroupRow> group;
     if (row && row->wsGroup) {
         WorkstationGroup = *row->wsGroup;
-        group = store->WorkstationGroup(WorkstationGroup);
+        group = store.WorkstationGroup(WorkstationGroup);
     }
     if (group) {
         SecureWorkstation = group->wgSecure;
         SecurityPassword = group->wgSecurityPassword;
         EnableMultiLanguage = group->wgEnableMultiLanguage;
     }
-    if (row && context_.profiles) {
+    if (row) {
         const QString& own = row->wsAdProfile;
         AdvertisementProfile = context_.profiles->advertisementProfileName(
             !own.isEmpty() ? own : (group ? group->wgAdProfile : QString()));
@@ -90,13 +87,12 @@ void OVWorkstation::SendSecurityProfile()
     if (name == ActiveProfile)
         return;
     ActiveProfile = name;
-    sendRaw(cmdPolicy, context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+    sendRaw(cmdPolicy, context_.profiles->securityPoliciesXml(name));
 }
 
 void OVWorkstation::SendAdvertisementProfile()
 {
-    sendRaw(cmdAdProfile,
-            context_.profiles ? context_.profiles->advertisementProfileList(AdvertisementProfile) : QString());
+    sendRaw(cmdAdProfile, context_.profiles->advertisementProfileList(AdvertisementProfile));
 }
 
 void OVWorkstation::SendDisallowedUrls()
@@ -114,14 +110,14 @@ Variant OVWorkstation::RetrieveSecurityProfile()
     if (name == ActiveProfile)
         return {};
     ActiveProfile = name;
-    return Variant(context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+    return Variant(context_.profiles->securityPoliciesXml(name));
 }
 
 Variant OVWorkstation::RetrieveAllSecurityRestrictions()
 {
     const auto profile = logonProfile();
     const QString name = profile ? profile->securityProfile : QString();
-    return Variant(context_.profiles ? context_.profiles->securityPoliciesXml(name) : QString());
+    return Variant(context_.profiles->securityPoliciesXml(name));
 }
 
 Variant OVWorkstation::RetrieveDisallowedUrls()

@@ -1,15 +1,127 @@
 #include "server/sessions/ServerContext.h"
 
+#include "server/datastore/OVLngMessages.h"
+#include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/CustomerSessions.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/SendGate.h"
+#include "server/sessions/StoreRound.h"
+#include "server/sessions/WorkstationCatalogues.h"
+#include "server/sessions/WorkstationLinks.h"
 
 #include <cstdio>
 
 namespace ov {
 
+namespace {
+
+// No workstation connections: every send is refused at once, so nothing waits.
+class NoLinks : public WorkstationLinks {
+public:
+    bool send(int, const QByteArray&) override { return false; }
+    void close(int) override {}
+    bool isOpen(int) const override { return false; }
+};
+
+// No database: every read finds nothing and every write fails.
+class NoHubStore : public HubStore {
+public:
+    bool WriteLog(const QString&, const QString&, std::int32_t) override { return false; }
+    std::optional<QString> getOption(const QString&) override { return std::nullopt; }
+    bool setOption(const QString&, const QString&) override { return false; }
+    std::optional<WorkstationRow> Workstation(const QString&) override { return std::nullopt; }
+    bool addWorkstation(const WorkstationRow&) override { return false; }
+    std::optional<WorkstationGroupRow> DefaultWorkstationGroup() override { return std::nullopt; }
+    std::optional<WorkstationGroupRow> WorkstationGroup(const QString&) override { return std::nullopt; }
+    std::vector<WorkstationRow> VirtualWorkstations() override { return {}; }
+    std::vector<EmployeeRow> Employee(const QString&) override { return {}; }
+    std::vector<QString> Employees() override { return {}; }
+    bool setEmployeePassword(const QString&, const QString&) override { return false; }
+    std::optional<ShiftRow> ActiveShift(std::int32_t) override { return std::nullopt; }
+    std::optional<std::int32_t> addShift(std::int16_t, const QString&, const QDateTime&) override { return std::nullopt; }
+    bool updateShift(const ShiftRow&) override { return false; }
+    bool CloseAllOpenShifts() override { return false; }
+    bool AddNewServerSession(std::int32_t, const QString&) override { return false; }
+    bool CloseServerSession() override { return false; }
+    bool toNewShift(std::int32_t) override { return false; }
+    std::optional<StatusFieldRow> getFieldSetting(const QString&) override { return std::nullopt; }
+    bool setFieldWidth(const QString&, double) override { return false; }
+};
+
+// No profile catalogues: no profile of any name, nothing to send.
+class NoProfiles : public ProfileCatalogues {
+public:
+    QString advertisementProfileName(const QString&) const override { return {}; }
+    QString advertisementProfileList(const QString&) const override { return {}; }
+    QString securityPoliciesXml(const QString&) const override { return {}; }
+    std::optional<LogonProfileTexts> logonProfile(const QString&) const override { return std::nullopt; }
+};
+
+// No customer accounts: no logon and no password change succeeds; orders and
+// visited addresses go nowhere.
+class NoCustomerSessions : public CustomerSessions {
+public:
+    bool LogonCustomer(OVWorkstation&, QString&, QString&, Variant&, Variant&, std::int32_t, double, double,
+                       std::int16_t) override
+    {
+        return false;
+    }
+    bool QLTLogonCustomer(OVWorkstation&, QString&, QString&, std::int16_t&, QString&, std::int32_t, double, double,
+                          std::int16_t&) override
+    {
+        return false;
+    }
+    bool ChangePassword(OVWorkstation&, const QString&, std::int16_t&, QString&) override { return false; }
+    void AddOrder(OVWorkstation&, const std::vector<QString>&) override {}
+    void UrlNavigation(OVWorkstation&, const QString&) override {}
+    void sessionEnded(OVWorkstation&) override {}
+};
+
+// No transaction around a round: each write stands alone.
+class NoStoreRound : public StoreRound {
+public:
+    void beginRound() override {}
+    bool endRound() override { return true; }
+};
+
+} // namespace
+
+struct ServerContext::StandIns {
+    SendGate gate{SystemClock::instance()};
+    NoLinks links;
+    NoHubStore store;
+    NoProfiles profiles;
+    OVApplications applications; // an empty catalogue that nothing stores
+    OVLngMessages languageMessages{nullptr};
+    HostServices host; // its members do nothing unless a host overrides them
+    NoCustomerSessions sessions;
+    BillingServices billing; // no bill store: the bills' steps are skipped
+    NoStoreRound writeRound;
+};
+
+ServerContext::ServerContext()
+    : standIns_(std::make_unique<StandIns>()),
+      clock(SystemClock::instance()),
+      gate(standIns_->gate),
+      links(standIns_->links),
+      store(standIns_->store),
+      profiles(standIns_->profiles),
+      applications(standIns_->applications),
+      languageMessages(standIns_->languageMessages),
+      host(standIns_->host),
+      sessions(standIns_->sessions),
+      billing(standIns_->billing),
+      writeRound(standIns_->writeRound)
+{
+}
+
+ServerContext::~ServerContext() = default;
+
 void ServerContext::log(const QString& source, const QString& text) const
 {
-    if (store)
-        store->WriteLog(source, text, activeShift);
+    store->WriteLog(source, text, activeShift);
 }
 
 void ServerContext::report(const QString& source, const QString& text) const

@@ -2,11 +2,13 @@
 
 #include "common/automation/Clock.h"
 #include "server/hub/OptionValues.h"
+#include "server/sessions/ServiceSlot.h"
 #include "server/sessions/WireCodePage.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace ov {
 
@@ -21,22 +23,41 @@ class ProfileCatalogues;
 class SendGate;
 class WorkstationLinks;
 
-// The process-wide objects and values that the hub and every workstation share.
-// The host fills it once at start-up; tests fill it with fakes. Pointers are not
-// owned; a null one stands for a service that is not there, whose steps are skipped.
+// The process-wide objects and values that the hub and every workstation share,
+// handed around by reference. Every service is there from construction on: each
+// slot starts with a stand-in that does nothing (no store rows, no sends, no
+// logons), and the host puts the real services in at start-up; tests put in
+// the fakes they need. Services are not owned.
 struct ServerContext {
-    const Clock* clock = nullptr;
-    SendGate* gate = nullptr;
-    WorkstationLinks* links = nullptr;
-    HubStore* store = nullptr;
-    ProfileCatalogues* profiles = nullptr;
-    OVApplications* applications = nullptr; // the application catalogue
-    OVLngMessages* languageMessages = nullptr;
-    HostServices* host = nullptr;
-    CustomerSessions* sessions = nullptr;
-    BillingServices* billing = nullptr;
+    // The values a server starts with when its settings hold none.
+    static constexpr std::int16_t DefaultTcpPort = 9678;
+    static constexpr const char* DefaultLangID = "English";
+    static constexpr const char* DefaultLangVer = "0";
+
+private:
+    // The stand-ins live as long as the context and are its own, so nothing one
+    // context does to them reaches another. Declared first: the slots point at them.
+    struct StandIns;
+    std::unique_ptr<StandIns> standIns_;
+
+public:
+    ServerContext();
+    ~ServerContext();
+    ServerContext(const ServerContext&) = delete;
+    ServerContext& operator=(const ServerContext&) = delete;
+
+    ServiceSlot<const Clock> clock; // the system clock until one is put in
+    ServiceSlot<SendGate> gate;
+    ServiceSlot<WorkstationLinks> links;
+    ServiceSlot<HubStore> store;
+    ServiceSlot<ProfileCatalogues> profiles;
+    ServiceSlot<OVApplications> applications; // the application catalogue
+    ServiceSlot<OVLngMessages> languageMessages;
+    ServiceSlot<HostServices> host;
+    ServiceSlot<CustomerSessions> sessions;
+    ServiceSlot<BillingServices> billing;
     // The writes of one timer round form one transaction.
-    StoreRound* writeRound = nullptr;
+    ServiceSlot<StoreRound> writeRound;
 
     OptionValues options;
     // The code page of the workstation messages.
@@ -44,13 +65,14 @@ struct ServerContext {
     // sID of the shift opened or continued last; the event log stamps rows with it.
     std::int32_t activeShift = 0;
     // The workstation TCP port as the settings hold it.
-    std::int16_t tcpPort = 9678;
+    std::int16_t tcpPort = DefaultTcpPort;
     // The server language and its version (a number kept as text).
-    QString langID = QStringLiteral("English");
-    QString langVer = QStringLiteral("0");
+    QString langID = QString::fromLatin1(DefaultLangID);
+    QString langVer = QString::fromLatin1(DefaultLangVer);
 
-    // In place of a message box on the server's screen: an event-log row and a
-    // line on standard error; nothing waits for an operator.
+    // A failure that an operator should see: the server runs without a screen of
+    // its own, so it goes to standard error, where a service manager keeps it,
+    // and to the event log; nothing waits for an answer.
     void report(const QString& source, const QString& text) const;
     void log(const QString& source, const QString& text) const;
 };

@@ -13,24 +13,16 @@ public:
     virtual bool endRound() = 0;
 };
 
-// Opens a round for the life of the scope; nothing without a store.
+// Opens a round for the life of the scope.
 class StoreRoundScope {
 public:
-    explicit StoreRoundScope(StoreRound* round) : round_(round)
-    {
-        if (round_)
-            round_->beginRound();
-    }
-    ~StoreRoundScope()
-    {
-        if (round_)
-            round_->endRound();
-    }
+    explicit StoreRoundScope(StoreRound& round) : round_(round) { round_.beginRound(); }
+    ~StoreRoundScope() { round_.endRound(); }
     StoreRoundScope(const StoreRoundScope&) = delete;
     StoreRoundScope& operator=(const StoreRoundScope&) = delete;
 
 private:
-    StoreRound* round_;
+    StoreRound& round_;
 };
 
 } // namespace ov

@@ -1,4 +1,3 @@
-#include "common/settings/ChangeLang.h"
 #include "common/settings/RegistryModule.h"
 #include "common/settings/SettingsFile.h"
 #include "tests/support/TempFolder.h"
@@ -85,12 +84,6 @@ TEST(RegistryModule, AWriteThatCannotBeDoneKeepsTheOldValue)
     const SettingsFile unwritable(folder.file(QStringLiteral("missing-folder/ov2004.conf")));
     EXPECT_FALSE(unwritable.write(QStringLiteral("NetConfig"), QStringLiteral("Port"), QStringLiteral("1")));
     EXPECT_EQ(GetRegSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString()), QStringLiteral("9000"));
-}
-
-TEST(ChangeLang, GetTextReturnsTheEnglishText)
-{
-    EXPECT_EQ(ChangeLang::GetText(6025, QStringLiteral("The database was successfully repaired.")),
-              QStringLiteral("The database was successfully repaired."));
 }
 
 } // namespace

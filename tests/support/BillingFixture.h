@@ -131,7 +131,7 @@ struct BillingFixture : HubFixture {
     void minutes(int count)
     {
         for (int i = 0; i < count * OVWorkstation::TicksPerMinute; ++i) {
-            StoreRoundScope round(context.writeRound);
+            StoreRoundScope round(*context.writeRound);
             for (const auto& ws : hub->snapshot())
                 ws->ConnectTimer = OVWorkstation::secondsOfDay(clock.now()); // the clients keep talking
             hub->tickAll();

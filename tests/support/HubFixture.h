@@ -8,7 +8,7 @@
 #include "server/sessions/sockcomm.h"
 #include "tests/support/FakeHubStore.h"
 #include "tests/support/QtPrinting.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 #include "tests/support/RecordingConsole.h"
 
 #include <memory>

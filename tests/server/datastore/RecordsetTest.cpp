@@ -348,7 +348,7 @@ TEST_F(RecordsetTest, CurrencyIsExactThroughTheStore)
     }
 }
 
-TEST_F(RecordsetTest, LateBoundCallersUseTheAdoNames)
+TEST_F(RecordsetTest, LateBoundCallersReachRowsAndFieldsByMemberName)
 {
     addCustomers({"a", "b"});
     Arguments text{Variant(q("SELECT * FROM Customers ORDER BY cID"))};

@@ -18,8 +18,22 @@ TEST_F(SchemaTest, TheDatabaseHoldsEveryTableAndStoredQueryOfTheSchema)
         if (rs->value(0) == Variant(q("view")))
             views << rs->value(1).asString();
     }
-    EXPECT_EQ(tables.size(), 35);
-    EXPECT_EQ(Schema::tables().size(), 35u);
+    QStringList declared;
+    for (const TableDefinition& table : Schema::tables()) {
+        declared << table.name;
+        QStringList created, columns;
+        for (auto rs = read(q("SELECT name FROM pragma_table_info(:pTable)"), {{q("pTable"), ParameterType::Text, table.name}});
+             !rs->eof(); rs->moveNext())
+            created << rs->value(0).asString();
+        for (const ColumnDefinition& column : table.columns)
+            columns << column.name;
+        EXPECT_EQ(created, columns) << table.name.toStdString();
+    }
+    tables.sort(Qt::CaseInsensitive);
+    declared.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(tables, declared);
+    for (const char* core : {"Billing", "BillingDetails", "Customers", "Options", "Shifts"})
+        EXPECT_TRUE(tables.contains(q(core))) << core;
     views.sort();
     EXPECT_EQ(views, QStringList({q("ActiveLanguage"), q("Bills"), q("LngEnglishMessages"), q("LngMessagesAll"),
                                   q("OpenBills"), q("RecentBills")}));

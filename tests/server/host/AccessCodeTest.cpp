@@ -30,7 +30,7 @@ TEST(AccessCode, TheFirstStartGeneratesACodeThatLaterStartsKeep)
 TEST(AccessCode, OnlyTheExactCodeMatches)
 {
     const AccessCode code(u"Abc123"_s);
-    for (const QString candidate : {u"abc123"_s, u"Abc12"_s, u"Abc1234"_s, QString(), u" Abc123"_s})
+    for (const QString& candidate : {u"abc123"_s, u"Abc12"_s, u"Abc1234"_s, QString(), u" Abc123"_s})
         EXPECT_FALSE(code.matches(candidate)) << candidate.toStdString();
     EXPECT_TRUE(code.matches(u"Abc123"_s));
     EXPECT_FALSE(AccessCode(QString()).matches(QString()));

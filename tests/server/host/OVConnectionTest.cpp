@@ -173,20 +173,20 @@ TEST(OVConnection, MembersWithNothingToDoAnswerEmpty)
 {
     FakeBackend backend;
     OVConnection connection(backend);
-    for (const QString member : {u"WebEncoding"_s, u"WebEncodings"_s, u"CentralServer"_s}) {
+    for (const QString& member : {u"WebEncoding"_s, u"WebEncodings"_s, u"CentralServer"_s}) {
         Arguments none;
         const DispatchResult result = callMember(connection, member, none);
         ASSERT_TRUE(result.ok()) << member.toStdString();
         EXPECT_TRUE(result.value().isObject() && !result.value().asObject()) << member.toStdString();
     }
-    for (const QString member : {u"RestorePages"_s, u"ImportPages"_s, u"CompactRepairDatabase"_s,
+    for (const QString& member : {u"RestorePages"_s, u"ImportPages"_s, u"CompactRepairDatabase"_s,
                                  u"BackupDatabase"_s, u"RestoreDatabase"_s, u"CheckFile"_s, u"RestorePage"_s}) {
         Arguments args{Variant(u"x"_s), Variant(u"y"_s)};
         const DispatchResult result = callMember(connection, member, args);
         ASSERT_TRUE(result.ok()) << member.toStdString();
         EXPECT_TRUE(result.value().isEmpty()) << member.toStdString();
     }
-    for (const QString member : {u"GetMessage"_s, u"GetOVMessage"_s}) {
+    for (const QString& member : {u"GetMessage"_s, u"GetOVMessage"_s}) {
         Arguments args{Variant(std::int32_t(1042))};
         EXPECT_EQ(callMember(connection, member, args).value(), Variant(QString()));
     }

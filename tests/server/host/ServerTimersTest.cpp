@@ -1,7 +1,7 @@
 #include "server/host/ServerTimers.h"
 #include "server/host/TimerWork.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ public:
 };
 
 struct Timers {
-    test::ManualClock clock;
+    ManualClock clock;
     CountingWork work;
     ServerTimers timers{clock, work};
 };

@@ -1,6 +1,6 @@
 #include "server/host/WorkstationListener.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -77,7 +77,7 @@ protected:
         return test::runEventsUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; });
     }
 
-    test::ManualClock clock;
+    ManualClock clock;
     RecordingSink sink;
     WorkstationListener listener{clock, sink};
 };

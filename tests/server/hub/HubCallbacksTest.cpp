@@ -119,6 +119,20 @@ TEST(HubCollection, NamesMatchWithoutCaseAndPositionsCountFromOne)
     EXPECT_EQ(f.hub->wsIndexItem(999), nullptr);
 }
 
+// Two stations can hold one index (a virtual one and a real connection once the
+// real numbers reach the virtual range): the lookup takes the one added last.
+TEST(HubCollection, IndexLookupTakesTheLastStationHoldingTheIndex)
+{
+    HubFixture f;
+    f.hub->Add(7, QStringLiteral("First"), -1);
+    f.hub->Add(7, QStringLiteral("Second"), 0);
+    f.hub->Add(8, QStringLiteral("Other"), 0);
+    const auto found = f.hub->wsIndexItem(7);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->wsName, QStringLiteral("Second"));
+    EXPECT_EQ(f.hub->wsIndexItem(8)->wsName, QStringLiteral("Other"));
+}
+
 TEST(HubCollection, RemoveWritesTheLogAndReportsTheRemainingStations)
 {
     HubFixture f;

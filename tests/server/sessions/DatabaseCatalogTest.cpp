@@ -11,7 +11,7 @@
 #include "server/sessions/OvLogonStatus.h"
 #include "tests/support/StoreFixture.h"
 #include "tests/support/FakeCatalog.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <QStringList>
 
@@ -124,7 +124,7 @@ TEST_F(DatabaseCatalogTest, LogonProfileResolvesTheListInForce)
 {
     insertPriceLists();
     insertGroups();
-    test::ManualClock clock;
+    ManualClock clock;
     const auto profiles = loadLogonProfiles(clock);
     ASSERT_EQ(profiles->Count(), 2);
     const auto games = profiles->Item(Variant("VIPGames"));
@@ -204,7 +204,7 @@ TEST_F(DatabaseCatalogTest, CustomerCheckReadsTheAccountAndItsLastSession)
                        {"bOpen", false}, {"bIsBill", true}, {"bWsName", "PC2"}});
     insert("BillingDetails", {{"bdBill", std::int32_t{1}}, {"bdServiceType", std::int16_t{1}},
                               {"bdServiceQuantity", 30.0}});
-    test::ManualClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    ManualClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     const auto profiles = loadLogonProfiles(clock);
     const auto hub = std::make_shared<HubWithNobody>();
 

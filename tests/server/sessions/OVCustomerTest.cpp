@@ -5,7 +5,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "tests/support/FakeCatalog.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ CatalogRow account(const QString& id, const Variant& password)
 }
 
 struct Fixture {
-    std::shared_ptr<test::ManualClock> clock =
-        std::make_shared<test::ManualClock>(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     std::shared_ptr<test::FakeCatalog> store = std::make_shared<test::FakeCatalog>();
     std::shared_ptr<OVLogonProfiles> profiles =
         std::make_shared<OVLogonProfiles>(store, std::make_shared<OVPriceLists>(store),

@@ -3,7 +3,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "tests/support/FakeCatalog.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ CatalogRow pair(const QString& customerGroup, const QString& workstationGroup, c
 }
 
 struct Fixture {
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<test::FakeCatalog> store = std::make_shared<test::FakeCatalog>();
     std::shared_ptr<OVPriceLists> priceLists = std::make_shared<OVPriceLists>(store);
     std::shared_ptr<OVSecurityProfiles> security = std::make_shared<OVSecurityProfiles>(store);

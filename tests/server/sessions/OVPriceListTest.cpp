@@ -1,7 +1,7 @@
 #include "server/sessions/OVPriceList.h"
 
 #include "common/automation/Conversions.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ Setup typed(int type, Setup more = [](OVPriceList&) {})
     };
 }
 
-std::shared_ptr<OVPriceList> makeList(const Setup& setup, const std::shared_ptr<test::ManualClock>& clock)
+std::shared_ptr<OVPriceList> makeList(const Setup& setup, const std::shared_ptr<ManualClock>& clock)
 {
     auto list = std::make_shared<OVPriceList>(*clock);
     setup(*list);
@@ -193,7 +193,7 @@ TEST(OVPriceList, CurrentAmountForEveryTariffType)
         {"script", typed(Script, [](OVPriceList& l) { l.rate = money("5"); }), 10, "0", Untouched},
         {"unknown type", typed(0, [](OVPriceList& l) { l.rate = money("5"); }), 10, "0", Untouched},
     };
-    auto clock = std::make_shared<test::ManualClock>();
+    auto clock = std::make_shared<ManualClock>();
     for (const PriceCase& c : cases) {
         clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
@@ -218,7 +218,7 @@ TEST(OVPriceList, CurrentPointsForEveryTariffType)
         {"bands repeat", intervalTable(), 130, "4", Untouched},
         {"script", typed(Script), 10, "0", Untouched},
     };
-    auto clock = std::make_shared<test::ManualClock>();
+    auto clock = std::make_shared<ManualClock>();
     for (const PriceCase& c : cases) {
         clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
@@ -265,7 +265,7 @@ TEST(OVPriceList, SessionTimeLeftForEveryTariffType)
         {"bands: none", typed(4), "2.00", "0", 10, 0, "2.00"},
         {"script", typed(Script), "2.00", "0", 10, 0, "2.00"},
     };
-    auto clock = std::make_shared<test::ManualClock>();
+    auto clock = std::make_shared<ManualClock>();
     for (const TimeLeftCase& c : cases) {
         auto list = makeList(c.setup, clock);
         Currency amount = money(c.amount);
@@ -276,7 +276,7 @@ TEST(OVPriceList, SessionTimeLeftForEveryTariffType)
 
 TEST(OVPriceList, DayAndMonthTimeLeftRunToTheEndOfTheInterval)
 {
-    auto clock = std::make_shared<test::ManualClock>(at(2024, 3, 20, 7, 0));
+    auto clock = std::make_shared<ManualClock>(at(2024, 3, 20, 7, 0));
     auto day = makeList(dayFee("2.00"), clock);
     std::int32_t timeLeft = 0;
     day->CurrentAmount(1, timeLeft, Money);
@@ -313,7 +313,7 @@ TEST(OVPriceList, IntervalOfThePresentMoment)
         {"month 31, leap February", monthFee(31, "1"), at(2024, 2, 10), at(2024, 2, 2), at(2024, 3, 2)},
         {"month 0 is the last day of the month before", monthFee(0, "1"), at(2025, 3, 5), at(2025, 2, 28), at(2025, 3, 28)},
     };
-    auto clock = std::make_shared<test::ManualClock>();
+    auto clock = std::make_shared<ManualClock>();
     for (const IntervalCase& c : cases) {
         clock->setWallClock(c.now);
         auto list = makeList(c.setup, clock);
@@ -330,7 +330,7 @@ TEST(OVPriceList, IntervalOfThePresentMoment)
 
 TEST(OVPriceList, LateBoundCallsWriteBackByReferenceArguments)
 {
-    auto clock = std::make_shared<test::ManualClock>();
+    auto clock = std::make_shared<ManualClock>();
     auto list = makeList(intervalTable(), clock);
     Arguments args{Variant(std::int32_t{130}), Variant(std::int32_t{0}), Variant(std::int16_t{0}),
                    Variant(std::int32_t{0}), Variant(std::int16_t{0})};

@@ -1,5 +1,5 @@
 #include "server/sessions/SendGate.h"
-#include "tests/support/ManualClock.h"
+#include "common/automation/ManualClock.h"
 #include "tests/support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@ namespace ov {
 namespace {
 
 struct GateFixture {
-    test::ManualClock clock;
+    ManualClock clock;
     SendGate gate{clock};
     QStringList wire;
     int a = 0, b = 0; // two senders

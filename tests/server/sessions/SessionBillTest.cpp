@@ -295,6 +295,25 @@ TEST(SessionBill, RoundingToTheStepNeverBelowTheFee)
         EXPECT_EQ(bill->rRound(Currency::fromRaw(in)), Currency::fromRaw(out)) << in;
 }
 
+// The texts of the line pass the server's text lookup: the consoles and the
+// bills show them exactly so.
+TEST(SessionBill, TheComputerUseLineCarriesTheServersTextsAndThePriceList)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    f.minutes(2);
+    const QString line =
+        QStringLiteral(" FROM BillingDetails WHERE bdServiceType = 1 AND bdBill = %1").arg(f.billOf("pc1")->BillId());
+    EXPECT_EQ(f.count("SELECT COUNT(*)" + line), 1);
+    EXPECT_EQ(textOf(f.scalar("SELECT bdServiceDescription" + line)), QStringLiteral("Computer Use"));
+    EXPECT_EQ(textOf(f.scalar("SELECT bdServiceUnit" + line)), QStringLiteral("Minutes"));
+    EXPECT_EQ(textOf(f.scalar("SELECT bdServiceRate" + line)), QStringLiteral("Hourly"));
+    EXPECT_EQ(f.count("SELECT bdServiceQuantity" + line), 3);
+}
+
 TEST(SessionBill, UrlsSplitIntoDomainAndTwoLevels)
 {
     struct Case {

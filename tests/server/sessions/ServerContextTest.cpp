@@ -1,0 +1,54 @@
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "tests/support/FakeHubStore.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+// A context that nobody filled: every service is a stand-in, so the hub and a
+// workstation run their members without checking for services, and refuse
+// what needs one.
+TEST(ServerContext, AHubRunsOnAContextThatHoldsOnlyStandIns)
+{
+    ServerContext context;
+    auto hub = std::make_shared<OVWorkstations>(context);
+    const auto ws = hub->Add(3, QStringLiteral("PC1"), 0);
+    ASSERT_NE(ws, nullptr);
+
+    for (const char* message : {"5|PC1|PC-1|10.0.0.1|Win|", "1|ann|pw|0|0|0|", "20|k|1|c:/games/x.exe|77|", "14|new|"}) {
+        QString text = QString::fromLatin1(message);
+        ws->Process(text);
+    }
+    EXPECT_EQ(ws->ActiveApp, QStringLiteral("x.exe"));
+    QString user = QStringLiteral("ann"), password = QStringLiteral("pw");
+    Variant code, text;
+    EXPECT_EQ(ws->LogonCustomer(user, password, code, text, 0, 0, 0, 0), Variant(false));
+    EXPECT_EQ(ws->wsState(), ovNoShift);
+    EXPECT_EQ(hub->doNewShift(1, QStringLiteral("ann"), QStringLiteral("pw")), OVWorkstations::ShiftRefused);
+    EXPECT_EQ(hub->readOption(QStringLiteral("AutomaticShift")), std::nullopt);
+    EXPECT_EQ(hub->hwnd(), 0);
+    hub->ConnectVirtualWorkstations();
+    EXPECT_EQ(hub->Count(), 1);
+    hub->ServerDown();
+    EXPECT_EQ(hub->Count(), 0);
+}
+
+TEST(ServerContext, PuttingInNoServiceBringsBackTheStandIn)
+{
+    ServerContext context;
+    test::FakeHubStore store;
+    EXPECT_TRUE(context.store.holdsStandIn());
+    context.store = &store;
+    EXPECT_FALSE(context.store.holdsStandIn());
+    context.log(QStringLiteral("Server"), QStringLiteral("one"));
+    context.store = nullptr;
+    EXPECT_TRUE(context.store.holdsStandIn());
+    context.log(QStringLiteral("Server"), QStringLiteral("two"));
+    EXPECT_EQ(store.logTexts(), QStringList{QStringLiteral("Server:one")});
+}
+
+} // namespace
+} // namespace ov
