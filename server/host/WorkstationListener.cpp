@@ -69,7 +69,7 @@ void WorkstationListener::acceptOne(QTcpSocket* socket)
     if (index == 0)
         return; // refused: the sink dropped the link, which closed the socket
     accepted->setIndex(index);
-    connections_[index] = Entry{socket, clock_.elapsedMs()};
+    connections_[index] = Entry{socket, clock_.elapsedMs(), std::nullopt, false};
     watch(socket, index);
     if (socket->bytesAvailable() > 0)
         readAll(index);
