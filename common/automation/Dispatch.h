@@ -29,6 +29,7 @@ constexpr bool overlaps(CallKind a, CallKind b)
 namespace DispatchErrors {
 constexpr int InvalidProcedureCall = 5;    // an argument is out of range
 constexpr int Overflow = 6;
+constexpr int PermissionDenied = 70;
 constexpr int TypeMismatch = 13;
 constexpr int ObjectRequired = 424;
 constexpr int UnknownMember = 438;         // "Object doesn't support this property or method"
