@@ -14,9 +14,10 @@
 //     +----------------------------+---------------------------------+
 //
 //   `length` counts only the CBOR bytes and is at most 16 MiB (MaxFrameSize).
-//   A larger length makes the server close the connection at once. A frame
-//   whose bytes are not one valid CBOR item, or not a message as below, is
-//   answered with an "error" message with id 0 and the connection stays open.
+//   A larger length makes the server close the connection at once. Once the
+//   access code is presented (MESSAGES), a frame whose bytes are not one valid
+//   CBOR item, or not a message as below, is answered with an "error" message
+//   with id 0 and the connection stays open.
 //
 // LIMITS
 //   Whatever a frame declares, what it may hold once read is bounded, so that
