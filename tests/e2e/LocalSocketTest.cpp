@@ -23,8 +23,9 @@ const QString ConnectionProgId = u"OVServer2004.OVConnection"_s;
 constexpr const char* RefusalLog = "no valid access code";
 // The frame that took the server to 2.8 GB: 15.3 MiB holding 8 million Empty values.
 constexpr qint64 HostileValues = 8'000'000;
-// Reading one frame may cost a small multiple of the largest frame, no more.
-constexpr qint64 MostGrowthKiB = 8 * rpc::MaxFrameSize / 1024;
+// Reading one frame may cost a small multiple of the largest frame, no more (the
+// frame itself takes one; the sanitizers' quarantine keeps freed buffers for a while).
+constexpr qint64 MostGrowthKiB = 16 * rpc::MaxFrameSize / 1024;
 #ifdef OV_SANITIZE
 constexpr int AnswerTimeoutMs = 120000;
 #else
