@@ -17,6 +17,8 @@ namespace {
 
 using namespace ov;
 
+constexpr const char* BenchAccessCode = "bench";
+
 class Counter : public Dispatchable<Counter> {
 public:
     static const MemberTable<Counter>& members()
@@ -45,6 +47,7 @@ protected:
     void run() override
     {
         rpc::ObjectServer server(path_);
+        server.setAccessCheck([](const QString& code) { return code == QLatin1String(BenchAccessCode); });
         server.registerClass(QStringLiteral("Bench.Counter"), [] { return std::make_shared<Counter>(); });
         listening_.set_value(server.listen());
         exec();
@@ -60,7 +63,7 @@ struct Loopback {
     {
         std::future<bool> ready = server.ready();
         server.start();
-        if (ready.get() && client.connectToServer(server_path()))
+        if (ready.get() && client.connectToServer(server_path(), QString::fromLatin1(BenchAccessCode)))
             counter = client.create(QStringLiteral("Bench.Counter")).value().asObject();
     }
     ~Loopback()

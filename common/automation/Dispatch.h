@@ -29,6 +29,7 @@ constexpr bool overlaps(CallKind a, CallKind b)
 namespace DispatchErrors {
 constexpr int InvalidProcedureCall = 5;    // an argument is out of range
 constexpr int Overflow = 6;
+constexpr int PermissionDenied = 70;
 constexpr int TypeMismatch = 13;
 constexpr int ObjectNotSet = 91;            // a call through an object reference that is Nothing
 constexpr int ObjectRequired = 424;

@@ -1,5 +1,6 @@
 #include "common/rpc/FrameCodec.h"
 
+#include "common/rpc/FrameLimits.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborStreamReader>
@@ -10,7 +11,7 @@ namespace ov::rpc {
 QByteArray FrameCodec::encode(const QCborValue& value)
 {
     const QByteArray body = value.toCbor();
-    if (body.size() > MaxFrameSize)
+    if (body.size() > MaxFrameSize || !FrameLimits::violation(body).isEmpty())
         return {};
     QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
     qToBigEndian(static_cast<quint32>(body.size()), frame.data());
@@ -28,10 +29,21 @@ FrameCodec::Result FrameCodec::next(QCborValue& out)
     if (buffered() < FrameHeaderSize + static_cast<qsizetype>(length))
         return Result::NeedMore;
 
-    const QByteArray body = buffer_.mid(consumed_ + FrameHeaderSize, length);
+    // Read in place, without a copy of the body: the value keeps copies of its
+    // own strings, and the buffer stays untouched until the frame is read.
+    const QByteArray body = QByteArray::fromRawData(buffer_.constData() + consumed_ + FrameHeaderSize, length);
+    const Result result = read(body, out);
     consumed_ += FrameHeaderSize + length;
     compact();
+    return result;
+}
 
+FrameCodec::Result FrameCodec::read(const QByteArray& body, QCborValue& out)
+{
+    out = QCborValue();
+    problem_ = FrameLimits::violation(body);
+    if (!problem_.isEmpty())
+        return Result::OverLimit;
     QCborStreamReader reader(body);
     out = QCborValue::fromCbor(reader);
     // The frame must hold exactly one item: trailing bytes make it bad too.

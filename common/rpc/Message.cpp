@@ -26,6 +26,8 @@ bool wellFormed(const Message& m, const QCborMap& map)
     const bool withHandle = hasInteger(map, Key::Handle);
     const bool withCall = map.value(Key::Member).isString() && validKind(map.value(Key::Kind).toInteger(-1))
         && map.value(Key::Args).isArray();
+    if (m.op == Op::Access)
+        return withId && map.value(Key::AccessCode).isString();
     if (m.op == Op::Create)
         return withId && map.value(Key::ProgId).isString();
     if (m.op == Op::Call)
@@ -44,6 +46,15 @@ bool wellFormed(const Message& m, const QCborMap& map)
 }
 
 } // namespace
+
+Message Message::access(qint64 id, const QString& accessCode)
+{
+    Message m;
+    m.op = Op::Access;
+    m.id = id;
+    m.accessCode = accessCode;
+    return m;
+}
 
 Message Message::create(qint64 id, const QString& progId)
 {
@@ -119,6 +130,8 @@ QCborValue Message::toCbor() const
     } else {
         map.insert(Key::Id, id);
     }
+    if (op == Op::Access)
+        map.insert(Key::AccessCode, accessCode);
     if (op == Op::Create)
         map.insert(Key::ProgId, progId);
     if (op == Op::Call || op == Op::Members)
@@ -157,6 +170,7 @@ std::optional<Message> Message::fromCbor(const QCborValue& value, QString* probl
     m.id = map.value(Key::Id).toInteger();
     m.handle = map.value(Key::Handle).toInteger();
     m.count = map.value(Key::Count).toInteger();
+    m.accessCode = map.value(Key::AccessCode).toString();
     m.progId = map.value(Key::ProgId).toString();
     m.member = map.value(Key::Member).toString();
     m.kind = static_cast<CallKind>(map.value(Key::Kind).toInteger(static_cast<qint64>(CallKind::Method)));

@@ -16,6 +16,7 @@ struct Message {
     qint64 id = 0;
     qint64 handle = 0;
     qint64 count = 0;
+    QString accessCode;
     QString progId;
     QString member;
     CallKind kind = CallKind::Method;
@@ -23,6 +24,7 @@ struct Message {
     QCborArray args;
     DispatchError error;
 
+    static Message access(qint64 id, const QString& accessCode);
     static Message create(qint64 id, const QString& progId);
     static Message call(qint64 id, qint64 handle, const QString& member, CallKind kind, QCborArray args);
     static Message members(qint64 id, qint64 handle);

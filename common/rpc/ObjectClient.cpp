@@ -26,10 +26,16 @@ ObjectClient::~ObjectClient()
     objects_.clear();
 }
 
-bool ObjectClient::connectToServer(const QString& socketPath, int timeoutMs)
+bool ObjectClient::connectToServer(const QString& socketPath, const QString& accessCode, int timeoutMs)
 {
     socket_->connectToServer(socketPath);
-    return socket_->waitForConnected(timeoutMs);
+    if (!socket_->waitForConnected(timeoutMs))
+        return false;
+    const DispatchResult admitted = request(Message::access(0, accessCode)).result;
+    if (admitted.ok() && admitted.value() == Variant(true))
+        return true;
+    disconnectFromServer();
+    return false;
 }
 
 void ObjectClient::disconnectFromServer()

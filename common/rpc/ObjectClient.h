@@ -27,7 +27,10 @@ public:
     explicit ObjectClient(QObject* parent = nullptr);
     ~ObjectClient() override;
 
-    bool connectToServer(const QString& socketPath, int timeoutMs = DefaultConnectTimeoutMs);
+    // Connects and presents the access code; false (and not connected) when the
+    // server cannot be reached or refuses the code.
+    bool connectToServer(const QString& socketPath, const QString& accessCode,
+                         int timeoutMs = DefaultConnectTimeoutMs);
     void disconnectFromServer();
     bool isConnected() const;
     // A call that gets no answer within this time fails and closes the connection.

@@ -74,7 +74,8 @@ bool ObjectServer::someoneAnswers() const
 void ObjectServer::acceptPending()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        auto* connection = new ServerConnection(socket, classes_, outgoingLimit_, this);
+        auto admits = [this](const QString& code) { return accessCheck_ && accessCheck_(code); };
+        auto* connection = new ServerConnection(socket, classes_, std::move(admits), outgoingLimit_, this);
         connect(connection, &ServerConnection::closed, this, &ObjectServer::forget);
         connections_.push_back(connection);
     }

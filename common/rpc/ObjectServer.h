@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace ov::rpc {
@@ -13,10 +14,14 @@ namespace ov::rpc {
 class ServerConnection;
 
 // Publishes registered classes on a Unix domain socket (mode 0660) to local
-// clients. Everything runs on the thread that owns the server, one call at a time.
+// clients that present the access code. Everything runs on the thread that owns
+// the server, one call at a time.
 class ObjectServer : public QObject {
     Q_OBJECT
 public:
+    // Whether a code that a client presents is the right one.
+    using AccessCheck = std::function<bool(const QString& code)>;
+
     // Unread bytes allowed per client before the server closes that client:
     // room for two frames of the largest size.
     static constexpr qint64 DefaultOutgoingLimit = 32 * 1024 * 1024;
@@ -25,6 +30,8 @@ public:
     ~ObjectServer() override;
 
     void registerClass(const QString& progId, ClassRegistry::Factory factory);
+    // Until a check is set, every client is refused.
+    void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
     void setOutgoingLimit(qint64 bytes) { outgoingLimit_ = bytes; }
 
     // Creates the socket file; a stale file that nobody answers on is replaced.
@@ -45,6 +52,7 @@ private:
     QString socketPath_;
     QLocalServer server_;
     ClassRegistry classes_;
+    AccessCheck accessCheck_;
     qint64 outgoingLimit_ = DefaultOutgoingLimit;
     std::vector<ServerConnection*> connections_;
     QString error_;

@@ -14,14 +14,36 @@
 //     +----------------------------+---------------------------------+
 //
 //   `length` counts only the CBOR bytes and is at most 16 MiB (MaxFrameSize).
-//   A larger length makes the server close the connection at once. A frame
-//   whose bytes are not one valid CBOR item, or not a message as below, is
-//   answered with an "error" message with id 0 and the connection stays open.
+//   A larger length makes the server close the connection at once. Once the
+//   access code is presented (MESSAGES), a frame whose bytes are not one valid
+//   CBOR item, or not a message as below, is answered with an "error" message
+//   with id 0 and the connection stays open.
+//
+// LIMITS
+//   Whatever a frame declares, what it may hold once read is bounded, so that
+//   reading one costs memory of a small multiple of the largest frame:
+//     - at most MaxItemsPerFrame CBOR data items in all (every array, map, map
+//       key, number, text, ... counts one; a Variant is two or three items);
+//     - at most MaxItemsPerArray items in any one array or map (a map's keys
+//       and values both count);
+//     - at most MaxTextBytesPerFrame bytes of text strings together, as
+//       encoded (a text in chunks counts its chunk headers too);
+//     - arrays and maps nested at most MaxNestingDepth deep.
+//   Either side refuses to send a frame past them ("a value too large to send").
+//   The server answers a received frame past them with an "error" message
+//   (id 0, code 440) and closes the connection.
 //
 // MESSAGES
 //   Every frame holds a CBOR map with text keys. "op" names the message:
 //
 //   client -> server
+//     {"op":"access",  "id":n, "accessCode":text}
+//         the first message of every connection: the access code that the
+//         server keeps as AccessCode in section [OVConnection] of ov2004.conf.
+//         The right code is answered with a result whose value is [11, true].
+//         A wrong code, or any other frame sent before the right one, is
+//         answered with an "error" of code 70 and the server closes the
+//         connection: without the code nothing can be created or reached.
 //     {"op":"create",  "id":n, "progId":text}
 //         create an object of a registered class; the result's value is an Object.
 //     {"op":"call",    "id":n, "handle":h, "member":text, "kind":k, "args":[v...]}
@@ -93,6 +115,7 @@
 //   server are notifications and return nothing to the server.
 //
 // ERROR CODES (automation error numbers)
+//   70   no access code, or a wrong one ("Permission denied")
 //   424  unknown handle ("Object required")
 //   429  unknown ProgID (the object cannot be created)
 //   438  unknown member ("Object doesn't support this property or method")
@@ -109,7 +132,14 @@ namespace ov::rpc {
 inline constexpr std::int64_t MaxFrameSize = 16 * 1024 * 1024;
 inline constexpr int FrameHeaderSize = 4;
 
+// What one frame may hold once read (LIMITS above).
+inline constexpr std::int64_t MaxItemsPerFrame = 256 * 1024;
+inline constexpr std::int64_t MaxItemsPerArray = 128 * 1024;
+inline constexpr std::int64_t MaxTextBytesPerFrame = 8 * 1024 * 1024;
+inline constexpr int MaxNestingDepth = 80;
+
 namespace Op {
+inline constexpr QLatin1StringView Access{"access"};
 inline constexpr QLatin1StringView Create{"create"};
 inline constexpr QLatin1StringView Call{"call"};
 inline constexpr QLatin1StringView Members{"members"};
@@ -122,6 +152,7 @@ inline constexpr QLatin1StringView Notify{"notify"};
 namespace Key {
 inline constexpr QLatin1StringView Op{"op"};
 inline constexpr QLatin1StringView Id{"id"};
+inline constexpr QLatin1StringView AccessCode{"accessCode"};
 inline constexpr QLatin1StringView ProgId{"progId"};
 inline constexpr QLatin1StringView Handle{"handle"};
 inline constexpr QLatin1StringView Member{"member"};
@@ -158,6 +189,7 @@ inline constexpr int Array = 8192;
 } // namespace Kind
 
 namespace Errors {
+inline constexpr int AccessDenied = 70;
 inline constexpr int UnknownHandle = 424;
 inline constexpr int UnknownProgId = 429;
 inline constexpr int Malformed = 440;

@@ -1,5 +1,6 @@
 #include "common/rpc/ServerConnection.h"
 
+#include "common/automation/OutsideCall.h"
 #include "common/rpc/ClientObjectProxy.h"
 #include "common/rpc/Protocol.h"
 
@@ -13,11 +14,12 @@ Q_LOGGING_CATEGORY(lcServer, "ov.rpc.server")
 
 } // namespace
 
-ServerConnection::ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, qint64 outgoingLimit,
-                                   QObject* parent)
+ServerConnection::ServerConnection(QLocalSocket* socket, const ClassRegistry& classes,
+                                   std::function<bool(const QString&)> admits, qint64 outgoingLimit, QObject* parent)
     : QObject(parent),
       socket_(socket),
       classes_(classes),
+      admits_(std::move(admits)),
       outgoingLimit_(outgoingLimit),
       objects_(ObjectReference::Owner::Server, this,
                [this](qint64 handle, const QString& typeName) {
@@ -45,11 +47,18 @@ void ServerConnection::readIncoming()
         case FrameCodec::Result::NeedMore:
             return;
         case FrameCodec::Result::Frame:
-            handleFrame(frame);
+            if (admitted_)
+                handleFrame(frame);
+            else
+                handleAccess(frame);
             break;
         case FrameCodec::Result::BadCbor:
+            if (!admitted_)
+                return refuseAccess(0);
             replyError(0, Errors::Malformed, QStringLiteral("The frame is not a valid CBOR value"));
             break;
+        case FrameCodec::Result::OverLimit:
+            return refuseOverLimit();
         case FrameCodec::Result::TooLong:
             drop("frame length over the limit");
             return;
@@ -74,6 +83,30 @@ void ServerConnection::handleFrame(const QCborValue& frame)
     replyError(message->id, Errors::Malformed, QStringLiteral("A client cannot send \"%1\"").arg(message->op));
 }
 
+void ServerConnection::handleAccess(const QCborValue& frame)
+{
+    QString problem;
+    const std::optional<Message> message = Message::fromCbor(frame, &problem);
+    const qint64 id = frame.toMap().value(Key::Id).toInteger();
+    if (!message || message->op != Op::Access || !admits_(message->accessCode))
+        return refuseAccess(id);
+    admitted_ = true;
+    replyResult(id, Variant(true), {});
+}
+
+// Without the right code a client learns nothing and keeps nothing open.
+void ServerConnection::refuseAccess(qint64 id)
+{
+    replyError(id, Errors::AccessDenied, QStringLiteral("Permission denied"));
+    drop("no valid access code");
+}
+
+void ServerConnection::refuseOverLimit()
+{
+    replyError(0, Errors::Malformed, frames_.problem());
+    drop("frame over the limits");
+}
+
 void ServerConnection::handleCreate(const Message& request)
 {
     const DispatchPtr object = classes_.create(request.progId);
@@ -93,7 +126,10 @@ void ServerConnection::handleCall(const Message& request)
     if (!args)
         return replyError(request.id, codec_.problemCode(), codec_.problem(), request.member);
 
-    const DispatchResult result = target->invoke(request.member, request.kind, *args);
+    const DispatchResult result = [&] {
+        OutsideCall::Scope outside;
+        return target->invoke(request.member, request.kind, *args);
+    }();
     if (!result.ok())
         return replyError(request.id, result.error().code, result.error().description, result.error().source);
     replyResult(request.id, result.value(), *args);

@@ -9,15 +9,18 @@
 #include <QLocalSocket>
 #include <QObject>
 
+#include <functional>
+
 namespace ov::rpc {
 
-// One client of the object server: answers its requests one at a time on the
-// server's thread and carries the server's one-way calls to its objects.
+// One client of the object server: once the client presented the access code,
+// answers its requests one at a time on the server's thread and carries the
+// server's one-way calls to its objects.
 class ServerConnection : public QObject {
     Q_OBJECT
 public:
-    ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, qint64 outgoingLimit,
-                     QObject* parent = nullptr);
+    ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, std::function<bool(const QString&)> admits,
+                     qint64 outgoingLimit, QObject* parent = nullptr);
     ~ServerConnection() override;
 
     // Sends a one-way call to the client's object; false when it could not be sent.
@@ -34,6 +37,9 @@ signals:
 private:
     void readIncoming();
     void handleFrame(const QCborValue& frame);
+    void handleAccess(const QCborValue& frame);
+    void refuseAccess(qint64 id);
+    void refuseOverLimit();
     void handleCreate(const Message& request);
     void handleCall(const Message& request);
     void handleMembers(const Message& request);
@@ -45,6 +51,8 @@ private:
 
     QLocalSocket* socket_;
     const ClassRegistry& classes_;
+    std::function<bool(const QString&)> admits_;
+    bool admitted_ = false;
     qint64 outgoingLimit_;
     FrameCodec frames_;
     ReferenceMapper objects_;

@@ -1,10 +1,16 @@
 #include "server/datastore/DatabaseFile.h"
 
+#include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/Schema.h"
 #include "server/datastore/Transaction.h"
 
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace ov {
 
@@ -55,6 +61,11 @@ bool DatabaseFile::createSchema(Connection& connection, StoreError& error)
 bool DatabaseFile::openOrCreate(Connection& connection, const QString& file, StoreError& error)
 {
     const bool exists = QFileInfo::exists(file);
+    if (!exists && !DatabaseFileMode::createRestricted(file)) {
+        error = {SQLITE_CANTOPEN, Source,
+                 QStringLiteral("The database %1 cannot be created: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)))};
+        return false;
+    }
     if (!(exists ? connection.open(file) : connection.create(file))) {
         error = connection.lastError();
         error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);

@@ -1,8 +1,10 @@
 #include "server/datastore/OVdb.h"
 
 #include "common/automation/Conversions.h"
+#include "common/automation/OutsideCall.h"
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/DatabaseFile.h"
+#include "server/datastore/DatabaseFileMode.h"
 
 namespace ov {
 
@@ -15,9 +17,12 @@ OVdbPtr OVdb::openProgramDatabase(StoreError& error)
 
 OVdbPtr OVdb::openDatabase(const QString& file, StoreError& error)
 {
+    const QStringList tightened = DatabaseFileMode::tighten(file);
     auto db = std::make_shared<OVdb>();
     if (!DatabaseFile::openOrCreate(*db->cnn, file, error))
         return nullptr;
+    for (const QString& line : tightened)
+        db->WriteLog(u"Server"_s, line);
     return db;
 }
 
@@ -113,21 +118,25 @@ Variant objectOrNothing(DispatchPtr object)
     return object ? Variant(std::move(object)) : Variant::null();
 }
 
+// Every bill, logon and log line goes through these connections: the server's
+// own code and its page scripts may replace them, a caller from outside may not.
+DispatchResult replaceConnection(ConnectionPtr& connection, const Arguments& args)
+{
+    if (OutsideCall::inProgress())
+        return DispatchResult::failure(DispatchErrors::PermissionDenied, u"Permission denied"_s, u"OVdb"_s);
+    connection = objectArgument<Connection>(args, 0);
+    return DispatchResult();
+}
+
 } // namespace
 
 void OVdb::addCoreMembers(MemberTable<OVdb>& table)
 {
     table
         .get(u"cnn"_s, [](OVdb& db, Arguments&) { return DispatchResult(objectOrNothing(db.cnn)); })
-        .set(u"cnn"_s, [](OVdb& db, Arguments& a) {
-            db.cnn = objectArgument<Connection>(a, 0);
-            return DispatchResult();
-        })
+        .set(u"cnn"_s, [](OVdb& db, Arguments& a) { return replaceConnection(db.cnn, a); })
         .get(u"cnhtm"_s, [](OVdb& db, Arguments&) { return DispatchResult(objectOrNothing(db.cnhtm)); })
-        .set(u"cnhtm"_s, [](OVdb& db, Arguments& a) {
-            db.cnhtm = objectArgument<Connection>(a, 0);
-            return DispatchResult();
-        })
+        .set(u"cnhtm"_s, [](OVdb& db, Arguments& a) { return replaceConnection(db.cnhtm, a); })
         .method(u"CreateCommand"_s, &OVdb::CreateCommand)
         .method(u"CreateRecordset"_s, &OVdb::CreateRecordset)
         // Null, Nothing or any value that is no recordset counts as empty.

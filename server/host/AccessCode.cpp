@@ -9,17 +9,20 @@ namespace ov {
 
 AccessCode AccessCode::loadOrCreate()
 {
-    const QString section = QString::fromLatin1(Section);
-    const QString key = QString::fromLatin1(Key);
-    QString code = RegistryModule::GetRegSetting(section, key, QString());
+    QString code = stored();
     if (code.isEmpty()) {
         code = generate();
-        RegistryModule::SaveRegSetting(section, key, code);
+        RegistryModule::SaveRegSetting(QString::fromLatin1(Section), QString::fromLatin1(Key), code);
         // A code that could not be stored is one no console can know: refuse every caller.
-        if (RegistryModule::GetRegSetting(section, key, QString()) != code)
+        if (stored() != code)
             code.clear();
     }
     return AccessCode(code);
+}
+
+QString AccessCode::stored()
+{
+    return RegistryModule::GetRegSetting(QString::fromLatin1(Section), QString::fromLatin1(Key), QString());
 }
 
 QString AccessCode::generate()

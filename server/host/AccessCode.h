@@ -4,9 +4,10 @@
 
 namespace ov {
 
-// The code a caller must present to OVConnection.Workstations. It is a random
-// text generated at the first start and kept in the settings file, which both
-// programs read and only owner and group may open.
+// The code a caller must present on the local socket and to
+// OVConnection.Workstations. It is a random text generated at the first start
+// and kept in the settings file, which both programs read and only owner and
+// group may open.
 class AccessCode {
 public:
     static constexpr const char* Section = "OVConnection";
@@ -15,6 +16,8 @@ public:
 
     // The stored code, generated and stored first when there is none.
     static AccessCode loadOrCreate();
+    // The code as the settings file holds it; empty when there is none yet.
+    static QString stored();
     explicit AccessCode(QString code) : code_(std::move(code)) {}
 
     // Compared in constant time; an empty code never matches.

@@ -2,6 +2,7 @@
 
 #include "common/rpc/ObjectClient.h"
 #include "common/settings/ChangeLang.h"
+#include "server/host/AccessCode.h"
 #include "server/host/OVConnection.h"
 
 namespace ov {
@@ -15,7 +16,7 @@ bool SecondInstance::bringRunningServerForward(const QString& socketPath)
 {
     rpc::ObjectClient client;
     client.setCallTimeout(ConnectTimeoutMs);
-    if (!client.connectToServer(socketPath, ConnectTimeoutMs))
+    if (!client.connectToServer(socketPath, AccessCode::stored(), ConnectTimeoutMs))
         return false;
     const DispatchResult created = client.create(QString::fromLatin1(OVConnection::ProgID));
     if (!created.ok() || !created.value().isObject() || !created.value().asObject())

@@ -5,7 +5,8 @@
 namespace ov {
 
 // What a second start does: says that the server already runs and asks the
-// running one, through its local object socket, to show its window.
+// running one, through its local object socket and with the access code of
+// the settings file, to show its window.
 class SecondInstance {
 public:
     static constexpr int ConnectTimeoutMs = 2000;

@@ -18,6 +18,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/host/CentralRegistration.h"
+#include "server/host/ConnectionBackend.h"
 #include "server/host/LeftBills.h"
 #include "server/host/OVdbUsageStore.h"
 #include "server/host/ProcessHostServices.h"
@@ -213,6 +214,7 @@ void ServerStartUp::publishObjects()
     process_.accessCode = AccessCode::loadOrCreate();
     process_.objects = std::make_unique<rpc::ObjectServer>(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
     ConnectionBackend* backend = &backend_;
+    process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     if (process_.steppedClock) {

@@ -193,7 +193,8 @@ OvLogonStatus OVCustomer::loadAccount(const CatalogRow& account, const QString& 
 
 bool OVCustomer::alreadyLoggedOn() const
 {
-    const std::shared_ptr<OVCustomers> logged = hub_ ? hub_->loggedCustomers() : nullptr;
+    const std::shared_ptr<const LoggedCustomersSource> hub = hub_.lock();
+    const std::shared_ptr<OVCustomers> logged = hub ? hub->loggedCustomers() : nullptr;
     return logged && logged->Item(Variant(SessionID)) != nullptr;
 }
 

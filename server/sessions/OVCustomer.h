@@ -92,7 +92,9 @@ private:
 
     std::shared_ptr<CustomerSource> store_;
     std::shared_ptr<const OVLogonProfiles> logonProfiles_;
-    std::shared_ptr<const LoggedCustomersSource> hub_;
+    // Not owned: the list of logged-on customers holds this customer, and
+    // owning its keeper back would keep both alive for ever.
+    std::weak_ptr<const LoggedCustomersSource> hub_;
     const Clock* clock_;
 };
 

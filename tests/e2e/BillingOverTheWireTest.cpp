@@ -63,6 +63,26 @@ TEST(BillingOverTheWire, TheSessionRunsMinuteByMinuteUntilTheMoneyRunsOutAndTheB
     }
 }
 
+TEST(BillingOverTheWire, NoOutsideCallerCanReplaceTheDatabaseConnectionAndLogonsGoOn)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0));
+    const DispatchPtr db = s.console->connection->call(u"OVDatabase"_s).value().asObject();
+    ASSERT_TRUE(db);
+    for (const char* connection : {"cnn", "cnhtm"}) {
+        SCOPED_TRACE(connection);
+        const DispatchResult replaced = db->setObject(QString::fromLatin1(connection), nullptr);
+        EXPECT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.error().code, DispatchErrors::PermissionDenied);
+        const DispatchResult kept = db->get(QString::fromLatin1(connection));
+        EXPECT_TRUE(kept.ok() && kept.value().isObject() && kept.value().asObject());
+    }
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    EXPECT_EQ(s.lastAttributes()[StateField], u"1"_s);
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing"_s), u"1"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
 TEST(BillingOverTheWire, ASessionCutByAKillIsStoredWithEveryChargedMinuteOnce)
 {
     constexpr int MinutesBeforeTheKill = 5;

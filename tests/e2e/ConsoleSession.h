@@ -22,14 +22,13 @@ struct ConsoleSession {
 
     bool attach(ServerUnderTest& server)
     {
-        if (!client.connectToServer(server.socketPath()))
+        if (!client.connectToServer(server.socketPath(), server.accessCode()))
             return false;
         const DispatchResult created = client.create(u"OVServer2004.OVConnection"_s);
         if (!created.ok())
             return false;
         connection = created.value().asObject();
-        const QString code = server.setting(u"OVConnection"_s, u"AccessCode"_s);
-        hub = connection->call(u"workstations"_s, {Variant(code)}).value().asObject();
+        hub = connection->call(u"workstations"_s, {Variant(server.accessCode())}).value().asObject();
         return hub && hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console))}).ok();
     }
 

@@ -82,7 +82,7 @@ TEST(HubOverTheWire, OVConnectionHandsOutTheHubOnlyForTheRightCodeAndListsOrders
     const QString code = server.setting(u"OVConnection"_s, u"AccessCode"_s);
 
     rpc::ObjectClient client;
-    ASSERT_TRUE(client.connectToServer(server.socketPath()));
+    ASSERT_TRUE(client.connectToServer(server.socketPath(), code));
     const DispatchResult created = client.create(u"OVServer2004.OVConnection"_s);
     ASSERT_TRUE(created.ok());
     const DispatchPtr connection = created.value().asObject();

@@ -20,7 +20,14 @@ using namespace Qt::StringLiterals;
 constexpr int Workstations = 1000;
 constexpr int Minutes = 10;
 constexpr int SecondsPerMinute = 60;
+#ifdef OV_SANITIZE
+// Under the sanitizers the server is many times slower: a thousand took 38 s to shut down.
+constexpr int WaitMs = 240000;
+constexpr int ShutdownMs = 180000;
+#else
 constexpr int WaitMs = 60000;
+constexpr int ShutdownMs = test::ServerUnderTest::StartTimeoutMs;
+#endif
 // What a client says to show it is alive (the server only notes the time).
 const QString Ping = u"25|"_s;
 
@@ -45,7 +52,7 @@ TEST(ManyWorkstations, AThousandStayConnectedThroughTenMinutesOfTicks)
     ASSERT_TRUE(test::runEventsUntil([&] { return all(clients, [](const auto& c) { return !c.receivedWithCode(35).isEmpty(); }); }, WaitMs));
 
     rpc::ObjectClient local;
-    ASSERT_TRUE(local.connectToServer(server.socketPath()));
+    ASSERT_TRUE(local.connectToServer(server.socketPath(), server.accessCode()));
     const DispatchResult created = local.create(u"OVServer2004.TestHooks"_s);
     ASSERT_TRUE(created.ok()) << created.error().description.toStdString();
     const DispatchPtr hooks = created.value().asObject();
@@ -71,7 +78,7 @@ TEST(ManyWorkstations, AThousandStayConnectedThroughTenMinutesOfTicks)
     ASSERT_TRUE(hub);
     EXPECT_EQ(toLong(hub->get(u"Count"_s).value()), Workstations);
     EXPECT_EQ(server.rows(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE '%disconnected!'"_s), QStringList{u"0"_s});
-    EXPECT_TRUE(server.terminate());
+    EXPECT_TRUE(server.terminate(ShutdownMs));
     EXPECT_EQ(server.exitCode(), 0);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ov {
 namespace {
 
@@ -42,6 +44,36 @@ TEST(ServerProcess, AFirstStartCreatesTheDatabaseAndTheSettingsWithAnAccessCode)
     EXPECT_TRUE(server.terminate());
 }
 
+unsigned modeOf(const QString& file)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
+
+TEST(ServerProcess, TheDatabaseFilesAreForOwnerAndGroupOnlyAndWiderOnesAreTightenedAtStart)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    const mode_t previous = ::umask(0); // whatever the umask, the files are never wider
+    const bool started = server.start();
+    ::umask(previous);
+    ASSERT_TRUE(started) << server.output().toStdString();
+    for (const QString& name : {u"ov2004.mdb"_s, u"ov2004.mdb-wal"_s, u"ov2004.mdb-shm"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(server.file(name)), 0660u);
+    }
+    ASSERT_TRUE(server.terminate());
+
+    ASSERT_EQ(::chmod(QFile::encodeName(server.file(u"ov2004.mdb"_s)).constData(), 0644), 0);
+    ASSERT_TRUE(server.start());
+    for (const QString& name : {u"ov2004.mdb"_s, u"ov2004.mdb-wal"_s, u"ov2004.mdb-shm"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(server.file(name)), 0640u);
+    }
+    EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog WHERE elEvent LIKE '%rights%'"_s),
+              QStringList{u"The rights of database file ov2004.mdb were restricted from 0644 to 0640."_s});
+    EXPECT_TRUE(server.terminate());
+}
+
 TEST(ServerProcess, AFileThatIsNotADatabaseEndsTheStartWithAClearMessageAndNoPortOpen)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
@@ -69,7 +101,7 @@ TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
 
     EXPECT_TRUE(server.running());
     rpc::ObjectClient client;
-    ASSERT_TRUE(client.connectToServer(server.socketPath()));
+    ASSERT_TRUE(client.connectToServer(server.socketPath(), server.accessCode()));
     EXPECT_TRUE(client.create(u"OVServer2004.OVConnection"_s).ok());
     EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog"_s), QStringList{u"Server activated."_s});
     EXPECT_TRUE(server.terminate());

@@ -2,6 +2,7 @@
 #include "common/rpc/Protocol.h"
 #include "tests/rpc/RpcTestSupport.h"
 
+#include <QCborArray>
 #include <QCborMap>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,81 @@ TEST(FrameCodec, BadFrameIsSkippedAndTheNextOneRead)
     EXPECT_EQ(codec.next(frame), FrameCodec::Result::BadCbor);
     ASSERT_EQ(codec.next(frame), FrameCodec::Result::Frame);
     EXPECT_EQ(frame, QCborValue(7));
+}
+
+// CBOR for tests of the limits, written item by item.
+QByteArray repeated(const char* headerHex, const char* itemHex, qint64 count, const char* trailerHex = "")
+{
+    const QByteArray item = QByteArray::fromHex(itemHex);
+    QByteArray bytes = QByteArray::fromHex(headerHex);
+    bytes.reserve(bytes.size() + item.size() * count + 1);
+    for (qint64 i = 0; i < count; ++i)
+        bytes += item;
+    return bytes + QByteArray::fromHex(trailerHex);
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '\x81') + QByteArray::fromHex("00");
+}
+
+QByteArray text(qint64 bytes)
+{
+    return QCborValue(QString(bytes, QLatin1Char('t'))).toCbor();
+}
+
+TEST(FrameCodec, FramesPastTheLimitsAreRefusedUnreadAndTheNextOneRead)
+{
+    using rpc::MaxItemsPerArray;
+    using rpc::MaxItemsPerFrame;
+    struct Case {
+        const char* name;
+        QByteArray cbor;
+        FrameCodec::Result expected;
+    };
+    const std::vector<Case> cases = {
+        {"8 million empty values", repeated("9f", "8100", 8'000'000, "ff"), FrameCodec::Result::OverLimit},
+        {"one value more than a frame holds", repeated("9f", "8100", MaxItemsPerFrame / 2, "8100ff"),
+         FrameCodec::Result::OverLimit},
+        {"as many values as a frame holds", repeated("9f", "8100", MaxItemsPerFrame / 2 - 1, "00ff"),
+         FrameCodec::Result::Frame},
+        {"an array declaring 2^63 items", QByteArray::fromHex("9b7fffffffffffffff"), FrameCodec::Result::OverLimit},
+        {"a map declaring 2^40 pairs", QByteArray::fromHex("bb0000010000000000"), FrameCodec::Result::OverLimit},
+        {"one item more than an array holds", repeated("9f", "00", MaxItemsPerArray + 1, "ff"),
+         FrameCodec::Result::OverLimit},
+        {"as many items as an array holds", repeated("9f", "00", MaxItemsPerArray, "ff"), FrameCodec::Result::Frame},
+        {"nested one level too deep", nested(rpc::MaxNestingDepth + 1), FrameCodec::Result::OverLimit},
+        {"nested as deep as allowed", nested(rpc::MaxNestingDepth), FrameCodec::Result::Frame},
+        {"text over the limit", text(rpc::MaxTextBytesPerFrame + 1), FrameCodec::Result::OverLimit},
+        {"text declared larger than the frame", QByteArray::fromHex("7b7fffffffffffffff"), FrameCodec::Result::OverLimit},
+        {"text in chunks over the limit",
+         QByteArray::fromHex("7f") + text(rpc::MaxTextBytesPerFrame / 2) + text(rpc::MaxTextBytesPerFrame / 2 + 1)
+             + QByteArray::fromHex("ff"),
+         FrameCodec::Result::OverLimit},
+        {"text up to the limit", text(rpc::MaxTextBytesPerFrame - 16), FrameCodec::Result::Frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.cbor.size(), rpc::MaxFrameSize);
+        FrameCodec codec;
+        codec.append(lengthPrefix(static_cast<quint32>(c.cbor.size())) + c.cbor + FrameCodec::encode(QCborValue(7)));
+        QCborValue frame;
+        EXPECT_EQ(codec.next(frame), c.expected);
+        EXPECT_EQ(codec.problem().isEmpty(), c.expected != FrameCodec::Result::OverLimit);
+        ASSERT_EQ(codec.next(frame), FrameCodec::Result::Frame);
+        EXPECT_EQ(frame, QCborValue(7));
+    }
+}
+
+TEST(FrameCodec, ValuesPastTheLimitsAreNotFramed)
+{
+    QCborArray tooMany;
+    for (qint64 i = 0; i <= rpc::MaxItemsPerArray; ++i)
+        tooMany.append(0);
+    EXPECT_TRUE(FrameCodec::encode(tooMany).isEmpty());
+    EXPECT_TRUE(FrameCodec::encode(QCborValue(QString(rpc::MaxTextBytesPerFrame + 1, QLatin1Char('t')))).isEmpty());
+    tooMany.removeLast();
+    EXPECT_FALSE(FrameCodec::encode(tooMany).isEmpty());
 }
 
 TEST(FrameCodec, ValueOverTheLimitIsNotFramed)

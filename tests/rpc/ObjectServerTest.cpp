@@ -23,7 +23,7 @@ const QString TestProgId = QStringLiteral("OVTest.TestObject");
 struct Session {
     explicit Session(const QString& socketPath)
     {
-        connected = client.connectToServer(socketPath);
+        connected = client.connectToServer(socketPath, peerCode());
         const DispatchResult created = client.create(QStringLiteral("ovtest.TESTOBJECT"));
         if (created.ok() && created.value().isObject())
             object = created.value().asObject();
@@ -229,9 +229,50 @@ TEST(ObjectServerSocket, StaleSocketFileIsReplacedButALiveServerIsNot)
     ASSERT_TRUE(first.listen()) << first.errorString().toStdString();
     rpc::ObjectServer second(path);
     EXPECT_FALSE(second.listen());
-    RawPeer peer(path);
+    RawPeer peer(path, QString());
     EXPECT_TRUE(peer.connected()); // the first server still owns the socket
     EXPECT_TRUE(runEventsUntil([&] { return first.connectionCount() == 1; }));
+}
+
+TEST(ObjectServerSocket, NothingIsCreatedOrReachedWithoutTheAccessCode)
+{
+    PeerServer server;
+    ASSERT_TRUE(server.started());
+    const QByteArray create = rpc::FrameCodec::encode(
+        QCborMap{{QStringLiteral("op"), QStringLiteral("create")}, {QStringLiteral("id"), 1},
+                 {QStringLiteral("progId"), TestProgId}});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a create without the code", create},
+        {"a wrong code", rpc::FrameCodec::encode(accessMessage(1, QStringLiteral("wrong"))) + create},
+        {"an empty code", rpc::FrameCodec::encode(accessMessage(1, QString())) + create},
+        {"the code with one more character", rpc::FrameCodec::encode(accessMessage(1, peerCode() + u'x')) + create},
+        {"a frame that is not CBOR", lengthPrefix(2) + QByteArray::fromHex("ffff") + create},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(server.socketPath(), QString());
+        ASSERT_TRUE(peer.connected());
+        peer.sendBytes(c.bytes);
+        const QCborMap reply = peer.readMessage();
+        EXPECT_EQ(reply.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+        EXPECT_EQ(reply.value(QStringLiteral("code")).toInteger(), rpc::Errors::AccessDenied);
+        EXPECT_TRUE(peer.waitClosed()) << "the create after the refusal was read";
+    }
+
+    rpc::ObjectClient refused;
+    EXPECT_FALSE(refused.connectToServer(server.socketPath(), QStringLiteral("wrong")));
+    EXPECT_FALSE(refused.isConnected());
+    EXPECT_EQ(refused.create(TestProgId).error().code, rpc::Errors::PeerUnavailable);
+
+    RawPeer admitted(server.socketPath(), peerCode());
+    EXPECT_EQ(admitted.accessAnswer().value(QStringLiteral("op")).toString(), QStringLiteral("result"));
+    EXPECT_EQ(admitted.accessAnswer().value(QStringLiteral("value")), QCborValue(QCborArray{11, true}));
+    admitted.sendBytes(create);
+    EXPECT_EQ(admitted.readMessage().value(QStringLiteral("op")).toString(), QStringLiteral("result"));
 }
 
 QCborMap callMessage(qint64 id, qint64 handle, const QString& member, QCborArray args = {})
@@ -241,12 +282,27 @@ QCborMap callMessage(qint64 id, qint64 handle, const QString& member, QCborArray
                     {QStringLiteral("kind"), 1},                     {QStringLiteral("args"), args}};
 }
 
+// An array of `count` Empty values as CBOR, in an array of unknown length.
+QByteArray emptyValues(qint64 count)
+{
+    QByteArray bytes = QByteArray::fromHex("9f");
+    for (qint64 i = 0; i < count; ++i)
+        bytes += QByteArray::fromHex("8100");
+    return bytes + QByteArray::fromHex("ff");
+}
+
+QByteArray framed(const QByteArray& cbor)
+{
+    return lengthPrefix(static_cast<quint32>(cbor.size())) + cbor;
+}
+
 TEST_F(ObjectServerTest, BadInputIsAnsweredOrClosedAndTheServerGoesOn)
 {
     struct Case {
         const char* name;
         QByteArray bytes;
-        int expectedCode; // 0: the server closes the connection
+        int expectedCode; // 0: no answer
+        bool closes = false;
     };
     const QByteArray garbage = QByteArray::fromHex("ffffff");
     const QByteArray create = rpc::FrameCodec::encode(
@@ -268,26 +324,30 @@ TEST_F(ObjectServerTest, BadInputIsAnsweredOrClosedAndTheServerGoesOn)
              {QCborArray{9, QCborMap{{QStringLiteral("owner"), QStringLiteral("server")},
                                      {QStringLiteral("handle"), 77}}}})),
          rpc::Errors::UnknownHandle},
-        {"length over the limit", lengthPrefix(rpc::MaxFrameSize + 1) + QByteArray(64, 'x'), 0},
+        {"array declaring more items than any frame holds", lengthPrefix(9) + QByteArray::fromHex("9b7fffffffffffffff"),
+         rpc::Errors::Malformed, true},
+        {"more values than a frame may hold", framed(emptyValues(rpc::MaxItemsPerFrame)), rpc::Errors::Malformed, true},
+        {"length over the limit", lengthPrefix(rpc::MaxFrameSize + 1) + QByteArray(64, 'x'), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RawPeer peer(server.socketPath());
+        RawPeer peer(server.socketPath(), peerCode());
         ASSERT_TRUE(peer.connected());
         peer.sendBytes(c.bytes);
-        if (c.expectedCode == 0) {
-            EXPECT_TRUE(peer.waitClosed());
-            continue;
+        if (c.expectedCode != 0) {
+            QCborMap reply = peer.readMessage();
+            if (reply.value(QStringLiteral("op")).toString() == QStringLiteral("result"))
+                reply = peer.readMessage(); // the answer to the create that set the case up
+            EXPECT_EQ(reply.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+            EXPECT_EQ(reply.value(QStringLiteral("code")).toInteger(), c.expectedCode);
         }
-        QCborMap reply = peer.readMessage();
-        if (reply.value(QStringLiteral("op")).toString() == QStringLiteral("result"))
-            reply = peer.readMessage(); // the answer to the create that set the case up
-        EXPECT_EQ(reply.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
-        EXPECT_EQ(reply.value(QStringLiteral("code")).toInteger(), c.expectedCode);
-        EXPECT_TRUE(peer.connected());
+        if (c.closes)
+            EXPECT_TRUE(peer.waitClosed());
+        else
+            EXPECT_TRUE(peer.connected());
     }
     {
-        RawPeer truncated(server.socketPath());
+        RawPeer truncated(server.socketPath(), peerCode());
         truncated.sendBytes(lengthPrefix(100) + QByteArray(10, 'x')); // and then the peer goes away
     }
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant("still here")}).value(), Variant("still here"));
@@ -303,7 +363,7 @@ TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
     ASSERT_TRUE(reader.object);
 
     // A client that registers a callback and then never reads again.
-    RawPeer stalled(server.socketPath());
+    RawPeer stalled(server.socketPath(), peerCode());
     stalled.sendFrame(QCborMap{{QStringLiteral("op"), QStringLiteral("create")}, {QStringLiteral("id"), 1},
                                {QStringLiteral("progId"), TestProgId}});
     stalled.sendFrame(callMessage(2, 1, QStringLiteral("Register"),

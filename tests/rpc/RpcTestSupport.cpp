@@ -1,10 +1,6 @@
 #include "tests/rpc/RpcTestSupport.h"
 
-#include "common/rpc/FrameCodec.h"
-
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QtEndian>
 
 namespace ov::test {
 
@@ -41,51 +37,9 @@ const MemberTable<Recorder>& Recorder::members()
     return table;
 }
 
-RawPeer::RawPeer(const QString& socketPath)
+QString peerCode()
 {
-    socket_.connectToServer(socketPath);
-    socket_.waitForConnected(5000);
-}
-
-void RawPeer::sendBytes(const QByteArray& bytes)
-{
-    socket_.write(bytes);
-    while (socket_.bytesToWrite() > 0 && socket_.waitForBytesWritten(5000)) {
-    }
-}
-
-void RawPeer::sendFrame(const QCborValue& value)
-{
-    sendBytes(rpc::FrameCodec::encode(value));
-}
-
-QCborMap RawPeer::readMessage(int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QCborValue frame;
-    while (frames_.next(frame) != rpc::FrameCodec::Result::Frame) {
-        if (deadline.hasExpired() || !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return {};
-        frames_.append(socket_.readAll());
-    }
-    return frame.toMap();
-}
-
-bool RawPeer::waitClosed(int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (socket_.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
-        socket_.waitForReadyRead(10);
-        socket_.readAll();
-    }
-    return socket_.state() == QLocalSocket::UnconnectedState;
-}
-
-QByteArray lengthPrefix(quint32 length)
-{
-    QByteArray bytes(4, Qt::Uninitialized);
-    qToBigEndian(length, bytes.data());
-    return bytes;
+    return QString::fromLatin1(PeerAccessCode);
 }
 
 } // namespace ov::test

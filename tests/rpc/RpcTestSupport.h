@@ -1,11 +1,10 @@
 #pragma once
 
 #include "common/automation/MemberTable.h"
-#include "common/rpc/FrameCodec.h"
+#include "tests/rpc/PeerAccessCode.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RawPeer.h"
 
-#include <QCborMap>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -38,23 +37,7 @@ public:
     std::vector<Variant> ticks;
 };
 
-// A client that speaks raw frames, to send what a well-behaved client never would.
-class RawPeer {
-public:
-    explicit RawPeer(const QString& socketPath);
-
-    bool connected() const { return socket_.state() == QLocalSocket::ConnectedState; }
-    void sendBytes(const QByteArray& bytes);
-    void sendFrame(const QCborValue& value);
-    // The next message from the server; an empty map when none came in time.
-    QCborMap readMessage(int timeoutMs = 5000);
-    bool waitClosed(int timeoutMs = 5000);
-
-private:
-    QLocalSocket socket_;
-    rpc::FrameCodec frames_;
-};
-
-QByteArray lengthPrefix(quint32 length);
+// The access code of the peer server.
+QString peerCode();
 
 } // namespace ov::test

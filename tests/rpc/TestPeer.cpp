@@ -7,6 +7,7 @@
 #include "common/automation/MemberTable.h"
 #include "common/rpc/ObjectClient.h"
 #include "common/rpc/ObjectServer.h"
+#include "tests/rpc/PeerAccessCode.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -116,6 +117,7 @@ int runServer(const QString& path, qint64 outgoingLimit)
     server = &objects;
     if (outgoingLimit > 0)
         objects.setOutgoingLimit(outgoingLimit);
+    objects.setAccessCheck([](const QString& code) { return code == QLatin1String(test::PeerAccessCode); });
     objects.registerClass(QStringLiteral("OVTest.TestObject"), [] { return std::make_shared<TestObject>(); });
     if (!objects.listen()) {
         std::fprintf(stderr, "listen failed: %s\n", qPrintable(objects.errorString()));
@@ -130,7 +132,7 @@ int runServer(const QString& path, qint64 outgoingLimit)
 int runClient(const QString& path)
 {
     rpc::ObjectClient client;
-    if (!client.connectToServer(path))
+    if (!client.connectToServer(path, QString::fromLatin1(test::PeerAccessCode)))
         return 1;
     const DispatchPtr object = client.create(QStringLiteral("OVTest.TestObject")).value().asObject();
     std::vector<DispatchPtr> children;

@@ -70,6 +70,11 @@ QString ServerUnderTest::setting(const QString& section, const QString& key) con
     return SettingsFile(file(QString::fromLatin1(SettingsFile::FileName))).read(section, key).value_or(QString());
 }
 
+QString ServerUnderTest::accessCode() const
+{
+    return setting(QStringLiteral("OVConnection"), QStringLiteral("AccessCode"));
+}
+
 bool ServerUnderTest::runSql(const QString& sql) const
 {
     const ConnectionPtr db = Connection::create();
@@ -111,12 +116,12 @@ QString ServerUnderTest::output()
     return output_;
 }
 
-bool ServerUnderTest::terminate()
+bool ServerUnderTest::terminate(int timeoutMs)
 {
     if (!running())
         return false;
     ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-    return waitForExit();
+    return waitForExit(timeoutMs);
 }
 
 bool ServerUnderTest::killHard()

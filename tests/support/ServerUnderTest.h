@@ -30,6 +30,8 @@ public:
     // Writes one value into the program folder's settings file.
     void setSetting(const QString& section, const QString& key, const QString& value);
     QString setting(const QString& section, const QString& key) const;
+    // The code a local-socket client presents, as the first start stored it.
+    QString accessCode() const;
     // Runs statements on the folder's database (created by a first start).
     bool runSql(const QString& sql) const;
     // The rows of a query, cells joined by "|".
@@ -39,11 +41,12 @@ public:
     // it ended instead (see exitCode and output).
     bool start(const QStringList& environment = {});
     // Sends SIGTERM and waits for the end; false when it did not end in time.
-    bool terminate();
+    bool terminate(int timeoutMs = StartTimeoutMs);
     // Sends SIGKILL, as a crash or a power cut ends the process, and waits for the end.
     bool killHard();
     bool waitForExit(int timeoutMs = StartTimeoutMs);
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    qint64 processId() const { return process_.processId(); }
     int exitCode() const { return process_.exitCode(); }
     QString output();
 

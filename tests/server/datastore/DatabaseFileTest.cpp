@@ -1,10 +1,13 @@
 #include "server/datastore/DatabaseFile.h"
+#include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/OVdb.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace ov::test {
 namespace {
@@ -24,6 +27,52 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
+
+// A crash can leave -wal and -shm files behind; whatever is wider loses what is beyond owner and group.
+TEST(DatabaseFileMode, FilesWiderThanOwnerAndGroupAreTightenedAndEachIsLoggedOnce)
+{
+    struct Case {
+        const char* file;
+        unsigned mode;
+        unsigned expected;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ov2004.mdb", 0644, 0640, "The rights of database file ov2004.mdb were restricted from 0644 to 0640."},
+        {"ov2004.mdb-wal", 0666, 0660, "The rights of database file ov2004.mdb-wal were restricted from 0666 to 0660."},
+        {"ov2004.mdb-shm", 0600, 0600, nullptr},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        writeFile(folder.file(q(c.file)), "x");
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.file(q(c.file))).constData(), c.mode), 0);
+    }
+    QStringList expectedLines;
+    for (const Case& c : cases)
+        if (c.line)
+            expectedLines << q(c.line);
+    EXPECT_EQ(DatabaseFileMode::tighten(databaseIn(folder)), expectedLines);
+    for (const Case& c : cases)
+        EXPECT_EQ(modeOf(folder.file(q(c.file))), c.expected) << c.file;
+    EXPECT_TRUE(DatabaseFileMode::tighten(databaseIn(folder)).isEmpty()) << "tightened once";
+}
+
+TEST(DatabaseFileMode, ANewFileIsOwnerAndGroupOnlyWhateverTheUmask)
+{
+    TempFolder folder;
+    const mode_t previous = ::umask(0);
+    const bool created = DatabaseFileMode::createRestricted(databaseIn(folder));
+    ::umask(previous);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(modeOf(databaseIn(folder)), 0660u);
+    EXPECT_FALSE(DatabaseFileMode::createRestricted(databaseIn(folder))) << "an existing file is never taken over";
 }
 
 TEST(DatabaseFile, TheFirstStartCreatesTheDatabaseAndALaterStartKeepsItsRows)

@@ -1,3 +1,4 @@
+#include "common/automation/OutsideCall.h"
 #include "tests/support/StoreFixture.h"
 
 namespace ov::test {
@@ -34,6 +35,24 @@ TEST_F(OVdbTest, AWriteLogThatFailsLeavesNoTraceAndDoesNotThrow)
     db->WriteLog(q("Server"), q("lost"));
     ASSERT_TRUE(db->cnn->open());
     EXPECT_EQ(read(q("SELECT * FROM EventLog"))->recordCount(), 0);
+}
+
+TEST_F(OVdbTest, OnlyTheServersOwnCallersMayReplaceItsConnections)
+{
+    const ConnectionPtr own = db->cnn;
+    const ConnectionPtr other = Connection::create();
+    {
+        OutsideCall::Scope outside;
+        const DispatchResult refused = db->setObject(q("cnn"), other);
+        EXPECT_EQ(refused.error().code, DispatchErrors::PermissionDenied);
+        EXPECT_EQ(db->setObject(q("CNHTM"), nullptr).error().code, DispatchErrors::PermissionDenied);
+    }
+    EXPECT_EQ(db->cnn, own);
+    EXPECT_TRUE(db->cnhtm);
+
+    // A page script runs in the process and may.
+    EXPECT_TRUE(db->setObject(q("cnn"), other).ok());
+    EXPECT_EQ(db->cnn, other);
 }
 
 TEST_F(OVdbTest, ABillAddedThroughTheBillsQueryLandsInBillingWithItsIdAtOnce)

@@ -31,6 +31,19 @@ int refusals(const QStringList& sent)
     return n;
 }
 
+// The logon's list holds each logged-on customer; the customer's look back at
+// the logon must not own it, or neither is ever freed.
+TEST(CustomerLogon, ALoggedOnCustomerDoesNotKeepTheLogonAlive)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 10);
+    auto client = f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    ASSERT_EQ(f.logon->loggedCustomers()->Count(), 1);
+    EXPECT_EQ(f.logon.use_count(), 1) << "something besides its keeper owns the logon";
+}
+
 struct RefusalCase {
     const char* what;
     int code;

@@ -1,0 +1,103 @@
+#include "common/rpc/FrameLimits.h"
+
+#include "common/rpc/Protocol.h"
+
+#include <QCborStreamReader>
+
+#include <vector>
+
+namespace ov::rpc {
+namespace {
+
+class LimitWalk {
+public:
+    explicit LimitWalk(const QByteArray& body) : reader_(body) {}
+
+    QString run()
+    {
+        while (problem_.isEmpty() && reader_.lastError() == QCborError::NoError) {
+            if (reader_.hasNext())
+                visitItem();
+            else if (open_.empty())
+                break;
+            else
+                leaveContainer();
+        }
+        return problem_;
+    }
+
+private:
+    void visitItem()
+    {
+        if (++items_ > MaxItemsPerFrame)
+            return fail(QStringLiteral("The frame holds more than %1 values").arg(MaxItemsPerFrame));
+        if (!open_.empty() && ++open_.back() > MaxItemsPerArray)
+            return fail(QStringLiteral("An array holds more than %1 items").arg(MaxItemsPerArray));
+        if (reader_.isArray() || reader_.isMap())
+            return enterContainer();
+        if (reader_.isString())
+            return skipText();
+        reader_.next();
+    }
+
+    void enterContainer()
+    {
+        if (reader_.isLengthKnown() && declaredItems() > static_cast<quint64>(MaxItemsPerArray))
+            return fail(QStringLiteral("An array holds more than %1 items").arg(MaxItemsPerArray));
+        if (static_cast<int>(open_.size()) >= MaxNestingDepth)
+            return fail(QStringLiteral("Values nested more than %1 deep").arg(MaxNestingDepth));
+        if (reader_.enterContainer())
+            open_.push_back(0);
+    }
+
+    quint64 declaredItems() const
+    {
+        const quint64 length = reader_.length();
+        // A map's keys and values both count; no real length comes near the overflow.
+        return reader_.isMap() && length <= static_cast<quint64>(MaxItemsPerArray) ? 2 * length : length;
+    }
+
+    void leaveContainer()
+    {
+        open_.pop_back();
+        reader_.leaveContainer();
+    }
+
+    // Text costs twice its bytes once read; byte strings (which no value
+    // uses) cost their bytes and are bounded by the frame.
+    void skipText()
+    {
+        // A text's declared size is checked before it is read; a text in
+        // chunks is counted by the bytes it spans, its chunk headers included.
+        const qsizetype declared = reader_.currentStringChunkSize();
+        const qint64 start = reader_.currentOffset();
+        if (declared > MaxTextBytesPerFrame - textBytes_)
+            return failText();
+        if (reader_.next())
+            textBytes_ += reader_.currentOffset() - start;
+        if (textBytes_ > MaxTextBytesPerFrame)
+            failText();
+    }
+
+    void failText()
+    {
+        fail(QStringLiteral("The frame holds more than %1 bytes of text").arg(MaxTextBytesPerFrame));
+    }
+
+    void fail(const QString& problem) { problem_ = problem; }
+
+    QCborStreamReader reader_;
+    std::vector<qint64> open_; // items seen so far in each container being walked
+    qint64 items_ = 0;
+    qint64 textBytes_ = 0;
+    QString problem_;
+};
+
+} // namespace
+
+QString FrameLimits::violation(const QByteArray& body)
+{
+    return LimitWalk(body).run();
+}
+
+} // namespace ov::rpc

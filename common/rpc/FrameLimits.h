@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ov::rpc {
+
+// Checks what one frame's CBOR would hold once read, before anything of it is
+// built: a few bytes can declare millions of nested values, and each of those
+// costs a hundred times its bytes in memory. Walks the bytes with a stream
+// reader, so the check itself holds nothing but a counter per open container.
+class FrameLimits {
+public:
+    // Empty when the body stays within the limits of Protocol.h (or is not
+    // valid CBOR, which the caller finds out when it reads it); otherwise what
+    // it exceeds.
+    static QString violation(const QByteArray& body);
+};
+
+} // namespace ov::rpc
