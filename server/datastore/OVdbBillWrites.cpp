@@ -173,7 +173,9 @@ StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUs
 
 StoreResult<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
 {
-    return runWriter(u"UPDATE Billing SET bOpen = 0, bSynchID = :pSID WHERE bID = :pID"_s,
+    static const QString text = u"UPDATE %1 SET %2 = 0, %3 = :pSID WHERE %4 = :pID"_s
+        .arg(Billing::table, Billing::bOpen, Billing::bSynchID, Billing::bID);
+    return runWriter(text,
                      {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
 }
 
@@ -194,7 +196,9 @@ StoreResult<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
 
 StoreResult<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
 {
-    return runWriter(u"UPDATE Billing SET bIsBill = -1, bSynchID = :pSID WHERE bID = :pID AND bIsBill = 0"_s,
+    static const QString text = u"UPDATE %1 SET %2 = -1, %3 = :pSID WHERE %4 = :pID AND %2 = 0"_s
+        .arg(Billing::table, Billing::bIsBill, Billing::bSynchID, Billing::bID);
+    return runWriter(text,
                      {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
 }
 

@@ -56,6 +56,8 @@ inline constexpr Column bdUnroundedAmount{"bdUnroundedAmount"};
 inline constexpr Column bdLPAmount{"bdLPAmount"};
 inline constexpr Column bdLPUnroundedAmount{"bdLPUnroundedAmount"};
 inline constexpr Column bdLoyaltyPoints{"bdLoyaltyPoints"};
+inline constexpr Column bdWsName{"bdWsName"};
+inline constexpr Column bdServiceRate{"bdServiceRate"};
 
 // A line's amounts, by the same rule as its bill's.
 struct AmountColumns {
