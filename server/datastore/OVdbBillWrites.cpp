@@ -96,13 +96,15 @@ QString lineAmountAssignments(bool loyalty)
 
 RecordsetPtr OVdb::billRow(std::int32_t id)
 {
-    return runReader(u"SELECT * FROM Billing WHERE bID = :pID"_s, {{u"pID"_s, P::Long, id}});
+    static const QString text = u"SELECT * FROM %1 WHERE %2 = :pID"_s.arg(Billing::table, Billing::bID);
+    return runReader(text, {{u"pID"_s, P::Long, id}});
 }
 
 RecordsetPtr OVdb::computerUseLineOf(std::int32_t billId)
 {
-    return runReader(u"SELECT * FROM BillingDetails WHERE bdBill = :pBill AND bdServiceType = 1 ORDER BY bdID LIMIT 1"_s,
-                     {{u"pBill"_s, P::Long, billId}});
+    static const QString text = u"SELECT * FROM %1 WHERE %2 = :pBill AND %3 = 1 ORDER BY %4 LIMIT 1"_s.arg(
+        BillingDetails::table, BillingDetails::bdBill, BillingDetails::bdServiceType, BillingDetails::bdID);
+    return runReader(text, {{u"pBill"_s, P::Long, billId}});
 }
 
 StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
@@ -131,9 +133,10 @@ StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow&
 StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bWsName = :pWsName, bOpen = -1, bIsBill = 0,"
-               " bTimeLeft = :pTimeLeft, bCredit = :pCredit, bLoyaltyPoints = :pPoints WHERE bID = :pID"_s
-            .arg(billAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pWsName, %5 = -1, %6 = 0, %7 = :pTimeLeft, %8 = :pCredit,"
+               " %9 = :pPoints WHERE %10 = :pID"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bCustomer, Billing::bWsName, Billing::bOpen,
+                 Billing::bIsBill, Billing::bTimeLeft, Billing::bCredit, Billing::bLoyaltyPoints, Billing::bID);
     });
     return runWriter(texts[row.loyalty], withKey(runningBillMinuteParameters(row), {u"pID"_s, P::Long, id}));
 }
@@ -164,9 +167,10 @@ StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const Compute
 StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE BillingDetails SET bdServiceQuantity = :pMinutes, bdServiceRate = :pRate, %1,"
-               " bdWsName = :pWsName, bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s
-            .arg(lineAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2 = :pMinutes, %3 = :pRate, %4, %5 = :pWsName, %6 = :pPoints WHERE %7 = :pLine"_s
+            .arg(BillingDetails::table, BillingDetails::bdServiceQuantity, BillingDetails::bdServiceRate,
+                 lineAmountAssignments(loyalty), BillingDetails::bdWsName, BillingDetails::bdLoyaltyPoints,
+                 BillingDetails::bdID);
     });
     return runWriter(texts[row.loyalty], withKey(computerUseMinuteParameters(row), {u"pLine"_s, P::Long, lineId}));
 }

@@ -58,6 +58,7 @@ inline constexpr Column bdLPUnroundedAmount{"bdLPUnroundedAmount"};
 inline constexpr Column bdLoyaltyPoints{"bdLoyaltyPoints"};
 inline constexpr Column bdWsName{"bdWsName"};
 inline constexpr Column bdServiceRate{"bdServiceRate"};
+inline constexpr Column bdServiceType{"bdServiceType"};
 
 // A line's amounts, by the same rule as its bill's.
 struct AmountColumns {
