@@ -122,10 +122,13 @@ StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
 StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bTime = :pTime, bWsName = :pWsName, bShift = :pShift,"
-               " bOpen = -1, bIsBill = 0, bTimeLeft = :pTimeLeft, bCredit = :pCredit, bCustomerGroup = :pGroup,"
-               " bSite = :pSite, bLoyaltyPoints = :pPoints, bIsLoyaltyBill = :pLoyalty, bEmployee = :pEmployee"
-               " WHERE bID = :pID"_s.arg(billAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pTime, %5 = :pWsName, %6 = :pShift, %7 = -1, %8 = 0,"
+               " %9 = :pTimeLeft, %10 = :pCredit, %11 = :pGroup, %12 = :pSite, %13 = :pPoints, %14 = :pLoyalty,"
+               " %15 = :pEmployee WHERE %16 = :pID"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bCustomer, Billing::bTime, Billing::bWsName,
+                 Billing::bShift, Billing::bOpen, Billing::bIsBill, Billing::bTimeLeft, Billing::bCredit,
+                 Billing::bCustomerGroup, Billing::bSite, Billing::bLoyaltyPoints, Billing::bIsLoyaltyBill,
+                 Billing::bEmployee, Billing::bID);
     });
     return runWriter(texts[row.loyalty], withKey(runningBillParameters(row), {u"pID"_s, P::Long, id}));
 }
@@ -156,10 +159,15 @@ StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
 StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE BillingDetails SET bdBill = :pBill, bdServiceType = 1, bdServiceID = 'Computer Use',"
-               " bdServiceDescription = :pDescription, bdServiceStartupTime = :pStart, bdServiceQuantity = :pMinutes,"
-               " bdServiceUnit = :pUnit, bdServiceRate = :pRate, %1, bdWsName = :pWsName, bdSite = :pSite,"
-               " bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s.arg(lineAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2 = :pBill, %3 = 1, %4 = 'Computer Use', %5 = :pDescription, %6 = :pStart,"
+               " %7 = :pMinutes, %8 = :pUnit, %9 = :pRate, %10, %11 = :pWsName, %12 = :pSite, %13 = :pPoints"
+               " WHERE %14 = :pLine"_s
+            .arg(BillingDetails::table, BillingDetails::bdBill, BillingDetails::bdServiceType,
+                 BillingDetails::bdServiceID, BillingDetails::bdServiceDescription,
+                 BillingDetails::bdServiceStartupTime, BillingDetails::bdServiceQuantity,
+                 BillingDetails::bdServiceUnit, BillingDetails::bdServiceRate, lineAmountAssignments(loyalty),
+                 BillingDetails::bdWsName, BillingDetails::bdSite, BillingDetails::bdLoyaltyPoints,
+                 BillingDetails::bdID);
     });
     return runWriter(texts[row.loyalty], withKey(computerUseParameters(row), {u"pLine"_s, P::Long, lineId}));
 }
