@@ -96,13 +96,15 @@ QString lineAmountAssignments(bool loyalty)
 
 RecordsetPtr OVdb::billRow(std::int32_t id)
 {
-    return runReader(u"SELECT * FROM Billing WHERE bID = :pID"_s, {{u"pID"_s, P::Long, id}});
+    static const QString text = u"SELECT * FROM %1 WHERE %2 = :pID"_s.arg(Billing::table, Billing::bID);
+    return runReader(text, {{u"pID"_s, P::Long, id}});
 }
 
 RecordsetPtr OVdb::computerUseLineOf(std::int32_t billId)
 {
-    return runReader(u"SELECT * FROM BillingDetails WHERE bdBill = :pBill AND bdServiceType = 1 ORDER BY bdID LIMIT 1"_s,
-                     {{u"pBill"_s, P::Long, billId}});
+    static const QString text = u"SELECT * FROM %1 WHERE %2 = :pBill AND %3 = 1 ORDER BY %4 LIMIT 1"_s.arg(
+        BillingDetails::table, BillingDetails::bdBill, BillingDetails::bdServiceType, BillingDetails::bdID);
+    return runReader(text, {{u"pBill"_s, P::Long, billId}});
 }
 
 StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
@@ -120,10 +122,13 @@ StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
 StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bTime = :pTime, bWsName = :pWsName, bShift = :pShift,"
-               " bOpen = -1, bIsBill = 0, bTimeLeft = :pTimeLeft, bCredit = :pCredit, bCustomerGroup = :pGroup,"
-               " bSite = :pSite, bLoyaltyPoints = :pPoints, bIsLoyaltyBill = :pLoyalty, bEmployee = :pEmployee"
-               " WHERE bID = :pID"_s.arg(billAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pTime, %5 = :pWsName, %6 = :pShift, %7 = -1, %8 = 0,"
+               " %9 = :pTimeLeft, %10 = :pCredit, %11 = :pGroup, %12 = :pSite, %13 = :pPoints, %14 = :pLoyalty,"
+               " %15 = :pEmployee WHERE %16 = :pID"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bCustomer, Billing::bTime, Billing::bWsName,
+                 Billing::bShift, Billing::bOpen, Billing::bIsBill, Billing::bTimeLeft, Billing::bCredit,
+                 Billing::bCustomerGroup, Billing::bSite, Billing::bLoyaltyPoints, Billing::bIsLoyaltyBill,
+                 Billing::bEmployee, Billing::bID);
     });
     return runWriter(texts[row.loyalty], withKey(runningBillParameters(row), {u"pID"_s, P::Long, id}));
 }
@@ -131,9 +136,10 @@ StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow&
 StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE Billing SET %1, bCustomer = :pCustomer, bWsName = :pWsName, bOpen = -1, bIsBill = 0,"
-               " bTimeLeft = :pTimeLeft, bCredit = :pCredit, bLoyaltyPoints = :pPoints WHERE bID = :pID"_s
-            .arg(billAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pWsName, %5 = -1, %6 = 0, %7 = :pTimeLeft, %8 = :pCredit,"
+               " %9 = :pPoints WHERE %10 = :pID"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bCustomer, Billing::bWsName, Billing::bOpen,
+                 Billing::bIsBill, Billing::bTimeLeft, Billing::bCredit, Billing::bLoyaltyPoints, Billing::bID);
     });
     return runWriter(texts[row.loyalty], withKey(runningBillMinuteParameters(row), {u"pID"_s, P::Long, id}));
 }
@@ -153,10 +159,15 @@ StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
 StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE BillingDetails SET bdBill = :pBill, bdServiceType = 1, bdServiceID = 'Computer Use',"
-               " bdServiceDescription = :pDescription, bdServiceStartupTime = :pStart, bdServiceQuantity = :pMinutes,"
-               " bdServiceUnit = :pUnit, bdServiceRate = :pRate, %1, bdWsName = :pWsName, bdSite = :pSite,"
-               " bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s.arg(lineAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2 = :pBill, %3 = 1, %4 = 'Computer Use', %5 = :pDescription, %6 = :pStart,"
+               " %7 = :pMinutes, %8 = :pUnit, %9 = :pRate, %10, %11 = :pWsName, %12 = :pSite, %13 = :pPoints"
+               " WHERE %14 = :pLine"_s
+            .arg(BillingDetails::table, BillingDetails::bdBill, BillingDetails::bdServiceType,
+                 BillingDetails::bdServiceID, BillingDetails::bdServiceDescription,
+                 BillingDetails::bdServiceStartupTime, BillingDetails::bdServiceQuantity,
+                 BillingDetails::bdServiceUnit, BillingDetails::bdServiceRate, lineAmountAssignments(loyalty),
+                 BillingDetails::bdWsName, BillingDetails::bdSite, BillingDetails::bdLoyaltyPoints,
+                 BillingDetails::bdID);
     });
     return runWriter(texts[row.loyalty], withKey(computerUseParameters(row), {u"pLine"_s, P::Long, lineId}));
 }
@@ -164,16 +175,19 @@ StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const Compute
 StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE BillingDetails SET bdServiceQuantity = :pMinutes, bdServiceRate = :pRate, %1,"
-               " bdWsName = :pWsName, bdLoyaltyPoints = :pPoints WHERE bdID = :pLine"_s
-            .arg(lineAmountAssignments(loyalty));
+        return u"UPDATE %1 SET %2 = :pMinutes, %3 = :pRate, %4, %5 = :pWsName, %6 = :pPoints WHERE %7 = :pLine"_s
+            .arg(BillingDetails::table, BillingDetails::bdServiceQuantity, BillingDetails::bdServiceRate,
+                 lineAmountAssignments(loyalty), BillingDetails::bdWsName, BillingDetails::bdLoyaltyPoints,
+                 BillingDetails::bdID);
     });
     return runWriter(texts[row.loyalty], withKey(computerUseMinuteParameters(row), {u"pLine"_s, P::Long, lineId}));
 }
 
 StoreResult<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
 {
-    return runWriter(u"UPDATE Billing SET bOpen = 0, bSynchID = :pSID WHERE bID = :pID"_s,
+    static const QString text = u"UPDATE %1 SET %2 = 0, %3 = :pSID WHERE %4 = :pID"_s
+        .arg(Billing::table, Billing::bOpen, Billing::bSynchID, Billing::bID);
+    return runWriter(text,
                      {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
 }
 
@@ -194,7 +208,9 @@ StoreResult<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
 
 StoreResult<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
 {
-    return runWriter(u"UPDATE Billing SET bIsBill = -1, bSynchID = :pSID WHERE bID = :pID AND bIsBill = 0"_s,
+    static const QString text = u"UPDATE %1 SET %2 = -1, %3 = :pSID WHERE %4 = :pID AND %2 = 0"_s
+        .arg(Billing::table, Billing::bIsBill, Billing::bSynchID, Billing::bID);
+    return runWriter(text,
                      {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
 }
 

@@ -23,24 +23,28 @@ using P = ParameterType;
 QString billWriteText(bool loyalty)
 {
     const Billing::AmountColumns c = Billing::amountColumns(loyalty);
-    return u"UPDATE Billing SET %1 = :pAmount, %2 = :pUnroundedAmount, bWsName = :pWsName, bOpen = :pOpen,"
-           " bIsBill = -1, bSynchID = :pSID, bSite = :pSite, bLoyaltyPoints = :pPoints, bEmployee = :pEmployee"
-           " WHERE bID = :pID"_s.arg(c.amount, c.unroundedAmount);
+    return u"UPDATE %1 SET %2 = :pAmount, %3 = :pUnroundedAmount, %4 = :pWsName, %5 = :pOpen, %6 = -1, %7 = :pSID,"
+           " %8 = :pSite, %9 = :pPoints, %10 = :pEmployee WHERE %11 = :pID"_s
+        .arg(Billing::table, c.amount, c.unroundedAmount, Billing::bWsName, Billing::bOpen, Billing::bIsBill,
+             Billing::bSynchID, Billing::bSite, Billing::bLoyaltyPoints, Billing::bEmployee, Billing::bID);
 }
 
 QString billingDetailsWriteText(bool loyalty)
 {
     const BillingDetails::AmountColumns c = BillingDetails::amountColumns(loyalty);
-    return u"UPDATE BillingDetails SET %1 = :pAmount, %2 = :pUnroundedAmount, bdWsName = :pWsName,"
-           " bdServiceQuantity = :pServiceQuantity, bdServiceRate = :pServiceRate, bdLoyaltyPoints = :pPoints"
-           " WHERE bdBill = :pID AND bdID = :pBillDetailID"_s.arg(c.amount, c.unroundedAmount);
+    return u"UPDATE %1 SET %2 = :pAmount, %3 = :pUnroundedAmount, %4 = :pWsName, %5 = :pServiceQuantity,"
+           " %6 = :pServiceRate, %7 = :pPoints WHERE %8 = :pID AND %9 = :pBillDetailID"_s
+        .arg(BillingDetails::table, c.amount, c.unroundedAmount, BillingDetails::bdWsName,
+             BillingDetails::bdServiceQuantity, BillingDetails::bdServiceRate, BillingDetails::bdLoyaltyPoints,
+             BillingDetails::bdBill, BillingDetails::bdID);
 }
 
 } // namespace
 
 StoreResult<int> OVdb::MakeAllBills()
 {
-    return runWriter(u"UPDATE Billing SET bIsBill = -1 WHERE bIsBill = 0"_s);
+    static const QString text = u"UPDATE %1 SET %2 = -1 WHERE %2 = 0"_s.arg(Billing::table, Billing::bIsBill);
+    return runWriter(text);
 }
 
 RecordsetPtr OVdb::Bill(std::int32_t pBill)
@@ -55,7 +59,9 @@ RecordsetPtr OVdb::OpenBills()
 
 StoreResult<int> OVdb::CloseBill(std::int32_t pID)
 {
-    return runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
+    static const QString text = u"UPDATE %1 SET %2 = 0 WHERE %3 = :pID"_s
+        .arg(Billing::table, Billing::bOpen, Billing::bID);
+    return runWriter(text, {{u"pID"_s, P::Long, pID}});
 }
 
 // The statement names its bill id pCustomerID; it is the bill's id all the same.
@@ -70,13 +76,16 @@ StoreResult<int> OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_
 
 StoreResult<int> OVdb::openBill(std::int32_t pID)
 {
-    return runWriter(u"UPDATE Billing SET bOpen = -1, bSynchID = 0 WHERE bID = :pID"_s, {{u"pID"_s, P::Long, pID}});
+    static const QString text = u"UPDATE %1 SET %2 = -1, %3 = 0 WHERE %4 = :pID"_s
+        .arg(Billing::table, Billing::bOpen, Billing::bSynchID, Billing::bID);
+    return runWriter(text, {{u"pID"_s, P::Long, pID}});
 }
 
 StoreResult<int> OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints)
 {
-    return runWriter(u"UPDATE Billing SET bAmount = :pAmount, bUnroundedAmount = :pUnroundedAmount,"
-              " bLoyaltyPoints = :pAwardedPoints WHERE bID = :pID"_s,
+    static const QString text = u"UPDATE %1 SET %2 = :pAmount, %3 = :pUnroundedAmount, %4 = :pAwardedPoints WHERE %5 = :pID"_s
+        .arg(Billing::table, Billing::bAmount, Billing::bUnroundedAmount, Billing::bLoyaltyPoints, Billing::bID);
+    return runWriter(text,
               {{u"pID"_s, P::Long, pID},
                {u"pAmount"_s, P::Currency, pAmount},
                {u"pUnroundedAmount"_s, P::Currency, pUnroundedAmount},
@@ -122,19 +131,25 @@ RecordsetPtr OVdb::RecentBills()
 // As in BillPayment, the bill id goes by the name pCustomerID.
 StoreResult<int> OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
 {
-    return runWriter(u"UPDATE Billing SET bCredit = :pCreditAmount WHERE bID = :pCustomerID"_s,
+    static const QString text = u"UPDATE %1 SET %2 = :pCreditAmount WHERE %3 = :pCustomerID"_s
+        .arg(Billing::table, Billing::bCredit, Billing::bID);
+    return runWriter(text,
               {{u"pCustomerID"_s, P::Long, pID}, {u"pCreditAmount"_s, P::Currency, pAmount}});
 }
 
 StoreResult<int> OVdb::ResetBillingHistory(const QString& CustomerID)
 {
-    return runWriter(u"UPDATE Billing SET bOpen = 0 WHERE bCustomer = :CustomerID AND bOpen = -1 AND bIsBill = -1"_s,
+    static const QString text = u"UPDATE %1 SET %2 = 0 WHERE %3 = :CustomerID AND %2 = -1 AND %4 = -1"_s
+        .arg(Billing::table, Billing::bOpen, Billing::bCustomer, Billing::bIsBill);
+    return runWriter(text,
               {{u"CustomerID"_s, P::Text, CustomerID}});
 }
 
 StoreResult<int> OVdb::toNewShift(std::int32_t pShift)
 {
-    return runWriter(u"UPDATE Billing SET bShift = :pShift WHERE bOpen = -1 OR bIsBill = 0"_s,
+    static const QString text = u"UPDATE %1 SET %2 = :pShift WHERE %3 = -1 OR %4 = 0"_s
+        .arg(Billing::table, Billing::bShift, Billing::bOpen, Billing::bIsBill);
+    return runWriter(text,
               {{u"pShift"_s, P::Long, pShift}});
 }
 

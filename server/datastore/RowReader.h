@@ -1,9 +1,7 @@
 #pragma once
 
-#include "common/automation/AutomationDate.h"
-#include "common/automation/Conversions.h"
-#include "common/automation/Currency.h"
 #include "common/automation/Variant.h"
+#include "common/automation/VariantConversion.h"
 #include "server/datastore/Recordset.h"
 
 #include <QString>
@@ -14,28 +12,14 @@
 namespace ov {
 
 // A stored value as V: nullopt for Null, Empty or a value that does not
-// convert, by the conversions late-bound callers get.
+// convert. Apart from Null and Empty, which a column reads as no value, the
+// conversion is the one late-bound callers get for a parameter of type V.
 template <class V>
 std::optional<V> columnValue(const Variant& value)
 {
     if (value.isNull() || value.isEmpty())
         return std::nullopt;
-    if constexpr (std::is_same_v<V, QString>)
-        return toText(value);
-    else if constexpr (std::is_same_v<V, std::int32_t>)
-        return toLong(value);
-    else if constexpr (std::is_same_v<V, std::int16_t>)
-        return toInteger(value);
-    else if constexpr (std::is_same_v<V, double>)
-        return toDouble(value);
-    else if constexpr (std::is_same_v<V, bool>)
-        return toBoolean(value);
-    else if constexpr (std::is_same_v<V, Currency>)
-        return toCurrency(value);
-    else if constexpr (std::is_same_v<V, AutomationDate>)
-        return toDate(value);
-    else
-        static_assert(sizeof(V) == 0, "no column conversion for this type");
+    return VariantConversion<V>::from(value);
 }
 
 // The one way a row is read by column: get<V>(column) is the value or nullopt.

@@ -56,6 +56,13 @@ inline constexpr Column bdUnroundedAmount{"bdUnroundedAmount"};
 inline constexpr Column bdLPAmount{"bdLPAmount"};
 inline constexpr Column bdLPUnroundedAmount{"bdLPUnroundedAmount"};
 inline constexpr Column bdLoyaltyPoints{"bdLoyaltyPoints"};
+inline constexpr Column bdWsName{"bdWsName"};
+inline constexpr Column bdServiceRate{"bdServiceRate"};
+inline constexpr Column bdServiceType{"bdServiceType"};
+inline constexpr Column bdServiceID{"bdServiceID"};
+inline constexpr Column bdServiceDescription{"bdServiceDescription"};
+inline constexpr Column bdServiceUnit{"bdServiceUnit"};
+inline constexpr Column bdSite{"bdSite"};
 
 // A line's amounts, by the same rule as its bill's.
 struct AmountColumns {

@@ -62,7 +62,7 @@ struct ServerProcess {
     // write on the database's one connection, so a counter moves with its change.
     std::unique_ptr<BillStore> billStore;
     std::unique_ptr<SynchCounters> counters;
-    BillingServices billing;
+    std::unique_ptr<BillingServices> billing;
     std::shared_ptr<CustomerLogon> logon;
     std::optional<AccessCode> accessCode;
 

@@ -135,9 +135,8 @@ void ServerStartUp::loadCounters()
     process_.billStore = std::make_unique<BillStore>(process_.database);
     process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
     process_.counters->LoadLocalSynchID();
-    process_.billing.store = process_.billStore.get();
-    process_.billing.counters = process_.counters.get();
-    process_.context.billing = &process_.billing;
+    process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
+    process_.context.billing = process_.billing.get();
     process_.context.writeRound = process_.billStore.get();
 }
 
@@ -167,10 +166,10 @@ void ServerStartUp::loadTariffCatalogues()
 
 void ServerStartUp::startCustomerSessions()
 {
-    process_.billing.priceLists = process_.priceLists;
-    process_.billing.logonProfiles = process_.logonProfiles;
-    process_.billing.customers = process_.catalog;
-    process_.logon = std::make_shared<CustomerLogon>(process_.context, process_.billing);
+    process_.billing->priceLists = process_.priceLists;
+    process_.billing->logonProfiles = process_.logonProfiles;
+    process_.billing->customers = process_.catalog;
+    process_.logon = std::make_shared<CustomerLogon>(process_.context, *process_.billing);
     process_.context.sessions = process_.logon.get();
     process_.hub->loggedCustomers = process_.logon->loggedCustomers();
 }

@@ -14,24 +14,20 @@ namespace ov {
 std::int32_t AccountTotals::UpdateCustomerAccountBalance(const QString& cID, double pAmount, double pPayment,
                                                          double Points, double PointsPayment)
 {
-    if (!billing_.store)
-        return NoSuchCustomer;
-    return billing_.store->addToCustomerTotals(cID, pAmount, pPayment, Points, PointsPayment) ? Done : NoSuchCustomer;
+    return billing_.store.addToCustomerTotals(cID, pAmount, pPayment, Points, PointsPayment) ? Done : NoSuchCustomer;
 }
 
 bool AccountTotals::InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
                                                 double AmountPaidPoints, double Points)
 {
-    if (!billing_.store || !billing_.counters)
-        return false;
-    StoreChange change(*billing_.store);
+    StoreChange change(billing_.store);
     return change.commit(insertMovement(cID, AmountBilled, AmountPaid, AmountPaidPoints, Points)).has_value();
 }
 
 StoreResult<void> AccountTotals::insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
                                                 double pointsAwarded)
 {
-    const StoreResult<std::int32_t> synchId = billing_.counters->nextAccountUpdateSynchID();
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextAccountUpdateSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
     AccountMovement movement;
@@ -42,13 +38,13 @@ StoreResult<void> AccountTotals::insertMovement(const QString& cID, double bille
     movement.paid = paid;
     movement.site = context_.options.gLocalSiteID;
     movement.pointsAwarded = pointsAwarded;
-    return billing_.store->insertAccountMovement(movement);
+    return billing_.store.insertAccountMovement(movement);
 }
 
 StoreResult<void> AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
                                              double pointsPaid)
 {
-    const StoreResult<void> totals = billing_.store->addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
+    const StoreResult<void> totals = billing_.store.addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
     if (!totals)
         return totals;
     return insertMovement(cID, billed, paid, pointsPaid, pointsAwarded);
@@ -58,9 +54,7 @@ StoreResult<void> AccountTotals::moveAccount(const QString& cID, double billed, 
 // cannot be stored stays as it was for the next start.
 void AccountTotals::MakeBillsAndAccountsTotals()
 {
-    if (!billing_.store || !billing_.counters)
-        return;
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     for (const std::int32_t id : store.runningSessionBills()) {
         StoreChange change(store);
         const StoreResult<void> stored = change.commit(storeRunningBill(id));
@@ -73,8 +67,8 @@ void AccountTotals::MakeBillsAndAccountsTotals()
 
 StoreResult<void> AccountTotals::storeRunningBill(std::int32_t id)
 {
-    BillStore& store = *billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    BillStore& store = billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
     const StoreResult<void> stored = store.storeRunningBill(id, *synchId);
@@ -85,9 +79,7 @@ StoreResult<void> AccountTotals::storeRunningBill(std::int32_t id)
 
 void AccountTotals::ResetBillingHistory(const QString& CustomerID)
 {
-    if (!billing_.store)
-        return;
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     StoreChange change(store);
     StoreResult<void> reset = store.resetCustomerTotals(CustomerID);
     if (reset)
@@ -109,9 +101,7 @@ bool AccountTotals::UserProperties(const Variant& ID, Variant& Password, Variant
     Password = Variant(QString());
     credit = Variant(std::int16_t(0));
     MemberCredit = Variant(std::int16_t(0));
-    if (!billing_.store)
-        return false;
-    const RecordsetPtr row = billing_.store->customerRow(textOf(ID));
+    const RecordsetPtr row = billing_.store.customerRow(textOf(ID));
     if (!row->isOpen() || row->eof())
         return false;
     credit = row->value(QStringLiteral("cCredit"));

@@ -55,7 +55,7 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                               double pointsPaid)
 {
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
     if (!row || !row->isOpenBill()) {
         context_.log(LogSource, row && row->isClosed() ? QStringLiteral("Bill %1 is already closed.").arg(ID)
@@ -77,8 +77,8 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
 StoreResult<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
                                              const Amounts& a)
 {
-    BillStore& store = *billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    BillStore& store = billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
     StoreResult<void> step = store.closeBill(ID, *synchId);
@@ -94,7 +94,7 @@ StoreResult<void> BillSettlement::closeSteps(std::int32_t ID, const QString& cus
 bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                                double AwardedPoints, double AmountPaidPoints)
 {
-    if (!shiftOpen() || !billing_.store || !billing_.counters)
+    if (!shiftOpen())
         return false;
     if (pointsBelowZero(AwardedPoints, AmountPaidPoints)) {
         context_.log(LogSource, QStringLiteral("Bill %1 was not closed: points below zero.").arg(ID));
@@ -108,7 +108,7 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
 
 void BillSettlement::makePaid(std::int32_t ID)
 {
-    const std::optional<StoredBill> row = billing_.store ? billing_.store->bill(ID) : std::nullopt;
+    const std::optional<StoredBill> row = billing_.store.bill(ID);
     if (!shiftOpen() || !row || !row->settleable)
         return;
     CloseBill(ID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(), row->bLoyaltyPoints,
@@ -119,9 +119,9 @@ void BillSettlement::makePaid(std::int32_t ID)
 // totals always match his closed bills; a running session's row stays open.
 void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
 {
-    if (!shiftOpen() || !billing_.store || !billing_.counters)
+    if (!shiftOpen())
         return;
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
     if (!row || row->isClosed()) {
         context_.log(LogSource, QStringLiteral("No payment was taken for bill %1: it is closed or missing.").arg(ID));
@@ -152,9 +152,9 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
 
 void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 {
-    if (!shiftOpen() || !billing_.store || (Amount < 0 && Amount != UnlimitedCredit))
+    if (!shiftOpen() || (Amount < 0 && Amount != UnlimitedCredit))
         return;
-    if (!billing_.store->billCredit(ID, Amount))
+    if (!billing_.store.billCredit(ID, Amount))
         return;
     forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
         OVCustomer& customer = bill.account();
@@ -168,13 +168,11 @@ void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                                 double AwardedPoints, double PointsPayment)
 {
-    if (!billing_.store || !billing_.counters)
-        return false;
     if (pointsBelowZero(AwardedPoints, PointsPayment)) {
         context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: points below zero.").arg(ID));
         return false;
     }
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
     if (!row || !row->isClosed()) {
         context_.log(LogSource, QStringLiteral("Bill %1 is not a closed bill and was not reopened.").arg(ID));
@@ -194,11 +192,7 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
 std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                              std::int32_t* cpBillID, const QString& CustomerGroup)
 {
-    if (!billing_.store || !billing_.counters) {
-        ErrorMsg = QStringLiteral("The database is not available.");
-        return NotStored;
-    }
-    StoreChange change(*billing_.store);
+    StoreChange change(billing_.store);
     const StoreResult<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
     const StoreResult<void> paid = change.commit(id);
     if (!paid) {
@@ -219,7 +213,7 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
 // The payment row, the counter and the customer's totals and movement.
 StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, double amount, const QString& group)
 {
-    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
     PaymentRow row;
@@ -231,7 +225,7 @@ StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, do
     row.synchId = *synchId;
     row.site = context_.options.gLocalSiteID;
     row.employee = hub_.shiftName();
-    const StoreResult<std::int32_t> id = billing_.store->addPaymentRow(row);
+    const StoreResult<std::int32_t> id = billing_.store.addPaymentRow(row);
     if (!id)
         return id;
     const StoreResult<void> moved = AccountTotals(context_, billing_).moveAccount(customer, 0, amount, 0, 0);

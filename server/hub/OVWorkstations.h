@@ -120,7 +120,7 @@ public:
 
     // Money at the desk and the customers' account totals: objects of their
     // own that register their members on this table. Null until the billing
-    // services are there.
+    // services are there, which makes a call of their members fail with 91.
     BillSettlement* settlement();
     AccountTotals* accounts();
     // The open stored bills as an updatable recordset; Nothing without the store.

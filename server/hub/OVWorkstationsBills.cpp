@@ -26,17 +26,17 @@ AccountTotals* OVWorkstations::accounts()
 
 DispatchPtr OVWorkstations::OpenBills()
 {
-    if (!context_.billing->store)
+    if (!context_.billing)
         return nullptr;
-    const RecordsetPtr rows = context_.billing->store->openBills();
+    const RecordsetPtr rows = context_.billing->store.openBills();
     return rows->isOpen() ? DispatchPtr(rows) : nullptr;
 }
 
 Variant OVWorkstations::UpdateBill(std::int32_t BillId)
 {
-    if (!context_.billing->store)
+    if (!context_.billing)
         return Variant();
-    const RecordsetPtr row = context_.billing->store->billWithMinutes(BillId);
+    const RecordsetPtr row = context_.billing->store.billWithMinutes(BillId);
     if (!row->isOpen() || row->eof())
         return Variant(); // no row: nothing to send
     const auto number = [&](const char* column) { return toDouble(row->value(QString::fromLatin1(column))); };

@@ -20,11 +20,15 @@ public:
 };
 
 // What the session bills, their settlement and the account totals work with.
-// The host fills it at start-up; tests fill it with a real store on a
-// temporary file. Pointers are not owned.
+// It exists only once the bill store and the counters do, so whoever holds it
+// can write bills without asking whether there is a store. The host makes it
+// at start-up; tests make it with a real store on a temporary file. Nothing
+// here is owned.
 struct BillingServices {
-    BillStore* store = nullptr;
-    SynchCounters* counters = nullptr;
+    BillingServices(BillStore& billStore, SynchCounters& synchCounters) : store(billStore), counters(synchCounters) {}
+
+    BillStore& store;
+    SynchCounters& counters;
     std::shared_ptr<const OVPriceLists> priceLists;
     std::shared_ptr<const OVLogonProfiles> logonProfiles;
     std::shared_ptr<CustomerSource> customers;

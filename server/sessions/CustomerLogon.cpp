@@ -123,9 +123,7 @@ bool CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword
 {
     errorCode = LogonErrors::PasswordNotChanged;
     errorText = LogonErrors::text(errorCode);
-    if (!billing_.store)
-        return false;
-    const RecordsetPtr row = billing_.store->customerRow(ws.CurrentUser());
+    const RecordsetPtr row = billing_.store.customerRow(ws.CurrentUser());
     if (!row->isOpen())
         return false;
     if (row->eof() || !toBoolean(row->value(QStringLiteral("cCanChangePassword"))).value_or(false)) {
@@ -133,7 +131,7 @@ bool CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword
         errorText = LogonErrors::text(errorCode);
         return false;
     }
-    return billing_.store->setCustomerPassword(ws.CurrentUser(), newPassword).has_value();
+    return billing_.store.setCustomerPassword(ws.CurrentUser(), newPassword).has_value();
 }
 
 // Pending service orders are kept by the hub's order list, which is not part

@@ -124,12 +124,12 @@ OVBill::Opening OVBill::NewBill(std::int32_t bBillId, double pCredit, double pPa
     // or another customer's would otherwise be charged again.
     std::optional<StoredBill> stored;
     std::optional<ComputerUseLine> line;
-    if (bBillId > 0 && billing_.store) {
-        stored = billing_.store->bill(bBillId);
+    if (bBillId > 0) {
+        stored = billing_.store.bill(bBillId);
         if (stored && (!stored->isOpenBill() || stored->bCustomer.compare(CurrentUser(), Qt::CaseInsensitive) != 0))
             stored.reset();
         if (stored)
-            line = billing_.store->computerUseLine(stored->bID);
+            line = billing_.store.computerUseLine(stored->bID);
     }
     openFromProfile();
     if (stored)
@@ -202,9 +202,7 @@ ComputerUseRow OVBill::computerUseRow() const
 // bill that could not be stored is never metered.
 bool OVBill::writeOpening(bool resumed)
 {
-    if (!billing_.store)
-        return false;
-    StoreChange change(*billing_.store);
+    StoreChange change(billing_.store);
     const StoreResult<void> written = change.commit(resumed ? rewriteOpening() : addOpening());
     if (written)
         return true;
@@ -218,17 +216,17 @@ bool OVBill::writeOpening(bool resumed)
 StoreResult<void> OVBill::rewriteOpening()
 {
     const ComputerUseRow line = computerUseRow();
-    const StoreResult<void> row = billing_.store->rewriteRunningBill(billId_, runningRow());
+    const StoreResult<void> row = billing_.store.rewriteRunningBill(billId_, runningRow());
     if (!row)
         return row;
     if (billingDetailId_ > 0)
-        return billing_.store->rewriteComputerUseLine(billingDetailId_, line);
+        return billing_.store.rewriteComputerUseLine(billingDetailId_, line);
     return addComputerUseLine(line);
 }
 
 StoreResult<void> OVBill::addOpening()
 {
-    const StoreResult<std::int32_t> id = billing_.store->addRunningBill(runningRow());
+    const StoreResult<std::int32_t> id = billing_.store.addRunningBill(runningRow());
     billId_ = id.value_or(0);
     if (!id)
         return storeFailure(id.error());
@@ -237,7 +235,7 @@ StoreResult<void> OVBill::addOpening()
 
 StoreResult<void> OVBill::addComputerUseLine(const ComputerUseRow& line)
 {
-    const StoreResult<std::int32_t> lineId = billing_.store->addComputerUseLine(line);
+    const StoreResult<std::int32_t> lineId = billing_.store.addComputerUseLine(line);
     billingDetailId_ = lineId.value_or(0);
     if (!lineId)
         return storeFailure(lineId.error());

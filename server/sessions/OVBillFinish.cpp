@@ -43,16 +43,16 @@ bool OVBill::closesAtFinish() const
 // closed bill, the customer's totals and movement: all of them or none.
 StoreResult<void> OVBill::writeFinish(bool open)
 {
-    if (!billing_.store || !billing_.counters || billId_ <= 0)
+    if (billId_ <= 0)
         return storeFailure({});
-    StoreChange change(*billing_.store);
+    StoreChange change(billing_.store);
     return change.commit(finishSteps(open));
 }
 
 StoreResult<void> OVBill::finishSteps(bool open)
 {
-    BillStore& store = *billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters->nextBillSynchID();
+    BillStore& store = billing_.store;
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
     FinishedBill finish;
@@ -94,7 +94,7 @@ void OVBill::FinishBill()
 
 void OVBill::UpdateBillService()
 {
-    const auto others = billing_.store ? billing_.store->otherLinesSum(billId_) : std::nullopt;
+    const auto others = billing_.store.otherLinesSum(billId_);
     const Currency otherAmount = others ? others->first : Currency();
     const double otherPoints = others ? others->second : 0;
     prevTotalAmount_ = otherAmount;

@@ -148,9 +148,9 @@ void OVBill::warnBeforeTimeout()
 // rewritten by the next minute.
 bool OVBill::SaveBill()
 {
-    if (!billing_.store || billId_ <= 0)
+    if (billId_ <= 0)
         return false;
-    BillStore& store = *billing_.store;
+    BillStore& store = billing_.store;
     StoreChange change(store);
     StoreResult<void> saved = store.saveRunningBill(billId_, runningRow());
     if (saved)

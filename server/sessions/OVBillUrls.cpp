@@ -63,13 +63,11 @@ void OVBill::ParseUrl(const QString& URL, QString& sUrlDomain, QString& sUrlLeve
 
 void OVBill::AddUrlsToDatabase()
 {
-    if (!billing_.store)
-        return;
     for (const QString& url : urls_) {
         QString domain, level1, level2;
         ParseUrl(url, domain, level1, level2);
         const qsizetype query = url.indexOf(Query);
-        billing_.store->addUrlStat(billId_, CurrentUser(), query < 0 ? url : url.left(query), domain, level1, level2);
+        billing_.store.addUrlStat(billId_, CurrentUser(), query < 0 ? url : url.left(query), domain, level1, level2);
     }
 }
 
@@ -77,7 +75,7 @@ void OVBill::AddUrlsToDatabase()
 bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const QString& customer,
                                 const QString& ServiceId, double ServiceQuantity, Currency ServiceRate)
 {
-    if (!billing_.store || ServiceQuantity < 0 || ServiceRate < Currency())
+    if (ServiceQuantity < 0 || ServiceRate < Currency())
         return false;
     SuiteRecord record;
     record.bill = bID;
@@ -94,7 +92,7 @@ bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const Q
     if (customer_)
         record.customerGroup = RateGroup();
     record.serviceId = ServiceId;
-    const RecordsetPtr service = billing_.store->service(ServiceId);
+    const RecordsetPtr service = billing_.store.service(ServiceId);
     if (service->isOpen() && !service->eof()) {
         record.description = toText(service->value(QStringLiteral("sDescription")));
         record.unit = toText(service->value(QStringLiteral("sUnit")));
@@ -102,7 +100,7 @@ bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const Q
     record.quantity = ServiceQuantity;
     record.rate = ServiceRate;
     record.dayId = context_.clock->now().date().dayOfYear();
-    const std::int32_t id = billing_.store->addSuiteRecord(record).value_or(0);
+    const std::int32_t id = billing_.store.addSuiteRecord(record).value_or(0);
     if (billing_.suiteLink)
         billing_.suiteLink->NewQLTBill(id);
     return true;

@@ -3,7 +3,6 @@
 #include "server/datastore/OVLngMessages.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
-#include "server/sessions/BillingServices.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/SendGate.h"
@@ -97,7 +96,6 @@ struct ServerContext::StandIns {
     OVLngMessages languageMessages{nullptr};
     HostServices host; // its members do nothing unless a host overrides them
     NoCustomerSessions sessions;
-    BillingServices billing; // no bill store: the bills' steps are skipped
     NoStoreRound writeRound;
 };
 
@@ -112,7 +110,6 @@ ServerContext::ServerContext()
       languageMessages(standIns_->languageMessages),
       host(standIns_->host),
       sessions(standIns_->sessions),
-      billing(standIns_->billing),
       writeRound(standIns_->writeRound)
 {
 }

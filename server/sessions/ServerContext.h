@@ -55,7 +55,11 @@ public:
     ServiceSlot<OVLngMessages> languageMessages;
     ServiceSlot<HostServices> host;
     ServiceSlot<CustomerSessions> sessions;
-    ServiceSlot<BillingServices> billing;
+    // The one service without a stand-in: the bills, their settlement and the
+    // account totals exist only once the host has opened the bill store, so
+    // until then the hub's bill objects are absent (a call to one of their
+    // members fails as any call on an absent object does).
+    BillingServices* billing = nullptr;
     // The writes of one timer round form one transaction.
     ServiceSlot<StoreRound> writeRound;
 

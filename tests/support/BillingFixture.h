@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ov::test {
 
 // The customers the account check reads, straight from the real database.
@@ -61,7 +63,7 @@ struct BillingFixture : HubFixture {
     std::shared_ptr<FakeCatalog> catalog = std::make_shared<FakeCatalog>();
     std::shared_ptr<OVPriceLists> priceLists;
     std::shared_ptr<OVLogonProfiles> profiles;
-    BillingServices billing;
+    std::optional<BillingServices> billing;
     std::shared_ptr<CustomerLogon> logon;
 
     explicit BillingFixture(std::int16_t placeOpenBill = 0)
@@ -84,13 +86,12 @@ struct BillingFixture : HubFixture {
         profiles = std::make_shared<OVLogonProfiles>(catalog, priceLists, std::make_shared<OVSecurityProfiles>(catalog),
                                                      clock);
         profiles->PopulateFromDatabase();
-        billing.store = bills.get();
-        billing.counters = counters.get();
-        billing.priceLists = priceLists;
-        billing.logonProfiles = profiles;
-        billing.customers = std::make_shared<DatabaseCustomers>(*bills, *catalog);
-        logon = std::make_shared<CustomerLogon>(context, billing);
-        context.billing = &billing;
+        billing.emplace(*bills, *counters);
+        billing->priceLists = priceLists;
+        billing->logonProfiles = profiles;
+        billing->customers = std::make_shared<DatabaseCustomers>(*bills, *catalog);
+        logon = std::make_shared<CustomerLogon>(context, *billing);
+        context.billing = &*billing;
         context.sessions = logon.get();
         context.writeRound = bills.get();
         hub->loggedCustomers = logon->loggedCustomers();

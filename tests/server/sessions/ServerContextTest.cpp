@@ -36,6 +36,25 @@ TEST(ServerContext, AHubRunsOnAContextThatHoldsOnlyStandIns)
     EXPECT_EQ(hub->Count(), 0);
 }
 
+// Before the host has opened the bill store there are no bill objects: their
+// members fail as calls on an absent object; the hub's own bill members find nothing.
+TEST(ServerContext, BillMembersBeforeTheBillingServicesExist)
+{
+    ServerContext context;
+    auto hub = std::make_shared<OVWorkstations>(context);
+    Dispatch& members = *hub;
+    for (const char* member : {"CloseBill", "CustomerPayment", "UserProperties", "MakeBillsAndAccountsTotals"})
+        EXPECT_EQ(members.call(QString::fromLatin1(member), {Variant(std::int32_t(1)), Variant("ann"), Variant(1.0),
+                                                             Variant(1.0)})
+                      .error()
+                      .code,
+                  DispatchErrors::ObjectNotSet)
+            << member;
+    const DispatchResult open = members.call(QStringLiteral("OpenBills"));
+    ASSERT_TRUE(open.ok());
+    EXPECT_TRUE(open.value().isObject() && !open.value().asObject());
+}
+
 TEST(ServerContext, PuttingInNoServiceBringsBackTheStandIn)
 {
     ServerContext context;
