@@ -69,7 +69,7 @@ void WorkstationListener::acceptOne(QTcpSocket* socket)
     if (index == 0)
         return; // refused: the sink dropped the link, which closed the socket
     accepted->setIndex(index);
-    connections_[index] = Entry{socket, clock_.elapsedMs(), std::nullopt, false};
+    connections_[index] = Entry{socket, clock_.elapsedMs(), std::nullopt, {}, false};
     watch(socket, index);
     if (socket->bytesAvailable() > 0)
         readAll(index);
@@ -106,8 +106,10 @@ bool WorkstationListener::write(int index, const QByteArray& bytes)
     }
     if (entry->socket->write(bytes) != bytes.size())
         return false;
-    if (!entry->unsentSinceMs)
+    if (!entry->unsentSinceMs) {
         entry->unsentSinceMs = clock_.elapsedMs();
+        entry->unsentSinceReal.start();
+    }
     return true;
 }
 
@@ -151,7 +153,7 @@ void WorkstationListener::giveUpUndrained()
             continue;
         if (unsentAfterFlush(*entry.socket) == 0)
             entry.unsentSinceMs.reset();
-        else if (now - *entry.unsentSinceMs > DrainLimitMs)
+        else if (now - *entry.unsentSinceMs > DrainLimitMs && entry.unsentSinceReal.elapsed() >= MinimumRealStallMs)
             stalled.push_back(index);
     }
     for (int index : stalled)

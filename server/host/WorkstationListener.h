@@ -3,6 +3,7 @@
 #include "server/sessions/ListenerSink.h"
 #include "server/sessions/SendGate.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -40,6 +41,8 @@ public:
     static constexpr qint64 OutputLimitBytes = 1024 * 1024;
     // The send gate's time-out: no send holds its workstation longer.
     static constexpr qint64 DrainLimitMs = SendGate::GiveUpMs;
+    // Output must also have waited this long in real time to count as stalled.
+    static constexpr qint64 MinimumRealStallMs = 1000;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
@@ -75,6 +78,9 @@ private:
         qint64 acceptedAtMs = 0;
         // When the output last went from drained to waiting; none while drained.
         std::optional<qint64> unsentSinceMs;
+        // The same moment on the machine's own monotonic time: a jump of the
+        // server's clock (a test clock moving a minute at once) is no stall.
+        QElapsedTimer unsentSinceReal;
         bool givenUp = false;
     };
 

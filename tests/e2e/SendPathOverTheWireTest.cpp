@@ -197,6 +197,8 @@ TEST(SendPathOverTheWire, AClientThatNeverReadsHoldsNoOtherAndIsDisconnected)
             const auto advance = [&](std::int32_t seconds) {
                 ASSERT_TRUE(s.hooks->call(u"AdvanceSeconds"_s, {Variant(seconds)}).ok());
             };
+            // The client has really not read for a while, not only on the test clock.
+            test::runEventsUntil([] { return false; }, 1100);
             advance(10);
             EXPECT_EQ(toLong(s.console->hub->get(u"Count"_s).value()), 2) << "given up at ten seconds";
             advance(1);
