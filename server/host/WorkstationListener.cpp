@@ -124,8 +124,9 @@ qint64 WorkstationListener::unsentAfterFlush(QTcpSocket& socket)
     // Only what the system would not take now counts as waiting: output from
     // a time when the server itself was busy (or its clock jumped) is not held
     // against the client.
-    if (socket.bytesToWrite() > 0)
-        socket.flush();
+    // One flush hands the system one buffered block; keep going while it takes them.
+    while (socket.bytesToWrite() > 0 && socket.flush()) {
+    }
     return socket.bytesToWrite();
 }
 

@@ -18,6 +18,8 @@ using namespace Qt::StringLiterals;
 inline constexpr int SecondsPerMinute = 60;
 // What a client says to show it is alive.
 inline const QString Ping = u"25|"_s;
+// The name the billing client registers with.
+inline const QString ClientName = u"PC1"_s;
 // Attribute message fields (code 0): the rounded total and the state.
 inline constexpr int AmountField = 8;
 inline constexpr int StateField = 9;
@@ -121,7 +123,7 @@ struct BillingServer {
     {
         if (auto opened = openShift(); !opened)
             return opened;
-        if (auto connected = connect(client, u"PC1"_s); !connected)
+        if (auto connected = connect(client, ClientName); !connected)
             return connected;
         const int attributesBefore = client->receivedWithCode(0).size();
         if (auto loggedOn = logOn(*client); !loggedOn)
@@ -132,11 +134,25 @@ struct BillingServer {
 
     void advanceOneMinute()
     {
-        if (client)
-            client->send(Ping); // a silent client would be taken for gone
-        runEventsUntil([] { return false; }, 1);
+        if (client) {
+            // A silent client would be taken for gone. The server reads one
+            // message a read, so the ping must be in before the clock moves on.
+            const Variant seenBefore = connectTimer();
+            client->send(Ping);
+            runEventsUntil([&] { return !(connectTimer() == seenBefore); }, 2000);
+        }
         const DispatchResult moved = hooks->call(u"AdvanceSeconds"_s, {Variant(std::int32_t{SecondsPerMinute})});
         ASSERT_TRUE(moved.ok()) << moved.error().description.toStdString();
+    }
+
+    // When the server last heard from the client (seconds of its day).
+    Variant connectTimer() const
+    {
+        const DispatchResult ws = console->hub->get(u"Item"_s, {Variant(ClientName)});
+        if (!ws.ok() || !ws.value().asObject())
+            return {};
+        const DispatchResult timer = ws.value().asObject()->get(u"ConnectTimer"_s);
+        return timer.ok() ? timer.value() : Variant();
     }
 
     // The event log holds the row (waits for the server to write it).
