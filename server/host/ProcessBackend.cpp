@@ -6,6 +6,7 @@
 #include "server/host/ServerProcess.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/hub/ServiceOrders.h"
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/OVSecurityProfiles.h"
@@ -136,6 +137,18 @@ std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString
         for (const auto& app : ws->openApplications->NewEnum())
             windows.push_back({app->hwnd, app->Description, app->Title});
     return windows;
+}
+
+std::vector<PendingOrder> ProcessBackend::pendingOrders() const
+{
+    std::vector<PendingOrder> pending;
+    if (!process_.hub)
+        return pending;
+    for (const auto& order : process_.hub->orders().list().NewEnum())
+        pending.push_back({order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sDescription,
+                           order->sQuantity, order->sType, order->sUnit, order->sRate, order->sTax, order->sDevice,
+                           order->ServiceKey, order->ShowInList});
+    return pending;
 }
 
 SynchCounters& ProcessBackend::counters()

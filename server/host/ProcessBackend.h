@@ -29,6 +29,7 @@ public:
     QString message(const QString& key) const override;
     QString loadedLanguageMessage(const QString& key) const override;
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
+    std::vector<PendingOrder> pendingOrders() const override;
     SynchCounters& counters() override;
 
     static bool insideProgramFolder(const QString& filePath);

@@ -21,6 +21,7 @@ public:
 
     void closeHostWindow() override;
     void registerWithCentralServer() override;
+    QStringList printerNames() const override;
 
 private:
     ServerProcess& process_;

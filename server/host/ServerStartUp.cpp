@@ -31,6 +31,7 @@
 #include "server/hub/ClientConnections.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/OVdbHubStore.h"
+#include "server/hub/PrintJobBilling.h"
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/SessionCatalogues.h"
@@ -81,7 +82,7 @@ ServerStartUp::Outcome ServerStartUp::run()
     connectVirtualWorkstations();
     // The server window and the tray icon come here once the server has them.
     openAutomaticShift();
-    // The machine's printers join table Printers here once the hub can list them.
+    refreshPrinters();
     registerWithCentralServer();
     return Outcome::Running;
 }
@@ -279,6 +280,12 @@ void ServerStartUp::openAutomaticShift()
     const OptionValues& options = process_.context.options;
     if (options.gAutomaticShift != 0)
         process_.hub->openAutomaticShift(AutomaticShiftNumber, options.gAutomaticShiftEmployee);
+}
+
+void ServerStartUp::refreshPrinters()
+{
+    if (PrintJobBilling* printJobs = process_.hub->printJobs())
+        printJobs->RefreshPrinters();
 }
 
 void ServerStartUp::registerWithCentralServer()

@@ -50,6 +50,7 @@ private:
     void connectVirtualWorkstations();
     void openAutomaticShift();
     void registerWithCentralServer();
+    void refreshPrinters();
 
     ServerProcess& process_;
     ConnectionBackend& backend_;
