@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/hub/BillSettlement.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ struct LineRefusal {
     static constexpr std::int16_t NotEnoughCredit = 1016;
     // Nothing was written: an unknown service, bill, line or workstation, a
     // closed bill, or a store that refused the change.
-    static constexpr std::int16_t NotStored = 3251;
+    static constexpr std::int16_t NotStored = BillSettlement::NotStored;
 
     std::int16_t code = 0;
     QString text;

@@ -5,6 +5,7 @@
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 #include "server/hub/AccountTotals.h"
+#include "server/hub/BillLines.h"
 #include "server/hub/HubStatements.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/Tickets.h"
@@ -49,7 +50,12 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
         group = row.getOr(Customers::CGroup, QString());
     }
     const double points = payment.quantity * payment.priceInPoints;
-    const double money = payment.quantity * payment.priceInUnits;
+    // The money value in ten-thousandths, rounded once, half to even.
+    const std::optional<Currency> price = Currency::fromDouble(payment.priceInUnits);
+    const std::optional<Currency> value = price ? BillLines::lineAmount(*price, payment.quantity) : std::nullopt;
+    if (!value)
+        return LineRefusal::invalidArgument();
+    const double money = value->toDouble();
     if (!hub_.isActiveShift())
         return refusal(NoShift, "No shift is active!");
     if (available < points)

@@ -26,6 +26,7 @@ void ServiceOrders::addMembers(MemberTable<OVWorkstations>& table)
                 },
                 defaults(QString(), QString()))
         .get(u"Orders"_s, &ServiceOrders::Orders)
+        .method(u"Orders"_s, &ServiceOrders::Orders)
         .method(u"RemoveOrder"_s,
                 [](ServiceOrders& self, std::int32_t BillId, QString& ServiceKey) {
                     self.RemoveOrder(BillId, ServiceKey);

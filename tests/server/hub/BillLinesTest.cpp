@@ -215,6 +215,12 @@ TEST(BillLines, DeletingTheLastLineOfAStoredBillLeavesItsTotalsAtZero)
     Variant code;
     ASSERT_EQ(f.hub->lines()->AddService(bill, u"pc1"_s, u"ann"_s, u"print"_s, 3, rate, &code), Variant(BillLines::Passed));
     EXPECT_EQ(rate, Currency::fromRaw(5000)) << "the default price comes back";
+    Arguments byName{Variant(bill), Variant(u"pc1"_s), Variant(u"ann"_s), Variant(u"print"_s), Variant(1.0),
+                     Variant(Currency::fromWhole(-1))};
+    ASSERT_EQ(f.hub->invoke(u"AddService"_s, CallKind::Method, byName).value(), Variant(BillLines::Passed));
+    EXPECT_EQ(byName[5], Variant(Currency::fromRaw(5000))) << "also for a late-bound caller";
+    f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s)),
+                                  u"pc1"_s);
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromRaw(15000));
     EXPECT_EQ(textOf(f.scalar(u"SELECT bdServiceType || '/' || bdServiceRate || '/' || bdWsName FROM BillingDetails"_s)),
               u"2/0.5/pc1"_s);

@@ -45,7 +45,7 @@ struct Points : ::testing::Test {
 
 TEST_F(Points, APaymentTakesThePointsAvailableAndNoMore)
 {
-    EXPECT_EQ(pay(coffee(60)).first, Variant(LoyaltyPoints::NoShift)) << "no shift, checked first";
+    EXPECT_EQ(pay(coffee(61)).first, Variant(LoyaltyPoints::NoShift)) << "no shift, checked first";
     f.openShift();
     const QString before = everything();
     EXPECT_EQ(pay(coffee(61)), std::make_pair(Variant(LoyaltyPoints::NotEnoughPoints),

@@ -1,6 +1,6 @@
 // The hub's pending orders: merged per bill and key, shown or hidden, and
 // their number told to the consoles.
-#include "tests/support/HubFixture.h"
+#include "tests/support/BillingFixture.h"
 
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
@@ -74,6 +74,37 @@ TEST(ServiceOrders, HiddenPrintOrdersAreNotAnnouncedButCountedAndTheKeyTextIndex
     orders.RemoveOrder(1, u"nothing"_s);
     orders.RemoveOrder(1);
     EXPECT_EQ(console->callsOf(u"UpdateOrders"_s).mid(1), (QStringList{u"UpdateOrders(2)"_s, u"UpdateOrders(0)"_s}));
+}
+
+// Code 30 from a logged-on client: a field that does not read as its type, or
+// a quantity below zero, drops the order.
+TEST(ServiceOrders, AClientsOrderNeedsEveryNumberToRead)
+{
+    struct Case {
+        const char* message;
+        int orders;
+    };
+    const Case cases[] = {{"30|3|c|Coffee|cup|0.1|2|1.5", 1}, {"30|x|c|Coffee|cup|0|1|1.5", 0},
+                          {"30|3|c|Coffee|cup|tax|1|1.5", 0}, {"30|3|c|Coffee|cup|0|many|1.5", 0},
+                          {"30|3|c|Coffee|cup|0|1|free", 0},  {"30|3|c|Coffee|cup|0|-1|1.5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        test::BillingFixture f;
+        f.openShift();
+        f.addCustomer("ann", 100);
+        const auto client = f.station(u"pc1"_s);
+        f.say(client, QString::fromLatin1(c.message));
+        EXPECT_EQ(f.hub->orders().list().Count(), 0) << "no session, no order";
+        ASSERT_TRUE(f.logOn("pc1", "ann", 5));
+        f.say(client, QString::fromLatin1(c.message));
+        ASSERT_EQ(f.hub->orders().list().Count(), c.orders);
+        if (c.orders == 0)
+            continue;
+        const auto order = f.hub->orders().list().Item(Variant(std::int32_t{1}));
+        EXPECT_EQ(u"%1|%2|%3|%4|%5|%6|%7"_s.arg(order->sBillID).arg(order->sCustomer, order->ServiceKey)
+                      .arg(order->sType).arg(order->sTax).arg(order->sQuantity).arg(textOf(Variant(order->sRate))),
+                  u"%1|ann|c|3|0.1|2|1.5"_s.arg(f.billOf("pc1")->BillId()));
+    }
 }
 
 } // namespace
