@@ -180,6 +180,22 @@ TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
     }
 }
 
+TEST_F(WebHostOverTheWire, ABodyOverSixteenMebibytesIsRefusedBeforeItIsAllHeld)
+{
+    startWithPages();
+    constexpr qint64 Declared = 64 * 1024 * 1024;
+    constexpr qint64 Sent = 17 * 1024 * 1024;
+    RawHttpClient client(server.httpPort());
+    ASSERT_TRUE(client.connectToServer());
+    client.send("POST", "/ovm/t.html",
+                "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(Declared) + "\r\n");
+    client.sendRaw(QByteArray(Sent, 'x'));
+    const auto refused = client.reply();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(get("/ovm/t.html")->status, 200);
+}
+
 TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartWithNothingWrittenBack)
 {
     QTcpServer holder;
