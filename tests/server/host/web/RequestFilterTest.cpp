@@ -231,6 +231,17 @@ TEST_F(RequestFilterTest, AChangedCentralServerOptionTakesEffectAndWithoutPullsT
     EXPECT_EQ(run("/billingsync/", QHostAddress(u"127.0.0.3"_s), {}, "<a/>", u"POST"_s)->response->status(), 403);
 }
 
+TEST(CentralServerAddress, ANameIsResolvedAheadAndRefusedUntilThen)
+{
+    test::useQtApplication();
+    // "localhost" comes from the hosts file: no traffic leaves the machine.
+    CentralServerAddress central([] { return u"localhost"_s; });
+    central.start();
+    EXPECT_FALSE(central.accepts(QHostAddress(u"198.51.100.7"_s)));
+    EXPECT_TRUE(test::runEventsUntil([&] { return central.accepts(Loopback); }, 5000));
+    EXPECT_FALSE(central.accepts(QHostAddress(u"127.0.0.2"_s)));
+}
+
 TEST_F(RequestFilterTest, CallbacksAreHeldOnTheirWorkstationUntilReplacedOrTimedOut)
 {
     const auto unknown = run("/cb/?wsname=PC99", Stranger);
