@@ -269,8 +269,14 @@ TEST_F(RequestFilterTest, CallbacksAreHeldOnTheirWorkstationUntilReplacedOrTimed
 TEST_F(RequestFilterTest, AHeldResponseAnsweredByAPageIsNotEndedAgain)
 {
     const auto held = run("/cb/?wsname=PC01");
-    held->response->write(u"command"_s);
-    held->response->end();
+    // A page script reaches it late-bound through the workstation.
+    Arguments none;
+    const DispatchResult rsp = workstation(u"PC01"_s)->invoke(u"rsp"_s, CallKind::PropertyGet, none);
+    ASSERT_TRUE(rsp.ok() && rsp.value().isObject());
+    Arguments text{Variant(u"command"_s)};
+    ASSERT_TRUE(rsp.value().asObject()->invoke(u"Write"_s, CallKind::Method, text).ok());
+    ASSERT_TRUE(rsp.value().asObject()->invoke(u"End"_s, CallKind::Method, none).ok());
+    EXPECT_EQ(held->response->body(), "command");
     run("/cb/?wsname=PC01");
     EXPECT_EQ(held->sent, 1);
     EXPECT_EQ(held->response->status(), 200);
