@@ -149,6 +149,9 @@ TEST_F(RequestFilterTest, TopLevelPagesNeedTheCredentialsOfAPrivilegedUser)
         {"/", basic(u"admin"_s, u"Secret"_s), false},
         {"/billingsync", {}, true},
         {"/ovm/t.html", {}, false},
+        {"//t.html", {}, true},
+        {"/./t.html", {}, true},
+        {"/%2e/t.html", {}, true},
     };
     for (const Case& c : cases) {
         const auto exchange = run(c.target, Loopback, c.authorization);
@@ -178,6 +181,9 @@ TEST_F(RequestFilterTest, ConsoleFoldersAnswerTheMachineItselfOrValidCredentials
         {"/ovt/status.asp", QHostAddress(u"2001:db8::10"_s), false, false},
         {"/ovm/t.html", Stranger, false, true},
         {"/OVT/status.asp", Stranger, false, true},
+        {"//ovm/t.html", Stranger, false, true},
+        {"/./ovm/t.html", Stranger, false, true},
+        {"/%6fvm/t.html", Stranger, false, true},
         {"/ovm/t.html", Stranger, true, false},
         {"/images/logo.ico", Stranger, false, false},
     };
