@@ -91,10 +91,9 @@
         });
     }
 
-    function* items(handle) {
+    function items(handle) {
         const list = call(handle, '_NewEnum', Method, []);
-        if (Array.isArray(list))
-            yield* list;
+        return (Array.isArray(list) ? list : [])[Symbol.iterator]();
     }
 
     function wrap(handle) {
