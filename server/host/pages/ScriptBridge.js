@@ -6,9 +6,13 @@
     // A property get that fails with one of these wants arguments (a missing or
     // unknown key) or is no property at all.
     const wantsCall = [5, 438, 449, 450, 3265];
-    const handles = new WeakMap();
-    const matrices = new WeakMap();
-    const holders = new WeakSet();
+    // Private keys: a script can neither read nor forge them.
+    const handleKey = Symbol('handle');
+    const matrixKey = Symbol('matrix');
+    class Holder {
+        constructor(value) { this.value = value; }
+    }
+    const handleOf = value => value[handleKey];
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
     function automationError(number, description) {
@@ -26,12 +30,12 @@
         const type = typeof value;
         if (type !== 'object' && type !== 'function')
             return [0, value];
-        if (topLevel && holders.has(value))
+        if (topLevel && value instanceof Holder)
             return [4, encode(value.value, false)];
-        const handle = handles.get(value);
+        const handle = handleOf(value);
         if (handle !== undefined)
             return [1, handle];
-        const matrix = matrices.get(value);
+        const matrix = value[matrixKey];
         if (matrix !== undefined)
             return [3, matrix.bounds, matrix.items.map(item => encode(item, false))];
         if (value instanceof Date)
@@ -49,7 +53,7 @@
             throw automationError(result[1], result[2]);
         const byReference = result[2];
         for (let i = 0; i < args.length; ++i)
-            if (holders.has(args[i]))
+            if (args[i] instanceof Holder)
                 args[i].value = byReference[i];
         return result[1];
     }
@@ -97,8 +101,10 @@
     }
 
     function wrap(handle) {
-        const proxy = new Proxy(function () {}, {
+        return new Proxy(function () {}, {
             get(target, key) {
+                if (key === handleKey)
+                    return handle;
                 if (key === Symbol.iterator)
                     return () => items(handle);
                 if (key === Symbol.toPrimitive)
@@ -108,22 +114,21 @@
                 const result = bridge.invoke(handle, key, PropertyGet, []);
                 if (result[0])
                     return result[1];
-                if (wantsCall.includes(result[1]))
+                if (wantsCall.indexOf(result[1]) >= 0)
                     return member(handle, key);
                 throw automationError(result[1], result[2]);
             },
             set(target, key, value) {
                 if (typeof key !== 'string')
                     return false;
-                call(handle, key, handles.has(value) ? PropertySet : PropertyLet, [value]);
+                const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
+                call(handle, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value]);
                 return true;
             },
             apply(target, self, args) {
                 return call(handle, '', MethodOrGet, args);
             },
         });
-        handles.set(proxy, handle);
-        return proxy;
     }
 
     // A two-dimensional array; bounds is [[lower1, upper1], [lower2, upper2]] and
@@ -136,6 +141,7 @@
             return bound;
         }
         const shape = {
+            [matrixKey]: { bounds, items: itemList },
             getItem(i, j) {
                 const [first, second] = bounds;
                 if (!(i >= first[0] && i <= first[1] && j >= second[0] && j <= second[1]))
@@ -145,14 +151,11 @@
             lbound(d) { return dimension(d === undefined ? 1 : d)[0]; },
             ubound(d) { return dimension(d === undefined ? 1 : d)[1]; },
         };
-        matrices.set(shape, { bounds, items: itemList });
         return Object.freeze(shape);
     }
 
     function ref(value) {
-        const holder = { value };
-        holders.add(holder);
-        return holder;
+        return new Holder(value);
     }
 
     return { wrap, matrix, ref };

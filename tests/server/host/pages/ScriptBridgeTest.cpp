@@ -69,7 +69,6 @@ class ScriptBridgeTest : public ::testing::Test {
 protected:
     ScriptBridgeTest()
     {
-        test::useQtApplication();
         bridge_ = std::make_unique<ScriptBridge>(engine_);
         counter_->names = {u"PC01"_s, u"PC02"_s};
         engine_.globalObject().setProperty(u"obj"_s, bridge_->wrap(counter_));
@@ -85,6 +84,10 @@ protected:
         return value.toString();
     }
 
+    // The engine needs the application first.
+    struct Application {
+        Application() { test::useQtApplication(); }
+    } application_;
     QJSEngine engine_;
     std::unique_ptr<ScriptBridge> bridge_;
     std::shared_ptr<Counter> counter_ = std::make_shared<Counter>();
