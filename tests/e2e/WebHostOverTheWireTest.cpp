@@ -70,10 +70,11 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
 
     EXPECT_EQ(get("/t.html", RawHttpClient::basic(u"admin"_s, u"SECRET"_s))->status, 401);
     EXPECT_EQ(get("/", {})->status, 401);
-    // "/" is index.asp, which no page engine runs here: past the check, not served as source.
+    // "/" is index.asp: past the check, run as a page, never served as source.
     const auto page = get("/", admin);
-    EXPECT_EQ(page->status, 501);
-    EXPECT_FALSE(page->body.contains("SOURCE-OF-A-PAGE"));
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(page->body.startsWith("page "));
+    EXPECT_FALSE(page->body.contains("<%"));
 
     const auto head = get("/t.html", admin, "HEAD");
     EXPECT_EQ(head->status, 200);
