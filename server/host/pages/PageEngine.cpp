@@ -42,6 +42,11 @@ int scriptLineOf(const QJSValue& error, const QString& scriptName)
     return error.property(u"lineNumber"_s).toInt();
 }
 
+QStringList pageGlobals()
+{
+    return {u"Request"_s, u"Response"_s, u"Server"_s, QString::fromLatin1(PageEngine::ScriptObjectName), u"OVAccessCode"_s};
+}
+
 } // namespace
 
 PageEngine::PageEngine(WebHost& host) : host_(host), compiler_(host.root()), bridge_(engine_), watchdog_(engine_)
@@ -51,6 +56,11 @@ PageEngine::PageEngine(WebHost& host) : host_(host), compiler_(host.root()), bri
     QJSValue global = engine_.globalObject();
     global.setProperty(u"__ovLiteral"_s, literalFunction.call({engine_.newQObject(&literals_)}));
     global.setProperty(u"ref"_s, bridge_.refFunction());
+    // The objects of a request are globals from the start, so that a run
+    // changes their values only: taking globals away and adding them again
+    // costs the engine far more than the page itself.
+    for (const QString& name : pageGlobals())
+        global.setProperty(name, QJSValue());
     runtime_ = engine_.evaluate(resourceText(u":/pages/PageRuntime.js"_s), u"runtime"_s);
 }
 
