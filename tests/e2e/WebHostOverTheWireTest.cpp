@@ -73,8 +73,7 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     // "/" is index.asp: past the check, run as a page, never served as source.
     const auto page = get("/", admin);
     EXPECT_EQ(page->status, 200);
-    EXPECT_TRUE(page->body.startsWith("page "));
-    EXPECT_FALSE(page->body.contains("<%"));
+    EXPECT_EQ(page->body, "page\n");
 
     const auto head = get("/t.html", admin, "HEAD");
     EXPECT_EQ(head->status, 200);
@@ -171,7 +170,9 @@ TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
         for (const QByteArray& headers : {QByteArray(), admin}) {
             const auto reply = get(target, headers);
             ASSERT_TRUE(reply) << target.constData();
-            EXPECT_NE(reply->status, 200) << target.constData();
+            // A page runs (its script's text stays inside); nothing else is served.
+            if (!target.toLower().endsWith(".asp"))
+                EXPECT_NE(reply->status, 200) << target.constData();
             EXPECT_FALSE(reply->body.contains("AccessCode")) << target.constData();
             EXPECT_FALSE(reply->body.contains(conf.left(16))) << target.constData();
             EXPECT_FALSE(!passwd.isEmpty() && reply->body.contains(passwd)) << target.constData();

@@ -21,6 +21,14 @@ bool breaksHeader(const QString& text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// The length and framing of the answer are the host's: a page that set them
+// could make the client read another answer into this one.
+bool isFramingHeader(const QString& name)
+{
+    return name.compare(u"Content-Length"_s, Qt::CaseInsensitive) == 0
+        || name.compare(u"Transfer-Encoding"_s, Qt::CaseInsensitive) == 0;
+}
+
 // The text a value writes: an object writes its default value.
 QString writtenText(const Variant& value)
 {
@@ -88,7 +96,7 @@ DispatchResult PageResponse::setCharset(const QString& name)
 
 DispatchResult PageResponse::AddHeader(const QString& name, const QString& value)
 {
-    if (name.isEmpty() || breaksHeader(name) || breaksHeader(value) || name.contains(u':'))
+    if (name.isEmpty() || breaksHeader(name) || breaksHeader(value) || name.contains(u':') || isFramingHeader(name))
         return invalidArgument(u"Invalid procedure call or argument"_s);
     headers_.append({name.toUtf8(), value.toUtf8()});
     return DispatchResult();
@@ -121,7 +129,9 @@ void PageResponse::applyTo(WebResponse& response) const
     response.setStatus(status_);
     for (const auto& [name, value] : headers_)
         response.setHeader(name, value);
-    response.setContentType(contentType_ + u"; charset="_s + output_.charset());
+    // A content type that names its own character set keeps it.
+    const bool namesCharset = contentType_.contains(u"charset="_s, Qt::CaseInsensitive);
+    response.setContentType(namesCharset ? contentType_ : contentType_ + u"; charset="_s + output_.charset());
     response.write(output_.bytes());
 }
 

@@ -114,6 +114,7 @@ TEST_F(PageEngineTest, PagesAnswerWhatTheyWrite)
         {"<% Response.Status = '404 Not Found' %>missing", "/page.asp", "", 404, "missing"},
         {"<% Response.BinaryWrite([104, 105]) %>", "/page.asp", "", 200, "hi"},
         {"<% Response.AddHeader('X-A', 'v\\r\\nSet-Cookie: a=1') %>", "/page.asp", "", 500, PageEngine::ErrorText},
+        {"<% Response.AddHeader('Content-Length', '1') %>", "/page.asp", "", 500, PageEngine::ErrorText},
         {"<%= Server.MapPath('/sub/x.asp') == Server.MapPath('sub/x.asp') %>", "/page.asp", "", 200, "True"},
         {"<% Server.MapPath('../../etc/passwd') %>", "/page.asp", "", 500, PageEngine::ErrorText},
         {"<%= Orvane.Echo(ref(7)) + 1 %>", "/page.asp", "", 200, "8"},
@@ -139,6 +140,7 @@ TEST_F(PageEngineTest, RedirectAndCharsetShapeTheAnswer)
     EXPECT_EQ(encoded.body, QByteArray("\xE9"));
     EXPECT_EQ(encoded.contentType, QByteArray("text/html; charset=windows-1252"));
     EXPECT_EQ(page("\xC3\xA9").body, QByteArray("\xC3\xA9"));
+    EXPECT_EQ(page("<% Response.ContentType = 'text/xml; charset=utf-8' %>x").contentType, QByteArray("text/xml; charset=utf-8"));
 }
 
 TEST_F(PageEngineTest, AFailingPageAnswersAFixedTextAndLogsWhere)
