@@ -8,7 +8,8 @@
         saved[name] = global[name];
     return {
         restoreGlobals() {
-            for (const name of Object.getOwnPropertyNames(global))
+            // What a page adds to the global object by assignment is enumerable.
+            for (const name of Object.keys(global))
                 if (!(name in saved))
                     delete global[name];
             for (const name of names)
