@@ -104,6 +104,7 @@ TEST_F(PageEngineTest, PagesAnswerWhatTheyWrite)
         {"<!--#include file=\"../outside.asp\"-->", "/page.asp", "", 500, PageEngine::ErrorText},
         {"<!--#include file=\"outside.asp\"-->", "/page.asp", "", 500, PageEngine::ErrorText},
         {"<%@ Language=\"VBScript\" %>hello", "/page.asp", "", 500, PageEngine::ErrorText},
+        {"text <% if ( %> more", "/page.asp", "", 500, PageEngine::ErrorText},
         {"before<% Response.End() %>after", "/page.asp", "", 200, "before"},
         {"<% Response.Write('gone'); Response.Clear(); %>kept", "/page.asp", "", 200, "kept"},
         {"<%= Request.Form('name') %>|<%= Request('name') %>|<%= Request.Item('q') %>", "/page.asp?q=1",
@@ -141,6 +142,17 @@ TEST_F(PageEngineTest, RedirectAndCharsetShapeTheAnswer)
     EXPECT_EQ(encoded.contentType, QByteArray("text/html; charset=windows-1252"));
     EXPECT_EQ(page("\xC3\xA9").body, QByteArray("\xC3\xA9"));
     EXPECT_EQ(page("<% Response.ContentType = 'text/xml; charset=utf-8' %>x").contentType, QByteArray("text/xml; charset=utf-8"));
+}
+
+TEST_F(PageEngineTest, HeadersCookiesAndCredentialsReachThePage)
+{
+    const Answer answer = page("<%= Request.Cookies('b') %>|<%= Request.Cookies('none') %>|"
+                               "<%= Request.ServerVariables('HTTP_USER_AGENT') %>|<%= Request.ServerVariables('AUTH_USER') %>",
+                               "/page.asp", {},
+                               {{"Cookie", "a=1; b=two%20words"},
+                                {"User-Agent", "probe/1"},
+                                {"Authorization", "Basic " + QByteArray("admin:secret").toBase64()}});
+    EXPECT_EQ(answer.body, QByteArray("two words||probe/1|admin"));
 }
 
 TEST_F(PageEngineTest, AFailingPageAnswersAFixedTextAndLogsWhere)
