@@ -8,7 +8,7 @@ namespace ov {
 class PageResponse;
 
 // Writes a running page's literal text by number: the script calls
-// __ovLiteral(n) for each piece of text between its script blocks.
+// __ovLiteral(n) for each stretch of text between its script blocks.
 class LiteralWriter : public QObject {
     Q_OBJECT
 public:
