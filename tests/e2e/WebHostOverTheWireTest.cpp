@@ -69,6 +69,8 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     EXPECT_EQ(get("/t.html", admin)->status, 200);
 
     EXPECT_EQ(get("/t.html", RawHttpClient::basic(u"admin"_s, u"SECRET"_s))->status, 401);
+    for (const QByteArray spelling : {"//t.html", "/./t.html", "/%2e/t.html", "/T.HTML"})
+        EXPECT_EQ(get(spelling)->status, 401) << spelling.constData();
     EXPECT_EQ(get("/", {})->status, 401);
     // "/" is index.asp: past the check, run as a page, never served as source.
     const auto page = get("/", admin);
@@ -180,6 +182,22 @@ TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
             EXPECT_FALSE(reply->body.contains("SOURCE-OF-A-PAGE")) << target.constData();
         }
     }
+}
+
+TEST_F(WebHostOverTheWire, ABodyOverSixteenMebibytesIsRefusedBeforeItIsAllHeld)
+{
+    startWithPages();
+    constexpr qint64 Declared = 64 * 1024 * 1024;
+    constexpr qint64 Sent = 17 * 1024 * 1024;
+    RawHttpClient client(server.httpPort());
+    ASSERT_TRUE(client.connectToServer());
+    client.send("POST", "/ovm/t.html",
+                "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(Declared) + "\r\n");
+    client.sendRaw(QByteArray(Sent, 'x'));
+    const auto refused = client.reply();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(get("/ovm/t.html")->status, 200);
 }
 
 TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartWithNothingWrittenBack)

@@ -49,11 +49,16 @@ void RawHttpClient::send(const QByteArray& method, const QByteArray& target, con
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_) + "\r\n";
     if (!extraHeaders.isEmpty())
         request += extraHeaders.endsWith("\r\n") ? extraHeaders : extraHeaders + "\r\n";
-    if (!body.isEmpty() || method == "POST")
+    if ((!body.isEmpty() || method == "POST") && !extraHeaders.toLower().contains("content-length"))
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     request += "\r\n" + body;
     socket_.write(request);
     socket_.flush();
+}
+
+void RawHttpClient::sendRaw(const QByteArray& bytes)
+{
+    socket_.write(bytes);
 }
 
 std::optional<HttpReply> RawHttpClient::reply(int timeoutMs)

@@ -31,6 +31,8 @@ public:
     // "GET <target> HTTP/1.1" with a Host header, the extra header lines and a body.
     void send(const QByteArray& method, const QByteArray& target, const QByteArray& extraHeaders = {},
               const QByteArray& body = {});
+    // Bytes as they are, after a request whose headers announced them.
+    void sendRaw(const QByteArray& bytes);
     // The next complete answer; none when it did not come in time.
     std::optional<HttpReply> reply(int timeoutMs = WaitMs);
     // Bytes that arrived and were not taken as an answer yet.
