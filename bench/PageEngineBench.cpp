@@ -11,6 +11,7 @@
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
 #include "tests/support/FakeWorkstation.h"
+#include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -75,6 +76,10 @@ void StatusPageUnderLoad(benchmark::State& state)
         report(state, "status_page_one_client", alone);
     }
     state.counters["workstations"] = double(workstations.size());
+    // What one answer holds: the document of every workstation.
+    const auto sample = test::RawHttpClient::exchange(server.httpPort(), "GET", "/ovt/status.asp");
+    state.counters["status_page_bytes"] = sample ? double(sample->body.size()) : 0;
+    state.counters["status_page_workstation_elements"] = sample ? double(sample->body.count("<Workstation>")) : 0;
 }
 
 // What one engine per request would add to each page: a new engine with its
