@@ -1,7 +1,7 @@
 // Pages run by the real server over loopback: the script object Orvane with
 // workstations connected, the database through recordsets, templates, and
 // what a failing or runaway page leaves behind.
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"
