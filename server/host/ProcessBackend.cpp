@@ -3,6 +3,8 @@
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
+#include "server/host/DatabaseMaintenance.h"
+#include "server/host/PageStore.h"
 #include "server/host/ServerProcess.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/OVWorkstations.h"
@@ -141,6 +143,29 @@ std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString
 SynchCounters& ProcessBackend::counters()
 {
     return *process_.counters;
+}
+
+} // namespace ov
+
+namespace ov {
+
+QString ProcessBackend::htmlRoot()
+{
+    return ProgramFolder::file(QStringLiteral("html"));
+}
+
+std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot());
+}
+
+std::unique_ptr<PageStore> ProcessBackend::pageStore()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<PageStore>(*process_.database, htmlRoot());
 }
 
 } // namespace ov

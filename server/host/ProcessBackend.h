@@ -30,6 +30,10 @@ public:
     QString loadedLanguageMessage(const QString& key) const override;
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
     SynchCounters& counters() override;
+    std::unique_ptr<DatabaseMaintenance> databaseMaintenance() override;
+    std::unique_ptr<PageStore> pageStore() override;
+    // The folder the web host serves.
+    static QString htmlRoot();
 
     static bool insideProgramFolder(const QString& filePath);
 
