@@ -5,6 +5,7 @@
 #include "server/datastore/OVWebEncodings.h"
 #include "server/host/DatabaseMaintenance.h"
 #include "server/host/PageStore.h"
+#include "server/host/ProcessHostServices.h"
 #include "server/host/ServerProcess.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/OVWorkstations.h"
@@ -111,9 +112,11 @@ void ProcessBackend::reloadWorkstationGroups()
             ws->LoadWorkstationSettings();
 }
 
+// Brings a loaded window forward; a server started without one stays without.
 void ProcessBackend::showServerWindow()
 {
-    process_.context.host->showServerWindow(true);
+    if (ServerWindowHost* window = process_.hostServices ? process_.hostServices->serverWindow() : nullptr)
+        window->restore();
 }
 
 QString ProcessBackend::message(const QString& key) const

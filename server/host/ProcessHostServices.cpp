@@ -27,4 +27,26 @@ void ProcessHostServices::registerWithCentralServer()
                                                              here.serverNameOrIp, here.httpPort));
 }
 
+void ProcessHostServices::showServerWindow(bool visible)
+{
+    if (!window_)
+        return;
+    if (visible)
+        window_->show();
+    else
+        window_->hide();
+}
+
+void ProcessHostServices::setTrayIcon(bool present)
+{
+    if (window_)
+        window_->setTrayIcon(present);
+}
+
+void ProcessHostServices::closeServerWindow()
+{
+    if (window_)
+        window_->unload();
+}
+
 } // namespace ov
