@@ -238,6 +238,7 @@ void ServerStartUp::publishObjects()
     publishSysTray();
     if (process_.steppedClock) {
         process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
         TestHooks* hooks = process_.testHooks.get();
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
                                         [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ov {
 
@@ -20,6 +21,8 @@ public:
     virtual void unload() = 0;
     // Saves a picture of the loaded window; false without one.
     virtual bool saveImage(const QString& file) = 0;
+    // The texts of the status bar's panels; empty without a loaded window.
+    virtual QStringList statusPanels() const = 0;
 };
 
 } // namespace ov

@@ -67,4 +67,11 @@ bool ServerWindow::saveImage(const QString& file)
     return window_ && window_->grab().save(file, "PNG");
 }
 
+QStringList ServerWindow::statusPanels() const
+{
+    if (!window_)
+        return {};
+    return {window_->computersPanel(), window_->shiftPanel()};
+}
+
 } // namespace ov

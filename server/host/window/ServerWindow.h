@@ -28,6 +28,7 @@ public:
     void restore() override;
     void unload() override;
     bool saveImage(const QString& file) override;
+    QStringList statusPanels() const override;
 
     frmSys* window() const { return window_.get(); }
 

@@ -171,16 +171,26 @@ void frmSys::showPage(QNetworkReply* reply)
 void frmSys::statusRefresh()
 {
     RefreshPage();
-    computers_->setText(computersPanel());
-    shift_->setText(shiftPanel());
+    computers_->setText(countText());
+    shift_->setText(shiftText());
 }
 
 QString frmSys::computersPanel() const
 {
-    return GetText(1043, u"Connected Computers"_s) + u": "_s + QString::number(hub_->Count());
+    return computers_->text();
 }
 
 QString frmSys::shiftPanel() const
+{
+    return shift_->text();
+}
+
+QString frmSys::countText() const
+{
+    return GetText(1043, u"Connected Computers"_s) + u": "_s + QString::number(hub_->Count());
+}
+
+QString frmSys::shiftText() const
 {
     if (hub_->isActiveShift())
         return GetText(4400, u"Shift"_s) + u": "_s + hub_->shiftName();

@@ -72,6 +72,8 @@ private:
     void showAbout();
     void askStop();
     QString serverAddress() const;
+    QString countText() const;
+    QString shiftText() const;
     // Out of sight: hidden when a tray icon can bring it back, else minimised.
     void putAway();
 
