@@ -8,7 +8,10 @@
 
 namespace ov {
 
-ServerWindow::ServerWindow(ServerProcess& process) : process_(process) {}
+ServerWindow::ServerWindow(ServerProcess& process, bool trayAvailable)
+    : process_(process), trayAvailable_(trayAvailable)
+{
+}
 
 ServerWindow::~ServerWindow() = default;
 
@@ -30,7 +33,7 @@ void ServerWindow::show()
     if (!process_.hub)
         return;
     if (!window_)
-        window_ = std::make_unique<frmSys>(process_.hub, trayAvailable()); // its loading shows it
+        window_ = std::make_unique<frmSys>(process_.hub, trayAvailable_); // its loading shows it
     else
         window_->RestoreForm();
     window_->RefreshPage();

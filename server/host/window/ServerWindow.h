@@ -13,7 +13,7 @@ struct ServerProcess;
 // first showing, then shown, hidden, restored and at last unloaded.
 class ServerWindow : public ServerWindowHost {
 public:
-    explicit ServerWindow(ServerProcess& process);
+    explicit ServerWindow(ServerProcess& process, bool trayAvailable = ServerWindow::trayAvailable());
     ~ServerWindow() override;
 
     // Whether the environment names a display: only then does the program
@@ -34,6 +34,7 @@ public:
 
 private:
     ServerProcess& process_;
+    bool trayAvailable_;
     std::unique_ptr<frmSys> window_;
 };
 

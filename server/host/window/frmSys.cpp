@@ -137,8 +137,9 @@ void frmSys::ChangeLang()
 
 void frmSys::setTrayIcon(bool present)
 {
+    trayShown_ = present && trayAvailable_;
     if (tray_)
-        tray_->setVisible(present && trayAvailable_);
+        tray_->setVisible(trayShown_);
 }
 
 QString frmSys::serverAddress() const
@@ -214,7 +215,7 @@ void frmSys::unload()
 
 void frmSys::putAway()
 {
-    if (trayAvailable_ && tray_ && tray_->isVisible())
+    if (trayShown_)
         hide();
     else
         setWindowState(windowState() | Qt::WindowMinimized);
@@ -233,8 +234,12 @@ void frmSys::closeEvent(QCloseEvent* event)
 void frmSys::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // After the change: a minimise shows the window minimised once its state is set.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !unloading_)
-        putAway();
+        QTimer::singleShot(0, this, [this] {
+            if (windowState() & Qt::WindowMinimized)
+                putAway();
+        });
 }
 
 bool frmSys::event(QEvent* event)

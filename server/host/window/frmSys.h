@@ -82,6 +82,7 @@ private:
     bool trayAvailable_;
     bool firstActivation_ = true;
     bool unloading_ = false;
+    bool trayShown_ = false;
     QTextBrowser* wbMain_ = nullptr;
     QPushButton* cmdOVManager_ = nullptr;
     QPushButton* cmdOVAdministrator_ = nullptr;
