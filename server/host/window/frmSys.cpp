@@ -125,13 +125,29 @@ void frmSys::connectButtons()
     connect(cmdStopServer_, &QPushButton::clicked, this, &frmSys::askStop);
 }
 
+namespace {
+
+// A caption longer than its button is set in a smaller type, so it shows whole.
+void fitCaption(QPushButton* button, const QString& text)
+{
+    constexpr int Margin = 8;
+    constexpr qreal SmallestPoints = 6;
+    button->setText(text);
+    QFont font = button->font();
+    while (QFontMetrics(font).horizontalAdvance(text) > button->width() - Margin && font.pointSizeF() > SmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
+}
+
+} // namespace
+
 void frmSys::ChangeLang()
 {
     setWindowTitle(GetText(1204, u"Orvane Server"_s));
-    cmdOVManager_->setText(GetText(1200, u"Run OVManager"_s));
-    cmdOVAdministrator_->setText(GetText(1201, u"Run OVAdminstrator"_s));
-    cmdAbout_->setText(GetText(410, u"About Orvane"_s));
-    cmdStopServer_->setText(GetText(1202, u"Stop OVServer"_s));
+    fitCaption(cmdOVManager_, GetText(1200, u"Run OVManager"_s));
+    fitCaption(cmdOVAdministrator_, GetText(1201, u"Run OVAdminstrator"_s));
+    fitCaption(cmdAbout_, GetText(410, u"About Orvane"_s));
+    fitCaption(cmdStopServer_, GetText(1202, u"Stop OVServer"_s));
     ChangeLang::ApplyLanguage(this);
 }
 
