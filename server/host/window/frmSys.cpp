@@ -188,6 +188,9 @@ void frmSys::showPage(QNetworkReply* reply)
 void frmSys::statusRefresh()
 {
     RefreshPage();
+    // From the first refresh on, the tray shows that the server has started.
+    if (tray_)
+        tray_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     computers_->setText(countText());
     shift_->setText(shiftText());
 }
