@@ -32,11 +32,13 @@ void ServerWindow::show()
 {
     if (!process_.hub)
         return;
-    if (!window_)
-        window_ = std::make_unique<frmSys>(process_.hub, trayAvailable_); // its loading shows it
-    else
+    if (window_) {
         window_->RestoreForm();
-    window_->RefreshPage();
+        window_->RefreshPage();
+        return;
+    }
+    // Its loading shows it and runs the first status refresh.
+    window_ = std::make_unique<frmSys>(process_.hub, trayAvailable_);
 }
 
 void ServerWindow::hide()

@@ -91,6 +91,13 @@ TEST_F(PageStoreTest, NamesLeadingOutOfTheRootAreRefused)
         pages().RestorePage(u"page.asp"_s, directory);
         EXPECT_EQ(pages().CheckFile(u"page.asp"_s, directory), std::nullopt) << directory.toStdString();
     }
+    // A page file that is a link to a file outside.
+    write(folder.file(u"outside.asp"_s), "keep");
+    ASSERT_TRUE(QFile::link(folder.file(u"outside.asp"_s), html(u"linked.asp"_s)));
+    exec(u"INSERT INTO htmlPages (hpName, hpContent) VALUES ('linked.asp', 'overwritten')"_s);
+    pages().RestorePage(u"linked.asp"_s, {});
+    EXPECT_EQ(read(folder.file(u"outside.asp"_s)), QByteArray("keep"));
+
     pages().RestorePage(u"../escape.asp"_s, {});
     pages().RestorePage(u"missing.asp"_s, {});
     EXPECT_TRUE(QDir(folder.file(u"outside"_s)).isEmpty());
