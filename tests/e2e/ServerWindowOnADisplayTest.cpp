@@ -15,11 +15,14 @@ using namespace Qt::StringLiterals;
 
 const QString Caption = u"Orvane Server"_s;
 
-// The ids of the X windows whose name is exactly the caption.
-QStringList windowsNamed(const QString& name)
+// The ids of the X windows (or only the visible ones) whose name is exactly the caption.
+QStringList windowsNamed(const QString& name, bool onlyVisible = false)
 {
     QProcess search;
-    search.start(u"xdotool"_s, {u"search"_s, u"--name"_s, u'^' + name + u'$'});
+    QStringList arguments{u"search"_s};
+    if (onlyVisible)
+        arguments << u"--onlyvisible"_s;
+    search.start(u"xdotool"_s, arguments << u"--name"_s << u'^' + name + u'$');
     if (!search.waitForFinished(10000))
         return {u"<xdotool did not finish>"_s};
     return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -67,6 +70,13 @@ TEST_F(ServerWindowOnADisplay, OneWindowFollowsTheHubAndTheTrayLinkStopsTheServe
     EXPECT_TRUE(saved.ok() && saved.value().asBool()) << "no picture";
     EXPECT_GT(QFileInfo(image).size(), 0);
 
+    // Hidden by the option reload, the window comes back when the server is started a second time.
+    ASSERT_TRUE(billing.server.runSql(u"UPDATE Options SET oOPtion = '1' WHERE oOptionName = 'HideOVServerWindow'"_s));
+    ASSERT_TRUE(billing.console->hub->call(u"ReloadOptions"_s).ok());
+    EXPECT_TRUE(runEventsUntil([] { return windowsNamed(Caption, true).isEmpty(); }, 10000));
+    EXPECT_EQ(billing.server.runAgain().exitCode, 1);
+    EXPECT_TRUE(runEventsUntil([] { return windowsNamed(Caption, true).size() == 1; }, 10000));
+
     const QString stopsLogged = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'OV Server service terminated!'"_s;
     const int stopsBefore = billing.one(stopsLogged).toInt();
     const DispatchResult tray = billing.console->client.create(u"OVServer2004.ovSysTray"_s);
@@ -79,7 +89,13 @@ TEST_F(ServerWindowOnADisplay, OneWindowFollowsTheHubAndTheTrayLinkStopsTheServe
 
 TEST_F(ServerWindowOnADisplay, TheOptionMinusOneOrNoDisplayStartsWithoutAWindow)
 {
-    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, hideOption(u"-1"_s)));
+    // 1 hides the window only when the options are reloaded: a start shows it.
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, hideOption(u"1"_s)));
+    EXPECT_TRUE(runEventsUntil([] { return windowsNamed(Caption).size() == 1; }, 10000));
+    ASSERT_TRUE(billing.server.terminate());
+
+    billing.server.runSql(u"UPDATE Options SET oOPtion = '-1' WHERE oOptionName = 'HideOVServerWindow'"_s);
+    ASSERT_TRUE(billing.restart());
     EXPECT_EQ(panels(), QString());
     EXPECT_TRUE(windowsNamed(Caption).isEmpty());
     ASSERT_TRUE(billing.server.terminate());
