@@ -3,6 +3,9 @@
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
+#include "server/host/DatabaseMaintenance.h"
+#include "server/host/PageStore.h"
+#include "server/host/ProcessHostServices.h"
 #include "server/host/ServerProcess.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/OVWorkstations.h"
@@ -110,9 +113,11 @@ void ProcessBackend::reloadWorkstationGroups()
             ws->LoadWorkstationSettings();
 }
 
+// Brings a loaded window forward; a server started without one stays without.
 void ProcessBackend::showServerWindow()
 {
-    process_.context.host->showServerWindow(true);
+    if (ServerWindowHost* window = process_.hostServices ? process_.hostServices->serverWindow() : nullptr)
+        window->restore();
 }
 
 QString ProcessBackend::message(const QString& key) const
@@ -154,6 +159,29 @@ std::vector<PendingOrder> ProcessBackend::pendingOrders() const
 SynchCounters& ProcessBackend::counters()
 {
     return *process_.counters;
+}
+
+} // namespace ov
+
+namespace ov {
+
+QString ProcessBackend::htmlRoot()
+{
+    return ProgramFolder::file(QStringLiteral("html"));
+}
+
+std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot());
+}
+
+std::unique_ptr<PageStore> ProcessBackend::pageStore()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<PageStore>(*process_.database, htmlRoot());
 }
 
 } // namespace ov

@@ -31,6 +31,10 @@ public:
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
     std::vector<PendingOrder> pendingOrders() const override;
     SynchCounters& counters() override;
+    std::unique_ptr<DatabaseMaintenance> databaseMaintenance() override;
+    std::unique_ptr<PageStore> pageStore() override;
+    // The folder the web host serves.
+    static QString htmlRoot();
 
     static bool insideProgramFolder(const QString& filePath);
 

@@ -41,4 +41,26 @@ QStringList ProcessHostServices::printerNames() const
     return names;
 }
 
+void ProcessHostServices::showServerWindow(bool visible)
+{
+    if (!window_)
+        return;
+    if (visible)
+        window_->show();
+    else
+        window_->hide();
+}
+
+void ProcessHostServices::setTrayIcon(bool present)
+{
+    if (window_)
+        window_->setTrayIcon(present);
+}
+
+void ProcessHostServices::closeServerWindow()
+{
+    if (window_)
+        window_->unload();
+}
+
 } // namespace ov

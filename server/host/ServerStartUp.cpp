@@ -29,6 +29,7 @@
 #include "server/host/TestHooks.h"
 #include "server/host/WorkstationListener.h"
 #include "server/host/pages/PageEngine.h"
+#include "server/host/ovSysTray.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"
 #include "server/hub/ClientConnections.h"
@@ -84,7 +85,7 @@ ServerStartUp::Outcome ServerStartUp::run()
     loadLanguageCatalogues();
     logActivation();
     connectVirtualWorkstations();
-    // The server window and the tray icon come here once the server has them.
+    showServerWindow();
     openAutomaticShift();
     refreshPrinters();
     registerWithCentralServer();
@@ -237,8 +238,10 @@ void ServerStartUp::publishObjects()
     process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
+    publishSysTray();
     if (process_.steppedClock) {
         process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
         TestHooks* hooks = process_.testHooks.get();
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
                                         [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });
@@ -312,6 +315,23 @@ void ServerStartUp::registerWithCentralServer()
 {
     process_.registration = std::make_unique<CentralRegistration>();
     process_.context.host->registerWithCentralServer();
+}
+
+// --- The server window and its tray link ---
+
+// The tray link stops the server: only a client of the server's own user may make one.
+void ServerStartUp::publishSysTray()
+{
+    std::weak_ptr<OVWorkstations> hub = process_.hub;
+    process_.objects->registerClass(QString::fromLatin1(ovSysTray::ProgID),
+                                    [hub] { return std::make_shared<ovSysTray>(hub); },
+                                    rpc::ClassRegistry::Creators::OwnUser);
+}
+
+void ServerStartUp::showServerWindow()
+{
+    if (process_.context.options.gHideOVServerWindow != HideServerWindow)
+        process_.context.host->showServerWindow(true);
 }
 
 } // namespace ov
