@@ -27,9 +27,11 @@ class LoopbackLoad {
 public:
     static constexpr int WaitMs = 120000;
 
-    static LoadFigures measure(std::uint16_t port, const QByteArray& target, int clients, int requestsPerClient)
+    // extraHeaders: whole header lines, each ending in CR LF.
+    static LoadFigures measure(std::uint16_t port, const QByteArray& target, int clients, int requestsPerClient,
+                               const QByteArray& extraHeaders = {})
     {
-        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
         std::vector<double> latencies;
         std::vector<std::unique_ptr<Client>> running;
         for (int i = 0; i < clients; ++i)

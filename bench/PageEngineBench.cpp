@@ -82,25 +82,35 @@ void StatusPageUnderLoad(benchmark::State& state)
     state.counters["status_page_workstation_elements"] = sample ? double(sample->body.count("<Workstation>")) : 0;
 }
 
+// A web root holding one small page, for the engine benchmarks below.
+struct OnePageRoot {
+    test::TempFolder folder;
+    WebHost host;
+    QString path;
+
+    OnePageRoot()
+    {
+        test::useQtApplication();
+        QDir(folder.path()).mkpath(u"html"_s);
+        QFile page(folder.file(u"html/page.asp"_s));
+        page.open(QIODevice::WriteOnly);
+        page.write("<% var n = 0; for (var i = 0; i < 10; ++i) n += i; %><p><%= n %></p>");
+        page.close();
+        host.setRoot(folder.file(u"html"_s));
+        path = QFileInfo(folder.file(u"html/page.asp"_s)).canonicalFilePath();
+    }
+};
+
 // What one engine per request would add to each page: a new engine with its
 // bridge and runtime, and the page compiled in it, run once.
 void FreshEngineForOnePage(benchmark::State& state)
 {
-    test::useQtApplication();
-    test::TempFolder folder;
-    QDir(folder.path()).mkpath(u"html"_s);
-    QFile page(folder.file(u"html/page.asp"_s));
-    page.open(QIODevice::WriteOnly);
-    page.write("<% var n = 0; for (var i = 0; i < 10; ++i) n += i; %><p><%= n %></p>");
-    page.close();
-    WebHost host;
-    host.setRoot(folder.file(u"html"_s));
-    const QString path = QFileInfo(folder.file(u"html/page.asp"_s)).canonicalFilePath();
+    OnePageRoot root;
     for (auto _ : state) {
-        PageEngine engine(host);
+        PageEngine engine(root.host);
         WebRequest request(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
         WebResponse response;
-        engine.runPage(path, request, response);
+        engine.runPage(root.path, request, response);
         benchmark::DoNotOptimize(response.body());
     }
 }
@@ -108,21 +118,12 @@ void FreshEngineForOnePage(benchmark::State& state)
 // The same page in one engine kept between requests, as the server runs it.
 void ReusedEngineForOnePage(benchmark::State& state)
 {
-    test::useQtApplication();
-    test::TempFolder folder;
-    QDir(folder.path()).mkpath(u"html"_s);
-    QFile page(folder.file(u"html/page.asp"_s));
-    page.open(QIODevice::WriteOnly);
-    page.write("<% var n = 0; for (var i = 0; i < 10; ++i) n += i; %><p><%= n %></p>");
-    page.close();
-    WebHost host;
-    host.setRoot(folder.file(u"html"_s));
-    const QString path = QFileInfo(folder.file(u"html/page.asp"_s)).canonicalFilePath();
-    PageEngine engine(host);
+    OnePageRoot root;
+    PageEngine engine(root.host);
     for (auto _ : state) {
         WebRequest request(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
         WebResponse response;
-        engine.runPage(path, request, response);
+        engine.runPage(root.path, request, response);
         benchmark::DoNotOptimize(response.body());
     }
 }
