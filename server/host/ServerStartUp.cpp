@@ -217,7 +217,8 @@ void ServerStartUp::publishObjects()
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     if (process_.steppedClock) {
-        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers,
+                                                         process_.context.options.gMultiSiteEnabled != 0);
         TestHooks* hooks = process_.testHooks.get();
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
                                         [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });

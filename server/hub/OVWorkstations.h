@@ -16,6 +16,7 @@ namespace ov {
 class AccountTotals;
 class BillSettlement;
 class OVWorkstation;
+class SiteExchange;
 struct ServerContext;
 
 // The one hub of the server: every workstation under its name, the registered
@@ -128,6 +129,10 @@ public:
     // Sends one bill's values to every console; the result is always Empty.
     Variant UpdateBill(std::int32_t BillId);
 
+    // The exchange with the central server; null, as the bill objects, until
+    // the billing services are there.
+    SiteExchange* exchange();
+
 private:
     void giveFirstState(OVWorkstation& ws) const;
     void joinVirtual(const QString& wsName, const QString& wsGroup);
@@ -152,6 +157,7 @@ private:
     DispatchPtr sysTray_;
     std::shared_ptr<BillSettlement> settlement_;
     std::shared_ptr<AccountTotals> accounts_;
+    std::shared_ptr<SiteExchange> exchange_;
 };
 
 } // namespace ov

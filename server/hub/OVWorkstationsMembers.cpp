@@ -5,6 +5,7 @@
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
 #include "server/sessions/OVWorkstation.h"
+#include "server/sync/SiteExchange.h"
 
 namespace ov {
 
@@ -116,6 +117,11 @@ void addBills(MemberTable<H>& t)
     t.method(u"UpdateBill"_s, &H::UpdateBill);
 }
 
+void addSynchronization(MemberTable<H>& t)
+{
+    SiteExchange::addMembers(t);
+}
+
 MemberTable<H> buildTable()
 {
     MemberTable<H> table(u"OVWorkstations"_s);
@@ -125,6 +131,7 @@ MemberTable<H> buildTable()
     addOptions(table);
     addDocumentsAndVirtual(table);
     addBills(table);
+    addSynchronization(table);
     return table;
 }
 } // namespace

@@ -79,6 +79,8 @@ public:
     explicit BillStore(OVdbPtr db);
 
     Connection& connection() const { return *db_->cnn; }
+    // The gateway itself, for the readers that work on its recordsets.
+    OVdb& database() const { return *db_; }
 
     // Bills and their lines.
     std::optional<StoredBill> bill(std::int32_t id);

@@ -1,0 +1,34 @@
+#include "server/sync/CentralServerAddress.h"
+
+#include "common/settings/RegistryModule.h"
+#include "server/hub/OptionValues.h"
+#include "server/sync/SynchText.h"
+
+#include <QUrl>
+
+namespace ov {
+
+QString CentralServerAddress::CentralServerURL(const OptionValues& options)
+{
+    return QStringLiteral("http://") + options.gCentralServerNameOrIPaddress + u':'
+           + QString::number(options.gCentralServerHTTPport) + u'/';
+}
+
+QString CentralServerAddress::topicURL(const OptionValues& options, const QString& topic)
+{
+    // Dots are encoded too: "." and ".." would otherwise name the folder above.
+    const QByteArray segment = QUrl::toPercentEncoding(topic, {}, QByteArrayLiteral("."));
+    return CentralServerURL(options) + QString::fromLatin1(segment) + u'/';
+}
+
+int CentralServerAddress::timeoutMs()
+{
+    constexpr int MsPerSecond = 1000;
+    constexpr int LongestSeconds = 24 * 60 * 60;
+    const QString text = RegistryModule::GetRegSetting(QStringLiteral("MultiSite"), QStringLiteral("TimeoutSeconds"),
+                                                       QString::number(DefaultTimeoutSeconds));
+    const int seconds = wholeNumber32(text).value_or(0);
+    return (seconds > 0 && seconds <= LongestSeconds ? seconds : DefaultTimeoutSeconds) * MsPerSecond;
+}
+
+} // namespace ov

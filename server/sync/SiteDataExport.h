@@ -1,0 +1,53 @@
+#pragma once
+
+#include "server/sync/LocalSite.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace ov {
+
+class OVdb;
+class Recordset;
+class XmlWriter;
+
+// The site's answers to the central server's pulls: the next batch of closed
+// bills with their lines, of customer account updates or of customers after
+// the counter value the central server names. Every answer is read from the
+// store as it is now; the site keeps no record of what was pulled.
+class SiteDataExport {
+public:
+    SiteDataExport(OVdb& db, std::function<LocalSite()> localSite);
+
+    QString GetLocalBillingData(std::int32_t SynchID);
+    QString GetLocalCABalanceChanges(std::int32_t SynchID);
+    QString GetLocalCustomerAccounts(std::int32_t SynchID);
+    // The Bill element of one bill; empty when the store has no such bill.
+    QString GenerateBillXML(std::int32_t bID);
+    QString LocalServerXML() const;
+
+    // A pull request names the value in its first SynchID element, wherever
+    // it stands; anything else (no such element, not a number, not a document) asks from the start.
+    QString ProcessBillingRequest(const pugi::xml_document& xmlData);
+    QString ProcessCustomersAccountsRequest(const pugi::xml_document& xmlData);
+    QString ProcessCustomerBalanceChanges(const pugi::xml_document& xmlData);
+    static std::int32_t requestedSynchID(const pugi::xml_document& xmlData);
+
+    LocalSite localSite() const { return localSite_(); }
+
+private:
+    // The root with SynchID, the site header and RecordsNumber; open for the records.
+    void startReply(XmlWriter& out, const char* root, std::int32_t SynchID, int records) const;
+    void writeLinesOf(XmlWriter& out, std::int32_t billId);
+
+    OVdb& db_;
+    std::function<LocalSite()> localSite_;
+};
+
+} // namespace ov
