@@ -36,6 +36,7 @@
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/SessionCatalogues.h"
+#include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
 #include <QTextStream>
@@ -213,6 +214,8 @@ bool ServerStartUp::startWebServer()
     }
     [[maybe_unused]] WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
+    if (SiteExchange* exchange = process_.hub->exchange())
+        webHost.setSynchronizationPulls(&exchange->dataExport());
     return true;
 }
 

@@ -32,6 +32,8 @@ void CentralNotices::RequestDeleteBill(std::int32_t BillId)
 
 void CentralNotices::SendMessageA(QString& csSynchType, QString& xmlMessage)
 {
+    if (!CentralServerAddress::isTopic(csSynchType))
+        return;
     message_.post(QUrl(CentralServerAddress::topicURL(options_, csSynchType)), xmlMessage,
                   CentralServerAddress::timeoutMs());
 }

@@ -22,11 +22,15 @@ public:
 
     void RequestDeleteBill(std::int32_t BillId);
     QString DeleteBillLink() const;
+    // A topic of "." or ".." is no topic: nothing is sent.
     void SendMessageA(QString& csSynchType, QString& xmlMessage);
 
     // The notice's body: the site header and the bill's element, which is left
     // out when the store has no such bill.
     QString DeleteBillRequestXML(std::int32_t BillId);
+
+    bool noticeOutstanding() const { return notice_.outstanding(); }
+    bool messageOutstanding() const { return message_.outstanding(); }
 
 private:
     const OptionValues& options_;

@@ -16,9 +16,12 @@ QString CentralServerAddress::CentralServerURL(const OptionValues& options)
 
 QString CentralServerAddress::topicURL(const OptionValues& options, const QString& topic)
 {
-    // Dots are encoded too: "." and ".." would otherwise name the folder above.
-    const QByteArray segment = QUrl::toPercentEncoding(topic, {}, QByteArrayLiteral("."));
-    return CentralServerURL(options) + QString::fromLatin1(segment) + u'/';
+    return CentralServerURL(options) + QString::fromLatin1(QUrl::toPercentEncoding(topic)) + u'/';
+}
+
+bool CentralServerAddress::isTopic(const QString& topic)
+{
+    return topic != u"." && topic != u"..";
 }
 
 int CentralServerAddress::timeoutMs()

@@ -16,6 +16,9 @@ public:
     // The base URL + the topic + "/". The topic is one path segment: it is
     // percent-encoded whole, so no topic can add a segment or a query.
     static QString topicURL(const OptionValues& options, const QString& topic);
+    // "." and ".." name no topic but the folder itself or the one above, and
+    // every HTTP layer reads them so even when encoded.
+    static bool isTopic(const QString& topic);
     // The transfer time-out of every request: [MultiSite] TimeoutSeconds of
     // the settings file; a value that is not a positive number gives the default.
     static int timeoutMs();

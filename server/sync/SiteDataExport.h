@@ -1,15 +1,12 @@
 #pragma once
 
+#include "server/host/web/SynchronizationPulls.h"
 #include "server/sync/LocalSite.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-
-namespace pugi {
-class xml_document;
-}
 
 namespace ov {
 
@@ -21,7 +18,7 @@ class XmlWriter;
 // bills with their lines, of customer account updates or of customers after
 // the counter value the central server names. Every answer is read from the
 // store as it is now; the site keeps no record of what was pulled.
-class SiteDataExport {
+class SiteDataExport : public SynchronizationPulls {
 public:
     SiteDataExport(OVdb& db, std::function<LocalSite()> localSite);
 
@@ -34,9 +31,9 @@ public:
 
     // A pull request names the value in its first SynchID element, wherever
     // it stands; anything else (no such element, not a number, not a document) asks from the start.
-    QString ProcessBillingRequest(const pugi::xml_document& xmlData);
-    QString ProcessCustomersAccountsRequest(const pugi::xml_document& xmlData);
-    QString ProcessCustomerBalanceChanges(const pugi::xml_document& xmlData);
+    QString ProcessBillingRequest(const pugi::xml_document& xmlData) override;
+    QString ProcessCustomersAccountsRequest(const pugi::xml_document& xmlData) override;
+    QString ProcessCustomerBalanceChanges(const pugi::xml_document& xmlData) override;
     static std::int32_t requestedSynchID(const pugi::xml_document& xmlData);
 
     LocalSite localSite() const { return localSite_(); }

@@ -92,6 +92,15 @@ QList<FakeCentralServer::Request> FakeCentralServer::requestsFor(const QString& 
     return found;
 }
 
+int FakeCentralServer::heldConnections() const
+{
+    int open = 0;
+    for (const QPointer<QTcpSocket>& socket : held_)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    return open;
+}
+
 bool FakeCentralServer::waitForRequests(const QString& path, int count, int timeoutMs) const
 {
     return runEventsUntil([&] { return requestsFor(path).size() >= count; }, timeoutMs);

@@ -57,6 +57,8 @@ public:
 
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsFor(const QString& path) const;
+    // The connections of held requests that the client has not closed yet.
+    int heldConnections() const;
     // Runs the event loop until `count` requests for the path have come.
     bool waitForRequests(const QString& path, int count, int timeoutMs = 5000) const;
 
