@@ -1,7 +1,7 @@
 #include "server/sync/CentralNotices.h"
 
 #include "common/xml/XmlWriter.h"
-#include "server/sync/CentralServerAddress.h"
+#include "server/sync/CentralServerEndpoint.h"
 #include "server/sync/SiteDataExport.h"
 
 namespace ov {
@@ -13,7 +13,7 @@ CentralNotices::CentralNotices(const OptionValues& options, QNetworkAccessManage
 
 QString CentralNotices::DeleteBillLink() const
 {
-    return CentralServerAddress::topicURL(options_, QString::fromLatin1(DeleteBillTopic));
+    return CentralServerEndpoint::topicURL(options_, QString::fromLatin1(DeleteBillTopic));
 }
 
 QString CentralNotices::DeleteBillRequestXML(std::int32_t BillId)
@@ -27,15 +27,15 @@ QString CentralNotices::DeleteBillRequestXML(std::int32_t BillId)
 
 void CentralNotices::RequestDeleteBill(std::int32_t BillId)
 {
-    notice_.post(QUrl(DeleteBillLink()), DeleteBillRequestXML(BillId), CentralServerAddress::timeoutMs());
+    notice_.post(QUrl(DeleteBillLink()), DeleteBillRequestXML(BillId), CentralServerEndpoint::timeoutMs());
 }
 
 void CentralNotices::SendMessageA(QString& csSynchType, QString& xmlMessage)
 {
-    if (!CentralServerAddress::isTopic(csSynchType))
+    if (!CentralServerEndpoint::isTopic(csSynchType))
         return;
-    message_.post(QUrl(CentralServerAddress::topicURL(options_, csSynchType)), xmlMessage,
-                  CentralServerAddress::timeoutMs());
+    message_.post(QUrl(CentralServerEndpoint::topicURL(options_, csSynchType)), xmlMessage,
+                  CentralServerEndpoint::timeoutMs());
 }
 
 } // namespace ov

@@ -1,7 +1,7 @@
 #include "server/sync/CustomerPull.h"
 
 #include "common/xml/XmlWriter.h"
-#include "server/sync/CentralServerAddress.h"
+#include "server/sync/CentralServerEndpoint.h"
 #include "server/sync/CustomerChanges.h"
 #include "server/sync/SynchCounters.h"
 
@@ -19,7 +19,7 @@ CustomerPull::CustomerPull(const OptionValues& options, QNetworkAccessManager& n
 
 Variant CustomerPull::CustomerAccountsLink() const
 {
-    return Variant(CentralServerAddress::topicURL(options_, QString::fromLatin1(Topic)));
+    return Variant(CentralServerEndpoint::topicURL(options_, QString::fromLatin1(Topic)));
 }
 
 QString CustomerPull::CustomerAccountsRequestXML() const
@@ -34,7 +34,7 @@ QString CustomerPull::CustomerAccountsRequestXML() const
 void CustomerPull::RequestCustomerAccounts()
 {
     request_.post(QUrl(CustomerAccountsLink().asString()), CustomerAccountsRequestXML(),
-                  CentralServerAddress::timeoutMs());
+                  CentralServerEndpoint::timeoutMs());
 }
 
 void CustomerPull::SaveCustomerChanges(QString& CustomerData)

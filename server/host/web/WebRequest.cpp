@@ -62,7 +62,10 @@ void WebRequest::readTarget()
 
 QString WebRequest::queryItem(const QString& name) const
 {
-    return query_.queryItemValue(name, QUrl::FullyDecoded);
+    for (const auto& [key, value] : query_.queryItems(QUrl::FullyDecoded))
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
 }
 
 QByteArray WebRequest::header(const QByteArray& name) const

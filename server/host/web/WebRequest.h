@@ -38,7 +38,7 @@ public:
     // The path as sent, still encoded.
     const QString& rawPath() const { return rawPath_; }
     const QUrlQuery& query() const { return query_; }
-    // A query item by name, decoded; empty when absent.
+    // A query item by name without regard to case, decoded; empty when absent.
     QString queryItem(const QString& name) const;
     const HeaderList& headers() const { return parts_.headers; }
     // A header by name without regard to case; empty when absent.

@@ -7,6 +7,7 @@
 #include "server/host/OVConnection.h"
 #include "server/host/ServerProcess.h"
 #include "server/host/web/MachineAddresses.h"
+#include "server/host/web/ServerRequestFilter.h"
 #include "server/host/web/WebHost.h"
 #include "server/hub/OVWorkstations.h"
 
@@ -37,6 +38,7 @@ bool WebServerStart::run()
     }
     recordSettings();
     publishConnection();
+    ServerRequestFilter::install(process_, host);
     return true;
 }
 

@@ -7,7 +7,7 @@ namespace ov {
 struct OptionValues;
 
 // Where the site's requests to the central server go and how long each may take.
-class CentralServerAddress {
+class CentralServerEndpoint {
 public:
     static constexpr int DefaultTimeoutSeconds = 60;
 

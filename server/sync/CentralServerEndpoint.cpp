@@ -1,4 +1,4 @@
-#include "server/sync/CentralServerAddress.h"
+#include "server/sync/CentralServerEndpoint.h"
 
 #include "common/settings/RegistryModule.h"
 #include "server/hub/OptionValues.h"
@@ -8,23 +8,23 @@
 
 namespace ov {
 
-QString CentralServerAddress::CentralServerURL(const OptionValues& options)
+QString CentralServerEndpoint::CentralServerURL(const OptionValues& options)
 {
     return QStringLiteral("http://") + options.gCentralServerNameOrIPaddress + u':'
            + QString::number(options.gCentralServerHTTPport) + u'/';
 }
 
-QString CentralServerAddress::topicURL(const OptionValues& options, const QString& topic)
+QString CentralServerEndpoint::topicURL(const OptionValues& options, const QString& topic)
 {
     return CentralServerURL(options) + QString::fromLatin1(QUrl::toPercentEncoding(topic)) + u'/';
 }
 
-bool CentralServerAddress::isTopic(const QString& topic)
+bool CentralServerEndpoint::isTopic(const QString& topic)
 {
     return topic != u"." && topic != u"..";
 }
 
-int CentralServerAddress::timeoutMs()
+int CentralServerEndpoint::timeoutMs()
 {
     constexpr int MsPerSecond = 1000;
     constexpr int LongestSeconds = 24 * 60 * 60;
