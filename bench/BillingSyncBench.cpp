@@ -30,7 +30,9 @@ struct Store {
         db = OVdb::openDatabase(folder.file(QStringLiteral("ov2004.mdb")), error);
         if (!db || !fill())
             std::abort();
-        exporter.emplace(*db, [] { return LocalSite{QStringLiteral("S1"), QStringLiteral("10.0.0.5"), QStringLiteral("8001")}; });
+        exporter.emplace(*db, [] {
+            return LocalSite{QStringLiteral("S1"), QStringLiteral("10.0.0.5"), QStringLiteral("8001")};
+        });
     }
 
     // Bill n carries counter n; an open bill every thousand stays out of the batches.

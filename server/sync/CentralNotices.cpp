@@ -20,7 +20,7 @@ QString CentralNotices::DeleteBillRequestXML(std::int32_t BillId)
 {
     XmlWriter out;
     out.start(QStringLiteral("Bills"));
-    export_.localSite().write(out);
+    out.raw(export_.LocalServerXML());
     out.raw(export_.GenerateBillXML(BillId));
     return out.text();
 }

@@ -33,6 +33,11 @@ void CentralServerRequest::post(const QUrl& url, const QString& body, int timeou
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setTransferTimeout(timeoutMs);
+    // Nothing that could stand for the site's identity goes along: no stored
+    // cookies, no credentials kept from an earlier exchange.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     tooLarge_ = false;
     QNetworkReply* reply = network_.post(request, body.toUtf8());
     reply_ = reply;

@@ -174,7 +174,10 @@ std::optional<QString> CustomerChanges::writeCustomer(const pugi::xml_node& cust
     const RecordsetPtr row = db_.customer(id);
     if (!row->isOpen())
         return u"its row cannot be read: "_s + row->lastError().description;
-    if (row->eof() && !(row->addNew() && row->setValue(u"cID"_s, Variant(id)) && row->setValue(u"cIsLocal"_s, Variant(false))))
+    const bool added = !row->eof()
+                       || (row->addNew() && row->setValue(u"cID"_s, Variant(id))
+                           && row->setValue(u"cIsLocal"_s, Variant(false)));
+    if (!added)
         return u"its row cannot be added: "_s + row->lastError().description;
     for (const PulledField& field : PulledFields) {
         const pugi::xml_node element = customer.child(field.element);
@@ -183,7 +186,8 @@ std::optional<QString> CustomerChanges::writeCustomer(const pugi::xml_node& cust
         const QString text = textOf(element);
         const std::optional<Variant> value = converted(text, field.kind);
         if (!value)
-            return u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text, QLatin1String(kindName(field.kind)));
+            return u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text,
+                                                 QLatin1String(kindName(field.kind)));
         if (!value->isEmpty() && !row->setValue(QString::fromLatin1(field.column), *value))
             return u"%1 was refused: %2"_s.arg(QLatin1String(field.element), row->lastError().description);
     }

@@ -71,7 +71,9 @@ QString SiteDataExport::GetLocalBillingData(std::int32_t SynchID)
 void SiteDataExport::writeLinesOf(XmlWriter& out, std::int32_t billId)
 {
     const RecordsetPtr lines = db_.BillDetail(billId);
-    forEachRow(*lines, [&](Recordset& line) { ExportRecord::write(out, u"BillingDetails"_s, line, ExportRecord::billLine()); });
+    forEachRow(*lines, [&](Recordset& line) {
+        ExportRecord::write(out, u"BillingDetails"_s, line, ExportRecord::billLine());
+    });
 }
 
 QString SiteDataExport::GenerateBillXML(std::int32_t bID)

@@ -27,6 +27,7 @@ public:
     QString GetLocalCustomerAccounts(std::int32_t SynchID);
     // The Bill element of one bill; empty when the store has no such bill.
     QString GenerateBillXML(std::int32_t bID);
+    // The site header alone, as the site's own requests carry it.
     QString LocalServerXML() const;
 
     // A pull request names the value in its first SynchID element, wherever
@@ -35,8 +36,6 @@ public:
     QString ProcessCustomersAccountsRequest(const pugi::xml_document& xmlData) override;
     QString ProcessCustomerBalanceChanges(const pugi::xml_document& xmlData) override;
     static std::int32_t requestedSynchID(const pugi::xml_document& xmlData);
-
-    LocalSite localSite() const { return localSite_(); }
 
 private:
     // The root with SynchID, the site header and RecordsNumber; open for the records.
