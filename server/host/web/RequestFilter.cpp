@@ -78,7 +78,11 @@ bool RequestFilter::hasCredentials(const WebRequest& request)
 bool RequestFilter::localOnly(const RequestPath& path, const WebRequest& request)
 {
     const bool consoleFolder = path.folder == u"ovm"_s || path.folder == u"ovt"_s;
-    return consoleFolder && !MachineAddresses::isOwn(request.remoteAddress(), parts_.ownAddresses());
+    if (!consoleFolder)
+        return false;
+    // Loopback is known without asking the system for the interfaces' addresses.
+    const QHostAddress& from = request.remoteAddress();
+    return !from.isLoopback() && !MachineAddresses::isOwn(from, parts_.ownAddresses());
 }
 
 void RequestFilter::refuse(WebResponse& response, int status)

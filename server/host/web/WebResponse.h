@@ -14,7 +14,7 @@ namespace ov {
 
 // The answer to one request, built by the request filter, a page or the host
 // itself. Nothing reaches the client until end(), which sends status, headers
-// and body in one piece; a second end() does nothing. A deferred response stays
+// and body together; a second end() does nothing. A deferred response stays
 // open after the filter returns, for whoever holds it to end later.
 class WebResponse : public Dispatchable<WebResponse> {
 public:
