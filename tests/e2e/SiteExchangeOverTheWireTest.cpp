@@ -126,6 +126,29 @@ TEST(SiteExchangeOverTheWire, APullFromAnotherHostThanTheCentralServerIsRefused)
     EXPECT_FALSE(refused.body.contains("LocalData"));
 }
 
+TEST(SiteExchangeOverTheWire, AReopenedBillAndASentTextReachTheCentralServer)
+{
+    SiteServer site;
+    ASSERT_TRUE(site.startSite(Bills));
+    ASSERT_TRUE(site.console->hub->call(u"ReOPenBill"_s, {Variant(std::int32_t{17}), Variant(u"ann"_s), Variant(2.0),
+                                                          Variant(0.0), Variant(0.0), Variant(0.0)}).ok());
+    ASSERT_TRUE(site.central.waitForRequests(u"/deletebillsync/"_s, 1));
+    pugi::xml_document notice;
+    ASSERT_TRUE(notice.load_string(site.central.requestsFor(u"/deletebillsync/"_s).front().body.constData()));
+    const pugi::xml_node bills = notice.child("Bills");
+    EXPECT_STREQ(bills.child("LocalName").text().get(), "S1");
+    EXPECT_STREQ(bills.child("LocalAddress").text().get(), "127.0.0.1");
+    EXPECT_EQ(bills.child("LocalHTTPPort").text().as_int(), site.server.httpPort());
+    EXPECT_EQ(bills.child("Bill").child("ID").text().as_int(), 17);
+    EXPECT_STREQ(bills.child("Bill").child("Open").text().get(), "True");
+    EXPECT_STREQ(bills.child("Bill").child("bSynchID").text().get(), "0");
+
+    const QString text = u"<PriceLists><PriceList>Café</PriceList></PriceLists>"_s;
+    ASSERT_TRUE(site.console->hub->call(u"SendMessageA"_s, {Variant(u"pricelistsync"_s), Variant(text)}).ok());
+    ASSERT_TRUE(site.central.waitForRequests(u"/pricelistsync/"_s, 1));
+    EXPECT_EQ(site.central.requestsFor(u"/pricelistsync/"_s).front().body, text.toUtf8());
+}
+
 TEST(SiteExchangeOverTheWire, TheSiteRegistersAndPullsCustomersOnTheSynchronisationMinute)
 {
     SiteServer site;
