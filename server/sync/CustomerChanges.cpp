@@ -140,8 +140,8 @@ CustomerChanges::Outcome CustomerChanges::apply(const QString& reply)
         return {};
     StoreChange change(store_);
     if (const auto refusal = writeAll(document, *synchID)) {
-        log_(u"The customers from the central server were not taken: customer %1: %2"_s.arg(refusal->customer,
-                                                                                             refusal->reason));
+        const QString who = refusal->customer.isEmpty() ? QString() : u"customer "_s + refusal->customer + u": "_s;
+        log_(u"The customers from the central server were not taken: "_s + who + refusal->reason);
         return {false, *records};
     }
     const StoreResult<void> kept = change.commit(StoreResult<void>{});
@@ -164,7 +164,7 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
     }
     const StoreResult<void> stored = store_.write(QString::fromLatin1(SynchCounters::CentralCustomersKey), synchID);
     if (!stored)
-        return Refusal{u"none"_s, u"the position "_s + QString::number(synchID) + u" was not stored: "_s
+        return Refusal{QString(), u"the position "_s + QString::number(synchID) + u" was not stored: "_s
                                       + stored.error().description};
     return std::nullopt;
 }

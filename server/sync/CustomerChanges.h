@@ -34,7 +34,7 @@ public:
 
 private:
     struct Refusal {
-        QString customer;
+        QString customer; // empty when the refusal is the reply's, not a customer's
         QString reason;
     };
     std::optional<Refusal> writeAll(const pugi::xml_node& document, std::int32_t synchID);

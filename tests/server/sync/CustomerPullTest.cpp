@@ -1,6 +1,7 @@
 // The customer pull from the central server: what goes out, what is written
 // and when the next pull follows.
 #include "tests/server/sync/ExchangeFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 namespace ov::test {
 namespace {
@@ -173,6 +174,18 @@ TEST(CustomerPull, AMissingElementOrAnEmptyDateKeepsTheReplyOut)
     }
 }
 
+TEST(CustomerPull, APositionThatCannotBeStoredKeepsTheCustomersOutToo)
+{
+    PullFixture f;
+    ASSERT_TRUE(refuseWrites(*f.db, u"RecordsSynchronizationID"_s, u"INSERT"_s));
+    f.central.answer(Pull, {200, reply(900, customers(50))});
+    ASSERT_TRUE(f.pullOnce(0));
+    EXPECT_EQ(f.customerCount(), 0);
+    EXPECT_EQ(f.central.requestsFor(Pull).size(), 1);
+    ASSERT_EQ(f.store.log.size(), 1);
+    EXPECT_TRUE(f.store.log.front().text.contains(u"900"_s)) << f.store.log.front().text.toStdString();
+}
+
 struct NotAReply {
     const char* name;
     FakeCentralServer::Answer answer;
@@ -191,13 +204,21 @@ TEST_P(RepliesThatAreNoPullReply, ChangeNothing)
     EXPECT_EQ(f.central.requestsFor(Pull).size(), 1);
 }
 
+// A well-formed reply that is larger than any batch may be.
+QByteArray oversized()
+{
+    return "<Customers><SynchID>900</SynchID><RecordsNumber>0</RecordsNumber><Pad>"
+           + QByteArray(CentralServerRequest::MaxReplyBytes, 'x') + "</Pad></Customers>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, RepliesThatAreNoPullReply,
     ::testing::Values(
         NotAReply{"HtmlPage", {200, "<html><body><p>Service unavailable</p></body></html>", "text/html"}},
         NotAReply{"Status500", {500, "Internal Server Error", "text/plain"}},
         NotAReply{"Empty", {200, "", "text/xml"}},
-        NotAReply{"NoRecordsNumber", {200, "<Customers><SynchID>900</SynchID></Customers>"}}),
+        NotAReply{"NoRecordsNumber", {200, "<Customers><SynchID>900</SynchID></Customers>"}},
+        NotAReply{"OverTheLimit", {200, oversized()}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CustomerPull, ACentralServerThatNeverAnswersTimesOutAndTheNextPullGoesOut)
