@@ -3,7 +3,7 @@
 // workstation callbacks, paths that try to leave the root, and the start.
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"

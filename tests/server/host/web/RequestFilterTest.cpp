@@ -10,7 +10,7 @@
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "tests/server/host/web/FakePrivilegedUsers.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include <QImage>
