@@ -32,6 +32,19 @@ QString rankedBatchText(const char* table, const char* key, const char* counter,
                                                                          QLatin1String(extraColumns));
 }
 
+// The rows of `table` above :pSynchID in counter order, cut after the counter
+// of the :pTop-th row, so that rows tied with it come along (ties by key). Both
+// reads walk the counter's index from the requested value on and stop at the
+// cut, so a batch costs the same near the first counter as near the last;
+// `condition` names no indexed column (a "+" keeps it off its index).
+QString counterBatchText(const char* table, const char* key, const char* counter, const char* condition = "1")
+{
+    return u"SELECT * FROM %1 WHERE %3 > :pSynchID AND %4 AND %3 <= COALESCE((SELECT %3 FROM %1"
+           " WHERE %3 > :pSynchID AND %4 ORDER BY %3 LIMIT 1 OFFSET :pTop - 1), %5) ORDER BY %3, %2"_s
+        .arg(QLatin1String(table), QLatin1String(key), QLatin1String(counter), QLatin1String(condition))
+        .arg(std::numeric_limits<std::int32_t>::max());
+}
+
 } // namespace
 
 RecordsetPtr OVdb::GetSynchronizationIDs(const QString& pRecordType)
@@ -43,20 +56,19 @@ RecordsetPtr OVdb::GetSynchronizationIDs(const QString& pRecordType)
 // Only closed bills leave: an open one waits until it is closed and stamped anew.
 RecordsetPtr OVdb::BillsForSynchronization(std::int32_t pSynchID)
 {
-    static const QString text = rankedBatchText("Billing", "bID", "bSynchID", "bSynchID > :pSynchID AND bOpen = 0");
+    static const QString text = counterBatchText("Billing", "bID", "bSynchID", "+bOpen = 0");
     return runReader(text, {{u"pSynchID"_s, P::Long, pSynchID}, {u"pTop"_s, P::Long, SynchronizationBatchSize}});
 }
 
 RecordsetPtr OVdb::CAUpdatesForSynchronization(std::int32_t pSynchID)
 {
-    static const QString text =
-        rankedBatchText("CustomerAccountUpdates", "cauID", "cauSynchID", "cauSynchID > :pSynchID");
+    static const QString text = counterBatchText("CustomerAccountUpdates", "cauID", "cauSynchID");
     return runReader(text, {{u"pSynchID"_s, P::Long, pSynchID}, {u"pTop"_s, P::Long, SynchronizationBatchSize}});
 }
 
 RecordsetPtr OVdb::CustomerForSynchronization(std::int32_t pSynchID)
 {
-    static const QString text = rankedBatchText("Customers", "cID", "cSynchID", "cSynchID > :pSynchID");
+    static const QString text = counterBatchText("Customers", "cID", "cSynchID");
     return runReader(text, {{u"pSynchID"_s, P::Long, pSynchID}, {u"pTop"_s, P::Long, SynchronizationBatchSize}});
 }
 

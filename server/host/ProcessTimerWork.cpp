@@ -6,6 +6,7 @@
 #include "server/host/WorkstationListener.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
+#include "server/sync/SiteExchange.h"
 
 namespace ov {
 
@@ -45,6 +46,13 @@ void ProcessTimerWork::minute()
 int ProcessTimerWork::synchInterval() const
 {
     return process_.context.options.gSynchInterval;
+}
+
+void ProcessTimerWork::pullCustomers()
+{
+    if (process_.hub)
+        if (SiteExchange* exchange = process_.hub->exchange())
+            exchange->pull().RequestCustomerAccounts();
 }
 
 } // namespace ov

@@ -8,7 +8,8 @@ struct ServerProcess;
 
 // The timers' work on the running server: the hub's one-second round, the
 // listener's housekeeping (unregistered connections, clients that do not read),
-// and the minute's usage counting over the hub's workstations and shift.
+// the minute's usage counting over the hub's workstations and shift, and the
+// customer pull of multi-site mode.
 class ProcessTimerWork : public TimerWork {
 public:
     explicit ProcessTimerWork(ServerProcess& process) : process_(process) {}
@@ -18,8 +19,7 @@ public:
     void afterSecond() override;
     void minute() override;
     int synchInterval() const override;
-    // The customer pull of multi-site mode is not part of this server yet.
-    void pullCustomers() override {}
+    void pullCustomers() override;
 
 private:
     ServerProcess& process_;

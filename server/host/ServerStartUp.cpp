@@ -39,6 +39,7 @@
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/SessionCatalogues.h"
+#include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
 #include <QTextStream>
@@ -214,9 +215,11 @@ bool ServerStartUp::startWebServer()
         failure_ = start.failure();
         return false;
     }
-    [[maybe_unused]] WebHost& webHost = *process_.webHost;
+    WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
     webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
+    if (SiteExchange* exchange = process_.hub->exchange())
+        webHost.setSynchronizationPulls(&exchange->dataExport());
     return true;
 }
 
@@ -240,7 +243,8 @@ void ServerStartUp::publishObjects()
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     publishSysTray();
     if (process_.steppedClock) {
-        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers,
+                                                         process_.context.options.gMultiSiteEnabled != 0);
         process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
         TestHooks* hooks = process_.testHooks.get();
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),

@@ -37,6 +37,8 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
         if (++secondsIntoMinute_ == SecondsPerMinute) {
             secondsIntoMinute_ = 0;
             timers_.onMinute();
+            if (multiSite_)
+                timers_.onSynchMinute();
         }
     }
     return count;

@@ -15,7 +15,7 @@ class ServerWindowHost;
 // does the server run on a manual clock with its timers' own schedule off, and
 // publish this class on the local object socket. Each advanced second moves the
 // clock by one second and runs the one-second tick; every sixtieth also runs
-// the minute's work.
+// the minute's work, and in multi-site mode the synchronisation minute.
 class TestHooks : public Dispatchable<TestHooks> {
 public:
     static constexpr const char* ProgID = "OVServer2004.TestHooks";
@@ -28,7 +28,10 @@ public:
     static bool enabled();
     static const MemberTable<TestHooks>& members();
 
-    TestHooks(ManualClock& clock, ServerTimers& timers) : clock_(clock), timers_(timers) {}
+    TestHooks(ManualClock& clock, ServerTimers& timers, bool multiSite = false)
+        : clock_(clock), timers_(timers), multiSite_(multiSite)
+    {
+    }
 
     // The seconds actually advanced.
     std::int32_t AdvanceSeconds(std::int32_t seconds);
@@ -43,6 +46,7 @@ public:
 private:
     ManualClock& clock_;
     ServerTimers& timers_;
+    bool multiSite_;
     int secondsIntoMinute_ = 0;
     ServerWindowHost* window_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
 namespace ov {
@@ -186,6 +187,7 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
     if (!change.commit(reopened))
         return false;
     hub_.UpdateOpenBills();
+    SiteExchange::billReopened(hub_, ID);
     return true;
 }
 

@@ -21,6 +21,7 @@ class PrintJobBilling;
 class ServiceOrders;
 class Tickets;
 class OVWorkstation;
+class SiteExchange;
 struct ServerContext;
 
 // The one hub of the server: every workstation under its name, the registered
@@ -142,6 +143,9 @@ public:
     Tickets* tickets();
     LoyaltyPoints* loyalty();
     const ConsoleCallbacks& consoles() const { return callbacks_; }
+    // The exchange with the central server; null, as the bill objects, until
+    // the billing services are there.
+    SiteExchange* exchange();
 
 private:
     void giveFirstState(OVWorkstation& ws) const;
@@ -172,6 +176,7 @@ private:
     std::shared_ptr<PrintJobBilling> printJobs_;
     std::shared_ptr<Tickets> tickets_;
     std::shared_ptr<LoyaltyPoints> loyalty_;
+    std::shared_ptr<SiteExchange> exchange_;
 };
 
 } // namespace ov

@@ -10,6 +10,7 @@
 #include "server/hub/ServiceOrders.h"
 #include "server/hub/Tickets.h"
 #include "server/sessions/OVWorkstation.h"
+#include "server/sync/SiteExchange.h"
 
 namespace ov {
 
@@ -131,6 +132,11 @@ void addMoneyParts(MemberTable<H>& t)
     LoyaltyPoints::addMembers(t);
 }
 
+void addSynchronization(MemberTable<H>& t)
+{
+    SiteExchange::addMembers(t);
+}
+
 MemberTable<H> buildTable()
 {
     MemberTable<H> table(u"OVWorkstations"_s);
@@ -141,6 +147,7 @@ MemberTable<H> buildTable()
     addDocumentsAndVirtual(table);
     addBills(table);
     addMoneyParts(table);
+    addSynchronization(table);
     return table;
 }
 } // namespace

@@ -98,10 +98,11 @@ TEST_F(WebHostOverTheWire, ConsoleFolderFromTheMachineAndPullsFromTheCentralServ
 
     EXPECT_EQ(get("/billingsync", {}, "POST")->status, 401);
 
-    // No pull is attached in this build: the request gets past the address check only.
+    // Past the address check the site's customer export answers.
     const auto fromCentral = RawHttpClient::exchange(server.httpPort(), "POST", "/CustomerSync/", {}, "<SynchID>0</SynchID>");
     ASSERT_TRUE(fromCentral);
-    EXPECT_EQ(fromCentral->status, 501);
+    EXPECT_EQ(fromCentral->status, 200);
+    EXPECT_TRUE(fromCentral->body.startsWith("<Customers><SynchID>0</SynchID>"));
     const auto fromElsewhere = RawHttpClient::exchange(server.httpPort(), "POST", "/CustomerSync/", {},
                                                        "<SynchID>0</SynchID>", QHostAddress(u"127.0.0.2"_s));
     ASSERT_TRUE(fromElsewhere);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace ov {
+
+// One of the site's request channels to the central server: an XML POST at a
+// time. A new POST aborts the one still outstanding, whose reply is then never
+// handled; a completed one hands its reply text to the channel's handler on
+// the server's event loop, whatever its HTTP status (an empty text when it
+// failed in transport, timed out or outgrew MaxReplyBytes).
+class CentralServerRequest : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString& reply)>;
+
+    // No central server sends more than this for one batch; a larger reply is
+    // cut off, so that no peer can fill the server's memory.
+    static constexpr qint64 MaxReplyBytes = 16 * 1024 * 1024;
+
+    CentralServerRequest(QNetworkAccessManager& network, Handler handler = {});
+    ~CentralServerRequest() override;
+
+    // The body goes out as UTF-8 text/xml, without credentials.
+    void post(const QUrl& url, const QString& body, int timeoutMs);
+    bool outstanding() const { return !reply_.isNull(); }
+
+private:
+    void dropOutstanding();
+    void completed(QNetworkReply* reply);
+
+    QNetworkAccessManager& network_;
+    Handler handler_;
+    QPointer<QNetworkReply> reply_;
+    bool tooLarge_ = false;
+};
+
+} // namespace ov

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "server/sync/CentralNotices.h"
+#include "server/sync/CustomerChanges.h"
+#include "server/sync/CustomerPull.h"
+#include "server/sync/SiteDataExport.h"
+
+#include <QNetworkAccessManager>
+
+#include <cstdint>
+
+namespace ov {
+
+class OVWorkstations;
+struct BillingServices;
+template <class T>
+class MemberTable;
+
+// The hub's exchange with the central server of multi-site mode: the answers
+// to its pulls, the customer pull, the reopened-bill notice and the generic
+// send, sharing one network access on the server's thread.
+class SiteExchange {
+public:
+    SiteExchange(OVWorkstations& hub, BillingServices& billing);
+
+    SiteDataExport& dataExport() { return export_; }
+    CustomerPull& pull() { return pull_; }
+    CentralNotices& notices() { return notices_; }
+
+    // Registers the exchange's members and the counters' on the hub's table.
+    static void addMembers(MemberTable<OVWorkstations>& table);
+
+    // After a bill was reopened: the central server hears of it while
+    // multi-site mode is on.
+    static void billReopened(OVWorkstations& hub, std::int32_t BillId);
+
+private:
+    QNetworkAccessManager network_;
+    CustomerChanges changes_;
+    SiteDataExport export_;
+    CustomerPull pull_;
+    CentralNotices notices_;
+};
+
+} // namespace ov

@@ -1,0 +1,255 @@
+// The customer pull from the central server: what goes out, what is written
+// and when the next pull follows.
+#include "tests/server/sync/ExchangeFixture.h"
+#include "tests/support/RefuseWrites.h"
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using Customer = QMap<QString, QString>;
+
+const QString Pull = u"/customersync/"_s;
+
+// Every element a pull writes, with values that convert; the test changes what it looks at.
+Customer customer(const QString& id)
+{
+    return {{u"ID"_s, id},
+            {u"FirstName"_s, u"First "_s + id},
+            {u"LastName"_s, u"Last"_s},
+            {u"Address"_s, u"1 Main St"_s},
+            {u"Phone"_s, u"555"_s},
+            {u"Fax"_s, QString()},
+            {u"Note"_s, u"a & b"_s},
+            {u"City"_s, u"Oslo"_s},
+            {u"ZipCode"_s, u"0150"_s},
+            {u"Credit"_s, u"1.5"_s},
+            {u"CanChangePassword"_s, u"True"_s},
+            {u"Enabled"_s, u"true"_s},
+            {u"CustomerGroup"_s, u"Std"_s},
+            {u"Type"_s, u"0"_s},
+            {u"Series"_s, QString()},
+            {u"ExpirationDays"_s, u"30"_s},
+            {u"GenerationDate"_s, u"3/1/2024"_s},
+            {u"ActivationDate"_s, u"3/2/2024 9:15:00 AM"_s},
+            {u"Activated"_s, u"-1"_s},
+            {u"Site"_s, u"C1"_s},
+            {u"TotalBilled"_s, u"12.5"_s},
+            {u"TotalPayment"_s, u"0.0001"_s},
+            {u"LoyaltyMember"_s, u"False"_s},
+            {u"PointsExpDays"_s, u"365"_s},
+            {u"StartupPoints"_s, u"0"_s},
+            {u"AwardedPoints"_s, u"2.5"_s},
+            {u"UsedPoints"_s, u"0"_s},
+            {u"PointsActivated"_s, u"0"_s},
+            {u"PointsActivationDate"_s, QString()},
+            {u"LoyaltyAccount"_s, u"False"_s},
+            {u"LoyaltyCredit"_s, u"0"_s},
+            // Not for the site to take.
+            {u"Password"_s, u"from-central"_s},
+            {u"cSynchID"_s, u"7777"_s}};
+}
+
+QByteArray reply(std::int32_t synchID, const QList<Customer>& customers, std::optional<int> records = {})
+{
+    XmlWriter out;
+    out.start(u"Customers"_s);
+    out.element(u"SynchID"_s, QString::number(synchID));
+    out.element(u"RecordsNumber"_s, QString::number(records.value_or(customers.size())));
+    for (const Customer& c : customers) {
+        out.start(u"Customer"_s);
+        for (auto it = c.begin(); it != c.end(); ++it)
+            out.element(it.key(), it.value());
+        out.end();
+    }
+    return out.text().toUtf8();
+}
+
+QList<Customer> customers(int count, const QString& prefix = u"c"_s)
+{
+    QList<Customer> list;
+    for (int i = 1; i <= count; ++i)
+        list << customer(prefix + QString::number(i));
+    return list;
+}
+
+struct PullFixture : ExchangeFixture {
+    std::int32_t position() { return counters->getSynchID(u"CSCSID"_s); }
+    long long customerCount() { return count(u"SELECT COUNT(*) FROM Customers"_s); }
+    CustomerPull& pull() { return exchange().pull(); }
+    // The pull went out and its reply has been handled.
+    ::testing::AssertionResult pullOnce(int requestsBefore)
+    {
+        pull().RequestCustomerAccounts();
+        return settled(requestsBefore + 1);
+    }
+    ::testing::AssertionResult settled(int requests)
+    {
+        if (!central.waitForRequests(Pull, requests))
+            return ::testing::AssertionFailure() << "no request " << requests;
+        if (!runEventsUntil([&] { return !pull().outstanding(); }, 10000))
+            return ::testing::AssertionFailure() << "not completed";
+        return ::testing::AssertionSuccess();
+    }
+    QString bodyOf(int request) { return central.requestsFor(Pull).at(request).text(); }
+};
+
+TEST(CustomerPull, AFullBatchIsWrittenAndThePullNamingItsSynchIDFollowsAtOnce)
+{
+    PullFixture f;
+    f.counters->SetSynchID(u"CSCSID"_s, 12);
+    f.central.answer(Pull, {200, reply(900, customers(50))});
+    f.central.answer(Pull, {200, reply(949, customers(49, u"d"_s))});
+
+    ASSERT_TRUE(f.pullOnce(0));
+    ASSERT_TRUE(f.settled(2));
+    EXPECT_EQ(f.bodyOf(0), u"<Customers><SynchID>12</SynchID></Customers>"_s);
+    EXPECT_EQ(f.bodyOf(1), u"<Customers><SynchID>900</SynchID></Customers>"_s);
+    ExchangeFixture::expectPlainXmlPost(f.central.requestsFor(Pull).at(0));
+    EXPECT_EQ(f.customerCount(), 99);
+    EXPECT_EQ(f.position(), 949);
+    // 49 records chain nothing.
+    EXPECT_FALSE(f.pull().outstanding());
+    EXPECT_EQ(f.central.requestsFor(Pull).size(), 2);
+}
+
+TEST(CustomerPull, ANewCustomerIsNotLocalAndAKnownOneKeepsWhatIsTheSitesOwn)
+{
+    PullFixture f;
+    f.addCustomer(u"ann"_s, 0, u", cSynchID, cTotalTime, cActivationDate, cIsLocal"_s,
+                  u", 42, 600, '2023-05-06 00:00:00', -1"_s);
+    Customer ann = customer(u"ann"_s);
+    ann[u"ActivationDate"_s] = QString();
+    f.central.answer(Pull, {200, reply(5, {ann, customer(u"zed"_s)})});
+    ASSERT_TRUE(f.pullOnce(0));
+
+    EXPECT_EQ(f.scalar(u"SELECT cPassword || '|' || cSynchID || '|' || cTotalTime || '|' || cIsLocal"
+                       " || '|' || cActivationDate FROM Customers WHERE cID = 'ann'"_s),
+              Variant(u"pw|42|600|-1|2023-05-06 00:00:00"_s));
+    EXPECT_EQ(f.money(u"SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"_s), Currency::fromRaw(125000));
+    EXPECT_EQ(f.money(u"SELECT cTotalPayment FROM Customers WHERE cID = 'ann'"_s), Currency::fromRaw(1));
+    EXPECT_EQ(f.scalar(u"SELECT cNote FROM Customers WHERE cID = 'ann'"_s), Variant(u"a & b"_s));
+    EXPECT_EQ(f.scalar(u"SELECT cIsLocal || '|' || ifnull(cPassword, 'none') || '|' || cSynchID || '|'"
+                       " || cActivationDate || '|' || cCredit FROM Customers WHERE cID = 'zed'"_s),
+              Variant(u"0|none|0|2024-03-02 09:15:00|15000"_s));
+}
+
+TEST(CustomerPull, AValueThatDoesNotConvertKeepsTheWholeReplyOutAndIsLogged)
+{
+    PullFixture f;
+    f.counters->SetSynchID(u"CSCSID"_s, 12);
+    QList<Customer> batch = customers(50);
+    batch[2][u"Enabled"_s] = u"maybe"_s;
+    f.central.answer(Pull, {200, reply(900, batch)});
+    ASSERT_TRUE(f.pullOnce(0));
+
+    EXPECT_EQ(f.customerCount(), 0);
+    EXPECT_EQ(f.position(), 12);
+    EXPECT_EQ(f.central.requestsFor(Pull).size(), 1); // nothing chained
+    ASSERT_EQ(f.store.log.size(), 1);
+    EXPECT_TRUE(f.store.log.front().text.contains(u"c3"_s)) << f.store.log.front().text.toStdString();
+    EXPECT_TRUE(f.store.log.front().text.contains(u"Enabled \"maybe\""_s)) << f.store.log.front().text.toStdString();
+
+    f.central.clearScript();
+    ASSERT_TRUE(f.pullOnce(1));
+    EXPECT_EQ(f.bodyOf(1), u"<Customers><SynchID>12</SynchID></Customers>"_s);
+}
+
+TEST(CustomerPull, AMissingElementOrAnEmptyDateKeepsTheReplyOut)
+{
+    for (const auto& [element, value] : {std::pair{u"City"_s, std::optional<QString>()},
+                                         std::pair{u"GenerationDate"_s, std::optional<QString>(QString())},
+                                         std::pair{u"Type"_s, std::optional<QString>(u"40000"_s)}}) {
+        PullFixture f;
+        QList<Customer> batch = customers(2);
+        if (value)
+            batch[1][element] = *value;
+        else
+            batch[1].remove(element);
+        f.central.answer(Pull, {200, reply(3, batch)});
+        ASSERT_TRUE(f.pullOnce(0));
+        EXPECT_EQ(f.customerCount(), 0) << element.toStdString();
+        EXPECT_EQ(f.position(), 0) << element.toStdString();
+    }
+}
+
+TEST(CustomerPull, APositionThatCannotBeStoredKeepsTheCustomersOutToo)
+{
+    PullFixture f;
+    ASSERT_TRUE(refuseWrites(*f.db, u"RecordsSynchronizationID"_s, u"INSERT"_s));
+    f.central.answer(Pull, {200, reply(900, customers(50))});
+    ASSERT_TRUE(f.pullOnce(0));
+    EXPECT_EQ(f.customerCount(), 0);
+    EXPECT_EQ(f.central.requestsFor(Pull).size(), 1);
+    ASSERT_EQ(f.store.log.size(), 1);
+    EXPECT_TRUE(f.store.log.front().text.contains(u"900"_s)) << f.store.log.front().text.toStdString();
+}
+
+struct NotAReply {
+    const char* name;
+    FakeCentralServer::Answer answer;
+};
+
+class RepliesThatAreNoPullReply : public ::testing::TestWithParam<NotAReply> {};
+
+TEST_P(RepliesThatAreNoPullReply, ChangeNothing)
+{
+    PullFixture f;
+    f.counters->SetSynchID(u"CSCSID"_s, 12);
+    f.central.answer(Pull, GetParam().answer);
+    ASSERT_TRUE(f.pullOnce(0));
+    EXPECT_EQ(f.customerCount(), 0);
+    EXPECT_EQ(f.position(), 12);
+    EXPECT_EQ(f.central.requestsFor(Pull).size(), 1);
+}
+
+// A well-formed reply that is larger than any batch may be.
+QByteArray oversized()
+{
+    return "<Customers><SynchID>900</SynchID><RecordsNumber>0</RecordsNumber><Pad>"
+           + QByteArray(CentralServerRequest::MaxReplyBytes, 'x') + "</Pad></Customers>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RepliesThatAreNoPullReply,
+    ::testing::Values(
+        NotAReply{"HtmlPage", {200, "<html><body><p>Service unavailable</p></body></html>", "text/html"}},
+        NotAReply{"Status500", {500, "Internal Server Error", "text/plain"}},
+        NotAReply{"Empty", {200, "", "text/xml"}},
+        NotAReply{"NoRecordsNumber", {200, "<Customers><SynchID>900</SynchID></Customers>"}},
+        NotAReply{"OverTheLimit", {200, oversized()}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CustomerPull, ACentralServerThatNeverAnswersTimesOutAndTheNextPullGoesOut)
+{
+    PullFixture f;
+    RegistryModule::SaveRegSetting(u"MultiSite"_s, u"TimeoutSeconds"_s, u"1"_s);
+    FakeCentralServer::Answer silent;
+    silent.hold = true;
+    f.central.answer(Pull, silent);
+    f.central.answer(Pull, {200, reply(4, customers(1))});
+
+    ASSERT_TRUE(f.pullOnce(0));
+    EXPECT_EQ(f.position(), 0);
+    ASSERT_TRUE(f.pullOnce(1));
+    EXPECT_EQ(f.position(), 4);
+}
+
+TEST(CustomerPull, ANewPullDropsTheOneStillOutstanding)
+{
+    PullFixture f;
+    FakeCentralServer::Answer silent;
+    silent.hold = true;
+    f.central.answer(Pull, silent);
+    f.central.answer(Pull, {200, reply(4, customers(1))});
+
+    f.pull().RequestCustomerAccounts();
+    ASSERT_TRUE(f.central.waitForRequests(Pull, 1));
+    ASSERT_TRUE(f.pullOnce(1));
+    EXPECT_EQ(f.position(), 4);
+    EXPECT_TRUE(runEventsUntil([&] { return f.central.heldConnections() == 0; }));
+}
+
+} // namespace
+} // namespace ov::test
