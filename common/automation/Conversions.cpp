@@ -3,6 +3,7 @@
 #include "common/automation/CivilDateText.h"
 #include "common/automation/FormatSettings.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -233,17 +234,42 @@ std::optional<bool> toBoolean(const Variant& value)
     return *number != 0;
 }
 
+namespace {
+
+// Doubles below this whose value is a whole number of ten-thousandths are
+// written from that number: their text has at most 15 significant digits.
+constexpr double LargestScaledShortcut = 1e11;
+
+// The ten-thousandths of a double that is one exactly (as the nearest double
+// to it); nullopt for any other.
+std::optional<Currency> exactTenThousandths(double value)
+{
+    if (!(std::fabs(value) < LargestScaledShortcut))
+        return std::nullopt;
+    const double scaled = std::nearbyint(value * Currency::Scale);
+    if (scaled / Currency::Scale != value)
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(scaled));
+}
+
+} // namespace
+
 QString formatNumber(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
+    // The usual figures (money, minutes, points) have at most four decimals: their
+    // fifteen-digit form is their plain decimal text, written without a printf.
+    if (const auto exact = exactTenThousandths(value))
+        return exact->toString();
     QString text = QString::asprintf("%.15G", value);
     return text;
 }
 
-QString formatGeneralDate(AutomationDate value)
+namespace {
+
+QString generalDateText(AutomationDate value, const FormatSettings& format)
 {
-    const FormatSettings& format = FormatSettings::current();
     const QString date = value.date().toString(format.shortDate);
     const QString time = value.time().toString(format.longTime);
     if (!value.hasDate())
@@ -251,6 +277,42 @@ QString formatGeneralDate(AutomationDate value)
     if (!value.hasTime())
         return date;
     return date + u' ' + time;
+}
+
+// The texts of the dates written lately on this thread: the same logon times
+// are written into every status document, and a date's text through its
+// pattern costs a thousand times a look-up. Forgotten when the forms change.
+class GeneralDateTexts {
+public:
+    QString text(AutomationDate value)
+    {
+        const FormatSettings& format = FormatSettings::current();
+        if (format.shortDate != shortDate_ || format.longTime != longTime_) {
+            texts_.clear();
+            shortDate_ = format.shortDate;
+            longTime_ = format.longTime;
+        }
+        const auto found = texts_.constFind(value.serial());
+        if (found != texts_.cend())
+            return *found;
+        if (texts_.size() >= Capacity)
+            texts_.clear();
+        return *texts_.insert(value.serial(), generalDateText(value, format));
+    }
+
+private:
+    static constexpr qsizetype Capacity = 4096;
+    QHash<double, QString> texts_;
+    QString shortDate_;
+    QString longTime_;
+};
+
+} // namespace
+
+QString formatGeneralDate(AutomationDate value)
+{
+    thread_local GeneralDateTexts texts;
+    return texts.text(value);
 }
 
 QString formatShortTime(AutomationDate value)
