@@ -10,9 +10,13 @@ namespace ov::bench {
 
 // Times a path and its anchor in turns within one run, so that the ratio of
 // the two holds on a busy machine where either figure alone wanders. The
-// report gives both medians in microseconds and their ratio as counters.
+// report gives both medians and their ratio as counters: in microseconds per
+// sample, or in nanoseconds per item when a sample is a batch of items.
 class AnchorTimer {
 public:
+    AnchorTimer() = default;
+    explicit AnchorTimer(int itemsPerSample) : itemsPerSample_(itemsPerSample) {}
+
     template <class Work>
     void subject(Work&& work) { subject_.push_back(timed(work)); }
     template <class Work>
@@ -22,8 +26,13 @@ public:
     {
         const double path = median(subject_);
         const double bare = median(anchor_);
-        state.counters["median_us"] = path;
-        state.counters["anchor_us"] = bare;
+        if (itemsPerSample_ > 1) {
+            state.counters["median_ns"] = path * 1000 / itemsPerSample_;
+            state.counters["anchor_ns"] = bare * 1000 / itemsPerSample_;
+        } else {
+            state.counters["median_us"] = path;
+            state.counters["anchor_us"] = bare;
+        }
         state.counters["ratio"] = bare > 0 ? path / bare : 0;
     }
 
@@ -43,6 +52,7 @@ private:
         return samples[samples.size() / 2];
     }
 
+    int itemsPerSample_ = 1;
     std::vector<double> subject_;
     std::vector<double> anchor_;
 };

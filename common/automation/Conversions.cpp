@@ -13,6 +13,35 @@ namespace ov {
 
 namespace {
 
+// Results of date texts kept per thread while the date and time forms stay
+// as they are; forgotten when the forms change or too many are kept.
+template <class Key, class Value>
+class DateFormMemo {
+public:
+    template <class Compute>
+    Value get(const Key& key, Compute compute)
+    {
+        const FormatSettings& format = FormatSettings::current();
+        if (format.shortDate != shortDate_ || format.longTime != longTime_) {
+            values_.clear();
+            shortDate_ = format.shortDate;
+            longTime_ = format.longTime;
+        }
+        const auto found = values_.constFind(key);
+        if (found != values_.cend())
+            return *found;
+        if (values_.size() >= Capacity)
+            values_.clear();
+        return *values_.insert(key, compute(format));
+    }
+
+private:
+    static constexpr qsizetype Capacity = 4096;
+    QHash<Key, Value> values_;
+    QString shortDate_;
+    QString longTime_;
+};
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
@@ -91,10 +120,9 @@ std::optional<AutomationDate> parseDateTimeText(const QString& text, const DateT
     return std::nullopt;
 }
 
-std::optional<AutomationDate> parseDateText(const QString& text)
+std::optional<AutomationDate> parseDateText(const QString& text, const FormatSettings& format)
 {
     const QString s = text.trimmed();
-    const FormatSettings& format = FormatSettings::current();
     const QString isoDate = QStringLiteral("yyyy-MM-dd");
     const DateTimeForm dateTimeForms[] = {
         {isoDate, u' ', QStringLiteral("HH:mm:ss")},
@@ -118,6 +146,13 @@ std::optional<AutomationDate> parseDateText(const QString& text)
             return AutomationDate::fromTime(t);
     }
     return std::nullopt;
+}
+
+std::optional<AutomationDate> parseDateText(const QString& text)
+{
+    // The last logon of a session is read from its text on every charged minute.
+    thread_local DateFormMemo<QString, std::optional<AutomationDate>> dates;
+    return dates.get(text, [&text](const FormatSettings& format) { return parseDateText(text, format); });
 }
 
 QString groupThousands(const QString& digits, QChar separator)
@@ -279,40 +314,14 @@ QString generalDateText(AutomationDate value, const FormatSettings& format)
     return date + u' ' + time;
 }
 
-// The texts of the dates written lately on this thread: the same logon times
-// are written into every status document, and a date's text through its
-// pattern costs a thousand times a look-up. Forgotten when the forms change.
-class GeneralDateTexts {
-public:
-    QString text(AutomationDate value)
-    {
-        const FormatSettings& format = FormatSettings::current();
-        if (format.shortDate != shortDate_ || format.longTime != longTime_) {
-            texts_.clear();
-            shortDate_ = format.shortDate;
-            longTime_ = format.longTime;
-        }
-        const auto found = texts_.constFind(value.serial());
-        if (found != texts_.cend())
-            return *found;
-        if (texts_.size() >= Capacity)
-            texts_.clear();
-        return *texts_.insert(value.serial(), generalDateText(value, format));
-    }
-
-private:
-    static constexpr qsizetype Capacity = 4096;
-    QHash<double, QString> texts_;
-    QString shortDate_;
-    QString longTime_;
-};
-
 } // namespace
 
 QString formatGeneralDate(AutomationDate value)
 {
-    thread_local GeneralDateTexts texts;
-    return texts.text(value);
+    // The same logon times are written into every status document; a date's
+    // text through its pattern costs a thousand times a look-up.
+    thread_local DateFormMemo<double, QString> texts;
+    return texts.get(value.serial(), [value](const FormatSettings& format) { return generalDateText(value, format); });
 }
 
 QString formatShortTime(AutomationDate value)

@@ -1,3 +1,4 @@
+#include "common/automation/Clock.h"
 #include "common/automation/Conversions.h"
 #include "common/automation/FormatSettings.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <iomanip>
+#include <thread>
 #include <vector>
 
 namespace ov {
@@ -195,6 +197,23 @@ TEST(Conversions, DateTextsAreWallClockTimesWhateverTheTimeZone)
     }
     for (const char* text : {"2/30/2024 1:00:00 AM", "2024-03-31 25:00:00", "3/31/2024  2:30:00 AM", "3/31/2024 2:30 AMX"})
         EXPECT_FALSE(toDate(Variant(QString::fromLatin1(text))).has_value()) << text;
+}
+
+// The system clock looks the zone's offset up once a second per thread: a
+// fresh thread in another zone reads that zone's wall clock, not UTC.
+TEST(Conversions, SystemClockGivesTheWallClockOfTheLocalZone)
+{
+    const InTimeZone newYork("America/New_York");
+    QDateTime clock, reference;
+    std::thread([&] {
+        reference = QDateTime::currentDateTime();
+        clock = SystemClock::instance().now();
+    }).join();
+    EXPECT_EQ(clock.offsetFromUtc(), reference.offsetFromUtc());
+    EXPECT_NE(clock.offsetFromUtc(), 0);
+    EXPECT_LE(reference.msecsTo(clock), 1000);
+    EXPECT_GE(reference.msecsTo(clock), 0);
+    EXPECT_LE(std::abs(reference.time().msecsTo(clock.time())), 1000); // the same wall-clock time
 }
 
 } // namespace
