@@ -341,8 +341,8 @@ QString formatStandard(double value)
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
     const std::uint64_t cents = (magnitude + 50) / 100;
     const QString whole = groupThousands(QString::number(cents / 100), format.groupSeparator);
-    const QString fraction = QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
-    const QString text = whole + format.decimalSeparator + fraction;
+    const char fraction[] = {static_cast<char>('0' + cents % 100 / 10), static_cast<char>('0' + cents % 10)};
+    const QString text = whole + format.decimalSeparator + QLatin1StringView(fraction, 2);
     return negative && cents != 0 ? u'-' + text : text;
 }
 
