@@ -6,29 +6,15 @@
 #include <QCborStreamReader>
 #include <QtEndian>
 
-#include <algorithm>
 #include <cstring>
 
 namespace ov::rpc {
 
-namespace {
-
-// A body that we encoded ourselves declares only what it holds, and every
-// value, container and nesting level takes at least one byte of it: one no
-// longer than the smallest limit cannot pass any of them.
-bool withinLimitsBySize(const QByteArray& encoded)
-{
-    constexpr std::int64_t smallestLimit = std::min<std::int64_t>({MaxItemsPerFrame, MaxItemsPerArray, MaxTextBytesPerFrame,
-                                                                   MaxNestingDepth});
-    return encoded.size() <= smallestLimit;
-}
-
-} // namespace
-
 QByteArray FrameCodec::encode(const QCborValue& value)
 {
     const QByteArray body = value.toCbor();
-    if (body.size() > MaxFrameSize || (!withinLimitsBySize(body) && !FrameLimits::violation(body).isEmpty()))
+    if (body.size() > MaxFrameSize
+        || (!FrameLimits::certainlyWithin(value, body.size()) && !FrameLimits::violation(body).isEmpty()))
         return {};
     QByteArray frame(FrameHeaderSize + body.size(), Qt::Uninitialized);
     qToBigEndian(static_cast<quint32>(body.size()), frame.data());
