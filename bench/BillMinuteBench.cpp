@@ -10,6 +10,8 @@
 
 #include "server/hub/OVWorkstations.h"
 
+#include "server/sessions/ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -97,6 +99,7 @@ private:
 
 void MinutePassOf500BillingWorkstations(benchmark::State& state)
 {
+    ov::keepFreedMemoryForReuse(); // as the server process does
     ov::test::BillingFixture f;
     f.openShift();
     for (int i = 0; i < Stations; ++i) {

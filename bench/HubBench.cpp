@@ -11,6 +11,8 @@
 #include "common/xml/XmlWriter.h"
 #include "bench/AnchorTimer.h"
 
+#include "server/sessions/ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -147,6 +149,7 @@ QString plainStatusDocument(const std::vector<PlainStatus>& rows)
 // "ratio" is the document of the hub over the plain-struct anchor.
 void BM_StatusDocumentOf500Workstations(benchmark::State& state)
 {
+    ov::keepFreedMemoryForReuse(); // as the server process does
     Server server(500);
     server.giveEveryoneABill();
     const std::vector<PlainStatus> plain = plainStatuses(500);
