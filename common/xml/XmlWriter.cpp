@@ -12,7 +12,7 @@ bool needsEscape(char16_t c)
 }
 
 // Appends the value with the five markup characters replaced; a value without
-// any (the usual case) is appended in one piece.
+// any (the usual case) is appended whole.
 void appendEscaped(QString& out, QStringView value)
 {
     qsizetype clean = 0;
