@@ -8,6 +8,10 @@
 #include "tests/support/FakeHubStore.h"
 #include "tests/support/FakeSession.h"
 #include "common/automation/ManualClock.h"
+#include "common/xml/XmlWriter.h"
+#include "bench/AnchorTimer.h"
+
+#include "server/sessions/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,14 +100,67 @@ void BM_MinuteRoundOf1000Workstations(benchmark::State& state)
 }
 BENCHMARK(BM_MinuteRoundOf1000Workstations)->Unit(benchmark::kMicrosecond);
 
+// The anchor of the status document: the same elements written with the same
+// writer from plain structs whose values are texts already.
+struct PlainStatus {
+    QString name, state, billId, customer, logonTime, elapsed, priceList, total, payment, credit, app, isVirtual,
+        remainingTime, remainingAmount, points;
+};
+
+std::vector<PlainStatus> plainStatuses(int workstations)
+{
+    std::vector<PlainStatus> rows;
+    for (int i = 1; i <= workstations; ++i)
+        rows.push_back({QStringLiteral("PC%1").arg(i), QStringLiteral("13"), QString::number(i),
+                        QStringLiteral("PC%1-guest").arg(i), QStringLiteral("3/1/2024 9:30:00 AM"),
+                        QStringLiteral("95"), QStringLiteral("Standard"), QStringLiteral("4.75"),
+                        QStringLiteral("10"), QStringLiteral("Unlimited"), QStringLiteral("browser.exe"),
+                        QStringLiteral("0"), QStringLiteral("120"), QStringLiteral("123.45"), QStringLiteral("2.5")});
+    return rows;
+}
+
+QString plainStatusDocument(const std::vector<PlainStatus>& rows)
+{
+    XmlWriter out;
+    out.start(QStringLiteral("WorkstationsStatus"));
+    for (const PlainStatus& r : rows) {
+        out.start(QStringLiteral("Workstation"));
+        out.element(QStringLiteral("Name"), r.name);
+        out.element(QStringLiteral("State"), r.state);
+        out.element(QStringLiteral("BillID"), r.billId);
+        out.element(QStringLiteral("Customer"), r.customer);
+        out.element(QStringLiteral("LogonTime"), r.logonTime);
+        out.element(QStringLiteral("ElapsedTime"), r.elapsed);
+        out.element(QStringLiteral("PriceList"), r.priceList);
+        out.element(QStringLiteral("TotalAmount"), r.total);
+        out.element(QStringLiteral("Payment"), r.payment);
+        out.element(QStringLiteral("Credit"), r.credit);
+        out.element(QStringLiteral("ActiveApp"), r.app);
+        out.element(QStringLiteral("Virtual"), r.isVirtual);
+        out.element(QStringLiteral("RemainingTime"), r.remainingTime);
+        out.element(QStringLiteral("RemainingAmount"), r.remainingAmount);
+        out.element(QStringLiteral("AwardedPoints"), r.points);
+        out.end();
+    }
+    out.end();
+    return out.text();
+}
+
+// "ratio" is the document of the hub over the plain-struct anchor.
 void BM_StatusDocumentOf500Workstations(benchmark::State& state)
 {
+    ov::keepFreedMemoryForReuse(); // as the server process does
     Server server(500);
     server.giveEveryoneABill();
+    const std::vector<PlainStatus> plain = plainStatuses(500);
+    bench::AnchorTimer timer;
     for (auto _ : state) {
-        const QString xml = server.hub->GenerateWSStatusXML(-1);
-        benchmark::DoNotOptimize(xml.size());
+        timer.subject([&] { benchmark::DoNotOptimize(server.hub->GenerateWSStatusXML(-1).size()); });
+        state.PauseTiming();
+        timer.anchor([&] { benchmark::DoNotOptimize(plainStatusDocument(plain).size()); });
+        state.ResumeTiming();
     }
+    timer.report(state);
 }
 BENCHMARK(BM_StatusDocumentOf500Workstations)->Unit(benchmark::kMicrosecond);
 

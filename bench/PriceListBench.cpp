@@ -1,5 +1,6 @@
 // Pricing one charged minute of a session under each tariff type: the
 // amount, the points and the minutes left, as the bill asks every minute.
+#include "bench/AnchorTimer.h"
 #include "server/sessions/OVPriceList.h"
 
 #include <benchmark/benchmark.h>
@@ -34,12 +35,12 @@ std::shared_ptr<OVPriceList> listOfType(int type)
     return list;
 }
 
-void pricingOneMinute(benchmark::State& state)
-{
-    const auto list = listOfType(static_cast<int>(state.range(0)));
-    const QString lastLogon = QStringLiteral("3/19/2024 8:00:00 PM");
-    std::int32_t minute = 1;
-    for (auto _ : state) {
+struct PricedMinutes {
+    explicit PricedMinutes(int type) : list(listOfType(type)) {}
+
+    // One charged minute: the amount, the points and the minutes left.
+    void next()
+    {
         std::int32_t timeLeft = 0;
         Currency amount = list->CurrentAmount(minute, timeLeft, 0, lastLogon);
         const Currency points = list->CurrentPoints(minute, timeLeft, lastLogon);
@@ -50,6 +51,34 @@ void pricingOneMinute(benchmark::State& state)
         benchmark::DoNotOptimize(left);
         minute = minute % 600 + 1;
     }
+
+    std::shared_ptr<OVPriceList> list;
+    QString lastLogon = QStringLiteral("3/19/2024 8:00:00 PM");
+    std::int32_t minute = 1;
+};
+
+// Each type against the plain per-minute tariff (type 1) as the anchor, in
+// batches of minutes taken in turns.
+void pricingOneMinute(benchmark::State& state)
+{
+    constexpr int Batch = 1000;
+    PricedMinutes priced(static_cast<int>(state.range(0)));
+    PricedMinutes plain(ov::RatePerHour);
+    ov::bench::AnchorTimer timer(Batch);
+    for (auto _ : state) {
+        timer.subject([&] {
+            for (int i = 0; i < Batch; ++i)
+                priced.next();
+        });
+        state.PauseTiming();
+        timer.anchor([&] {
+            for (int i = 0; i < Batch; ++i)
+                plain.next();
+        });
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Batch);
+    timer.report(state);
 }
 
 } // namespace

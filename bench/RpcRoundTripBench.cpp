@@ -1,7 +1,15 @@
 // Small round-trip calls from one client to an object server on loopback.
 // The server runs its own event loop on a second thread, as it would in its own process.
+//
+// The anchor, taken in turns with the calls in the same run: a bare request
+// and answer over a Unix stream socket pair, with an answering thread, in
+// frames of the sizes the small call's request and result have. "ratio" is
+// call / bare round trip.
 
 #include "common/automation/MemberTable.h"
+#include "bench/AnchorTimer.h"
+#include "common/rpc/FrameCodec.h"
+#include "common/rpc/Message.h"
 #include "common/rpc/ObjectClient.h"
 #include "common/rpc/ObjectServer.h"
 
@@ -12,6 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <future>
+#include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +102,67 @@ void ensureApplication()
         new QCoreApplication(argc, argv);
 }
 
+// The frames of "add(1)" and of its answer, as the protocol writes them.
+QByteArray smallCallFrame()
+{
+    return rpc::FrameCodec::encode(rpc::Message::call(1, 1, QStringLiteral("add"), CallKind::Method,
+                                                      QCborArray{QCborArray{3, 1}}).toCbor());
+}
+QByteArray smallResultFrame()
+{
+    return rpc::FrameCodec::encode(rpc::Message::result(1, QCborArray{3, 1}, QCborArray{QCborArray{3, 1}}).toCbor());
+}
+
+bool readExactly(int fd, char* into, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t got = ::read(fd, into, static_cast<size_t>(size));
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= got;
+    }
+    return true;
+}
+
+// A request and its answer over a bare socket pair: the floor of a round trip.
+class BareRoundTrip {
+public:
+    BareRoundTrip() : request_(smallCallFrame()), answer_(smallResultFrame())
+    {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+        client_ = ends[0];
+        server_ = ends[1];
+        answering_ = std::thread([this] {
+            QByteArray in(request_.size(), Qt::Uninitialized);
+            while (readExactly(server_, in.data(), in.size()))
+                if (::write(server_, answer_.constData(), static_cast<size_t>(answer_.size())) != answer_.size())
+                    return;
+        });
+    }
+    ~BareRoundTrip()
+    {
+        ::shutdown(client_, SHUT_RDWR);
+        answering_.join();
+        ::close(client_);
+        ::close(server_);
+    }
+    void once()
+    {
+        QByteArray in(answer_.size(), Qt::Uninitialized);
+        if (::write(client_, request_.constData(), static_cast<size_t>(request_.size())) == request_.size())
+            readExactly(client_, in.data(), in.size());
+    }
+
+private:
+    QByteArray request_;
+    QByteArray answer_;
+    int client_ = -1;
+    int server_ = -1;
+    std::thread answering_;
+};
+
 void BM_RpcSmallCall(benchmark::State& state)
 {
     ensureApplication();
@@ -98,11 +171,25 @@ void BM_RpcSmallCall(benchmark::State& state)
         state.SkipWithError("no server");
         return;
     }
+    BareRoundTrip bare;
+    constexpr int Batch = 100;
+    bench::AnchorTimer timer(Batch);
     for (auto _ : state) {
-        DispatchResult result = loop.counter->call(QStringLiteral("add"), {Variant(1)});
-        benchmark::DoNotOptimize(result);
+        timer.subject([&] {
+            for (int i = 0; i < Batch; ++i) {
+                DispatchResult result = loop.counter->call(QStringLiteral("add"), {Variant(1)});
+                benchmark::DoNotOptimize(result);
+            }
+        });
+        state.PauseTiming();
+        timer.anchor([&] {
+            for (int i = 0; i < Batch; ++i)
+                bare.once();
+        });
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * Batch);
+    timer.report(state);
 }
 BENCHMARK(BM_RpcSmallCall)->UseRealTime();
 

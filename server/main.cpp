@@ -1,6 +1,7 @@
 #include "server/host/ProcessHostServices.h"
 #include "server/host/ServerMain.h"
 #include "server/host/window/ServerWindow.h"
+#include "server/sessions/ProcessMemory.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    ov::keepFreedMemoryForReuse();
     // With a display the server shows its window and tray icon; without one it runs headless.
     const bool withWindow = ov::ServerWindow::hasDisplay();
     std::unique_ptr<QCoreApplication> application;

@@ -10,7 +10,7 @@ namespace ov {
 class Clock {
 public:
     virtual ~Clock() = default;
-    // The local wall-clock time.
+    // The local wall-clock time (with its offset from UTC).
     virtual QDateTime now() const = 0;
     // A monotonic count of milliseconds, unaffected by changes of the wall clock.
     virtual qint64 elapsedMs() const = 0;

@@ -3,6 +3,7 @@
 #include "common/automation/CivilDateText.h"
 #include "common/automation/FormatSettings.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -11,6 +12,35 @@
 namespace ov {
 
 namespace {
+
+// Results of date texts kept per thread while the date and time forms stay
+// as they are; forgotten when the forms change or too many are kept.
+template <class Key, class Value>
+class DateFormMemo {
+public:
+    template <class Compute>
+    Value get(const Key& key, Compute compute)
+    {
+        const FormatSettings& format = FormatSettings::current();
+        if (format.shortDate != shortDate_ || format.longTime != longTime_) {
+            values_.clear();
+            shortDate_ = format.shortDate;
+            longTime_ = format.longTime;
+        }
+        const auto found = values_.constFind(key);
+        if (found != values_.cend())
+            return *found;
+        if (values_.size() >= Capacity)
+            values_.clear();
+        return *values_.insert(key, compute(format));
+    }
+
+private:
+    static constexpr qsizetype Capacity = 4096;
+    QHash<Key, Value> values_;
+    QString shortDate_;
+    QString longTime_;
+};
 
 bool isBlank(QChar c)
 {
@@ -90,10 +120,9 @@ std::optional<AutomationDate> parseDateTimeText(const QString& text, const DateT
     return std::nullopt;
 }
 
-std::optional<AutomationDate> parseDateText(const QString& text)
+std::optional<AutomationDate> parseDateText(const QString& text, const FormatSettings& format)
 {
     const QString s = text.trimmed();
-    const FormatSettings& format = FormatSettings::current();
     const QString isoDate = QStringLiteral("yyyy-MM-dd");
     const DateTimeForm dateTimeForms[] = {
         {isoDate, u' ', QStringLiteral("HH:mm:ss")},
@@ -117,6 +146,13 @@ std::optional<AutomationDate> parseDateText(const QString& text)
             return AutomationDate::fromTime(t);
     }
     return std::nullopt;
+}
+
+std::optional<AutomationDate> parseDateText(const QString& text)
+{
+    // The last logon of a session is read from its text on every charged minute.
+    thread_local DateFormMemo<QString, std::optional<AutomationDate>> dates;
+    return dates.get(text, [&text](const FormatSettings& format) { return parseDateText(text, format); });
 }
 
 QString groupThousands(const QString& digits, QChar separator)
@@ -233,17 +269,42 @@ std::optional<bool> toBoolean(const Variant& value)
     return *number != 0;
 }
 
+namespace {
+
+// Doubles below this whose value is a whole number of ten-thousandths are
+// written from that number: their text has at most 15 significant digits.
+constexpr double LargestScaledShortcut = 1e11;
+
+// The ten-thousandths of a double that is one exactly (as the nearest double
+// to it); nullopt for any other.
+std::optional<Currency> exactTenThousandths(double value)
+{
+    if (!(std::fabs(value) < LargestScaledShortcut))
+        return std::nullopt;
+    const double scaled = std::nearbyint(value * Currency::Scale);
+    if (scaled / Currency::Scale != value)
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(scaled));
+}
+
+} // namespace
+
 QString formatNumber(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
+    // The usual figures (money, minutes, points) have at most four decimals: their
+    // fifteen-digit form is their plain decimal text, written without a printf.
+    if (const auto exact = exactTenThousandths(value))
+        return exact->toString();
     QString text = QString::asprintf("%.15G", value);
     return text;
 }
 
-QString formatGeneralDate(AutomationDate value)
+namespace {
+
+QString generalDateText(AutomationDate value, const FormatSettings& format)
 {
-    const FormatSettings& format = FormatSettings::current();
     const QString date = value.date().toString(format.shortDate);
     const QString time = value.time().toString(format.longTime);
     if (!value.hasDate())
@@ -251,6 +312,16 @@ QString formatGeneralDate(AutomationDate value)
     if (!value.hasTime())
         return date;
     return date + u' ' + time;
+}
+
+} // namespace
+
+QString formatGeneralDate(AutomationDate value)
+{
+    // The same logon times are written into every status document; a date's
+    // text through its pattern costs a thousand times a look-up.
+    thread_local DateFormMemo<double, QString> texts;
+    return texts.get(value.serial(), [value](const FormatSettings& format) { return generalDateText(value, format); });
 }
 
 QString formatShortTime(AutomationDate value)
@@ -270,8 +341,8 @@ QString formatStandard(double value)
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
     const std::uint64_t cents = (magnitude + 50) / 100;
     const QString whole = groupThousands(QString::number(cents / 100), format.groupSeparator);
-    const QString fraction = QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
-    const QString text = whole + format.decimalSeparator + fraction;
+    const char fraction[] = {static_cast<char>('0' + cents % 100 / 10), static_cast<char>('0' + cents % 10)};
+    const QString text = whole + format.decimalSeparator + QLatin1StringView(fraction, 2);
     return negative && cents != 0 ? u'-' + text : text;
 }
 

@@ -1,5 +1,6 @@
 #include "common/automation/Currency.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace ov {
@@ -90,15 +91,20 @@ QString Currency::toString() const
     const bool negative = value_ < 0;
     // Work in unsigned so that the smallest value has a magnitude too.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value_) : static_cast<std::uint64_t>(value_);
-    QString text = QString::number(magnitude / Scale);
+    char text[32];
+    char* end = text;
+    if (negative)
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / Scale).ptr;
     std::uint64_t fraction = magnitude % Scale;
     if (fraction != 0) {
-        QString decimals = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
-        while (decimals.endsWith(u'0'))
-            decimals.chop(1);
-        text += u'.' + decimals;
+        *end++ = '.';
+        for (std::uint64_t place = Scale / 10; fraction != 0; place /= 10) {
+            *end++ = static_cast<char>('0' + fraction / place);
+            fraction %= place;
+        }
     }
-    return negative ? u'-' + text : text;
+    return QString::fromLatin1(text, end - text);
 }
 
 std::optional<Currency> Currency::multipliedBy(double factor) const

@@ -6,16 +6,19 @@
 #include <QCborStreamReader>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace ov::rpc {
 
 QByteArray FrameCodec::encode(const QCborValue& value)
 {
     const QByteArray body = value.toCbor();
-    if (body.size() > MaxFrameSize || !FrameLimits::violation(body).isEmpty())
+    if (body.size() > MaxFrameSize
+        || (!FrameLimits::certainlyWithin(value, body.size()) && !FrameLimits::violation(body).isEmpty()))
         return {};
-    QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
+    QByteArray frame(FrameHeaderSize + body.size(), Qt::Uninitialized);
     qToBigEndian(static_cast<quint32>(body.size()), frame.data());
-    frame.append(body);
+    std::memcpy(frame.data() + FrameHeaderSize, body.constData(), static_cast<size_t>(body.size()));
     return frame;
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/rpc/Protocol.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCborStreamReader>
 
 #include <vector>
@@ -93,7 +95,57 @@ private:
     QString problem_;
 };
 
+// Counts what the encoding of a value holds, as the walk over its bytes would:
+// every value one item, a map's keys too, containers by their elements. An
+// encoding we make declares only what the value holds, so the counts agree;
+// a tag (which the walk counts differently) makes the count give up.
+class TreeCount {
+public:
+    bool within(const QCborValue& value) { return visit(value, 0) && items_ <= MaxItemsPerFrame; }
+
+private:
+    bool visit(const QCborValue& value, int depth)
+    {
+        ++items_;
+        if (items_ > MaxItemsPerFrame)
+            return false;
+        if (value.isTag())
+            return false;
+        if (value.isArray())
+            return visitArray(value.toArray(), depth);
+        if (value.isMap())
+            return visitMap(value.toMap(), depth);
+        return true;
+    }
+    bool visitArray(const QCborArray& array, int depth)
+    {
+        if (depth >= MaxNestingDepth || array.size() > MaxItemsPerArray)
+            return false;
+        for (const QCborValue& element : array)
+            if (!visit(element, depth + 1))
+                return false;
+        return true;
+    }
+    bool visitMap(const QCborMap& map, int depth)
+    {
+        if (depth >= MaxNestingDepth || 2 * map.size() > MaxItemsPerArray)
+            return false;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (!visit(it.key(), depth + 1) || !visit(it.value(), depth + 1))
+                return false;
+        return true;
+    }
+
+    qint64 items_ = 0;
+};
+
 } // namespace
+
+bool FrameLimits::certainlyWithin(const QCborValue& value, qsizetype encodedSize)
+{
+    // Text takes at least its own bytes of the encoding.
+    return encodedSize <= MaxTextBytesPerFrame && TreeCount().within(value);
+}
 
 QString FrameLimits::violation(const QByteArray& body)
 {

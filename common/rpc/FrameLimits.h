@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborValue>
 #include <QString>
 
 namespace ov::rpc {
@@ -15,6 +16,12 @@ public:
     // valid CBOR, which the caller finds out when it reads it); otherwise what
     // it exceeds.
     static QString violation(const QByteArray& body);
+
+    // True when a value that we encode ourselves into `encodedSize` bytes is
+    // certainly within the limits, found from the value without reading its
+    // encoding again (the texts of a status document are large); false when
+    // only the walk over the bytes can tell.
+    static bool certainlyWithin(const QCborValue& value, qsizetype encodedSize);
 };
 
 } // namespace ov::rpc

@@ -1,11 +1,21 @@
 #include "common/rpc/ObjectClient.h"
 
+#include "common/rpc/FrameWriter.h"
 #include "common/rpc/Protocol.h"
 #include "common/rpc/RemoteObject.h"
 
 #include <QDeadlineTimer>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace ov::rpc {
+
+namespace {
+constexpr qsizetype ReceiveChunk = 64 * 1024;
+}
 
 ObjectClient::ObjectClient(QObject* parent)
     : QObject(parent),
@@ -90,8 +100,7 @@ ObjectClient::Reply ObjectClient::request(const Message& message)
     const QByteArray frame = FrameCodec::encode(numbered.toCbor());
     if (frame.isEmpty())
         return Reply{DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send")), {}};
-    socket_->write(frame);
-    socket_->flush();
+    FrameWriter::write(*socket_, frame);
     return waitForReply(numbered.id);
 }
 
@@ -103,7 +112,7 @@ ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
     readIncoming();
     // Blocking reads, not an event loop: the caller must not be re-entered while it waits.
     while (!reply_ && isConnected() && !deadline.hasExpired()) {
-        if (!socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (!receiveDirectly(deadline) && !socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;
         readIncoming();
     }
@@ -119,6 +128,25 @@ ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
     return Reply{unavailable(timedOut ? QStringLiteral("The server did not answer in time")
                                       : QStringLiteral("The server closed the connection")),
                  {}};
+}
+
+bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
+{
+    const qintptr descriptor = socket_->socketDescriptor();
+    if (descriptor < 0 || socket_->bytesAvailable() > 0)
+        return false;
+    pollfd waiting{static_cast<int>(descriptor), POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));
+    if (ready == 0)
+        return true; // the time is up: the caller sees the deadline
+    if (ready < 0)
+        return errno == EINTR;
+    char bytes[ReceiveChunk];
+    const ssize_t received = ::recv(static_cast<int>(descriptor), bytes, sizeof bytes, MSG_DONTWAIT);
+    if (received <= 0)
+        return false;
+    frames_.append(QByteArray(bytes, received));
+    return true;
 }
 
 ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)
@@ -191,8 +219,7 @@ void ObjectClient::send(const Message& message)
 {
     if (!isConnected())
         return;
-    socket_->write(FrameCodec::encode(message.toCbor()));
-    socket_->flush();
+    FrameWriter::write(*socket_, FrameCodec::encode(message.toCbor()));
 }
 
 void ObjectClient::onDisconnected()

@@ -5,6 +5,7 @@
 #include "common/rpc/ReferenceMapper.h"
 #include "common/rpc/VariantCodec.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QObject>
 
@@ -64,6 +65,10 @@ private:
 
     Reply request(const Message& message);
     Reply waitForReply(qint64 id);
+    // Waits for bytes and takes them straight from the descriptor while the
+    // socket holds none of its own; false when the socket must look itself
+    // (the peer closed, an error, or bytes already buffered).
+    bool receiveDirectly(const QDeadlineTimer& deadline);
     Reply decodeReply(const Message& reply);
     void readIncoming();
     void route(const Message& message);

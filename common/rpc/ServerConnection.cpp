@@ -2,6 +2,7 @@
 
 #include "common/automation/OutsideCall.h"
 #include "common/rpc/ClientObjectProxy.h"
+#include "common/rpc/FrameWriter.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
@@ -196,8 +197,7 @@ bool ServerConnection::send(const Message& message)
         drop("client stopped reading");
         return false;
     }
-    socket_->write(frame);
-    socket_->flush();
+    FrameWriter::write(*socket_, frame);
     return true;
 }
 

@@ -1,21 +1,46 @@
 #include "common/xml/XmlWriter.h"
 
+#include <charconv>
+
 namespace ov {
+
+namespace {
+
+bool needsEscape(char16_t c)
+{
+    return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+}
+
+// Appends the value with the five markup characters replaced; a value without
+// any (the usual case) is appended whole.
+void appendEscaped(QString& out, QStringView value)
+{
+    qsizetype clean = 0;
+    for (const QChar c : value) {
+        if (needsEscape(c.unicode()))
+            break;
+        ++clean;
+    }
+    out += value.first(clean);
+    for (const QChar c : value.sliced(clean)) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1StringView("&amp;"); break;
+        case u'<': out += QLatin1StringView("&lt;"); break;
+        case u'>': out += QLatin1StringView("&gt;"); break;
+        case u'"': out += QLatin1StringView("&quot;"); break;
+        case u'\'': out += QLatin1StringView("&apos;"); break;
+        default: out += c;
+        }
+    }
+}
+
+} // namespace
 
 QString XmlWriter::escape(const QString& value)
 {
     QString out;
     out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'\'': out += QStringLiteral("&apos;"); break;
-        default: out += c;
-        }
-    }
+    appendEscaped(out, value);
     return out;
 }
 
@@ -30,27 +55,53 @@ void XmlWriter::closeStartTag()
 void XmlWriter::start(const QString& name)
 {
     closeStartTag();
-    out_ += u'<' + name;
+    out_ += u'<';
+    out_ += name;
     open_.append(name);
     startTagOpen_ = true;
 }
 
 void XmlWriter::attribute(const QString& name, const QString& value)
 {
-    if (startTagOpen_)
-        out_ += u' ' + name + QStringLiteral("=\"") + escape(value) + u'"';
+    if (!startTagOpen_)
+        return;
+    out_ += u' ';
+    out_ += name;
+    out_ += QLatin1StringView("=\"");
+    appendEscaped(out_, value);
+    out_ += u'"';
 }
 
 void XmlWriter::element(const QString& name, const QString& value)
 {
     closeStartTag();
-    out_ += u'<' + name + u'>' + escape(value) + QStringLiteral("</") + name + u'>';
+    out_ += u'<';
+    out_ += name;
+    out_ += u'>';
+    appendEscaped(out_, value);
+    out_ += QLatin1StringView("</");
+    out_ += name;
+    out_ += u'>';
+}
+
+void XmlWriter::number(const QString& name, long long value)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    closeStartTag();
+    out_ += u'<';
+    out_ += name;
+    out_ += u'>';
+    out_ += QLatin1StringView(digits, written.ptr - digits);
+    out_ += QLatin1StringView("</");
+    out_ += name;
+    out_ += u'>';
 }
 
 void XmlWriter::characters(const QString& value)
 {
     closeStartTag();
-    out_ += escape(value);
+    appendEscaped(out_, value);
 }
 
 void XmlWriter::raw(const QString& markup)
@@ -66,17 +117,24 @@ void XmlWriter::end()
     const QString name = open_.takeLast();
     if (startTagOpen_) {
         // An element without content keeps the long form, as the documents always had it.
-        out_ += QStringLiteral("></") + name + u'>';
+        out_ += QLatin1StringView("></");
         startTagOpen_ = false;
     } else {
-        out_ += QStringLiteral("</") + name + u'>';
+        out_ += QLatin1StringView("</");
     }
+    out_ += name;
+    out_ += u'>';
 }
 
 void XmlWriter::endAll()
 {
     while (!open_.isEmpty())
         end();
+}
+
+void XmlWriter::reserve(qsizetype characters)
+{
+    out_.reserve(characters);
 }
 
 QString XmlWriter::text() const

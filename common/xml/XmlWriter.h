@@ -19,10 +19,14 @@ public:
     // An attribute of the element started last; only before its content.
     void attribute(const QString& name, const QString& value);
     void element(const QString& name, const QString& value); // <name>value</name>
+    void number(const QString& name, long long value);       // <name>-12</name>
     void characters(const QString& value);
     void raw(const QString& markup);                          // already well-formed markup
     void end();                                               // closes the element started last
     void endAll();
+    // Room for a document of about this many characters, so that a large one
+    // grows without repeated copies.
+    void reserve(qsizetype characters);
 
     // The document so far, with every open element closed.
     QString text() const;

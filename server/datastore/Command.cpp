@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace ov {
 
 namespace {
@@ -100,12 +102,25 @@ QStringList Command::parameterNames()
     return parameters_->names;
 }
 
+QString Command::lowerNameOf(const QString& name) const
+{
+    // Plain names are matched without a lower-case copy: values are bound
+    // for every statement the server runs.
+    const bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!plain)
+        return name.toLower();
+    for (const QString& lower : parameters_->lowerByIndex)
+        if (lower.size() == name.size() && lower.compare(name, Qt::CaseInsensitive) == 0)
+            return lower;
+    return name.toLower();
+}
+
 bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)
 {
     parameterNames();
     if (!namesKnown_)
         return false; // the text does not compile; error_ says why
-    const QString key = name.toLower();
+    const QString key = lowerNameOf(name);
     if (!parameters_->lowerNames.contains(key))
         return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
     const auto converted = convert(type, value);

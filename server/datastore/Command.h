@@ -108,6 +108,8 @@ private:
     Command() = default;
     StatementHandle compile();
     bool fail(int code, const QString& description);
+    // The parameter's lower-case name, as the statement holds it where it has it.
+    QString lowerNameOf(const QString& name) const;
     // A parameter's name as the text spells it.
     QString spelling(const QString& lowerName) const;
 

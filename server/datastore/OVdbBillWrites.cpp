@@ -135,13 +135,28 @@ StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow&
 
 StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
-    static const TextPair texts = bothVariants([](bool loyalty) {
-        return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pWsName, %5 = -1, %6 = 0, %7 = :pTimeLeft, %8 = :pCredit,"
-               " %9 = :pPoints WHERE %10 = :pID"_s
-            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bCustomer, Billing::bWsName, Billing::bOpen,
-                 Billing::bIsBill, Billing::bTimeLeft, Billing::bCredit, Billing::bLoyaltyPoints, Billing::bID);
+    // The minute's figures, then the indexed columns (customer, open and bill
+    // flags) only where the row differs: rewriting an index entry for an
+    // unchanged value costs more than the rest of the row.
+    static const TextPair figures = bothVariants([](bool loyalty) {
+        return u"UPDATE %1 SET %2, %3 = :pWsName, %4 = :pTimeLeft, %5 = :pCredit, %6 = :pPoints WHERE %7 = :pID"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bWsName, Billing::bTimeLeft,
+                 Billing::bCredit, Billing::bLoyaltyPoints, Billing::bID);
     });
-    return runWriter(texts[row.loyalty], withKey(runningBillMinuteParameters(row), {u"pID"_s, P::Long, id}));
+    static const QString indexed =
+        u"UPDATE %1 SET %2 = :pCustomer, %3 = -1, %4 = 0 WHERE %5 = :pID AND (%2 COLLATE BINARY IS NOT :pCustomer"
+        " OR %3 IS NOT -1 OR %4 IS NOT 0)"_s.arg(Billing::table, Billing::bCustomer, Billing::bOpen, Billing::bIsBill,
+                                                Billing::bID);
+    const Parameter key{u"pID"_s, P::Long, id};
+    std::vector<Parameter> minute = runningBillMinuteParameters(row);
+    std::erase_if(minute, [](const Parameter& p) { return p.name == u"pCustomer"_s; });
+    const StoreResult<int> changed = runWriter(figures[row.loyalty], withKey(std::move(minute), key));
+    if (!changed)
+        return changed;
+    const StoreResult<int> marked = runWriter(indexed, {{u"pCustomer"_s, P::Text, row.customer}, key});
+    if (!marked)
+        return storeFailure(marked.error());
+    return changed;
 }
 
 StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)

@@ -40,7 +40,7 @@ std::unique_ptr<Clock> processClock(ManualClock*& stepped)
 {
     if (!TestHooks::enabled())
         return std::make_unique<ProcessSystemClock>();
-    auto clock = std::make_unique<ManualClock>(SystemClock::instance().now());
+    auto clock = std::make_unique<ManualClock>(QDateTime::currentDateTime());
     stepped = clock.get();
     return clock;
 }

@@ -53,4 +53,16 @@ void ConsoleCallbacks::fanOut(const QString& member, const std::function<Argumen
     }
 }
 
+void ConsoleCallbacks::fanOutOnce(const QString& member, const std::function<Arguments()>& arguments) const
+{
+    const std::vector<DispatchPtr> callbacks = callbacks_.snapshot();
+    if (callbacks.empty())
+        return;
+    const Arguments built = arguments();
+    for (const DispatchPtr& callback : callbacks) {
+        Arguments args = built;
+        callback->invoke(member, CallKind::Method, args); // a failure is ignored
+    }
+}
+
 } // namespace ov

@@ -25,6 +25,10 @@ public:
     // Builds the arguments for each callback afresh (values read per callback).
     void fanOut(const QString& member, const std::function<Arguments()>& argumentsForEach) const;
 
+    // Builds the arguments once, and only when a callback is registered: the
+    // documents of every workstation are not made for nobody.
+    void fanOutOnce(const QString& member, const std::function<Arguments()>& arguments) const;
+
     int count() const { return callbacks_.count(); }
 
 private:

@@ -95,9 +95,10 @@ void OVWorkstations::Remove(const QString& key)
         context_.links->close(ws->wsIndex);
     workstations_.remove(key);
     UpdateSysTray();
-    const QString status = GenerateWSStatusXML(AllWorkstations);
     context_.log(name, disconnectedText(name));
-    callbacks_.fanOut(QStringLiteral("wsDisconnect"), Arguments{Variant(name), Variant(status)});
+    callbacks_.fanOutOnce(QStringLiteral("wsDisconnect"), [this, &name] {
+        return Arguments{Variant(name), Variant(GenerateWSStatusXML(AllWorkstations))};
+    });
 }
 
 void OVWorkstations::removeStation(const OVWorkstation& ws)
@@ -112,9 +113,10 @@ void OVWorkstations::removeStation(const OVWorkstation& ws)
 
 void OVWorkstations::NewConnect(const QString& wsName)
 {
-    const QString status = GenerateWSStatusXML(AllWorkstations);
     context_.log(wsName, connectedText(wsName));
-    callbacks_.fanOut(QStringLiteral("NewConnect"), Arguments{Variant(wsName), Variant(status)});
+    callbacks_.fanOutOnce(QStringLiteral("NewConnect"), [this, &wsName] {
+        return Arguments{Variant(wsName), Variant(GenerateWSStatusXML(AllWorkstations))};
+    });
     UpdateSysTray();
 }
 
@@ -124,9 +126,10 @@ void OVWorkstations::UpdateTimeToControl(const QString& wsName, std::int32_t Ela
                                          Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
                                          double AwardedPoints)
 {
-    const QString xml = UpdateTimeXML(wsName, ElapsedTime, BIllingRate, Amount, RemainingTime, RemainingAmount,
-                                      AwardedPoints);
-    callbacks_.fanOut(QStringLiteral("UpdateTime"), Arguments{Variant(xml)});
+    callbacks_.fanOutOnce(QStringLiteral("UpdateTime"), [&] {
+        return Arguments{Variant(UpdateTimeXML(wsName, ElapsedTime, BIllingRate, Amount, RemainingTime,
+                                               RemainingAmount, AwardedPoints))};
+    });
 }
 
 void OVWorkstations::UpdateShiftToControl()
@@ -141,8 +144,9 @@ void OVWorkstations::UpdateNameToControl()
 
 void OVWorkstations::UpdateStateToControl(const QString& wsName, std::int16_t updateBills)
 {
-    const QString xml = GenerateWSStatusXML(0, wsName);
-    callbacks_.fanOut(QStringLiteral("UpdateState"), Arguments{Variant(xml), Variant(updateBills)});
+    callbacks_.fanOutOnce(QStringLiteral("UpdateState"), [&] {
+        return Arguments{Variant(GenerateWSStatusXML(0, wsName)), Variant(updateBills)};
+    });
 }
 
 void OVWorkstations::UpdateNewApp(const QString& wsName, const QString& ActiveApp)

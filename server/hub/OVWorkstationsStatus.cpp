@@ -14,6 +14,8 @@ namespace ov {
 
 namespace {
 constexpr std::int16_t AllWorkstations = -1;
+// About the length of one workstation's element while it bills.
+constexpr qsizetype ExpectedStatusLength = 400;
 
 // The status columns of the console, in document order.
 constexpr std::array<const char*, 14> StatusFieldIds = {
@@ -26,31 +28,43 @@ constexpr std::array<const char*, 14> StatusFieldIds = {
 QString number(const Variant& value) { return textOf(value); }
 } // namespace
 
+// Each value in the text form the consoles read (the one textOf gives), written
+// straight into the document: the whole document is built on every connect
+// and disconnect while a console listens.
 void OVWorkstations::appendStatus(XmlWriter& out, const OVWorkstation& ws) const
 {
+    static const QString workstation = QStringLiteral("Workstation"), name = QStringLiteral("Name"),
+                         state = QStringLiteral("State"), billId = QStringLiteral("BillID"),
+                         customerId = QStringLiteral("Customer"), logonTime = QStringLiteral("LogonTime"),
+                         elapsedTime = QStringLiteral("ElapsedTime"), priceList = QStringLiteral("PriceList"),
+                         totalAmount = QStringLiteral("TotalAmount"), payment = QStringLiteral("Payment"),
+                         credit = QStringLiteral("Credit"), activeApp = QStringLiteral("ActiveApp"),
+                         isVirtual = QStringLiteral("Virtual"), remainingTime = QStringLiteral("RemainingTime"),
+                         remainingAmount = QStringLiteral("RemainingAmount"),
+                         awardedPoints = QStringLiteral("AwardedPoints");
     const SessionBill* bill = ws.currBill.get();
     const auto customer = bill ? bill->currCustomer() : nullptr;
-    out.start(QStringLiteral("Workstation"));
-    out.element(QStringLiteral("Name"), ws.wsName);
-    out.element(QStringLiteral("State"), QString::number(static_cast<int>(ws.wsState())));
+    out.start(workstation);
+    out.element(name, ws.wsName);
+    out.number(state, static_cast<int>(ws.wsState()));
     if (bill)
-        out.element(QStringLiteral("BillID"), QString::number(bill->BillId()));
-    out.element(QStringLiteral("Customer"), ws.CurrentUser());
+        out.number(billId, bill->BillId());
+    out.element(customerId, ws.CurrentUser());
     if (bill) {
-        out.element(QStringLiteral("LogonTime"), number(Variant(bill->LogonTime())));
-        out.element(QStringLiteral("ElapsedTime"), QString::number(bill->ElapsedTime()));
-        out.element(QStringLiteral("PriceList"), bill->PriceList());
-        out.element(QStringLiteral("TotalAmount"), number(Variant(bill->rTotalAmount())));
-        out.element(QStringLiteral("Payment"), number(Variant(bill->Payment())));
-        out.element(QStringLiteral("Credit"), bill->CreditDesc());
+        out.element(logonTime, formatGeneralDate(bill->LogonTime()));
+        out.number(elapsedTime, bill->ElapsedTime());
+        out.element(priceList, bill->PriceList());
+        out.element(totalAmount, bill->rTotalAmount().toString());
+        out.element(payment, formatNumber(bill->Payment()));
+        out.element(credit, bill->CreditDesc());
     }
-    out.element(QStringLiteral("ActiveApp"), ws.ActiveApp);
-    out.element(QStringLiteral("Virtual"), QString::number(ws.wsVirtual));
+    out.element(activeApp, ws.ActiveApp);
+    out.number(isVirtual, ws.wsVirtual);
     if (bill) {
-        out.element(QStringLiteral("RemainingTime"), QString::number(bill->RemainingTime()));
+        out.number(remainingTime, bill->RemainingTime());
         if (customer)
-            out.element(QStringLiteral("RemainingAmount"), number(Variant(customer->RemainingAmount())));
-        out.element(QStringLiteral("AwardedPoints"), number(Variant(bill->TotalPoints())));
+            out.element(remainingAmount, customer->RemainingAmount().toString());
+        out.element(awardedPoints, formatNumber(bill->TotalPoints()));
     }
     out.end();
 }
@@ -70,6 +84,8 @@ QString OVWorkstations::WorkstationStatusXML(const QString& wName) const
 QString OVWorkstations::GenerateWSStatusXML(std::int16_t AllWorkstation, const QString& wName) const
 {
     XmlWriter out;
+    if (AllWorkstation == AllWorkstations)
+        out.reserve(qsizetype{workstations_.count()} * ExpectedStatusLength);
     out.start(QStringLiteral("WorkstationsStatus"));
     if (AllWorkstation == AllWorkstations) {
         for (const auto& entry : workstations_.entries())

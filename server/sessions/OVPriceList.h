@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -106,9 +107,18 @@ private:
     double intervalFee(PriceIntervalKind kind, const QString& lastLogon, double fee, bool computeWhenEmpty);
     void setInterval(PriceIntervalKind kind);
 
+    // The day's start of the business day before, on and after a calendar day.
+    struct DayStarts {
+        qint64 julianDay = std::numeric_limits<qint64>::min();
+        double startOfDay = std::numeric_limits<double>::quiet_NaN();
+        AutomationDate yesterday, today, tomorrow;
+    };
+    const DayStarts& dayStartsAround(const QDate& day);
+
     AutomationDate now() const;
 
     const Clock* clock_;
+    DayStarts dayStarts_;
     std::shared_ptr<PriceListSource> source_;
     std::vector<BandPtr> bands_;
     AutomationDate intervalFrom_;

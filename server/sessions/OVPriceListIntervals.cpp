@@ -17,19 +17,31 @@ AutomationDate civil(const QDate& date, int hour = 0, int minute = 0)
 
 } // namespace
 
+// Worked out once a calendar day (or when the start of day changes): the
+// interval is asked for every charged minute.
+const OVPriceList::DayStarts& OVPriceList::dayStartsAround(const QDate& day)
+{
+    if (dayStarts_.julianDay != day.toJulianDay() || dayStarts_.startOfDay != StartOfDay.serial()) {
+        const QTime startTime = StartOfDay.time();
+        dayStarts_ = {day.toJulianDay(), StartOfDay.serial(),
+                      civil(day.addDays(-1), startTime.hour(), startTime.minute()),
+                      civil(day, startTime.hour(), startTime.minute()),
+                      civil(day.addDays(1), startTime.hour(), startTime.minute())};
+    }
+    return dayStarts_;
+}
+
 void OVPriceList::SetDayInterval(AutomationDate)
 {
     const QDateTime present = clock_->now();
     const AutomationDate moment = AutomationDate::fromDateTime(present);
-    const QTime startTime = StartOfDay.time();
-    const QDate today = present.date();
-    const AutomationDate start = civil(today, startTime.hour(), startTime.minute());
-    if (moment < start) {
-        intervalFrom_ = civil(today.addDays(-1), startTime.hour(), startTime.minute());
-        intervalTo_ = start;
+    const DayStarts& starts = dayStartsAround(present.date());
+    if (moment < starts.today) {
+        intervalFrom_ = starts.yesterday;
+        intervalTo_ = starts.today;
     } else {
-        intervalFrom_ = start;
-        intervalTo_ = civil(today.addDays(1), startTime.hour(), startTime.minute());
+        intervalFrom_ = starts.today;
+        intervalTo_ = starts.tomorrow;
     }
 }
 

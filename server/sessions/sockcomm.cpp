@@ -32,13 +32,13 @@ QString trimSpaces(const QString& text)
 
 QByteArray scramble(const QByteArray& plain, std::uint8_t key)
 {
-    QByteArray out;
-    out.reserve(1 + 2 * plain.size());
-    out.append(static_cast<char>(key));
+    QByteArray out(1 + 2 * plain.size(), Qt::Uninitialized);
+    char* to = out.data();
+    *to++ = static_cast<char>(key);
     for (const char byte : plain) {
         const int product = static_cast<std::uint8_t>(byte) * key;
-        out.append(static_cast<char>(product / DigitBase));
-        out.append(static_cast<char>(product % DigitBase));
+        *to++ = static_cast<char>(product / DigitBase);
+        *to++ = static_cast<char>(product % DigitBase);
     }
     return out;
 }

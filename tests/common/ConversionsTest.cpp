@@ -1,9 +1,15 @@
+#include "common/automation/Clock.h"
 #include "common/automation/Conversions.h"
 #include "common/automation/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <ctime>
+#include <iomanip>
+#include <thread>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -191,6 +197,63 @@ TEST(Conversions, DateTextsAreWallClockTimesWhateverTheTimeZone)
     }
     for (const char* text : {"2/30/2024 1:00:00 AM", "2024-03-31 25:00:00", "3/31/2024  2:30:00 AM", "3/31/2024 2:30 AMX"})
         EXPECT_FALSE(toDate(Variant(QString::fromLatin1(text))).has_value()) << text;
+}
+
+// The system clock looks the zone's offset up once a second per thread: a
+// fresh thread in another zone reads that zone's wall clock, not UTC.
+TEST(Conversions, SystemClockGivesTheWallClockOfTheLocalZone)
+{
+    const InTimeZone newYork("America/New_York");
+    QDateTime clock, reference;
+    std::thread([&] {
+        reference = QDateTime::currentDateTime();
+        clock = SystemClock::instance().now();
+    }).join();
+    EXPECT_EQ(clock.offsetFromUtc(), reference.offsetFromUtc());
+    EXPECT_NE(clock.offsetFromUtc(), 0);
+    EXPECT_LE(reference.msecsTo(clock), 1000);
+    EXPECT_GE(reference.msecsTo(clock), 0);
+    EXPECT_LE(std::abs(reference.time().msecsTo(clock.time())), 1000); // the same wall-clock time
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+// Figures of up to four decimals are written without printf: the text must be
+// the fifteen-digit printf form for them and for their neighbours alike.
+TEST(Conversions, DoubleTextIsTheFifteenDigitFormForEveryValue)
+{
+    const auto printfForm = [](double v) { return v == 0 ? QStringLiteral("0") : QString::asprintf("%.15G", v); };
+    std::vector<double> values = {0.0001, -0.0001, 0.00005, 0.00015, 0.1 + 0.2, 1.0 / 3, 99999999999.9999,
+                                  100000000000.0, 1e11 - 0.5, 123456789.0001, 1234567890.015625, -7.25,
+                                  std::nextafter(2.5, 3.0), std::nextafter(2.5, 2.0), 1e15, 1e-4, 9.99999999999999};
+    std::uint64_t state = 88172645463325252ull; // xorshift: the same values on every run
+    const auto next = [&state] { state ^= state << 13; state ^= state >> 7; state ^= state << 17; return state; };
+    for (int i = 0; i < 20000; ++i) {
+        const auto raw = static_cast<std::int64_t>(next() % 2000000000000ull) - 1000000000000;
+        values.push_back(static_cast<double>(raw) / 10000);                  // money-like figures
+        values.push_back(static_cast<double>(raw) / 1000000);                // six decimals
+        values.push_back(std::bit_cast<double>(next() >> 2 | 0x3000000000000000ull)); // anything
+    }
+    for (double v : values)
+        ASSERT_EQ(formatNumber(v), printfForm(v)) << std::setprecision(17) << v;
+}
+
+TEST(Conversions, DateTextFollowsAChangeOfTheFormsBackAndForth)
+{
+    const AutomationDate when = *AutomationDate::fromCivil(2024, 3, 5, 14, 7, 9);
+    const FormatSettings saved = FormatSettings::current();
+    EXPECT_EQ(formatGeneralDate(when), QStringLiteral("3/5/2024 2:07:09 PM"));
+    FormatSettings other = saved;
+    other.shortDate = QStringLiteral("dd.MM.yyyy");
+    other.longTime = QStringLiteral("HH:mm:ss");
+    FormatSettings::setCurrent(other);
+    EXPECT_EQ(formatGeneralDate(when), QStringLiteral("05.03.2024 14:07:09"));
+    FormatSettings::setCurrent(saved);
+    EXPECT_EQ(formatGeneralDate(when), QStringLiteral("3/5/2024 2:07:09 PM"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/rpc/FrameCodec.h"
+#include "common/rpc/FrameLimits.h"
 #include "common/rpc/Protocol.h"
 #include "tests/rpc/RpcTestSupport.h"
 
@@ -141,6 +142,62 @@ TEST(FrameCodec, ValuesPastTheLimitsAreNotFramed)
     EXPECT_TRUE(FrameCodec::encode(QCborValue(QString(rpc::MaxTextBytesPerFrame + 1, QLatin1Char('t')))).isEmpty());
     tooMany.removeLast();
     EXPECT_FALSE(FrameCodec::encode(tooMany).isEmpty());
+}
+
+QCborValue nestedValue(int depth)
+{
+    QCborValue value(1);
+    for (int i = 0; i < depth; ++i)
+        value = QCborArray{value};
+    return value;
+}
+
+QCborArray items(qint64 count)
+{
+    QCborArray array;
+    for (qint64 i = 0; i < count; ++i)
+        array.append(0);
+    return array;
+}
+
+// What we send is judged from the value itself where it can be: that must
+// agree with the walk over the bytes, which the peer makes, at every limit.
+TEST(FrameCodec, TheJudgementFromTheValueAgreesWithTheWalkAtEveryLimit)
+{
+    QCborMap pairs;
+    for (qint64 i = 0; i < rpc::MaxItemsPerArray / 2; ++i)
+        pairs.insert(i, 0);
+    QCborMap onePairTooMany = pairs;
+    onePairTooMany.insert(-1, 0);
+    QCborArray manyArrays; // more values in all than a frame holds, none too long
+    for (int i = 0; i < 3; ++i)
+        manyArrays.append(items(rpc::MaxItemsPerArray - 1));
+    struct Case {
+        const char* name;
+        QCborValue value;
+        bool within;
+    };
+    const Case cases[] = {
+        {"as many items as an array holds", items(rpc::MaxItemsPerArray), true},
+        {"one item more", items(rpc::MaxItemsPerArray + 1), false},
+        {"as many pairs as a map holds", pairs, true},
+        {"one pair more", onePairTooMany, false},
+        {"more values than a frame holds", manyArrays, false},
+        {"nested as deep as allowed", nestedValue(rpc::MaxNestingDepth), true},
+        {"one level deeper", nestedValue(rpc::MaxNestingDepth + 1), false},
+        {"a status document", QCborArray{QString(300000, QLatin1Char('d')), 3}, true},
+        {"text over the limit", QCborValue(QString(rpc::MaxTextBytesPerFrame + 1, QLatin1Char('t'))), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = c.value.toCbor();
+        EXPECT_EQ(rpc::FrameLimits::violation(body).isEmpty(), c.within);
+        EXPECT_EQ(rpc::FrameLimits::certainlyWithin(c.value, body.size()), c.within);
+    }
+    // A tag is left to the walk.
+    const QCborValue tagged(QCborTag(1), 5);
+    EXPECT_FALSE(rpc::FrameLimits::certainlyWithin(tagged, tagged.toCbor().size()));
+    EXPECT_FALSE(FrameCodec::encode(tagged).isEmpty());
 }
 
 TEST(FrameCodec, ValueOverTheLimitIsNotFramed)

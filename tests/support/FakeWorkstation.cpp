@@ -28,6 +28,11 @@ bool FakeWorkstation::connectToServer()
     return runEventsUntil([this] { return isConnected(); }, WaitMs);
 }
 
+void FakeWorkstation::beginConnect()
+{
+    socket_.connectToHost(QHostAddress::LocalHost, port_);
+}
+
 void FakeWorkstation::send(const QString& plain)
 {
     socket_.write(sockcomm::scramble(plain.toLatin1(), ClientKey));

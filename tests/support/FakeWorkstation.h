@@ -23,6 +23,9 @@ public:
     explicit FakeWorkstation(std::uint16_t port, QObject* parent = nullptr);
 
     bool connectToServer();
+    // Starts connecting without waiting; what is sent meanwhile goes out once
+    // connected (many clients connecting at once).
+    void beginConnect();
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void send(const QString& plain);
     // The hello (code 5) with the workstation name, computer name, address and system.

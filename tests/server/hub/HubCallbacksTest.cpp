@@ -43,6 +43,23 @@ TEST(HubCallbacks, ConsoleHearsConnectStateShiftAndDisconnectInOrder)
     EXPECT_EQ(console->name(), QStringLiteral("1"));
 }
 
+// Without a console no document is made; the first one made afterwards still
+// holds every workstation that came and went meanwhile.
+TEST(HubCallbacks, ConnectsAndDisconnectsWhileNoConsoleListensShowInTheNextDocument)
+{
+    HubFixture f;
+    const auto first = f.hello(QStringLiteral("PC1"));
+    f.hello(QStringLiteral("PC2"));
+    f.connections->closed(first.index);
+    EXPECT_EQ(f.store.logTexts(), (QStringList{"PC1:Workstation: PC1 connected!", "PC2:Workstation: PC2 connected!",
+                                               "PC1:Workstation: PC1 disconnected!"}));
+
+    const auto console = f.console();
+    f.hello(QStringLiteral("PC3"));
+    EXPECT_EQ(console->callsOf(QStringLiteral("NewConnect")),
+              QStringList{"NewConnect(PC3," + status(station("PC2", 13) + station("PC3", 13)) + ")"});
+}
+
 TEST(HubCallbacks, FailingConsoleIsSkippedAndTheNextStillHears)
 {
     HubFixture f;

@@ -328,6 +328,30 @@ TEST(OVPriceList, IntervalOfThePresentMoment)
     }
 }
 
+// One list asked again and again as the clock runs on: the interval follows
+// the calendar day and a new start of day at once.
+TEST(OVPriceList, DayIntervalFollowsTheClockAndTheStartOfDayOnOneList)
+{
+    auto clock = std::make_shared<ManualClock>();
+    clock->setWallClock(at(2024, 3, 20, 5, 0));
+    auto list = makeList(dayFee("1"), clock);
+    struct Step { QDateTime now; QTime startOfDay; QDateTime from; QDateTime to; };
+    const Step steps[] = {
+        {at(2024, 3, 20, 5, 0), QTime(6, 30), at(2024, 3, 19, 6, 30), at(2024, 3, 20, 6, 30)},
+        {at(2024, 3, 20, 7, 0), QTime(6, 30), at(2024, 3, 20, 6, 30), at(2024, 3, 21, 6, 30)},
+        {at(2024, 3, 21, 5, 0), QTime(6, 30), at(2024, 3, 20, 6, 30), at(2024, 3, 21, 6, 30)},
+        {at(2024, 3, 21, 7, 0), QTime(8, 0), at(2024, 3, 20, 8, 0), at(2024, 3, 21, 8, 0)},
+        {at(2024, 3, 1, 9, 0), QTime(8, 0), at(2024, 3, 1, 8, 0), at(2024, 3, 2, 8, 0)}, // the clock set back
+    };
+    for (const Step& step : steps) {
+        clock->setWallClock(step.now);
+        list->StartOfDay = AutomationDate::fromTime(step.startOfDay);
+        list->SetDayInterval();
+        EXPECT_EQ(list->intervalFrom().toDateTime(), step.from) << step.now.toString().toStdString();
+        EXPECT_EQ(list->intervalTo().toDateTime(), step.to) << step.now.toString().toStdString();
+    }
+}
+
 TEST(OVPriceList, LateBoundCallsWriteBackByReferenceArguments)
 {
     auto clock = std::make_shared<ManualClock>();

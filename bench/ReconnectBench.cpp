@@ -1,0 +1,216 @@
+// A thousand workstations reconnect at once, as after a restart of the cafe's
+// switch: the real server on loopback, one console registered through the
+// local socket. Reports the time until every workstation has its settings
+// (message 35), the longest answer of the server to a probe call made every
+// couple of milliseconds from a thread of its own meanwhile (the longest its
+// event loop was held up, give or take one round trip), and the server's
+// resident memory with the thousand connected.
+//
+// The server program is the one built beside this benchmark, or the one named
+// by OV_BENCH_SERVER (to measure another build the same way).
+#include "common/automation/Conversions.h"
+#include "common/rpc/ObjectClient.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeWorkstation.h"
+#include "tests/support/ServerUnderTest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ov;
+using namespace Qt::StringLiterals;
+
+constexpr int Workstations = 1000;
+constexpr int WaitMs = 120000;
+constexpr auto ProbeInterval = std::chrono::milliseconds(2);
+
+QString serverProgram()
+{
+    const QString chosen = qEnvironmentVariable("OV_BENCH_SERVER");
+    return chosen.isEmpty() ? QStringLiteral(OV_SERVER_PROGRAM) : chosen;
+}
+
+// The console's callback object: counts the connect reports and keeps the
+// size of the largest status document it was handed.
+class CountingConsole : public Dispatch {
+public:
+    QString typeName() const override { return u"csControlObject"_s; }
+    QStringList memberNames() const override { return {}; }
+    DispatchResult invoke(const QString& member, CallKind kind, Arguments& args) override
+    {
+        if (member.compare(u"csName"_s, Qt::CaseInsensitive) == 0) {
+            if (kind == CallKind::PropertyLet)
+                name = textOf(args.back());
+            return DispatchResult(Variant(name));
+        }
+        if (member == u"NewConnect"_s && args.size() == 2) {
+            ++connects;
+            largestDocument = std::max(largestDocument, textOf(args[1]).size());
+        }
+        return DispatchResult();
+    }
+    QString name;
+    int connects = 0;
+    qsizetype largestDocument = 0;
+};
+
+// Calls a cheap member of the hub over and over from its own connection and
+// thread, keeping the longest answer.
+class Probe {
+public:
+    Probe(QString socketPath, QString accessCode)
+        : thread_([this, path = std::move(socketPath), code = std::move(accessCode)] { run(path, code); })
+    {
+    }
+    ~Probe()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void startMeasuring() { measuring_ = true; }
+    void stopMeasuring() { measuring_ = false; }
+    double longestMs() const { return longestUs_ / 1000.0; }
+    bool ready() const { return ready_; }
+
+private:
+    void run(const QString& path, const QString& code)
+    {
+        rpc::ObjectClient client;
+        if (!client.connectToServer(path, code))
+            return;
+        const DispatchPtr connection = client.create(u"OVServer2004.OVConnection"_s).value().asObject();
+        const DispatchPtr hub =
+            connection ? connection->call(u"Workstations"_s, {Variant(code)}).value().asObject() : nullptr;
+        if (!hub)
+            return;
+        ready_ = true;
+        while (!stop_) {
+            const auto start = std::chrono::steady_clock::now();
+            hub->get(u"Count"_s);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start).count();
+            if (measuring_)
+                longestUs_ = std::max<long long>(longestUs_, took);
+            std::this_thread::sleep_for(ProbeInterval);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> measuring_{false};
+    std::atomic<long long> longestUs_{0};
+    std::thread thread_;
+};
+
+double residentMegabytes(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// User and system time the process has used so far.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool everyoneHasSettings(const std::vector<std::unique_ptr<test::FakeWorkstation>>& clients)
+{
+    return std::all_of(clients.begin(), clients.end(),
+                       [](const auto& c) { return !c->receivedWithCode(35).isEmpty(); });
+}
+
+void BM_ThousandWorkstationsReconnect(benchmark::State& state)
+{
+    test::useQtApplication();
+    for (auto _ : state) {
+        test::ServerUnderTest server(serverProgram());
+        if (!server.start()) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        rpc::ObjectClient consoleLink;
+        const auto console = std::make_shared<CountingConsole>();
+        DispatchPtr hub;
+        if (consoleLink.connectToServer(server.socketPath(), server.accessCode())) {
+            const DispatchPtr connection = consoleLink.create(u"OVServer2004.OVConnection"_s).value().asObject();
+            hub = connection ? connection->call(u"Workstations"_s, {Variant(server.accessCode())}).value().asObject()
+                             : nullptr;
+        }
+        if (!hub || !hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console))}).ok()) {
+            state.SkipWithError("no console");
+            return;
+        }
+        Probe probe(server.socketPath(), server.accessCode());
+        test::runEventsUntil([&] { return probe.ready(); }, WaitMs);
+        const double idleMegabytes = residentMegabytes(server.processId());
+        const double cpuBefore = cpuSeconds(server.processId());
+
+        std::vector<std::unique_ptr<test::FakeWorkstation>> clients;
+        QElapsedTimer storm;
+        probe.startMeasuring();
+        storm.start();
+        // All connect at once; each says hello as soon as its connection stands.
+        for (int i = 1; i <= Workstations; ++i) {
+            clients.push_back(std::make_unique<test::FakeWorkstation>(server.tcpPort()));
+            clients.back()->beginConnect();
+        }
+        std::vector<bool> greeted(Workstations, false);
+        test::runEventsUntil([&] {
+            bool all = true;
+            for (int i = 0; i < Workstations; ++i) {
+                if (!greeted[i] && clients[i]->isConnected()) {
+                    clients[i]->hello(u"PC%1"_s.arg(i + 1, 4, 10, QChar(u'0')));
+                    greeted[i] = true;
+                }
+                all = all && greeted[i];
+            }
+            return all;
+        }, WaitMs);
+        const bool answered = test::runEventsUntil([&] { return everyoneHasSettings(clients); }, WaitMs);
+        const double allAnsweredMs = static_cast<double>(storm.elapsed());
+        test::runEventsUntil([&] { return console->connects >= Workstations; }, WaitMs);
+        const double consoleHeardMs = static_cast<double>(storm.elapsed());
+        probe.stopMeasuring();
+        state.counters["server_cpu_ms"] = (cpuSeconds(server.processId()) - cpuBefore) * 1000;
+
+        state.SetIterationTime(allAnsweredMs / 1000.0);
+        state.counters["all_answered_ms"] = answered ? allAnsweredMs : -1;
+        state.counters["console_heard_all_ms"] = consoleHeardMs;
+        state.counters["console_connects"] = console->connects;
+        state.counters["largest_document_kchars"] = static_cast<double>(console->largestDocument) / 1000.0;
+        state.counters["longest_stall_ms"] = probe.longestMs();
+        state.counters["rss_idle_mb"] = idleMegabytes;
+        state.counters["rss_1000_mb"] = residentMegabytes(server.processId());
+        clients.clear();
+        server.terminate();
+    }
+}
+BENCHMARK(BM_ThousandWorkstationsReconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
