@@ -17,6 +17,7 @@ class AccountTotals;
 class BillSettlement;
 class OVWorkstation;
 class SiteExchange;
+class SuiteBilling;
 struct ServerContext;
 
 // The one hub of the server: every workstation under its name, the registered
@@ -132,6 +133,8 @@ public:
     // The exchange with the central server; null, as the bill objects, until
     // the billing services are there.
     SiteExchange* exchange();
+    // The link to the suite billing broker; null until the billing services are there.
+    SuiteBilling* suiteBilling();
 
 private:
     void giveFirstState(OVWorkstation& ws) const;
@@ -158,6 +161,7 @@ private:
     std::shared_ptr<BillSettlement> settlement_;
     std::shared_ptr<AccountTotals> accounts_;
     std::shared_ptr<SiteExchange> exchange_;
+    std::shared_ptr<SuiteBilling> suiteBilling_;
 };
 
 } // namespace ov

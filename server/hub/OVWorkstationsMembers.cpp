@@ -6,6 +6,7 @@
 #include "server/hub/BillSettlement.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sync/SiteExchange.h"
+#include "server/sync/SuiteBilling.h"
 
 namespace ov {
 
@@ -120,6 +121,7 @@ void addBills(MemberTable<H>& t)
 void addSynchronization(MemberTable<H>& t)
 {
     SiteExchange::addMembers(t);
+    SuiteBilling::addMembers(t);
 }
 
 MemberTable<H> buildTable()
