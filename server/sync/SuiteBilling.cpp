@@ -148,8 +148,9 @@ void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
 {
     const RecordsetPtr rows = db_.Workstations();
     for (; rows->isOpen() && !rows->eof(); rows->moveNext()) {
+        // A workstation without a suite (no value or an empty text) belongs to none.
         const Variant rowSuite = rows->value(u"wsSuite"_s);
-        if (rowSuite.isNull() || textOf(rowSuite) != suite)
+        if (rowSuite.isNull() || textOf(rowSuite).isEmpty() || textOf(rowSuite) != suite)
             continue;
         const QString wsName = textOf(rows->value(u"wsName"_s));
         QString account;

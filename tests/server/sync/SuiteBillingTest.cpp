@@ -115,7 +115,7 @@ TEST(SuiteBilling, ChargesReachTheRegisteredBrokerOnlyUntilItLeaves)
 
 const QString SuiteRows = uR"(
     INSERT INTO CustomerGroups (cgID, cgDefault, cgCredit, cgExpirationDays) VALUES ('Std', -1, 50000, 3);
-    INSERT INTO Workstations (wsName, wsSuite) VALUES ('PC2', '7'), ('PC1', '7'), ('PC3', '8'), ('PC4', NULL);
+    INSERT INTO Workstations (wsName, wsSuite) VALUES ('PC2', '7'), ('PC1', '7'), ('PC3', '8'), ('PC4', NULL), ('PC5', '');
 )"_s;
 
 TEST(SuiteBilling, CheckInGivesEachSuiteWorkstationAnAccountOfItsOwnAndCheckOutDisablesThem)
@@ -126,7 +126,7 @@ TEST(SuiteBilling, CheckInGivesEachSuiteWorkstationAnAccountOfItsOwnAndCheckOutD
     QString suite = u"7"_s;
     f.suite().CheckIn(suite);
     EXPECT_EQ(f.rows(u"SELECT wsName, wsQLTCustomerID FROM Workstations ORDER BY rowid"_s),
-              (QStringList{u"PC2|7_1"_s, u"PC1|7_2"_s, u"PC3|"_s, u"PC4|"_s}));
+              (QStringList{u"PC2|7_1"_s, u"PC1|7_2"_s, u"PC3|"_s, u"PC4|"_s, u"PC5|"_s}));
     EXPECT_EQ(f.rows(u"SELECT cID, CGroup, cCredit, cExpirationDays, cEnabled FROM Customers ORDER BY cID"_s),
               (QStringList{u"7_1|Std|5|3|False"_s, u"7_2|Std|5|3|False"_s}));
     EXPECT_EQ(f.hub->Item(u"PC1"_s)->QLTCustomerID, u"7_2"_s);
@@ -139,6 +139,16 @@ TEST(SuiteBilling, CheckInGivesEachSuiteWorkstationAnAccountOfItsOwnAndCheckOutD
     EXPECT_EQ(f.rows(u"SELECT cID, cEnabled FROM Customers ORDER BY cID"_s),
               (QStringList{u"7_1|False"_s, u"7_2|False"_s}));
     EXPECT_EQ(f.hub->Item(u"PC1"_s)->QLTCustomerID, QString());
+}
+
+TEST(SuiteBilling, AnEmptySuiteIdChecksInNoWorkstationWithoutASuite)
+{
+    SuiteFixture f;
+    f.exec(SuiteRows);
+    QString none;
+    f.suite().CheckIn(none);
+    EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Customers"_s), QStringList{u"0"_s});
+    EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Workstations WHERE wsQLTCustomerID <> ''"_s), QStringList{u"0"_s});
 }
 
 TEST(SuiteBilling, SuiteAccountNumbersFollowTheLargestAndTheSuiteMatchesInItsOwnCaseOnly)
