@@ -9,6 +9,7 @@
 #include "server/sync/SynchText.h"
 
 #include <pugixml.hpp>
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -55,14 +56,24 @@ bool CatalogueImport::apply(const CatalogueTopic& topic, const QString& reply)
     if (!parsed || !document.first_child())
         return false;
     Transaction change(*db_.cnn);
+    if (!change.isActive())
+        return false;
     for (const pugi::xpath_node& found : elementsNamed(document, topic.master.element))
-        replaceMaster(topic, found.node());
+        if (!changeLost())
+            replaceMaster(topic, found.node());
     // Only the last section's faults count: the earlier ones are each forgotten
     // when the next section starts.
     bool lastSectionClean = true;
     for (const CatalogueSection& section : topic.details)
         lastSectionClean = addRows(section, document);
-    return change.commit() && lastSectionClean;
+    return !changeLost() && change.commit() && lastSectionClean;
+}
+
+bool CatalogueImport::changeLost() const
+{
+    // The engine undoes a whole transaction on some faults (a full disk, a
+    // statement that rolls back): what follows would then be kept row by row.
+    return sqlite3_get_autocommit(db_.cnn->handle()) != 0;
 }
 
 void CatalogueImport::replaceMaster(const CatalogueTopic& topic, const pugi::xml_node& element)
@@ -90,7 +101,7 @@ bool CatalogueImport::addRows(const CatalogueSection& section, const pugi::xml_n
 {
     bool clean = true;
     for (const pugi::xpath_node& found : elementsNamed(document, section.element))
-        clean = addRow(section, found.node()) && clean;
+        clean = !changeLost() && addRow(section, found.node()) && clean;
     return clean;
 }
 

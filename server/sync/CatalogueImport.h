@@ -28,6 +28,8 @@ public:
     bool apply(const CatalogueTopic& topic, const QString& reply);
 
 private:
+    // True once the engine has undone the change under way.
+    bool changeLost() const;
     void replaceMaster(const CatalogueTopic& topic, const pugi::xml_node& element);
     void deleteRows(const char* table, const char* column, const QString& id);
     // False when a value was missing or did not convert, or the store refused the row.

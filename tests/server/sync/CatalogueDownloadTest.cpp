@@ -344,8 +344,10 @@ TEST(CatalogueDownload, AnApplyCutShortLeavesThePreviousCatalogue)
 {
     CatalogueFixture f;
     f.exec(StaleRows);
-    // The first band undoes the change under way, as a crash before the end would.
-    f.exec(u"CREATE TRIGGER cut_short BEFORE INSERT ON PriceListDetails BEGIN SELECT RAISE(ROLLBACK, 'cut'); END"_s);
+    // The first band undoes the change under way, as a crash before the end would;
+    // the second band alone must not be kept either.
+    f.exec(u"CREATE TRIGGER cut_short BEFORE INSERT ON PriceListDetails WHEN NEW.pldFrom = 0"
+           " BEGIN SELECT RAISE(ROLLBACK, 'cut'); END"_s);
     QString reply = QString::fromLatin1(Topics[0].reply);
     f.site().process(PriceLists, reply);
     EXPECT_EQ(f.site().status(PriceLists), 3);
