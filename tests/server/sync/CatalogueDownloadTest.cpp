@@ -175,12 +175,6 @@ TEST_P(CatalogueTopics, AGoodReplyRunsZeroOneTwoThreeAndLeavesItsRows)
 
 INSTANTIATE_TEST_SUITE_P(EachTopic, CatalogueTopics, ::testing::ValuesIn(Topics));
 
-struct FailureCase {
-    const char* name;
-    std::int32_t groupsStatus;
-    std::int32_t othersStatus;
-};
-
 // What every topic leaves when its reply is not XML or the transfer fails.
 TEST(CatalogueDownload, AReplyThatIsNotXmlOrAClosedPortChangesNothing)
 {
