@@ -17,6 +17,7 @@
 #include "server/sessions/OvApplication.h"
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVPriceLists.h"
+#include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
 #include <QDir>
@@ -42,6 +43,12 @@ DispatchPtr ProcessBackend::hub()
 DispatchPtr ProcessBackend::database()
 {
     return process_.database;
+}
+
+DispatchPtr ProcessBackend::centralServer()
+{
+    SiteExchange* exchange = process_.hub ? process_.hub->exchange() : nullptr;
+    return exchange ? exchange->multiSite() : nullptr;
 }
 
 bool ProcessBackend::insideProgramFolder(const QString& filePath)

@@ -15,6 +15,7 @@ public:
     bool accessCodeMatches(const QString& code) const override;
     DispatchPtr hub() override;
     DispatchPtr database() override;
+    DispatchPtr centralServer() override;
     // Only database files inside the program folder are opened.
     DispatchPtr openConnection(const QString& filePath) override;
     QString activeCharset(const QString& language) const override;

@@ -22,6 +22,7 @@ class ServiceOrders;
 class Tickets;
 class OVWorkstation;
 class SiteExchange;
+class SuiteBilling;
 struct ServerContext;
 
 // The one hub of the server: every workstation under its name, the registered
@@ -146,6 +147,8 @@ public:
     // The exchange with the central server; null, as the bill objects, until
     // the billing services are there.
     SiteExchange* exchange();
+    // The link to the suite billing broker; null until the billing services are there.
+    SuiteBilling* suiteBilling();
 
 private:
     void giveFirstState(OVWorkstation& ws) const;
@@ -177,6 +180,7 @@ private:
     std::shared_ptr<Tickets> tickets_;
     std::shared_ptr<LoyaltyPoints> loyalty_;
     std::shared_ptr<SiteExchange> exchange_;
+    std::shared_ptr<SuiteBilling> suiteBilling_;
 };
 
 } // namespace ov

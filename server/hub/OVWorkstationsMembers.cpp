@@ -11,6 +11,7 @@
 #include "server/hub/Tickets.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sync/SiteExchange.h"
+#include "server/sync/SuiteBilling.h"
 
 namespace ov {
 
@@ -135,6 +136,7 @@ void addMoneyParts(MemberTable<H>& t)
 void addSynchronization(MemberTable<H>& t)
 {
     SiteExchange::addMembers(t);
+    SuiteBilling::addMembers(t);
 }
 
 MemberTable<H> buildTable()

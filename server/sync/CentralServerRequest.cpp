@@ -48,6 +48,15 @@ void CentralServerRequest::post(const QUrl& url, const QString& body, int timeou
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { completed(reply); });
+    if (progress_) {
+        const auto progressed = [this, reply] {
+            if (reply == reply_ && progress_)
+                progress_();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, progressed);
+        connect(reply, &QNetworkReply::readyRead, this, progressed);
+        connect(reply, &QNetworkReply::downloadProgress, this, progressed);
+    }
 }
 
 void CentralServerRequest::completed(QNetworkReply* reply)

@@ -30,6 +30,10 @@ public:
     CentralServerRequest(QNetworkAccessManager& network, Handler handler = {});
     ~CentralServerRequest() override;
 
+    // Called at each sign of progress of the outstanding reply (its headers,
+    // each part of its body) before it completes.
+    void setProgressHandler(std::function<void()> progress) { progress_ = std::move(progress); }
+
     // The body goes out as UTF-8 text/xml, without credentials.
     void post(const QUrl& url, const QString& body, int timeoutMs);
     bool outstanding() const { return !reply_.isNull(); }
@@ -40,6 +44,7 @@ private:
 
     QNetworkAccessManager& network_;
     Handler handler_;
+    std::function<void()> progress_;
     QPointer<QNetworkReply> reply_;
     bool tooLarge_ = false;
 };

@@ -22,8 +22,16 @@ SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
                [&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
-      notices_(hub.context().options, network_, export_)
+      notices_(hub.context().options, network_, export_), options_(hub.context().options),
+      db_(billing.store.database())
 {
+}
+
+const OVMultiSitePtr& SiteExchange::multiSite()
+{
+    if (!multiSite_)
+        multiSite_ = std::make_shared<OVMultiSite>(options_, db_, network_, export_);
+    return multiSite_;
 }
 
 void SiteExchange::billReopened(OVWorkstations& hub, std::int32_t BillId)

@@ -3,6 +3,7 @@
 #include "server/sync/CentralNotices.h"
 #include "server/sync/CustomerChanges.h"
 #include "server/sync/CustomerPull.h"
+#include "server/sync/OVMultiSite.h"
 #include "server/sync/SiteDataExport.h"
 
 #include <QNetworkAccessManager>
@@ -26,6 +27,8 @@ public:
     SiteDataExport& dataExport() { return export_; }
     CustomerPull& pull() { return pull_; }
     CentralNotices& notices() { return notices_; }
+    // The catalogue downloads, made at the first call and kept from then on.
+    const OVMultiSitePtr& multiSite();
 
     // Registers the exchange's members and the counters' on the hub's table.
     static void addMembers(MemberTable<OVWorkstations>& table);
@@ -40,6 +43,9 @@ private:
     SiteDataExport export_;
     CustomerPull pull_;
     CentralNotices notices_;
+    const OptionValues& options_;
+    OVdb& db_;
+    OVMultiSitePtr multiSite_;
 };
 
 } // namespace ov

@@ -128,6 +128,12 @@ bool FakeCentralServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
         held_.append(socket);
         return true;
     }
+    if (answer.headersOnly) {
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " OK\r\nContent-Type: " + answer.contentType
+                      + "\r\nContent-Length: " + QByteArray::number(answer.body.size() + 1) + "\r\n\r\n");
+        held_.append(socket);
+        return true;
+    }
     makeResponder(request, socket)
         .write(answer.body, answer.contentType, static_cast<QHttpServerResponder::StatusCode>(answer.status));
     return true;

@@ -37,6 +37,7 @@ public:
         QByteArray body;
         QByteArray contentType = "text/xml; charset=utf-8";
         bool hold = false; // never answered
+        bool headersOnly = false; // the status line and headers, then the body held back
     };
 
     struct PullResult {
