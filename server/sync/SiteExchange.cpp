@@ -23,7 +23,7 @@ SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
       notices_(hub.context().options, network_, export_), options_(hub.context().options),
-      db_(billing.store.database())
+      db_(*billing.store.gateway())
 {
 }
 

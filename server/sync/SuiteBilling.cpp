@@ -47,7 +47,7 @@ bool readable(const RecordsetPtr& rows)
 } // namespace
 
 SuiteBilling::SuiteBilling(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), billing_(billing), db_(billing.store.database())
+    : hub_(hub), billing_(billing), db_(*billing.store.gateway())
 {
 }
 
