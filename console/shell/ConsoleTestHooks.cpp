@@ -1,0 +1,139 @@
+#include "console/shell/ConsoleTestHooks.h"
+
+#include "console/shell/ConsoleGlobals.h"
+#include "console/shell/ConsoleWindows.h"
+#include "console/shell/StatusListView.h"
+#include "console/shell/frmMain.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTreeWidgetItemIterator>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace ov::console {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QWidget* attentionWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QJsonObject describeWindow(QWidget* window)
+{
+    QJsonObject out{{u"name"_s, window->objectName()},
+                    {u"class"_s, QString::fromLatin1(window->metaObject()->className())},
+                    {u"title"_s, window->windowTitle()}};
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        out.insert(u"text"_s, box->text());
+    return out;
+}
+
+QJsonObject describeMain(frmMain* main)
+{
+    if (!main)
+        return {{u"exists"_s, false}};
+    QJsonArray nodes;
+    for (QTreeWidgetItemIterator it(main->tvTreeView()); *it; ++it)
+        nodes.append((*it)->text(0));
+    return {{u"exists"_s, true},
+            {u"visible"_s, main->isVisible()},
+            {u"caption"_s, main->windowTitle()},
+            {u"tree"_s, nodes},
+            {u"activeList"_s, main->ActiveList},
+            {u"openBills"_s, main->pcOpenBills()->isVisible()},
+            {u"newCard"_s, main->pcNewCard()->isVisible()},
+            {u"browser"_s, main->ovBrowser()->isVisible()},
+            {u"panel1"_s, main->statusPanel(1)->text()},
+            {u"panel2"_s, main->statusPanel(2)->text()}};
+}
+
+QByteArray stateLine()
+{
+    QJsonArray shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            shown.append(describeWindow(window));
+    }
+    const QJsonObject state{{u"windows"_s, shown}, {u"main"_s, describeMain(ConsoleWindows::existingMain())},
+                            {u"logonOK"_s, gLogonOK}, {u"shiftActive"_s, gShiftActive},
+                            {u"site"_s, gServerNameIP + u':' + gServerHttpPort}};
+    return "state " + QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void pressKey(int key)
+{
+    QWidget* target = attentionWindow();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+bool ConsoleTestHooks::enabled()
+{
+    return qEnvironmentVariable(EnvironmentName) == u"1"_s;
+}
+
+void ConsoleTestHooks::install()
+{
+    if (enabled())
+        new ConsoleTestHooks;
+}
+
+ConsoleTestHooks::ConsoleTestHooks() : QObject(QCoreApplication::instance())
+{
+    input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(input_, &QSocketNotifier::activated, this, &ConsoleTestHooks::readCommands);
+}
+
+void ConsoleTestHooks::readCommands()
+{
+    char buffer[512];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        input_->setEnabled(false);
+        return;
+    }
+    pending_.append(buffer, got);
+    qsizetype end;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+        const QByteArray command = pending_.left(end).trimmed();
+        pending_.remove(0, end + 1);
+        // Each command runs from the event loop of its own: one may open a nested loop.
+        QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
+    }
+}
+
+void ConsoleTestHooks::run(const QByteArray& command)
+{
+    if (command == "state") {
+        const QByteArray line = stateLine();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        std::fflush(stdout);
+    } else if (command == "key Return") {
+        pressKey(Qt::Key_Return);
+    } else if (command == "key Escape") {
+        pressKey(Qt::Key_Escape);
+    } else if (command == "close") {
+        if (QWidget* window = attentionWindow())
+            window->close();
+    }
+}
+
+} // namespace ov::console
