@@ -25,7 +25,8 @@ frmAbout::frmAbout(QWidget* owner)
       cmdOK_(new QPushButton(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing unloads the box: it goes away whichever way it was closed.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
     lblName_->setObjectName(QStringLiteral("lblName"));
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));

@@ -16,7 +16,7 @@ constexpr int ruleLeft = 315, ruleRight = 4920, ruleTop = 1920;
 } // namespace
 
 frmSplash::frmSplash()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_StyledBackground);

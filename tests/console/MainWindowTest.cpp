@@ -1,11 +1,16 @@
 #include "MainWindowTestSupport.h"
 
+#include "console/shell/AboutVersion.h"
 #include "console/shell/MainModule.h"
+#include "console/shell/frmAbout.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/csControlObject.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -145,7 +150,11 @@ TEST_F(MainWindowTest, ANodeClickShowsItsViewAndAsksItsPage)
         EXPECT_EQ(main.lvWsStatus()->isVisible(), c.path == nullptr) << c.key;
         if (!c.path) {
             runFor(200);
-            EXPECT_TRUE(pages->requests().isEmpty()) << c.key;
+            for (const NodeCase& page : cases) {
+                if (page.path) {
+                    EXPECT_TRUE(pages->requestsFor(QLatin1String(page.path)).isEmpty()) << c.key << " asked " << page.path;
+                }
+            }
             continue;
         }
         ASSERT_TRUE(waitForRequest(QLatin1String(c.path))) << c.key;
@@ -254,6 +263,33 @@ TEST_F(MainWindowTest, FromTheServersEndOnEveryReportIsIgnored)
     control->ServerDown();
     EXPECT_FALSE(endedWith);
     EXPECT_EQ(main.statusPanel(2)->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheAboutBoxShowsTheVersionAndClosesByOkReturnOrEsc)
+{
+    frmMain& main = shownMain();
+    const QRect before = main.geometry();
+    const std::function<void(frmAbout&)> closers[] = {
+        [](frmAbout& box) { box.cmdOK()->click(); },
+        [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Return); },
+        [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Escape); }};
+    for (const auto& close : closers) {
+        QPointer<frmAbout> box = new frmAbout(&main);
+        box->open();
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("About Orvane"));
+        EXPECT_EQ(box->lblName()->text(), QStringLiteral("Orvane Management Console"));
+        EXPECT_EQ(box->lblVersion()->text(), aboutVersionLine(OV_VERSION_MAJOR, OV_VERSION_MINOR, OV_VERSION_PATCH));
+        close(*box);
+        EXPECT_TRUE(waitFor([&] { return box.isNull(); }));
+    }
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.geometry(), before);
+    EXPECT_FALSE(endedWith);
 }
 
 } // namespace

@@ -277,3 +277,27 @@ TEST_F(ConsoleProcess, ACallbackDuringTheLogonDialogLoadsTheMainWindowHidden)
 
 } // namespace
 } // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// The console reads the shift back from the hub while it handles the server's
+// report: a call into the server from inside a callback must not hang.
+TEST_F(ConsoleProcess, AShiftOpenedElsewhereIsReadBackFromTheHubInsideTheCallback)
+{
+    ASSERT_TRUE(startServer(false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState(mainShown)) << console->output().toStdString();
+    EXPECT_EQ(mainOf(console->lastState).value(u"panel1"_s).toString(), u"No Active Shift"_s);
+    ConsoleSession other;
+    ASSERT_TRUE(other.attach(server));
+    const DispatchResult opened =
+        other.hub->call(u"doNewShift"_s, {Variant(std::int16_t{1}), Variant(u"emp"_s), Variant(u"pw"_s)});
+    ASSERT_TRUE(opened.ok() && toLong(opened.value()) == 0);
+    EXPECT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return mainOf(s).value(u"panel1"_s).toString() == u"Active Shift: EMP"_s && s.value(u"shiftActive"_s).toBool();
+    })) << console->output().toStdString();
+}
+
+} // namespace
+} // namespace ov::test
