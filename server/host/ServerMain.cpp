@@ -67,6 +67,7 @@ int ServerMain::exec()
     case ServerStartUp::Outcome::AlreadyRunning:
         return refuseSecondStart();
     case ServerStartUp::Outcome::DatabaseFailed:
+    case ServerStartUp::Outcome::WebHostFailed:
         printLine(startUp.failure());
         return ExitRefused;
     case ServerStartUp::Outcome::Running:

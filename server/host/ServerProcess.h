@@ -39,6 +39,7 @@ class OVPriceLists;
 class OVSecurityProfiles;
 class OVWebEncodings;
 class WorkstationListener;
+class WebHost;
 namespace rpc {
 class ObjectServer;
 }
@@ -92,6 +93,8 @@ struct ServerProcess {
     std::int16_t tcpPort = 0;
 
     std::unique_ptr<WorkstationListener> listener;
+    // The web host, started by the host window's load; shutdown stops it first.
+    std::unique_ptr<WebHost> webHost;
     std::unique_ptr<OVdbUsageStore> usageStore;
     std::unique_ptr<ProcessTimerWork> timerWork;
     std::unique_ptr<ServerTimers> timers;

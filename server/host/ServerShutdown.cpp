@@ -4,6 +4,7 @@
 #include "server/host/ServerProcess.h"
 #include "server/host/ServerTimers.h"
 #include "server/host/WorkstationListener.h"
+#include "server/host/web/WebHost.h"
 #include "server/hub/OVWorkstations.h"
 
 namespace ov {
@@ -12,11 +13,18 @@ using namespace Qt::StringLiterals;
 
 void ServerShutdown::run(std::function<void()> ended)
 {
+    stopWebHost();
     stopTimersAndListening();
     takeDownHub();
     closeConnections();
     releaseObjects();
     letOutputLeave(std::move(ended));
+}
+
+void ServerShutdown::stopWebHost()
+{
+    if (process_.webHost)
+        process_.webHost->stop();
 }
 
 void ServerShutdown::stopTimersAndListening()

@@ -20,6 +20,7 @@ public:
     void run(std::function<void()> ended);
 
 private:
+    void stopWebHost();
     void stopTimersAndListening();
     void takeDownHub();
     void closeConnections();

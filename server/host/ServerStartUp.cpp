@@ -28,6 +28,8 @@
 #include "server/host/SingleInstanceGuard.h"
 #include "server/host/TestHooks.h"
 #include "server/host/WorkstationListener.h"
+#include "server/host/web/WebHost.h"
+#include "server/host/web/WebServerStart.h"
 #include "server/hub/ClientConnections.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/OVdbHubStore.h"
@@ -73,7 +75,8 @@ ServerStartUp::Outcome ServerStartUp::run()
     loadTariffCatalogues();
     endLoading();
     readOptions();
-    loadHostWindow();
+    if (!loadHostWindow())
+        return Outcome::WebHostFailed;
     readUseSecurityProfiles();
     readLanguage();
     loadLanguageCatalogues();
@@ -184,11 +187,14 @@ void ServerStartUp::readOptions()
     process_.hub->loadOptionsAtStart();
 }
 
-void ServerStartUp::loadHostWindow()
+bool ServerStartUp::loadHostWindow()
 {
     openWorkstationPort();
+    if (!startWebServer())
+        return false;
     startTimers();
     publishObjects();
+    return true;
 }
 
 void ServerStartUp::openWorkstationPort()
@@ -196,6 +202,18 @@ void ServerStartUp::openWorkstationPort()
     process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
     // A port that cannot be bound is not reported: the server runs without a listener.
     process_.listener->listen(QHostAddress::Any, static_cast<quint16>(process_.tcpPort));
+}
+
+bool ServerStartUp::startWebServer()
+{
+    WebServerStart start(process_, backend_);
+    if (!start.run()) {
+        failure_ = start.failure();
+        return false;
+    }
+    [[maybe_unused]] WebHost& webHost = *process_.webHost;
+    // The page engine and the synchronisation pulls attach to the host here.
+    return true;
 }
 
 void ServerStartUp::startTimers()

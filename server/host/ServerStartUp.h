@@ -10,11 +10,11 @@ struct ServerProcess;
 class ConnectionBackend;
 
 // The server's start-up, step by step in its order. A failing step is skipped
-// and start-up goes on, except the two that end it: another running instance,
-// and a database that cannot be opened.
+// and start-up goes on, except the three that end it: another running instance,
+// a database that cannot be opened, and a web host that cannot start.
 class ServerStartUp {
 public:
-    enum class Outcome { Running, AlreadyRunning, DatabaseFailed };
+    enum class Outcome { Running, AlreadyRunning, DatabaseFailed, WebHostFailed };
 
     static constexpr std::int16_t UseSecurityProfilesOn = -1;
     static constexpr std::int16_t AutomaticShiftNumber = 1;
@@ -39,8 +39,9 @@ private:
     void startCustomerSessions();
     void endLoading();
     void readOptions();
-    void loadHostWindow();
+    bool loadHostWindow();
     void openWorkstationPort();
+    bool startWebServer();
     void startTimers();
     void publishObjects();
     void readUseSecurityProfiles();

@@ -29,6 +29,7 @@ ServerUnderTest::ServerUnderTest(const QString& program)
     QFile::setPermissions(executable_, QFile::permissions(program));
     tcpPort_ = freePort();
     setSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString::number(tcpPort_));
+    setSetting(QStringLiteral("NetConfig"), QStringLiteral("HTTPPort"), QStringLiteral("0"));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setWorkingDirectory(dir_.path());
 }
@@ -39,6 +40,11 @@ ServerUnderTest::~ServerUnderTest()
         process_.kill();
         process_.waitForFinished(5000);
     }
+}
+
+std::uint16_t ServerUnderTest::httpPort() const
+{
+    return static_cast<std::uint16_t>(setting(QStringLiteral("NetConfig"), QStringLiteral("HTTPPort")).toUInt());
 }
 
 QString ServerUnderTest::socketPath() const

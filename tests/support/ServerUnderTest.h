@@ -25,6 +25,9 @@ public:
     QString folder() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
     std::uint16_t tcpPort() const { return tcpPort_; }
+    // The web host's port, as the running server wrote it back (it starts on a
+    // free port of its own choice); 0 before that.
+    std::uint16_t httpPort() const;
     QString socketPath() const;
 
     // Writes one value into the program folder's settings file.

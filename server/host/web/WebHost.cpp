@@ -1,0 +1,151 @@
+#include "server/host/web/WebHost.h"
+
+#include "server/host/web/PageRunner.h"
+#include "server/host/web/WebHttpServer.h"
+#include "server/host/web/WebListener.h"
+#include "server/host/web/WebRoot.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QTcpSocket>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int StatusNotFound = 404;
+constexpr int StatusMethodNotAllowed = 405;
+constexpr int StatusTooLarge = 413;
+constexpr int StatusNotImplemented = 501;
+constexpr int HighestPort = 65535;
+
+bool isPage(const QString& path)
+{
+    return path.endsWith(u".asp"_s, Qt::CaseInsensitive);
+}
+
+bool readsOnly(const WebRequest& request)
+{
+    return request.method() == u"GET"_s || request.method() == u"HEAD"_s;
+}
+
+QString contentTypeOf(const QString& file)
+{
+    static const QMimeDatabase mimeTypes;
+    return mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
+}
+
+} // namespace
+
+WebHost::WebHost(QObject* parent) : QObject(parent) {}
+
+WebHost::~WebHost() = default;
+
+bool WebHost::start()
+{
+    stop();
+    lastError_.clear();
+    if (port_ < 0 || port_ > HighestPort) {
+        lastError_ = u"The port %1 is out of range"_s.arg(port_);
+        return false;
+    }
+    auto listener = std::make_unique<WebListener>(BodyLimit);
+    if (!listener->listen(QHostAddress::Any, static_cast<quint16>(port_))) {
+        lastError_ = listener->errorString();
+        return false;
+    }
+    server_ = std::make_unique<WebHttpServer>(*this);
+    server_->bind(listener.release());
+    return true;
+}
+
+bool WebHost::isListening() const
+{
+    return server_ && !server_->servers().isEmpty() && server_->servers().first()->isListening();
+}
+
+int WebHost::port() const
+{
+    return isListening() ? server_->servers().first()->serverPort() : port_;
+}
+
+void WebHost::stop()
+{
+    if (!server_)
+        return;
+    for (QTcpServer* listener : server_->servers()) {
+        listener->close();
+        for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>())
+            socket->abort();
+    }
+    server_.release()->deleteLater();
+}
+
+void WebHost::publishObject(const QString& name, DispatchPtr object)
+{
+    objects_.insert(name.toLower(), std::move(object));
+}
+
+DispatchPtr WebHost::publishedObject(const QString& name) const
+{
+    return objects_.value(name.toLower());
+}
+
+QString WebHost::mapPath(const QString& urlPath) const
+{
+    return WebRoot(root_).map(urlPath);
+}
+
+void WebHost::handle(const WebRequestPtr& request, const WebResponsePtr& response)
+{
+    if (request->body().size() > BodyLimit) {
+        response->setStatus(StatusTooLarge);
+        response->end();
+        return;
+    }
+    if (filter_)
+        filter_(request, response);
+    if (response->isDeferred())
+        return;
+    if (!response->isHandled())
+        serve(*request, *response);
+    response->end();
+}
+
+void WebHost::serve(WebRequest& request, WebResponse& response)
+{
+    QString path = request.path();
+    if (path.isEmpty() || path == u"/"_s)
+        path = defaultPage_;
+    else if (path.endsWith(u'/'))
+        path += u"index.asp"_s;
+    const QString file = WebRoot(root_).existingFile(path);
+    if (file.isEmpty()) {
+        response.setStatus(StatusNotFound);
+        return;
+    }
+    if (isPage(path) || isPage(file)) {
+        // A page is run, never sent as it is.
+        if (pageRunner_)
+            pageRunner_->runPage(file, request, response);
+        else
+            response.setStatus(StatusNotImplemented);
+        return;
+    }
+    if (!readsOnly(request)) {
+        response.setStatus(StatusMethodNotAllowed);
+        response.setHeader("Allow", "GET, HEAD");
+        return;
+    }
+    QFile content(file);
+    if (!content.open(QIODevice::ReadOnly)) {
+        response.setStatus(StatusNotFound);
+        return;
+    }
+    response.setContentType(contentTypeOf(file));
+    response.write(content.readAll());
+}
+
+} // namespace ov

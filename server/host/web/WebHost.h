@@ -1,0 +1,93 @@
+#pragma once
+
+#include "common/automation/Variant.h"
+#include "server/host/web/WebRequest.h"
+#include "server/host/web/WebResponse.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ov {
+
+class PageRunner;
+class SynchronizationPulls;
+class WebHttpServer;
+
+// The server's web host: an HTTP server on its own port that serves the html
+// folder of the program folder. Every request first passes the request filter
+// (setRequestFilter), which may answer it, hold it or leave it; what is left
+// is served from the root: files as they are, pages (.asp) through the page
+// runner (501 without one).
+class WebHost : public QObject {
+    Q_OBJECT
+public:
+    // The request filter: sees each request before it is served.
+    using RequestFilter = std::function<void(const WebRequestPtr&, const WebResponsePtr&)>;
+
+    static constexpr const char* DefaultPage = "/index.asp";
+    static constexpr qint64 BodyLimit = 16 * 1024 * 1024;
+
+    explicit WebHost(QObject* parent = nullptr);
+    ~WebHost() override;
+
+    // The settings, set before start().
+    void setPort(int port) { port_ = port; }
+    void setRoot(const QString& root) { root_ = root; }
+    void setDefaultPage(const QString& page) { defaultPage_ = page; }
+    // Two settings the host keeps without giving them a meaning.
+    void setSwitch(bool on) { switch_ = on; }
+    void setNumber(int number) { number_ = number; }
+
+    // Listens on all addresses at the port set (0: a free port); false with
+    // lastError() when it cannot.
+    bool start();
+    QString lastError() const { return lastError_; }
+    bool isListening() const;
+    // The port in use once started, else the port set.
+    int port() const;
+    QString root() const { return root_; }
+    QString defaultPage() const { return defaultPage_; }
+    bool switchOn() const { return switch_; }
+    int number() const { return number_; }
+    // Stops listening and closes every connection; held responses end unanswered.
+    void stop();
+
+    // Named script objects for the pages ("Orvane"); names without regard to case.
+    void publishObject(const QString& name, DispatchPtr object);
+    DispatchPtr publishedObject(const QString& name) const;
+
+    // The file a URL path names under the root, or empty text when the path
+    // would leave the root or names nothing there.
+    QString mapPath(const QString& urlPath) const;
+
+    void setRequestFilter(RequestFilter filter) { filter_ = std::move(filter); }
+    void setPageRunner(PageRunner* runner) { pageRunner_ = runner; }
+    PageRunner* pageRunner() const { return pageRunner_; }
+    void setSynchronizationPulls(SynchronizationPulls* pulls) { pulls_ = pulls; }
+    SynchronizationPulls* synchronizationPulls() const { return pulls_; }
+
+    // What the host does with a request the filter left: a file, a page or 404.
+    void serve(WebRequest& request, WebResponse& response);
+
+private:
+    friend class WebHttpServer;
+    void handle(const WebRequestPtr& request, const WebResponsePtr& response);
+
+    std::unique_ptr<WebHttpServer> server_;
+    RequestFilter filter_;
+    PageRunner* pageRunner_ = nullptr;
+    SynchronizationPulls* pulls_ = nullptr;
+    QHash<QString, DispatchPtr> objects_;
+    QString root_;
+    QString defaultPage_ = QString::fromLatin1(DefaultPage);
+    QString lastError_;
+    int port_ = 0;
+    int number_ = 0;
+    bool switch_ = false;
+};
+
+} // namespace ov

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/automation/MemberTable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ov {
+
+// The answer to one request, built by the request filter, a page or the host
+// itself. Nothing reaches the client until end(), which sends status, headers
+// and body together; a second end() does nothing. A deferred response stays
+// open after the filter returns, for whoever holds it to end later.
+class WebResponse : public Dispatchable<WebResponse> {
+public:
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+    // Takes the ended response to the client; the host connects it to the socket.
+    using Sender = std::function<void(const WebResponse&)>;
+
+    static constexpr int DefaultStatus = 200;
+
+    explicit WebResponse(Sender sender = {});
+
+    static const MemberTable<WebResponse>& members();
+
+    // Text goes out as UTF-8.
+    void write(const QString& text);
+    void write(const QByteArray& bytes);
+    const QByteArray& body() const { return body_; }
+
+    void setStatus(int status) { status_ = status; }
+    int status() const { return status_; }
+    // Replaces a header of the same name (compared without regard to case).
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    QByteArray header(const QByteArray& name) const;
+    const HeaderList& headers() const { return headers_; }
+    void setContentType(const QString& contentType);
+    QString contentType() const;
+
+    // Handled: the filter answered; the host serves nothing itself.
+    bool isHandled() const { return handled_; }
+    void setHandled(bool handled = true) { handled_ = handled; }
+    // Deferred (held): the host keeps the connection open after the filter.
+    void defer() { deferred_ = true; }
+    void setDeferred(bool deferred) { deferred_ = deferred; }
+    bool isDeferred() const { return deferred_; }
+
+    void end();
+    bool isEnded() const { return ended_; }
+
+private:
+    Sender sender_;
+    QByteArray body_;
+    HeaderList headers_;
+    int status_ = DefaultStatus;
+    bool handled_ = false;
+    bool deferred_ = false;
+    bool ended_ = false;
+};
+
+using WebResponsePtr = std::shared_ptr<WebResponse>;
+
+} // namespace ov

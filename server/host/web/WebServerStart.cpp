@@ -1,0 +1,71 @@
+#include "server/host/web/WebServerStart.h"
+
+#include "common/automation/Conversions.h"
+#include "common/settings/ChangeLang.h"
+#include "common/settings/ProgramFolder.h"
+#include "common/settings/RegistryModule.h"
+#include "server/host/OVConnection.h"
+#include "server/host/ServerProcess.h"
+#include "server/host/web/MachineAddresses.h"
+#include "server/host/web/ServerRequestFilter.h"
+#include "server/host/web/WebHost.h"
+#include "server/hub/OVWorkstations.h"
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString NetConfig = u"NetConfig"_s;
+
+} // namespace
+
+WebServerStart::WebServerStart(ServerProcess& process, ConnectionBackend& backend)
+    : process_(process), backend_(backend)
+{
+}
+
+bool WebServerStart::run()
+{
+    process_.webHost = std::make_unique<WebHost>();
+    configure();
+    WebHost& host = *process_.webHost;
+    if (!host.start()) {
+        failure_ = ChangeLang::GetText(FailureMessage, u"Can not start WEB server; WINSOCK reports"_s) + u"\r\n"_s
+            + host.lastError();
+        return false;
+    }
+    recordSettings();
+    publishConnection();
+    ServerRequestFilter::install(process_, host);
+    return true;
+}
+
+void WebServerStart::configure()
+{
+    WebHost& host = *process_.webHost;
+    const QString portText = RegistryModule::GetRegSetting(NetConfig, u"HTTPPort"_s, QString::fromLatin1(DefaultHttpPort));
+    host.setPort(toLong(Variant(portText)).value_or(0));
+    host.setRoot(ProgramFolder::file(QString::fromLatin1(RootFolderName)));
+    host.setDefaultPage(QString::fromLatin1(WebHost::DefaultPage));
+    host.setSwitch(false);
+    host.setNumber(Number);
+}
+
+void WebServerStart::recordSettings()
+{
+    WebHost& host = *process_.webHost;
+    const QString port = QString::number(host.port());
+    RegistryModule::SaveRegSetting(NetConfig, u"HTTPPort"_s, port);
+    // The host listens on every address; the one given out is a real one.
+    const QString server = RegistryModule::GetRegSetting(NetConfig, u"Server"_s, MachineAddresses::advertised().toString());
+    process_.hub->SetServerSettigns(server, port, host.root());
+}
+
+void WebServerStart::publishConnection()
+{
+    process_.webHost->publishObject(QString::fromLatin1(ScriptObjectName), std::make_shared<OVConnection>(backend_));
+}
+
+} // namespace ov

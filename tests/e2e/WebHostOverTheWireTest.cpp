@@ -1,0 +1,236 @@
+// The web host of the real server over loopback: credentials of the top-level
+// pages, the console's folder, the central server's pulls, icons, held
+// workstation callbacks, paths that try to leave the root, and the start.
+#include "common/automation/Conversions.h"
+#include "common/rpc/ObjectClient.h"
+#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeWorkstation.h"
+#include "tests/support/RawHttpClient.h"
+#include "tests/support/ServerUnderTest.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::RawHttpClient;
+
+const QString StartFailure = u"Can not start WEB server; WINSOCK reports"_s;
+// Long enough to see that a held callback is still open, far below its time-out.
+constexpr int StillOpenMs = 300;
+
+class WebHostOverTheWire : public ::testing::Test {
+protected:
+    WebHostOverTheWire() : server(QStringLiteral(OV_SERVER_PROGRAM)) {}
+
+    void startWithPages(const QStringList& environment = {})
+    {
+        test::WebRootFixture::copyTree(QStringLiteral(OV_WEB_FIXTURES), server.file(u"html"_s));
+        QFile::link(server.file(u"ov2004.conf"_s), server.file(u"html/link.html"_s));
+        ASSERT_TRUE(server.start(environment)) << server.output().toStdString();
+        ASSERT_NE(server.httpPort(), 0);
+        ASSERT_TRUE(server.runSql(u"INSERT INTO PrivilegedUsers (empID, Password) VALUES ('admin', 'Secret');"_s));
+    }
+
+    std::optional<test::HttpReply> get(const QByteArray& target, const QByteArray& headers = {},
+                                       const QByteArray& method = "GET")
+    {
+        return RawHttpClient::exchange(server.httpPort(), method, target, headers);
+    }
+
+    test::ServerUnderTest server;
+};
+
+TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
+{
+    startWithPages();
+    const QByteArray admin = RawHttpClient::basic(u"admin"_s, u"Secret"_s);
+
+    const auto refused = get("/t.html");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_EQ(refused->header("WWW-Authenticate"), "Basic realm=\"Orvane\"");
+    EXPECT_TRUE(refused->body.isEmpty());
+
+    const auto admitted = get("/t.html", admin);
+    ASSERT_TRUE(admitted);
+    EXPECT_EQ(admitted->status, 200);
+    EXPECT_EQ(admitted->body, "top-level page\n");
+    // The clear password that was stored is stored hashed now.
+    const QStringList stored = server.rows(u"SELECT Password FROM PrivilegedUsers WHERE empID = 'admin'"_s);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].startsWith(u"pbkdf2-sha256$"_s)) << stored[0].toStdString();
+    EXPECT_EQ(get("/t.html", admin)->status, 200);
+
+    EXPECT_EQ(get("/t.html", RawHttpClient::basic(u"admin"_s, u"SECRET"_s))->status, 401);
+    EXPECT_EQ(get("/", {})->status, 401);
+    // "/" is index.asp, which no page engine runs here: past the check, not served as source.
+    const auto page = get("/", admin);
+    EXPECT_EQ(page->status, 501);
+    EXPECT_FALSE(page->body.contains("SOURCE-OF-A-PAGE"));
+
+    const auto head = get("/t.html", admin, "HEAD");
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->header("Content-Length"), "15");
+    EXPECT_TRUE(head->body.isEmpty());
+}
+
+TEST_F(WebHostOverTheWire, ConsoleFolderFromTheMachineAndPullsFromTheCentralServerOnly)
+{
+    startWithPages();
+    ASSERT_TRUE(server.runSql(
+        u"INSERT INTO Options (oOptionName, oOPtion) VALUES ('CentralServerNameOrIPaddress', '127.0.0.1');"_s));
+    ASSERT_TRUE(server.terminate());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+
+    const auto console = get("/OVM/T.HTML");
+    ASSERT_TRUE(console);
+    EXPECT_EQ(console->status, 200);
+    EXPECT_EQ(console->body, "console page\n");
+
+    EXPECT_EQ(get("/billingsync", {}, "POST")->status, 401);
+
+    // No pull is attached in this build: the request gets past the address check only.
+    const auto fromCentral = RawHttpClient::exchange(server.httpPort(), "POST", "/CustomerSync/", {}, "<SynchID>0</SynchID>");
+    ASSERT_TRUE(fromCentral);
+    EXPECT_EQ(fromCentral->status, 501);
+    const auto fromElsewhere = RawHttpClient::exchange(server.httpPort(), "POST", "/CustomerSync/", {},
+                                                       "<SynchID>0</SynchID>", QHostAddress(u"127.0.0.2"_s));
+    ASSERT_TRUE(fromElsewhere);
+    EXPECT_EQ(fromElsewhere->status, 403);
+}
+
+TEST_F(WebHostOverTheWire, IconsAnswerAsPng)
+{
+    startWithPages();
+    const auto large = get("/images/logo.hic?size=3");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->status, 200);
+    EXPECT_EQ(large->header("Content-Type"), "image/png");
+    EXPECT_EQ(QImage::fromData(large->body, "PNG").size(), QSize(48, 48));
+    EXPECT_EQ(QImage::fromData(get("/images/logo.hic")->body, "PNG").size(), QSize(32, 32));
+    EXPECT_EQ(get("/images/missing.hic")->status, 404);
+}
+
+TEST_F(WebHostOverTheWire, CallbacksAreHeldUntilANewerOneOrTheirTimeOut)
+{
+    server.setSetting(u"WebHost"_s, u"CallbackTimeoutSeconds"_s, u"1"_s);
+    startWithPages();
+    test::FakeWorkstation pc01(server.tcpPort());
+    ASSERT_TRUE(pc01.connectToServer());
+    pc01.hello(u"PC01"_s);
+    ASSERT_TRUE(pc01.waitForCode(35));
+
+    EXPECT_EQ(get("/cb/?wsname=NOSUCH")->status, 404);
+
+    RawHttpClient first(server.httpPort());
+    ASSERT_TRUE(first.connectToServer());
+    first.send("GET", "/cb/?wsname=PC01");
+    EXPECT_FALSE(test::runEventsUntil([&] { return first.hasPendingBytes(); }, StillOpenMs));
+
+    RawHttpClient second(server.httpPort());
+    ASSERT_TRUE(second.connectToServer());
+    second.send("GET", "/cb/?wsname=PC01");
+    const auto replaced = first.reply();
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->status, 204);
+
+    // The newer one ends by itself after the one-second time-out.
+    const auto timedOut = second.reply();
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(timedOut->status, 204);
+}
+
+TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
+{
+    startWithPages();
+    const QByteArray admin = RawHttpClient::basic(u"admin"_s, u"Secret"_s);
+    const QByteArray targets[] = {
+        "/../ov2004.mdb", "/%2e%2e/ov2004.conf", "/ovm/..%2f..%2fov2004.conf", "//etc/passwd",
+        "/..\\ov2004.conf", "/ovm/..%5c..%5cov2004.conf", "/link.html", "/ovm/../../ov2004.conf",
+        "/index.asp", "/ovm/OpenBills.asp", "/OVM/OPENBILLS.ASP",
+    };
+    const QByteArray conf = [&] {
+        QFile file(server.file(u"ov2004.conf"_s));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const QByteArray passwd = [] {
+        QFile file(u"/etc/passwd"_s);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().left(16);
+    }();
+    for (const QByteArray& target : targets) {
+        for (const QByteArray& headers : {QByteArray(), admin}) {
+            const auto reply = get(target, headers);
+            ASSERT_TRUE(reply) << target.constData();
+            EXPECT_NE(reply->status, 200) << target.constData();
+            EXPECT_FALSE(reply->body.contains("AccessCode")) << target.constData();
+            EXPECT_FALSE(reply->body.contains(conf.left(16))) << target.constData();
+            EXPECT_FALSE(!passwd.isEmpty() && reply->body.contains(passwd)) << target.constData();
+            EXPECT_FALSE(reply->body.contains("SQLite format")) << target.constData();
+            EXPECT_FALSE(reply->body.contains("SOURCE-OF-A-PAGE")) << target.constData();
+        }
+    }
+}
+
+TEST_F(WebHostOverTheWire, ABodyOverSixteenMebibytesIsRefusedBeforeItIsAllHeld)
+{
+    startWithPages();
+    constexpr qint64 Declared = 64 * 1024 * 1024;
+    constexpr qint64 Sent = 17 * 1024 * 1024;
+    RawHttpClient client(server.httpPort());
+    ASSERT_TRUE(client.connectToServer());
+    client.send("POST", "/ovm/t.html",
+                "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(Declared) + "\r\n");
+    client.sendRaw(QByteArray(Sent, 'x'));
+    const auto refused = client.reply();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    EXPECT_EQ(get("/ovm/t.html")->status, 200);
+}
+
+TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartWithNothingWrittenBack)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    const QString port = QString::number(holder.serverPort());
+    server.setSetting(u"NetConfig"_s, u"HTTPPort"_s, port);
+    EXPECT_FALSE(server.start());
+    ASSERT_TRUE(server.waitForExit());
+    EXPECT_EQ(server.exitCode(), 1);
+    EXPECT_TRUE(server.output().contains(StartFailure)) << server.output().toStdString();
+    EXPECT_EQ(server.setting(u"NetConfig"_s, u"HTTPPort"_s), port);
+}
+
+TEST_F(WebHostOverTheWire, APortThatIsNoNumberGetsAFreePortWrittenBackAndHandedOut)
+{
+    server.setSetting(u"NetConfig"_s, u"HTTPPort"_s, u"abc"_s);
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    const std::uint16_t port = server.httpPort();
+    ASSERT_NE(port, 0);
+
+    rpc::ObjectClient local;
+    ASSERT_TRUE(local.connectToServer(server.socketPath(), server.accessCode()));
+    const DispatchResult created = local.create(u"OVServer2004.OVConnection"_s);
+    ASSERT_TRUE(created.ok());
+    const DispatchResult hub = created.value().asObject()->call(u"Workstations"_s, {Variant(server.accessCode())});
+    ASSERT_TRUE(hub.ok());
+    Arguments settings{Variant(), Variant(), Variant(), Variant()};
+    ASSERT_TRUE(hub.value().asObject()->invoke(u"ServerSettings"_s, CallKind::Method, settings).ok());
+    EXPECT_EQ(textOf(settings[1]), QString::number(port));
+    const QString address = textOf(settings[0]);
+    EXPECT_FALSE(address.isEmpty());
+    EXPECT_NE(address, u"0.0.0.0"_s);
+    EXPECT_FALSE(QHostAddress(address).isNull()) << address.toStdString();
+    EXPECT_EQ(textOf(settings[3]), server.file(u"html"_s));
+}
+
+} // namespace
+} // namespace ov

@@ -1,0 +1,303 @@
+#include "common/security/PasswordHash.h"
+#include "server/host/web/CallbackHolds.h"
+#include "server/host/web/CentralServerAddress.h"
+#include "server/host/web/MachineAddresses.h"
+#include "server/host/web/PrivilegedUserCheck.h"
+#include "server/host/web/RequestFilter.h"
+#include "server/host/web/RequestPath.h"
+#include "server/host/web/SynchronizationPulls.h"
+#include "server/host/web/WebHost.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "tests/server/host/web/FakePrivilegedUsers.h"
+#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+const QHostAddress Loopback(u"127.0.0.1"_s);
+const QHostAddress OwnAddress(u"192.0.2.10"_s);
+const QHostAddress Stranger(u"198.51.100.7"_s);
+
+class FakePulls : public SynchronizationPulls {
+public:
+    QString ProcessBillingRequest(const pugi::xml_document& body) override { return take(u"billing"_s, body); }
+    QString ProcessCustomersAccountsRequest(const pugi::xml_document& body) override
+    {
+        return take(u"customers"_s, body);
+    }
+    QString ProcessCustomerBalanceChanges(const pugi::xml_document& body) override { return take(u"balance"_s, body); }
+
+    QString called;
+    QString rootName;
+
+private:
+    QString take(const QString& which, const pugi::xml_document& body)
+    {
+        called = which;
+        rootName = QString::fromUtf8(body.document_element().name());
+        return u"<Answer>"_s + which + u"</Answer>"_s;
+    }
+};
+
+class RequestFilterTest : public ::testing::Test {
+protected:
+    RequestFilterTest()
+    {
+        test::useQtApplication();
+        host.setRoot(root.root());
+        users.rows[u"admin"_s] = PasswordHash::hash(u"Secret"_s);
+        workstations[u"pc01"_s] = std::make_shared<OVWorkstation>(context);
+        central.start();
+    }
+
+    struct Exchange {
+        WebRequestPtr request;
+        WebResponsePtr response;
+        int sent = 0;
+    };
+
+    std::shared_ptr<Exchange> run(const QByteArray& target, const QHostAddress& from = Loopback,
+                                  const QByteArray& authorization = {}, const QByteArray& body = {},
+                                  const QString& method = u"GET"_s)
+    {
+        auto exchange = std::make_shared<Exchange>();
+        WebRequest::HeaderList headers;
+        if (!authorization.isEmpty())
+            headers.append({"Authorization", authorization});
+        exchange->request = std::make_shared<WebRequest>(WebRequest::Parts{method, target, headers, body, from});
+        Exchange* raw = exchange.get();
+        exchange->response = std::make_shared<WebResponse>([raw](const WebResponse&) { ++raw->sent; });
+        filter.filter(exchange->request, exchange->response);
+        return exchange;
+    }
+
+    static QByteArray basic(const QString& user, const QString& password)
+    {
+        return "Basic " + (user + u':' + password).toUtf8().toBase64();
+    }
+
+    std::shared_ptr<OVWorkstation> workstation(const QString& name) const
+    {
+        const auto found = workstations.find(name.toLower());
+        return found == workstations.end() ? nullptr : found->second;
+    }
+
+    test::WebRootFixture root;
+    WebHost host;
+    test::FakePrivilegedUsers users;
+    PrivilegedUserCheck credentials{users};
+    ServerContext context;
+    std::map<QString, std::shared_ptr<OVWorkstation>> workstations;
+    CallbackHolds callbacks{[this](const QString& name) { return workstation(name); }, 50ms};
+    QString centralOption = u"127.0.0.1"_s;
+    CentralServerAddress central{[this] { return centralOption; }};
+    QList<QHostAddress> own{OwnAddress, QHostAddress(u"2001:db8::10"_s)};
+    FakePulls pulls;
+    RequestFilter filter{RequestFilter::Parts{host, callbacks, credentials, central, [this] { return own; }}};
+};
+
+TEST(RequestPath, DerivesFolderEndingAndTopLevel)
+{
+    struct Case {
+        QString path;
+        QString folder;
+        QString ending;
+        bool topLevel;
+    };
+    const Case cases[] = {
+        {u"/index.asp"_s, u""_s, u"asp"_s, true},
+        {u"/"_s, u""_s, u""_s, true},
+        {u"/ovm/ovAddPayment.asp"_s, u"ovm"_s, u"asp"_s, false},
+        {u"/CustomerSync/"_s, u"customersync"_s, u"nc/"_s, false},
+        {u"/customersync"_s, u""_s, u"ync"_s, true},
+        {u"/images/Logo.HIC"_s, u"images"_s, u"hic"_s, false},
+        {u"//x"_s, u""_s, u"//x"_s, false},
+    };
+    for (const Case& c : cases) {
+        const RequestPath path = RequestPath::of(c.path);
+        EXPECT_EQ(path.folder, c.folder) << c.path.toStdString();
+        EXPECT_EQ(path.ending, c.ending) << c.path.toStdString();
+        EXPECT_EQ(path.topLevel, c.topLevel) << c.path.toStdString();
+    }
+}
+
+TEST_F(RequestFilterTest, TopLevelPagesNeedTheCredentialsOfAPrivilegedUser)
+{
+    struct Case {
+        QByteArray target;
+        QByteArray authorization;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/t.html", {}, true},
+        {"/t.html", basic(u"admin"_s, u"Secret"_s), false},
+        {"/t.html", basic(u"admin"_s, u"SECRET"_s), true},
+        {"/t.html", basic(u"nobody"_s, u"Secret"_s), true},
+        {"/", {}, true},
+        {"/", basic(u"admin"_s, u"Secret"_s), false},
+        {"/billingsync", {}, true},
+        {"/ovm/t.html", {}, false},
+    };
+    for (const Case& c : cases) {
+        const auto exchange = run(c.target, Loopback, c.authorization);
+        const WebResponse& response = *exchange->response;
+        EXPECT_EQ(response.isHandled(), c.refused) << c.target.constData() << c.authorization.constData();
+        if (c.refused) {
+            EXPECT_EQ(response.status(), 401);
+            EXPECT_EQ(response.header("WWW-Authenticate"), "Basic realm=\"Orvane\"");
+        }
+    }
+}
+
+TEST_F(RequestFilterTest, ConsoleFoldersAnswerTheMachineItselfOrValidCredentials)
+{
+    struct Case {
+        QByteArray target;
+        QHostAddress from;
+        bool withCredentials;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/ovm/t.html", Loopback, false, false},
+        {"/ovm/t.html", QHostAddress(u"::1"_s), false, false},
+        {"/ovm/t.html", QHostAddress(u"::ffff:127.0.0.1"_s), false, false},
+        {"/ovm/t.html", OwnAddress, false, false},
+        {"/ovm/t.html", QHostAddress(u"::ffff:192.0.2.10"_s), false, false},
+        {"/ovt/status.asp", QHostAddress(u"2001:db8::10"_s), false, false},
+        {"/ovm/t.html", Stranger, false, true},
+        {"/OVT/status.asp", Stranger, false, true},
+        {"/ovm/t.html", Stranger, true, false},
+        {"/images/logo.ico", Stranger, false, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray authorization = c.withCredentials ? basic(u"admin"_s, u"Secret"_s) : QByteArray();
+        const auto exchange = run(c.target, c.from, authorization);
+        const WebResponse& response = *exchange->response;
+        EXPECT_EQ(response.isHandled(), c.refused) << c.target.constData() << ' ' << c.from.toString().toStdString();
+        EXPECT_EQ(response.status(), c.refused ? 401 : 200) << c.target.constData();
+    }
+}
+
+TEST_F(RequestFilterTest, PullsAreTakenOnlyFromTheCentralServer)
+{
+    host.setSynchronizationPulls(&pulls);
+    struct Case {
+        QByteArray target;
+        QString pull;
+    };
+    const Case cases[] = {
+        {"/billingsync/", u"billing"_s},
+        {"/CustomerSync/", u"customers"_s},
+        {"/balancesync/x", u"balance"_s},
+    };
+    for (const Case& c : cases) {
+        pulls.called.clear();
+        const auto exchange = run(c.target, Loopback, {}, "<SynchID>5</SynchID>", u"POST"_s);
+        EXPECT_EQ(pulls.called, c.pull) << c.target.constData();
+        EXPECT_EQ(pulls.rootName, u"SynchID"_s);
+        EXPECT_TRUE(exchange->response->isHandled());
+        EXPECT_EQ(exchange->response->body(), (u"<Answer>"_s + c.pull + u"</Answer>"_s).toUtf8());
+        EXPECT_EQ(exchange->response->contentType(), u"text/xml; charset=utf-8"_s);
+
+        pulls.called.clear();
+        const auto stranger = run(c.target, QHostAddress(u"127.0.0.2"_s), {}, "<SynchID>5</SynchID>", u"POST"_s);
+        EXPECT_EQ(stranger->response->status(), 403) << c.target.constData();
+        EXPECT_TRUE(pulls.called.isEmpty());
+    }
+    run("/billingsync/", Loopback, {}, "not xml at all", u"POST"_s);
+    EXPECT_EQ(pulls.called, u"billing"_s);
+    EXPECT_TRUE(pulls.rootName.isEmpty());
+}
+
+TEST_F(RequestFilterTest, AChangedCentralServerOptionTakesEffectAndWithoutPullsTheAnswerIs501)
+{
+    EXPECT_EQ(run("/billingsync/", Loopback, {}, "<a/>", u"POST"_s)->response->status(), 501);
+    centralOption = u"127.0.0.3"_s;
+    EXPECT_EQ(run("/billingsync/", Loopback, {}, "<a/>", u"POST"_s)->response->status(), 403);
+    EXPECT_EQ(run("/billingsync/", QHostAddress(u"127.0.0.3"_s), {}, "<a/>", u"POST"_s)->response->status(), 501);
+    centralOption.clear();
+    EXPECT_EQ(run("/billingsync/", QHostAddress(u"127.0.0.3"_s), {}, "<a/>", u"POST"_s)->response->status(), 403);
+}
+
+TEST_F(RequestFilterTest, CallbacksAreHeldOnTheirWorkstationUntilReplacedOrTimedOut)
+{
+    const auto unknown = run("/cb/?wsname=PC99", Stranger);
+    EXPECT_EQ(unknown->response->status(), 404);
+    EXPECT_EQ(unknown->sent, 1);
+
+    const auto first = run("/cb/?wsname=PC01", Stranger);
+    const std::shared_ptr<OVWorkstation> pc01 = workstation(u"PC01"_s);
+    EXPECT_TRUE(first->response->isDeferred());
+    EXPECT_EQ(first->sent, 0);
+    EXPECT_EQ(pc01->rsp, first->response);
+    EXPECT_EQ(pc01->req, first->request);
+
+    const auto second = run("/cb/?wsname=pc01", Stranger);
+    EXPECT_EQ(first->sent, 1);
+    EXPECT_EQ(first->response->status(), 204);
+    EXPECT_EQ(second->sent, 0);
+    EXPECT_EQ(pc01->rsp, second->response);
+
+    EXPECT_TRUE(test::runEventsUntil([&] { return second->sent == 1; }, 5000));
+    EXPECT_EQ(second->response->status(), 204);
+    EXPECT_EQ(first->sent, 1);
+}
+
+TEST_F(RequestFilterTest, AHeldResponseAnsweredByAPageIsNotEndedAgain)
+{
+    const auto held = run("/cb/?wsname=PC01");
+    held->response->write(u"command"_s);
+    held->response->end();
+    run("/cb/?wsname=PC01");
+    EXPECT_EQ(held->sent, 1);
+    EXPECT_EQ(held->response->status(), 200);
+}
+
+TEST_F(RequestFilterTest, IconsAnswerAsPngOfTheAskedSize)
+{
+    struct Case {
+        QByteArray target;
+        int pixels;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"/images/logo.hic", 32, qRgb(0, 255, 0)},
+        {"/images/logo.hic?size=", 32, qRgb(0, 255, 0)},
+        {"/images/logo.hic?size=1", 32, qRgb(0, 255, 0)},
+        {"/IMAGES/LOGO.HIC?size=3", 48, qRgb(255, 0, 0)},
+        {"/images/logo.hic?size=0", 16, qRgb(0, 0, 255)},
+        {"/images/logo.hic?size=2", 16, qRgb(0, 0, 255)},
+        {"/images/logo.hic?size=9", 32, qRgb(0, 255, 0)},
+        {"/images/logo.hic?size=abc", 32, qRgb(0, 255, 0)},
+        {"/images/logo.hic?size=70000", 32, qRgb(0, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        const auto exchange = run(c.target);
+        const WebResponse& response = *exchange->response;
+        ASSERT_TRUE(response.isHandled()) << c.target.constData();
+        EXPECT_EQ(response.contentType(), u"image/png"_s);
+        const QImage picture = QImage::fromData(response.body(), "PNG");
+        EXPECT_EQ(picture.size(), QSize(c.pixels, c.pixels)) << c.target.constData();
+        EXPECT_EQ(picture.pixel(c.pixels / 2, c.pixels / 2) & 0xffffff, c.colour & 0xffffff) << c.target.constData();
+    }
+    for (const QByteArray target : {"/images/none.hic", "/images/../../ov2004.hic"}) {
+        const auto missing = run(target);
+        EXPECT_FALSE(missing->response->isHandled()) << target.constData();
+        EXPECT_TRUE(missing->response->body().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace ov

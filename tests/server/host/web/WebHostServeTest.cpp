@@ -1,0 +1,140 @@
+#include "server/host/web/PageRunner.h"
+#include "server/host/web/WebHost.h"
+#include "server/host/web/WebRoot.h"
+#include "tests/server/host/web/WebRootFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+WebRequestPtr requestFor(const QByteArray& method, const QByteArray& target)
+{
+    return std::make_shared<WebRequest>(WebRequest::Parts{QString::fromLatin1(method), target, {}, {},
+                                                          QHostAddress(QHostAddress::LocalHost)});
+}
+
+class RecordingRunner : public PageRunner {
+public:
+    void runPage(const QString& filePath, WebRequest&, WebResponse& response) override
+    {
+        ran = filePath;
+        response.write(u"ran"_s);
+        response.end();
+    }
+    QString ran;
+};
+
+class WebHostServe : public ::testing::Test {
+protected:
+    WebHostServe() { host.setRoot(fixture.root()); }
+
+    WebResponse serve(const QByteArray& target, const QByteArray& method = "GET")
+    {
+        WebResponse response;
+        const WebRequestPtr request = requestFor(method, target);
+        host.serve(*request, response);
+        return response;
+    }
+
+    test::WebRootFixture fixture;
+    WebHost host;
+};
+
+TEST_F(WebHostServe, PathsThatWouldLeaveTheRootServeNothing)
+{
+    const QByteArray targets[] = {
+        "/../ov2004.mdb",          "/%2e%2e/ov2004.conf",  "/%2E%2E/ov2004.conf",     "/ovm/..%2f..%2fov2004.conf",
+        "/ovm/%2e%2e%2f%2e%2e%2fov2004.conf", "/ovm/../../ov2004.conf", "/%252e%252e/ov2004.conf",
+        "//etc/passwd",            "/..\\ov2004.conf",      "/ovm%5c..%5c..%5cov2004.conf", "/link.html",
+        "/ovm/./../../ov2004.conf", "/ov2004.conf%00.html",
+    };
+    for (const QByteArray& target : targets) {
+        const WebResponse response = serve(target);
+        EXPECT_NE(response.status(), 200) << target.constData();
+        EXPECT_FALSE(response.body().contains(test::WebRootFixture::Secret)) << target.constData();
+    }
+}
+
+TEST_F(WebHostServe, FilesAreFoundWithoutRegardToCaseWithTheirContentType)
+{
+    struct Case {
+        QByteArray target;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"/t.html", "top-level page\n"},
+        {"/ovm/t.html", "console page\n"},
+        {"/OVM/T.HTML", "console page\n"},
+        {"/ovm/./t.html", "console page\n"},
+    };
+    for (const Case& c : cases) {
+        const WebResponse response = serve(c.target);
+        EXPECT_EQ(response.status(), 200) << c.target.constData();
+        EXPECT_EQ(response.body(), c.body) << c.target.constData();
+        EXPECT_EQ(response.contentType(), u"text/html"_s) << c.target.constData();
+    }
+    EXPECT_EQ(serve("/images/logo.ico").contentType(), u"image/vnd.microsoft.icon"_s);
+    EXPECT_EQ(serve("/ovm/missing.html").status(), 404);
+    EXPECT_EQ(serve("/ovm").status(), 404);
+}
+
+TEST_F(WebHostServe, PagesNeverGoOutAsTheyAreAndWithoutARunnerAnswer501)
+{
+    for (const QByteArray target : {"/", "/index.asp", "/INDEX.ASP", "/ovm/OpenBills.asp", "/OVM/openbills.ASP"}) {
+        for (const QByteArray method : {"GET", "HEAD", "POST"}) {
+            const WebResponse response = serve(target, method);
+            EXPECT_EQ(response.status(), 501) << target.constData() << method.constData();
+            EXPECT_FALSE(response.body().contains("SOURCE-OF-A-PAGE")) << target.constData();
+        }
+    }
+}
+
+TEST_F(WebHostServe, PagesGoToTheRunnerWithTheirRealPath)
+{
+    RecordingRunner runner;
+    host.setPageRunner(&runner);
+    struct Case {
+        QByteArray target;
+        QString file;
+    };
+    const Case cases[] = {
+        {"/", u"index.asp"_s},
+        {"/OVM/OpenBills.asp", u"ovm/OpenBills.asp"_s},
+        {"/ovm/", u""_s}, // no index.asp in ovm
+    };
+    for (const Case& c : cases) {
+        runner.ran.clear();
+        const WebResponse response = serve(c.target);
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(response.status(), 404) << c.target.constData();
+            EXPECT_TRUE(runner.ran.isEmpty()) << c.target.constData();
+            continue;
+        }
+        EXPECT_EQ(runner.ran, QFileInfo(fixture.root() + u'/' + c.file).canonicalFilePath()) << c.target.constData();
+        EXPECT_EQ(response.body(), "ran");
+    }
+}
+
+TEST_F(WebHostServe, OnlyGetAndHeadReadFiles)
+{
+    const WebResponse posted = serve("/t.html", "POST");
+    EXPECT_EQ(posted.status(), 405);
+    EXPECT_TRUE(posted.body().isEmpty());
+    EXPECT_EQ(serve("/t.html", "HEAD").body(), "top-level page\n");
+}
+
+TEST(WebRoot, MapsPathsThatNeedNotExistAndRefusesTheOthers)
+{
+    test::WebRootFixture fixture;
+    const WebRoot root(fixture.root());
+    EXPECT_EQ(root.map(u"/IMAGES/logo.ICO"_s), fixture.root() + u"/images/logo.ico"_s);
+    EXPECT_EQ(root.map(u"/images/new.hic"_s), fixture.root() + u"/images/new.hic"_s);
+    EXPECT_EQ(root.map(u"/a/../../x"_s), QString());
+    EXPECT_EQ(root.map(u"/a\\b"_s), QString());
+}
+
+} // namespace
+} // namespace ov

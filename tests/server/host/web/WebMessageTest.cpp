@@ -1,0 +1,103 @@
+#include "server/host/web/WebConnection.h"
+#include "server/host/web/WebRequest.h"
+#include "server/host/web/WebResponse.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+WebRequest requestWith(const QByteArray& target, WebRequest::HeaderList headers = {})
+{
+    return WebRequest(WebRequest::Parts{u"GET"_s, target, std::move(headers), {}, QHostAddress(QHostAddress::LocalHost)});
+}
+
+TEST(WebRequest, ReadsBasicCredentials)
+{
+    struct Case {
+        QByteArray authorization;
+        QString user;
+        QString password;
+    };
+    const Case cases[] = {
+        {"Basic " + QByteArray("admin:Secret").toBase64(), u"admin"_s, u"Secret"_s},
+        {"basic " + QByteArray("admin:a:b").toBase64(), u"admin"_s, u"a:b"_s},
+        {"Basic " + QByteArray("admin:").toBase64(), u"admin"_s, u""_s},
+        {"Basic " + QByteArray("\xc3\xa9mile:p\xc3\xa4ss").toBase64(), u"\u00e9mile"_s, u"p\u00e4ss"_s},
+        {"Basic " + QByteArray("nocolon").toBase64(), {}, {}},
+        {"Basic !!notbase64!!", {}, {}},
+        {"Bearer " + QByteArray("admin:Secret").toBase64(), {}, {}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const WebRequest request = requestWith("/", {{"authorization", c.authorization}});
+        EXPECT_EQ(request.basicUser(), c.user) << c.authorization.constData();
+        EXPECT_EQ(request.basicPassword(), c.password) << c.authorization.constData();
+    }
+}
+
+TEST(WebRequest, DecodesPathAndQueryItems)
+{
+    const WebRequest request = requestWith("/ovm/a%20b.asp?wsname=PC%2001&size=3&name=a+b&empty=");
+    EXPECT_EQ(request.path(), u"/ovm/a b.asp"_s);
+    EXPECT_EQ(request.rawPath(), u"/ovm/a%20b.asp"_s);
+    EXPECT_EQ(request.queryItem(u"wsname"_s), u"PC 01"_s);
+    EXPECT_EQ(request.queryItem(u"size"_s), u"3"_s);
+    EXPECT_EQ(request.queryItem(u"name"_s), u"a b"_s);
+    EXPECT_EQ(request.queryItem(u"missing"_s), QString());
+}
+
+TEST(WebRequest, ScriptsReadItThroughItsMembers)
+{
+    WebRequest request = requestWith("/cb/?wsname=PC01", {{"X-Thing", "v"}});
+    Arguments name{Variant(u"WSNAME"_s)};
+    EXPECT_EQ(request.invoke(u"QueryItem"_s, CallKind::MethodOrGet, name).value(), Variant(u"PC01"_s));
+    Arguments header{Variant(u"x-thing"_s)};
+    EXPECT_EQ(request.invoke(u"Header"_s, CallKind::MethodOrGet, header).value(), Variant(u"v"_s));
+    Arguments none;
+    EXPECT_EQ(request.invoke(u"PATH"_s, CallKind::PropertyGet, none).value(), Variant(u"/cb/"_s));
+}
+
+TEST(WebResponse, EndsOnceAndScriptsCanAnswerIt)
+{
+    int sent = 0;
+    WebResponse response([&](const WebResponse&) { ++sent; });
+    Arguments text{Variant(u"<b>hi</b>"_s)};
+    ASSERT_TRUE(response.invoke(u"Write"_s, CallKind::Method, text).ok());
+    Arguments status{Variant(std::int32_t(202))};
+    ASSERT_TRUE(response.invoke(u"Status"_s, CallKind::PropertyLet, status).ok());
+    Arguments none;
+    ASSERT_TRUE(response.invoke(u"End"_s, CallKind::Method, none).ok());
+    response.end();
+    response.write(u"late"_s);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(response.status(), 202);
+    EXPECT_EQ(response.body(), "<b>hi</b>");
+}
+
+TEST(WebConnection, WireFormKeepsHeadersOnTheirLinesAndBodiesWhereTheyBelong)
+{
+    WebResponse response;
+    response.setHeader("X-Note", "a\r\nSet-Cookie: stolen=1");
+    response.write(QByteArray("12345"));
+    const QByteArray full = WebConnection::wire(response, false, true);
+    EXPECT_FALSE(full.contains("\r\nSet-Cookie")) << full.constData();
+    EXPECT_TRUE(full.startsWith("HTTP/1.1 200 "));
+    EXPECT_TRUE(full.contains("\r\nContent-Length: 5\r\n"));
+    EXPECT_TRUE(full.endsWith("\r\n\r\n12345"));
+
+    const QByteArray head = WebConnection::wire(response, true, false);
+    EXPECT_TRUE(head.contains("\r\nContent-Length: 5\r\n"));
+    EXPECT_TRUE(head.contains("\r\nConnection: close\r\n"));
+    EXPECT_TRUE(head.endsWith("\r\n\r\n"));
+
+    response.setStatus(204);
+    const QByteArray empty = WebConnection::wire(response, false, true);
+    EXPECT_FALSE(empty.contains("Content-Length"));
+    EXPECT_TRUE(empty.endsWith("\r\n\r\n"));
+}
+
+} // namespace
+} // namespace ov
