@@ -136,6 +136,7 @@ private:
     int leftTwips_ = 0, topTwips_ = 0, widthTwips_ = 0, heightTwips_ = 0;
     QPoint placedAt_;   // where the stored values put the window, in pixels
     QSize placedSize_;
+    bool placedWithFrame_ = false;
     int splitterLeft_ = 2520, splitter2Top_ = 2880, splitter3Top_ = 4920;
 
     QToolBar* toolBar_ = nullptr;

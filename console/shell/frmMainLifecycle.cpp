@@ -142,6 +142,11 @@ bool frmMain::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
         FirstActivate();
+    // The frame is known once the window shows: the stored size is the outer one.
+    if (event->type() == QEvent::Show && !placedWithFrame_) {
+        placedWithFrame_ = true;
+        placeWindow();
+    }
     return handled;
 }
 

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "console/dialogs/DialogGeometry.h"
 #include "console/shell/AboutVersion.h"
 #include "console/shell/MainModule.h"
 #include "console/shell/frmAbout.h"
@@ -54,6 +55,7 @@ TEST_F(MainWindowTest, TheFirstActivationAsksThePanesOnceWithTheOperatorsHeader)
 struct SettingsCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> settings; // section Settings
+    QRect placeTwips; // where the window stands: left, top, outer width and height
     bool minimiseBeforeClose;
     bool newCardShown;
     // What the unload leaves in section Settings; "<none>" when not written.
@@ -68,6 +70,9 @@ TEST_P(MainWindowSettings, LoadReadsAndUnloadStoresTheWindowValues)
     for (const auto& [key, value] : c.settings)
         RegistryModule::SaveRegSetting(QStringLiteral("Settings"), QLatin1String(key), QLatin1String(value));
     frmMain& main = shownMain();
+    const auto px = [&](int twips) { return twipsToPixels(twips, main.logicalDpiX()); };
+    EXPECT_EQ(main.frameGeometry(), QRect(px(c.placeTwips.x()), px(c.placeTwips.y()), px(c.placeTwips.width()),
+                                          px(c.placeTwips.height())));
     EXPECT_EQ(main.pcNewCard()->isVisible(), c.newCardShown);
     EXPECT_EQ(main.mnuViewNewCard()->isChecked(), c.newCardShown);
     EXPECT_TRUE(main.pcOpenBills()->isVisible());
@@ -93,18 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SettingsCase{"FirstRun",
                      {},
+                     {1000, 1000, 6500, 6500},
                      false,
                      true,
                      {{"MainLeft", "1000"}, {"MainTop", "1000"}, {"MainWidth", "6500"}, {"MainHeight", "6500"},
                       {"PaneHorizontal", "2520"}, {"PaneVertical2", "2880"}, {"PaneVertical3", "4920"},
                       {"NewCardVisible", "True"}, {"OpenBillsVisible", "True"}}},
-        SettingsCase{"StoredPlace", {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}}, false,
+        SettingsCase{"StoredPlace", {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}},
+                     {1500, 1000, 7200, 6500}, false,
                      true, {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}}},
-        SettingsCase{"TicketsPaneOff", {{"NewCardVisible", "False"}}, false, false, {{"NewCardVisible", "False"}}},
-        SettingsCase{"TicketsPaneFlagNotABoolean", {{"NewCardVisible", "abc"}}, false, false,
+        SettingsCase{"TicketsPaneOff", {{"NewCardVisible", "False"}}, {1000, 1000, 6500, 6500}, false, false,
+                     {{"NewCardVisible", "False"}}},
+        SettingsCase{"UnreadableSizeKeepsTheWindowsOwn", {{"MainHeight", "tall"}}, {1000, 1000, 6500, 6500}, false,
+                     true, {{"MainHeight", "6500"}}},
+        SettingsCase{"TicketsPaneFlagNotABoolean", {{"NewCardVisible", "abc"}}, {1000, 1000, 6500, 6500}, false, false,
                      {{"NewCardVisible", "False"}}},
         SettingsCase{"MinimisedClose",
                      {},
+                     {1000, 1000, 6500, 6500},
                      true,
                      true,
                      {{"MainLeft", "<none>"}, {"MainWidth", "<none>"}, {"PaneHorizontal", "<none>"},
