@@ -148,8 +148,10 @@ QByteArray frmMain::authorizationHeader() const
     return operatorAuthorization(LoginEmployee, LoginPassword);
 }
 
+// The page shown goes blank first, so nothing of it stays while the next one loads.
 void frmMain::openMainPage(const QString& path, bool authorized)
 {
+    ovBrowser_->clearBody();
     ovBrowser_->open(PageAddress(consolePageSite(), path), {false, authorized ? authorizationHeader() : QByteArray()});
 }
 
@@ -170,8 +172,9 @@ void frmMain::LoadShiftsPage()
 
 void frmMain::LoadCustomersPage()
 {
+    ovBrowser_->clearBody();
     QCoreApplication::processEvents();
-    openMainPage(QStringLiteral("/OVM/OVCustomers.asp"), true);
+    ovBrowser_->open(PageAddress(consolePageSite(), QStringLiteral("/OVM/OVCustomers.asp")), {false, authorizationHeader()});
     QCoreApplication::processEvents();
 }
 

@@ -304,3 +304,32 @@ TEST_F(MainWindowTest, TheAboutBoxShowsTheVersionAndClosesByOkReturnOrEsc)
 }
 
 } // namespace
+
+namespace {
+
+QString bodyOf(PageView* view)
+{
+    QString body = QStringLiteral("<unread>");
+    bool read = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerHTML : ''"), [&](const QVariant& html) {
+        body = html.toString();
+        read = true;
+    });
+    waitFor([&] { return read; }, 5000);
+    return body;
+}
+
+TEST_F(MainWindowTest, ThePageShownGoesBlankWhileTheNextOneLoads)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return main.ovBrowser()->hasDocument(); }));
+    ASSERT_TRUE(bodyOf(main.ovBrowser()).contains(QStringLiteral("Start page")));
+    const QString shifts = QStringLiteral("/OVM/OVShifts.asp");
+    pages->hold(shifts);
+    main.NodeClick(main.treeNode(QStringLiteral("shifts")));
+    ASSERT_TRUE(waitForRequest(shifts));
+    EXPECT_EQ(bodyOf(main.ovBrowser()).trimmed(), QString());
+    pages->release(shifts);
+}
+
+} // namespace
