@@ -1,6 +1,8 @@
 #include "MainWindowTestSupport.h"
 
 #include "console/dialogs/DialogGeometry.h"
+#include "console/dialogs/frmLogin.h"
+#include "console/dialogs/frmNewShift.h"
 #include "console/shell/AboutVersion.h"
 #include "console/shell/MainModule.h"
 #include "console/shell/frmAbout.h"
@@ -331,5 +333,58 @@ TEST_F(MainWindowTest, ThePageShownGoesBlankWhileTheNextOneLoads)
     EXPECT_EQ(bodyOf(main.ovBrowser()).trimmed(), QString());
     pages->release(shifts);
 }
+
+} // namespace
+
+namespace {
+
+struct StartDialogCase {
+    const char* name;
+    bool login;           // frmLogin, else frmNewShift
+    const char* command;  // ShowForm's
+    const char* pageBody; // the page's marker and command
+    bool logonOK;
+    bool loadedAfter; // hidden (still loaded) or unloaded
+    const char* query;
+};
+
+class StartDialogs : public MainWindowTest, public testing::WithParamInterface<StartDialogCase> {};
+
+TEST_P(StartDialogs, ThePageDecidesTheOutcomeAndHowTheDialogCloses)
+{
+    const StartDialogCase& c = GetParam();
+    const QString path = c.login ? QStringLiteral("/ovm/ovLogonEmp.asp") : QStringLiteral("/ovm/ovNewShift.asp");
+    pages->setBody(path, QByteArray(c.pageBody));
+    gLogonOK = !c.logonOK;
+    PageDialog* dialog = nullptr;
+    if (c.login) {
+        ConsoleWindows::login().ShowForm(QLatin1String(c.command));
+        dialog = &ConsoleWindows::login();
+    } else {
+        ConsoleWindows::newShift().ShowForm(QLatin1String(c.command));
+        dialog = &ConsoleWindows::newShift();
+    }
+    EXPECT_EQ(gLogonOK, c.logonOK);
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_EQ(dialog->isLoaded(), c.loadedAfter);
+    ASSERT_EQ(pages->requestsFor(path).size(), 1);
+    EXPECT_EQ(pages->requestsFor(path).first().query, QLatin1String(c.query));
+    EXPECT_FALSE(pages->requestsFor(path).first().hasHeader("Authorization"));
+    pages->setBody(path, consoleFixturePage(path.mid(5)));
+}
+
+const char* const success = R"(<html id="ovInstance"><body id="cmdSuccess">ok</body></html>)";
+const char* const closing = R"(<html id="ovInstance"><body id="cmdClose">closed</body></html>)";
+const char* const cancelling = R"(<html id="ovInstance"><body id="cmdCancel">cancelled</body></html>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartDialogs,
+    testing::Values(StartDialogCase{"LogonSucceedsAndHides", true, "LogonEmp", success, true, true, ""},
+                    StartDialogCase{"LogonClosedHides", true, "LogonEmp", closing, false, true, ""},
+                    StartDialogCase{"StartShiftSucceedsAndUnloads", false, "StartShift", success, true, false, ""},
+                    StartDialogCase{"NewShiftAsksToOpenTheShift", false, "NewShift", success, true, false,
+                                    "action=donewshift"},
+                    StartDialogCase{"StartShiftCancelledUnloads", false, "StartShift", cancelling, false, false, ""}),
+    [](const testing::TestParamInfo<StartDialogCase>& info) { return std::string(info.param.name); });
 
 } // namespace
