@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTreeWidgetItemIterator>
 
@@ -55,6 +57,8 @@ QJsonObject describeMain(frmMain* main)
             {u"openBills"_s, main->pcOpenBills()->isVisible()},
             {u"newCard"_s, main->pcNewCard()->isVisible()},
             {u"browser"_s, main->ovBrowser()->isVisible()},
+            {u"pagesShown"_s, main->ovBrowser()->hasDocument() && main->wbOpenBills()->hasDocument() &&
+                                  main->wbNewCard()->hasDocument()},
             {u"panel1"_s, main->statusPanel(1)->text()},
             {u"panel2"_s, main->statusPanel(2)->text()}};
 }
@@ -81,6 +85,18 @@ void pressKey(int key)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+}
+
+// The window that has the operator's attention as the screen shows it; "shot" and the path when saved.
+void saveShot(const QString& path)
+{
+    QWidget* window = attentionWindow();
+    if (!window)
+        window = ConsoleWindows::existingMain();
+    const bool saved = window && window->screen() && window->screen()->grabWindow(window->winId()).save(path);
+    const QByteArray line = "shot " + (saved ? path.toUtf8() : QByteArray("failed")) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -130,6 +146,8 @@ void ConsoleTestHooks::run(const QByteArray& command)
         pressKey(Qt::Key_Return);
     } else if (command == "key Escape") {
         pressKey(Qt::Key_Escape);
+    } else if (command.startsWith("shot ")) {
+        saveShot(QString::fromUtf8(command.mid(5)));
     } else if (command == "close") {
         if (QWidget* window = attentionWindow())
             window->close();
