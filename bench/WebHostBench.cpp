@@ -2,14 +2,13 @@
 // console file and for a top-level file with credentials, while 500 workstations
 // are connected and 500 callback requests are held open. The anchor is the same
 // small file asked of the same server before the workstations and callbacks come.
-#include "tests/server/host/web/WebRootFixture.h"
+#include "bench/LoopbackLoad.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
-#include <QElapsedTimer>
-#include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
 
@@ -21,97 +20,19 @@ namespace {
 
 using namespace ov;
 using namespace Qt::StringLiterals;
+using bench::LoadFigures;
 
 constexpr int Clients = 8;
 constexpr int RequestsPerClient = 250;
 constexpr int Workstations = 500;
 constexpr int LoadWaitMs = 120000;
 
-// One keep-alive client that sends its next request as soon as the last answer is in.
-class LoadClient : public QObject {
-public:
-    LoadClient(std::uint16_t port, QByteArray request, std::vector<double>& latencies)
-        : request_(std::move(request)), latencies_(latencies)
-    {
-        connect(&socket_, &QTcpSocket::readyRead, this, [this] { readAnswer(); });
-        socket_.connectToHost(QHostAddress::LocalHost, port);
-        socket_.waitForConnected(test::RawHttpClient::WaitMs);
-    }
-
-    void start(int requests)
-    {
-        left_ = requests;
-        sendNext();
-    }
-    bool done() const { return left_ == 0; }
-    int failures() const { return failures_; }
-
-private:
-    void sendNext()
-    {
-        timer_.start();
-        socket_.write(request_);
-    }
-
-    void readAnswer()
-    {
-        buffer_ += socket_.readAll();
-        const qsizetype end = buffer_.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray head = buffer_.left(end);
-        const qsizetype lengthAt = head.indexOf("Content-Length: ");
-        const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 16, head.indexOf('\r', lengthAt) - lengthAt - 16).toLongLong();
-        if (buffer_.size() < end + 4 + length)
-            return;
-        latencies_.push_back(timer_.nsecsElapsed() / 1e6);
-        if (!head.startsWith("HTTP/1.1 200"))
-            ++failures_;
-        buffer_.remove(0, end + 4 + length);
-        if (--left_ > 0)
-            sendNext();
-    }
-
-    QTcpSocket socket_;
-    QByteArray request_;
-    QByteArray buffer_;
-    QElapsedTimer timer_;
-    std::vector<double>& latencies_;
-    int left_ = 0;
-    int failures_ = 0;
-};
-
-struct Figures {
-    double p50 = 0;
-    double p95 = 0;
-    double max = 0;
-    int failures = 0;
-};
-
-Figures measure(std::uint16_t port, const QByteArray& target, const QByteArray& headers)
+LoadFigures measure(std::uint16_t port, const QByteArray& target, const QByteArray& headers)
 {
-    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
-    std::vector<double> latencies;
-    std::vector<std::unique_ptr<LoadClient>> clients;
-    for (int i = 0; i < Clients; ++i)
-        clients.push_back(std::make_unique<LoadClient>(port, request, latencies));
-    for (auto& client : clients)
-        client->start(RequestsPerClient);
-    test::runEventsUntil([&] { return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->done(); }); },
-                         LoadWaitMs);
-    Figures figures;
-    for (const auto& client : clients)
-        figures.failures += client->failures() + (client->done() ? 0 : 1);
-    if (latencies.empty())
-        return figures;
-    std::sort(latencies.begin(), latencies.end());
-    figures.p50 = latencies[latencies.size() / 2];
-    figures.p95 = latencies[static_cast<std::size_t>(latencies.size() * 0.95)];
-    figures.max = latencies.back();
-    return figures;
+    return bench::LoopbackLoad::measure(port, target, Clients, RequestsPerClient, headers);
 }
 
-void report(benchmark::State& state, const char* name, const Figures& figures)
+void report(benchmark::State& state, const char* name, const LoadFigures& figures)
 {
     state.counters[std::string(name) + "_p50_ms"] = figures.p50;
     state.counters[std::string(name) + "_p95_ms"] = figures.p95;
@@ -135,7 +56,7 @@ void WebHostUnderLoad(benchmark::State& state)
     test::RawHttpClient::exchange(port, "GET", "/t.html", credentials);
 
     for (auto _ : state) {
-        const Figures anchor = measure(port, "/ovm/t.html", {});
+        const LoadFigures anchor = measure(port, "/ovm/t.html", {});
 
         std::vector<std::unique_ptr<test::FakeWorkstation>> workstations;
         std::vector<std::unique_ptr<test::RawHttpClient>> callbacks;
@@ -157,8 +78,8 @@ void WebHostUnderLoad(benchmark::State& state)
         test::runEventsUntil([] { return false; }, 500);
         const int answeredCallbacks = static_cast<int>(std::count_if(callbacks.begin(), callbacks.end(), [](const auto& c) { return c->hasPendingBytes(); }));
 
-        const Figures file = measure(port, "/ovm/t.html", {});
-        const Figures topLevel = measure(port, "/t.html", credentials);
+        const LoadFigures file = measure(port, "/ovm/t.html", {});
+        const LoadFigures topLevel = measure(port, "/t.html", credentials);
         report(state, "anchor_idle_file", anchor);
         report(state, "loaded_file", file);
         report(state, "loaded_credentials", topLevel);

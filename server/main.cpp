@@ -1,11 +1,26 @@
-#include "common/settings/ProgramFolder.h"
+#include "server/host/ProcessHostServices.h"
 #include "server/host/ServerMain.h"
+#include "server/host/window/ServerWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("OV Server"));
-    return ov::ServerMain().exec();
+    // With a display the server shows its window and tray icon; without one it runs headless.
+    const bool withWindow = ov::ServerWindow::hasDisplay();
+    std::unique_ptr<QCoreApplication> application;
+    if (withWindow) {
+        application = std::make_unique<QApplication>(argc, argv);
+        // A closed window never ends the server: only its stop does.
+        QApplication::setQuitOnLastWindowClosed(false);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    application->setApplicationName(QStringLiteral("OV Server"));
+    ov::ServerMain server;
+    if (withWindow)
+        server.setServerWindow(std::make_unique<ov::ServerWindow>(server.process()));
+    return server.exec();
 }

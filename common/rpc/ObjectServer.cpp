@@ -32,9 +32,10 @@ ObjectServer::~ObjectServer()
     server_.close();
 }
 
-void ObjectServer::registerClass(const QString& progId, ClassRegistry::Factory factory)
+void ObjectServer::registerClass(const QString& progId, ClassRegistry::Factory factory,
+                                 ClassRegistry::Creators creators)
 {
-    classes_.registerClass(progId, std::move(factory));
+    classes_.registerClass(progId, std::move(factory), creators);
 }
 
 bool ObjectServer::listen()

@@ -29,7 +29,8 @@ public:
     explicit ObjectServer(QString socketPath, QObject* parent = nullptr);
     ~ObjectServer() override;
 
-    void registerClass(const QString& progId, ClassRegistry::Factory factory);
+    void registerClass(const QString& progId, ClassRegistry::Factory factory,
+                       ClassRegistry::Creators creators = ClassRegistry::Creators::AnyClient);
     // Until a check is set, every client is refused.
     void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
     void setOutgoingLimit(qint64 bytes) { outgoingLimit_ = bytes; }

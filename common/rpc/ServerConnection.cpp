@@ -5,6 +5,9 @@
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
+
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QLoggingCategory>
 
 namespace ov::rpc {
@@ -107,8 +110,19 @@ void ServerConnection::refuseOverLimit()
     drop("frame over the limits");
 }
 
+// The user the peer process runs as, from the socket's peer credentials.
+bool ServerConnection::peerIsOwnUser() const
+{
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    const auto descriptor = static_cast<int>(socket_->socketDescriptor());
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
+}
+
 void ServerConnection::handleCreate(const Message& request)
 {
+    if (classes_.ownUserOnly(request.progId) && !peerIsOwnUser())
+        return replyError(request.id, Errors::AccessDenied, QStringLiteral("Permission denied"), request.progId);
     const DispatchPtr object = classes_.create(request.progId);
     if (!object)
         return replyError(request.id, Errors::UnknownProgId, QStringLiteral("ActiveX component can't create object"),

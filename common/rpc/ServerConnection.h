@@ -41,6 +41,7 @@ private:
     void refuseAccess(qint64 id);
     void refuseOverLimit();
     void handleCreate(const Message& request);
+    bool peerIsOwnUser() const;
     void handleCall(const Message& request);
     void handleMembers(const Message& request);
     void replyError(qint64 id, int code, const QString& description, const QString& source = {});

@@ -31,7 +31,11 @@ QStringList existingObjects(Connection& connection)
 
 QStringList DatabaseFile::missingObjects(Connection& connection)
 {
-    const QStringList existing = existingObjects(connection);
+    return missingFrom(existingObjects(connection));
+}
+
+QStringList DatabaseFile::missingFrom(const QStringList& existing)
+{
     QStringList missing;
     for (const TableDefinition& t : Schema::tables())
         if (!existing.contains(t.name.toLower()))

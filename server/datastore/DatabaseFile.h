@@ -18,6 +18,8 @@ public:
 
     // The schema's tables and stored queries that the open database lacks.
     static QStringList missingObjects(Connection& connection);
+    // The same against the lower-case names of the tables and views a file holds.
+    static QStringList missingFrom(const QStringList& existing);
 
 private:
     static bool createSchema(Connection& connection, StoreError& error);

@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -42,7 +43,10 @@ StoredValue read(sqlite3_stmt* statement, int column)
     case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        // A stored text comes back as it went in, a leading byte-order mark included.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return QString(decoder(QByteArrayView(text, sqlite3_column_bytes(statement, column))));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));

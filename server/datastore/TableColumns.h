@@ -131,4 +131,37 @@ namespace RecordsSynchronizationID {
 inline constexpr Column rsValue{"rsValue"};
 } // namespace RecordsSynchronizationID
 
+// Services, customer groups, tickets and loyalty points.
+namespace BillingDetails {
+inline constexpr Column bdServiceTax{"bdServiceTax"};
+} // namespace BillingDetails
+
+namespace Services {
+inline constexpr Column sID{"sID"};
+inline constexpr Column sType{"sType"};
+inline constexpr Column sDescription{"sDescription"};
+inline constexpr Column sDefaultPrice{"sDefaultPrice"};
+inline constexpr Column sTax{"sTax"};
+inline constexpr Column sUnit{"sUnit"};
+inline constexpr Column sPoints{"sPoints"};
+} // namespace Services
+
+namespace CustomerGroups {
+inline constexpr Column cgIDPattern{"cgIDPattern"};
+inline constexpr Column cgPasswordPattern{"cgPasswordPattern"};
+inline constexpr Column cgLoyaltyMember{"cgLoyaltyMember"};
+inline constexpr Column cgPointsExpDays{"cgPointsExpDays"};
+inline constexpr Column cgStartupPoints{"cgStartupPoints"};
+} // namespace CustomerGroups
+
+namespace Customers {
+inline constexpr Column CGroup{"CGroup"};
+inline constexpr Column cAwardedPoints{"cAwardedPoints"};
+inline constexpr Column cUsedPoints{"cUsedPoints"};
+inline constexpr Column cLoyaltyMember{"cLoyaltyMember"};
+inline constexpr Column cPointsActivated{"cPointsActivated"};
+inline constexpr Column cPointsActivationDate{"cPointsActivationDate"};
+inline constexpr Column cPointsExpDays{"cPointsExpDays"};
+} // namespace Customers
+
 } // namespace ov

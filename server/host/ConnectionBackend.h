@@ -2,10 +2,13 @@
 
 #include "common/automation/Currency.h"
 #include "common/automation/Dispatch.h"
+#include "server/host/DatabaseMaintenance.h"
+#include "server/host/PageStore.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,6 +76,11 @@ public:
     virtual std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const = 0;
 
     virtual SynchCounters& counters() = 0;
+
+    // The maintenance of the database file and the stored pages, both on the
+    // server's database; null where there is none.
+    virtual std::unique_ptr<DatabaseMaintenance> databaseMaintenance() { return nullptr; }
+    virtual std::unique_ptr<PageStore> pageStore() { return nullptr; }
 };
 
 } // namespace ov

@@ -2,6 +2,8 @@
 
 #include "common/automation/Conversions.h"
 #include "server/host/ConnectionBackend.h"
+#include "server/host/DatabaseMaintenance.h"
+#include "server/host/PageStore.h"
 #include "server/sync/SynchCounters.h"
 
 namespace ov {
@@ -119,6 +121,43 @@ Variant OVConnection::OpenAppsNumber(const QString& wsName) const
     if (!windows)
         return Variant();
     return static_cast<std::int32_t>(windows->size());
+}
+
+DispatchResult OVConnection::CompactRepairDatabase()
+{
+    const auto maintenance = backend_.databaseMaintenance();
+    return maintenance ? maintenance->CompactRepairDatabase() : DispatchResult();
+}
+
+DispatchResult OVConnection::BackupDatabase(const QString& BackupLocation)
+{
+    const auto maintenance = backend_.databaseMaintenance();
+    return maintenance ? maintenance->BackupDatabase(BackupLocation) : DispatchResult();
+}
+
+DispatchResult OVConnection::RestoreDatabase(const QString& RestoreDB)
+{
+    const auto maintenance = backend_.databaseMaintenance();
+    return maintenance ? maintenance->RestoreDatabase(RestoreDB) : DispatchResult();
+}
+
+void OVConnection::ImportPages()
+{
+    if (const auto pages = backend_.pageStore())
+        pages->ImportPages();
+}
+
+void OVConnection::RestorePage(const QString& fileName, const QString& DirectoryName)
+{
+    if (const auto pages = backend_.pageStore())
+        pages->RestorePage(fileName, DirectoryName);
+}
+
+// The comparison is made; its outcome is not handed out.
+void OVConnection::CheckFile(const QString& fileName, const QString& DirectoryName)
+{
+    if (const auto pages = backend_.pageStore())
+        pages->CheckFile(fileName, DirectoryName);
 }
 
 std::int32_t OVConnection::GetCASID() const

@@ -47,6 +47,13 @@ public:
     Variant RetrieveOpenApps(Variant& rArray, const QString& wsName) const;
     Variant OpenAppsNumber(const QString& wsName) const;
 
+    DispatchResult CompactRepairDatabase();
+    DispatchResult BackupDatabase(const QString& BackupLocation);
+    DispatchResult RestoreDatabase(const QString& RestoreDB);
+    void ImportPages();
+    void RestorePage(const QString& fileName, const QString& DirectoryName);
+    void CheckFile(const QString& fileName, const QString& DirectoryName);
+
     std::int32_t GetCASID() const;
     void CustomerUpdate();
 

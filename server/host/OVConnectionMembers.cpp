@@ -51,13 +51,14 @@ void addTextMembers(MemberTable<C>& t)
 
 void addPageAndMaintenanceMembers(MemberTable<C>& t)
 {
-    t.method(u"ImportPages"_s, notDone)
+    // RestorePages does nothing: single pages are restored by RestorePage.
+    t.method(u"ImportPages"_s, &C::ImportPages)
         .method(u"RestorePages"_s, notDone)
-        .method(u"CheckFile"_s, notDone)
-        .method(u"RestorePage"_s, notDone)
-        .method(u"CompactRepairDatabase"_s, notDone)
-        .method(u"BackupDatabase"_s, notDone)
-        .method(u"RestoreDatabase"_s, notDone);
+        .method(u"CheckFile"_s, &C::CheckFile)
+        .method(u"RestorePage"_s, &C::RestorePage)
+        .method(u"CompactRepairDatabase"_s, &C::CompactRepairDatabase)
+        .method(u"BackupDatabase"_s, &C::BackupDatabase)
+        .method(u"RestoreDatabase"_s, &C::RestoreDatabase);
 }
 
 void addOrderAndWindowMembers(MemberTable<C>& t)

@@ -3,9 +3,13 @@
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
+#include "server/host/DatabaseMaintenance.h"
+#include "server/host/PageStore.h"
+#include "server/host/ProcessHostServices.h"
 #include "server/host/ServerProcess.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/hub/ServiceOrders.h"
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/OVSecurityProfiles.h"
@@ -109,9 +113,11 @@ void ProcessBackend::reloadWorkstationGroups()
             ws->LoadWorkstationSettings();
 }
 
+// Brings a loaded window forward; a server started without one stays without.
 void ProcessBackend::showServerWindow()
 {
-    process_.context.host->showServerWindow(true);
+    if (ServerWindowHost* window = process_.hostServices ? process_.hostServices->serverWindow() : nullptr)
+        window->restore();
 }
 
 QString ProcessBackend::message(const QString& key) const
@@ -138,9 +144,44 @@ std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString
     return windows;
 }
 
+std::vector<PendingOrder> ProcessBackend::pendingOrders() const
+{
+    std::vector<PendingOrder> pending;
+    if (!process_.hub)
+        return pending;
+    for (const auto& order : process_.hub->orders().list().NewEnum())
+        pending.push_back({order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sDescription,
+                           order->sQuantity, order->sType, order->sUnit, order->sRate, order->sTax, order->sDevice,
+                           order->ServiceKey, order->ShowInList});
+    return pending;
+}
+
 SynchCounters& ProcessBackend::counters()
 {
     return *process_.counters;
+}
+
+} // namespace ov
+
+namespace ov {
+
+QString ProcessBackend::htmlRoot()
+{
+    return ProgramFolder::file(QStringLiteral("html"));
+}
+
+std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot());
+}
+
+std::unique_ptr<PageStore> ProcessBackend::pageStore()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<PageStore>(*process_.database, htmlRoot());
 }
 
 } // namespace ov

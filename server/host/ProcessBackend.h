@@ -29,7 +29,12 @@ public:
     QString message(const QString& key) const override;
     QString loadedLanguageMessage(const QString& key) const override;
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
+    std::vector<PendingOrder> pendingOrders() const override;
     SynchCounters& counters() override;
+    std::unique_ptr<DatabaseMaintenance> databaseMaintenance() override;
+    std::unique_ptr<PageStore> pageStore() override;
+    // The folder the web host serves.
+    static QString htmlRoot();
 
     static bool insideProgramFolder(const QString& filePath);
 

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <cups/cups.h>
+
 namespace ov {
 
 void ProcessHostServices::closeHostWindow()
@@ -25,6 +27,40 @@ void ProcessHostServices::registerWithCentralServer()
     process_.registration->send(CentralRegistration::address(options.gCentralServerNameOrIPaddress,
                                                              options.gCentralServerHTTPport, options.gLocalSiteID,
                                                              here.serverNameOrIp, here.httpPort));
+}
+
+// The destinations the print system knows; none when it cannot be reached.
+QStringList ProcessHostServices::printerNames() const
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(dests[i].name);
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+void ProcessHostServices::showServerWindow(bool visible)
+{
+    if (!window_)
+        return;
+    if (visible)
+        window_->show();
+    else
+        window_->hide();
+}
+
+void ProcessHostServices::setTrayIcon(bool present)
+{
+    if (window_)
+        window_->setTrayIcon(present);
+}
+
+void ProcessHostServices::closeServerWindow()
+{
+    if (window_)
+        window_->unload();
 }
 
 } // namespace ov

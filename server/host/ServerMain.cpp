@@ -79,6 +79,11 @@ int ServerMain::exec()
     return code;
 }
 
+void ServerMain::setServerWindow(std::unique_ptr<ServerWindowHost> window)
+{
+    process_->hostServices->setServerWindow(std::move(window));
+}
+
 int ServerMain::refuseSecondStart()
 {
     printLine(SecondInstance::message());

@@ -6,6 +6,7 @@ namespace ov {
 
 class Clock;
 class ConnectionBackend;
+class ServerWindowHost;
 class ShutdownSignals;
 struct ServerProcess;
 
@@ -18,6 +19,9 @@ public:
     ~ServerMain();
 
     int exec();
+    ServerProcess& process() { return *process_; }
+    // The window of a program that runs with a display; set before exec.
+    void setServerWindow(std::unique_ptr<ServerWindowHost> window);
 
 private:
     int refuseSecondStart();

@@ -28,11 +28,14 @@
 #include "server/host/SingleInstanceGuard.h"
 #include "server/host/TestHooks.h"
 #include "server/host/WorkstationListener.h"
+#include "server/host/pages/PageEngine.h"
+#include "server/host/ovSysTray.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"
 #include "server/hub/ClientConnections.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/OVdbHubStore.h"
+#include "server/hub/PrintJobBilling.h"
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/SessionCatalogues.h"
@@ -82,9 +85,9 @@ ServerStartUp::Outcome ServerStartUp::run()
     loadLanguageCatalogues();
     logActivation();
     connectVirtualWorkstations();
-    // The server window and the tray icon come here once the server has them.
+    showServerWindow();
     openAutomaticShift();
-    // The machine's printers join table Printers here once the hub can list them.
+    refreshPrinters();
     registerWithCentralServer();
     return Outcome::Running;
 }
@@ -213,6 +216,7 @@ bool ServerStartUp::startWebServer()
     }
     [[maybe_unused]] WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
+    webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
     return true;
 }
 
@@ -234,8 +238,10 @@ void ServerStartUp::publishObjects()
     process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
+    publishSysTray();
     if (process_.steppedClock) {
         process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers);
+        process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
         TestHooks* hooks = process_.testHooks.get();
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
                                         [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });
@@ -299,10 +305,33 @@ void ServerStartUp::openAutomaticShift()
         process_.hub->openAutomaticShift(AutomaticShiftNumber, options.gAutomaticShiftEmployee);
 }
 
+void ServerStartUp::refreshPrinters()
+{
+    if (PrintJobBilling* printJobs = process_.hub->printJobs())
+        printJobs->RefreshPrinters();
+}
+
 void ServerStartUp::registerWithCentralServer()
 {
     process_.registration = std::make_unique<CentralRegistration>();
     process_.context.host->registerWithCentralServer();
+}
+
+// --- The server window and its tray link ---
+
+// The tray link stops the server: only a client of the server's own user may make one.
+void ServerStartUp::publishSysTray()
+{
+    std::weak_ptr<OVWorkstations> hub = process_.hub;
+    process_.objects->registerClass(QString::fromLatin1(ovSysTray::ProgID),
+                                    [hub] { return std::make_shared<ovSysTray>(hub); },
+                                    rpc::ClassRegistry::Creators::OwnUser);
+}
+
+void ServerStartUp::showServerWindow()
+{
+    if (process_.context.options.gHideOVServerWindow != HideServerWindow)
+        process_.context.host->showServerWindow(true);
 }
 
 } // namespace ov

@@ -18,6 +18,8 @@ public:
 
     static constexpr std::int16_t UseSecurityProfilesOn = -1;
     static constexpr std::int16_t AutomaticShiftNumber = 1;
+    // The one value of HideOVServerWindow that starts the server without its window.
+    static constexpr std::int16_t HideServerWindow = -1;
 
     ServerStartUp(ServerProcess& process, ConnectionBackend& backend);
 
@@ -51,6 +53,9 @@ private:
     void connectVirtualWorkstations();
     void openAutomaticShift();
     void registerWithCentralServer();
+    void refreshPrinters();
+    void publishSysTray();
+    void showServerWindow();
 
     ServerProcess& process_;
     ConnectionBackend& backend_;

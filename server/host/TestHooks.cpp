@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/host/ServerTimers.h"
+#include "server/host/ServerWindowHost.h"
 #include "common/automation/ManualClock.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@ const MemberTable<TestHooks>& TestHooks::members()
 {
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
-        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)));
+        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)))
+            .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
+            .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
         return t;
     }();
     return table;
@@ -37,6 +40,16 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
         }
     }
     return count;
+}
+
+QString TestHooks::ServerWindowPanels() const
+{
+    return window_ ? window_->statusPanels().join(u'|') : QString();
+}
+
+bool TestHooks::SaveServerWindowImage(const QString& file) const
+{
+    return window_ && window_->saveImage(file);
 }
 
 } // namespace ov

@@ -8,6 +8,7 @@ namespace ov {
 
 class ServerTimers;
 class ManualClock;
+class ServerWindowHost;
 
 // Lets end-to-end tests run the server's time by hand. Only when the
 // environment holds OVSERVER_TEST_HOOKS=1 (the production start never sets it)
@@ -32,10 +33,18 @@ public:
     // The seconds actually advanced.
     std::int32_t AdvanceSeconds(std::int32_t seconds);
 
+    // The server window, when the program has one.
+    void setServerWindow(ServerWindowHost* window) { window_ = window; }
+    // The status bar's panels joined by "|"; empty without a loaded window.
+    QString ServerWindowPanels() const;
+    // A picture of the loaded window saved as a PNG file.
+    bool SaveServerWindowImage(const QString& file) const;
+
 private:
     ManualClock& clock_;
     ServerTimers& timers_;
     int secondsIntoMinute_ = 0;
+    ServerWindowHost* window_ = nullptr;
 };
 
 } // namespace ov

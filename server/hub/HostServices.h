@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -18,6 +19,9 @@ public:
     // Closing the host window stops the server (its close runs ServerDown).
     virtual void closeHostWindow() {}
     virtual void registerWithCentralServer() {}
+    // The device names of the machine's printers; empty when there are none
+    // or the print system cannot be asked.
+    virtual QStringList printerNames() const { return {}; }
 };
 
 } // namespace ov

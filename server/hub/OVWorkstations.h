@@ -15,6 +15,11 @@ namespace ov {
 
 class AccountTotals;
 class BillSettlement;
+class BillLines;
+class LoyaltyPoints;
+class PrintJobBilling;
+class ServiceOrders;
+class Tickets;
 class OVWorkstation;
 struct ServerContext;
 
@@ -128,6 +133,16 @@ public:
     // Sends one bill's values to every console; the result is always Empty.
     Variant UpdateBill(std::int32_t BillId);
 
+    // Bill lines, service orders, print jobs, tickets and loyalty points:
+    // objects of their own like the settlement. The orders live in memory and
+    // are always there; the others are null until the billing services are.
+    ServiceOrders& orders();
+    BillLines* lines();
+    PrintJobBilling* printJobs();
+    Tickets* tickets();
+    LoyaltyPoints* loyalty();
+    const ConsoleCallbacks& consoles() const { return callbacks_; }
+
 private:
     void giveFirstState(OVWorkstation& ws) const;
     void joinVirtual(const QString& wsName, const QString& wsGroup);
@@ -152,6 +167,11 @@ private:
     DispatchPtr sysTray_;
     std::shared_ptr<BillSettlement> settlement_;
     std::shared_ptr<AccountTotals> accounts_;
+    std::shared_ptr<ServiceOrders> orders_;
+    std::shared_ptr<BillLines> lines_;
+    std::shared_ptr<PrintJobBilling> printJobs_;
+    std::shared_ptr<Tickets> tickets_;
+    std::shared_ptr<LoyaltyPoints> loyalty_;
 };
 
 } // namespace ov

@@ -4,6 +4,11 @@
 #include "common/automation/PropertyBinding.h"
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
+#include "server/hub/BillLines.h"
+#include "server/hub/LoyaltyPoints.h"
+#include "server/hub/PrintJobBilling.h"
+#include "server/hub/ServiceOrders.h"
+#include "server/hub/Tickets.h"
 #include "server/sessions/OVWorkstation.h"
 
 namespace ov {
@@ -116,6 +121,16 @@ void addBills(MemberTable<H>& t)
     t.method(u"UpdateBill"_s, &H::UpdateBill);
 }
 
+// Bill lines, service orders, print jobs, tickets and loyalty points.
+void addMoneyParts(MemberTable<H>& t)
+{
+    BillLines::addMembers(t);
+    ServiceOrders::addMembers(t);
+    PrintJobBilling::addMembers(t);
+    Tickets::addMembers(t);
+    LoyaltyPoints::addMembers(t);
+}
+
 MemberTable<H> buildTable()
 {
     MemberTable<H> table(u"OVWorkstations"_s);
@@ -125,6 +140,7 @@ MemberTable<H> buildTable()
     addOptions(table);
     addDocumentsAndVirtual(table);
     addBills(table);
+    addMoneyParts(table);
     return table;
 }
 } // namespace

@@ -79,6 +79,8 @@ public:
     explicit BillStore(OVdbPtr db);
 
     Connection& connection() const { return *db_->cnn; }
+    // The gateway, for the hub's statements that run inside a StoreChange.
+    const OVdbPtr& gateway() const { return db_; }
 
     // Bills and their lines.
     std::optional<StoredBill> bill(std::int32_t id);

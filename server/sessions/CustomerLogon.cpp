@@ -1,6 +1,7 @@
 #include "server/sessions/CustomerLogon.h"
 
 #include "server/hub/OVWorkstations.h"
+#include "server/hub/ServiceOrders.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
@@ -134,9 +135,22 @@ bool CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword
     return billing_.store.setCustomerPassword(ws.CurrentUser(), newPassword).has_value();
 }
 
-// Pending service orders are kept by the hub's order list, which is not part
-// of the sessions; without it a client's order is not taken.
-void CustomerLogon::AddOrder(OVWorkstation&, const std::vector<QString>&) {}
+// An order of the running session, filed under its service id; a field that
+// does not read as its type drops the order.
+void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fields)
+{
+    const auto hub = ws.Parent.lock();
+    if (!hub || !ws.currBill || fields.size() < 9)
+        return;
+    const auto type = toInteger(Variant(fields[2].trimmed()));
+    const auto tax = toDouble(Variant(fields[6].trimmed()));
+    const auto quantity = toDouble(Variant(fields[7].trimmed()));
+    const auto rate = toCurrency(Variant(fields[8].trimmed()));
+    if (!type || !tax || !quantity || !rate)
+        return;
+    hub->orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), *type, fields[3], fields[4], fields[5],
+                           *tax, *quantity, *rate, QString(), fields[3]);
+}
 
 void CustomerLogon::UrlNavigation(OVWorkstation& ws, const QString& url)
 {
@@ -146,6 +160,8 @@ void CustomerLogon::UrlNavigation(OVWorkstation& ws, const QString& url)
 
 void CustomerLogon::sessionEnded(OVWorkstation& ws)
 {
+    if (const auto hub = ws.Parent.lock(); hub && ws.currBill)
+        hub->orders().RemoveOrder(ws.currBill->BillId());
     if (ws.currCustomer)
         logged_->Remove(Variant(ws.currCustomer->SessionID()));
 }

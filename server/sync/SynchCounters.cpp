@@ -74,6 +74,17 @@ void SynchCounters::CustomerUpdate()
     SetLocalSynchID();
 }
 
+StoreResult<std::int32_t> SynchCounters::nextCustomerSynchID()
+{
+    const std::int32_t taken = customers_;
+    const StoreResult<std::int32_t> stored = advanceAndStore(customers_, CustomersKey);
+    if (!stored) {
+        customers_ = taken; // the row that would have taken it is not kept either
+        return stored;
+    }
+    return taken;
+}
+
 bool SynchCounters::advance(std::int32_t& counter, const char* key)
 {
     if (counter == std::numeric_limits<std::int32_t>::max()) {

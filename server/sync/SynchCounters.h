@@ -39,6 +39,9 @@ public:
     StoreResult<std::int32_t> nextAccountUpdateSynchID();
     // What OVConnection.CustomerUpdate does: the customers counter moves on.
     void CustomerUpdate();
+    // The same as a step of a writer's change: the value the new row took is
+    // stored one on, or the error comes back.
+    StoreResult<std::int32_t> nextCustomerSynchID();
 
     std::int32_t gBSID() const { return bills_; }
     std::int32_t gCAUSID() const { return accountUpdates_; }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::test {
 namespace {
@@ -381,6 +382,37 @@ TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
     EXPECT_EQ(reader.count("Clients"), 1); // the stalled client was let go
     ASSERT_TRUE(runEventsUntil([&] { return recorder->ticks.size() == 200; }));
     EXPECT_TRUE(stalled.waitClosed());
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+const QString OwnUserProgId = QStringLiteral("OVTest.OwnUserObject");
+constexpr unsigned NobodyId = 65534;
+
+// Whether a client of this process may create the classes of the server.
+std::pair<bool, bool> createdByThisProcess(const QString& socketPath)
+{
+    rpc::ObjectClient client;
+    if (!client.connectToServer(socketPath, peerCode()))
+        return {false, false};
+    return {client.create(TestProgId).ok(), client.create(OwnUserProgId).ok()};
+}
+
+TEST(ObjectServerCreators, AClassForTheServersOwnUserIsCreatedOnlyByAPeerOfThatUser)
+{
+    PeerServer sameUser;
+    ASSERT_TRUE(sameUser.started());
+    EXPECT_EQ(createdByThisProcess(sameUser.socketPath()), std::make_pair(true, true));
+
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting the server as another user needs root";
+    PeerServer otherUser(PeerServer::AsUser{NobodyId});
+    ASSERT_TRUE(otherUser.started());
+    EXPECT_EQ(createdByThisProcess(otherUser.socketPath()), std::make_pair(true, false));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "tests/rpc/RpcTestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
 
 namespace ov::test {
 
@@ -10,6 +13,24 @@ PeerServer::PeerServer(qint64 outgoingLimit)
     QStringList args{QStringLiteral("server"), socketPath()};
     if (outgoingLimit > 0)
         args << QString::number(outgoingLimit);
+    start(args);
+}
+
+PeerServer::PeerServer(AsUser user)
+{
+    useQtApplication();
+    // The other user makes its socket in the folder.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                           | QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    process_.setChildProcessModifier([id = user.id] {
+        if (::setgid(id) != 0 || ::setuid(id) != 0)
+            ::_exit(1);
+    });
+    start({QStringLiteral("server"), socketPath()});
+}
+
+void PeerServer::start(const QStringList& args)
+{
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(OV_RPC_PEER), args);
     started_ = process_.waitForStarted() && process_.waitForReadyRead(10000)

@@ -17,12 +17,19 @@ namespace ov::test {
 class PeerServer {
 public:
     explicit PeerServer(qint64 outgoingLimit = 0);
+    // The server run as another user (only a process of root may start it so).
+    struct AsUser {
+        unsigned id;
+    };
+    explicit PeerServer(AsUser user);
     ~PeerServer();
 
     bool started() const { return started_; }
     QString socketPath() const { return dir_.filePath(QStringLiteral("ov.sock")); }
 
 private:
+    void start(const QStringList& args);
+
     QTemporaryDir dir_;
     QProcess process_;
     bool started_ = false;

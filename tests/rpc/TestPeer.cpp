@@ -119,6 +119,8 @@ int runServer(const QString& path, qint64 outgoingLimit)
         objects.setOutgoingLimit(outgoingLimit);
     objects.setAccessCheck([](const QString& code) { return code == QLatin1String(test::PeerAccessCode); });
     objects.registerClass(QStringLiteral("OVTest.TestObject"), [] { return std::make_shared<TestObject>(); });
+    objects.registerClass(QStringLiteral("OVTest.OwnUserObject"), [] { return std::make_shared<TestObject>(); },
+                          rpc::ClassRegistry::Creators::OwnUser);
     if (!objects.listen()) {
         std::fprintf(stderr, "listen failed: %s\n", qPrintable(objects.errorString()));
         return 1;

@@ -102,6 +102,12 @@ QList<RecordedRequest> FixturePageServer::requestsFor(const QString& path) const
     return found;
 }
 
+FixturePageServer::~FixturePageServer()
+{
+    server_.close();
+    qDeleteAll(server_.findChildren<QTcpSocket*>());
+}
+
 void FixturePageServer::accept()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {

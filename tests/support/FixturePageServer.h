@@ -31,6 +31,8 @@ struct RecordedRequest {
 class FixturePageServer : public QObject {
 public:
     explicit FixturePageServer(const QHostAddress& address = QHostAddress::LocalHost);
+    // Closes the connections a client left open while the records they update still exist.
+    ~FixturePageServer() override;
 
     QString host() const { return server_.serverAddress().toString(); }
     QString port() const { return QString::number(server_.serverPort()); }

@@ -30,6 +30,9 @@ ServerUnderTest::ServerUnderTest(const QString& program)
     tcpPort_ = freePort();
     setSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString::number(tcpPort_));
     setSetting(QStringLiteral("NetConfig"), QStringLiteral("HTTPPort"), QStringLiteral("0"));
+    // The address the server gives out for its web host: what its own window
+    // and clients then reach stays on loopback.
+    setSetting(QStringLiteral("NetConfig"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setWorkingDirectory(dir_.path());
 }

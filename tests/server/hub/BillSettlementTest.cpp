@@ -1,7 +1,10 @@
 #include "tests/support/BillingFixture.h"
 #include "tests/support/RefuseWrites.h"
 
+#include "server/hub/BillLines.h"
 #include "server/hub/BillSettlement.h"
+#include "server/hub/LoyaltyPoints.h"
+#include "server/hub/PrintJobBilling.h"
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
@@ -223,9 +226,10 @@ TEST(BillSettlement, AnOrphanCloseThatCannotWriteItsMovementKeepsTheBillOpen)
     EXPECT_TRUE(f.store.logTexts().filter("could not move").isEmpty());
 }
 
-// Random sessions, payments and refunds, credits, closes and reopenings, and
+// Random sessions, payments and refunds, credits, closes and reopenings,
 // customers who leave with bills still open, which are then closed without
-// them. After every step the lines of every bill sum to it, and each customer's
+// them, service lines added, changed and deleted on any bill, print jobs
+// billed as they end, and services paid with points. After every step the lines of every bill sum to it, and each customer's
 // movements are what his closed bills and payment rows say, and so are his
 // totals while his row exists.
 TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
@@ -235,12 +239,29 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
     QStringList customers = {"c0", "c1", "c2", "c3"};
     QStringList gone;
     const QStringList stations = {"w0", "w1", "w2"};
+    const QString points = QStringLiteral(", cAwardedPoints");
     for (const QString& c : customers)
-        f.addCustomer(c, 3);
+        f.addCustomer(c, 3, points, QStringLiteral(", 1000"));
     for (const QString& s : stations)
         f.station(s);
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        "INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sDevice, sPoints) VALUES"
+        " ('scan', 3, 'Scanning', 3000, NULL, 1), ('print', 2, 'Printing', 1, 'lp', 0)"));
+    f.context.options.gAddPrintingToBill = -1;
     std::mt19937 random(20240301);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int jobs = 0;
+    // A stored bill to change lines on: an open one, or now and then a closed
+    // one, which must refuse. (A running session's minute rounds its total with
+    // the service lines in it, so its lines need not sum to it.)
+    auto lineTarget = [&](QString& customer) -> std::int32_t {
+        const QString state = pick(4) == 0 ? QStringLiteral("0") : QStringLiteral("-1");
+        const long long id = f.count("SELECT MAX(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = " + state);
+        if (id <= 0)
+            return 0;
+        customer = textOf(f.scalar(QStringLiteral("SELECT bCustomer FROM Billing WHERE bID = %1").arg(id)));
+        return static_cast<std::int32_t>(id);
+    };
     auto sumOf = [&](const QString& column, const QString& from) {
         return f.summed("SELECT COALESCE(SUM(" + column + "), 0)" + from);
     };
@@ -250,7 +271,7 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
         SCOPED_TRACE(step);
         const QString customer = customers[pick(customers.size())];
         const QString station = stations[pick(stations.size())];
-        switch (pick(8)) {
+        switch (pick(11)) {
         case 0:
             f.logOn(station, customer, pick(3));
             break;
@@ -299,10 +320,47 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
             }
             break;
         }
-        default:
+        case 7:
             if (const auto bill = f.billOf(station))
                 f.hub->settlement()->BillCredit(bill->BillId(), pick(3));
             break;
+        case 8: {
+            QString payer;
+            const std::int32_t id = lineTarget(payer);
+            const auto line = static_cast<std::int32_t>(
+                f.count(QStringLiteral("SELECT MAX(bdID) FROM BillingDetails WHERE bdBill = %1 AND bdServiceType <> 1")
+                            .arg(id)));
+            Currency rate = Currency::fromWhole(-1);
+            if (id > 0 && pick(3) == 0)
+                f.hub->lines()->AddService(id, station, payer, "scan", 1 + pick(3), rate);
+            else if (id > 0 && line > 0 && pick(2) == 0)
+                f.hub->lines()->UpdateService(id, station, payer, line, pick(4), Currency::fromRaw(2500 * pick(3)),
+                                              Currency(), 1);
+            else if (id > 0 && line > 0)
+                f.hub->lines()->DeleteService(id, line, station);
+            break;
+        }
+        case 9: {
+            if (f.hub->Item(station)->wsState() == ovBilling)
+                break; // see lineTarget
+            const QString job = QString::number(++jobs);
+            const QString computer = "\\\\pc-" + station;
+            if (pick(3) == 0)
+                f.hub->printJobs()->CustomerPrinting("lp", computer, pick(4), job);
+            f.hub->printJobs()->CustomerEndPrinting("lp", computer, 1 + pick(4), job);
+            break;
+        }
+        default: {
+            LoyaltyPoints::Payment payment;
+            payment.customer = customer;
+            payment.serviceId = "scan";
+            payment.type = 3;
+            payment.quantity = 1 + pick(3);
+            payment.priceInPoints = 10;
+            payment.priceInUnits = 0.3;
+            f.hub->loyalty()->pay(payment);
+            break;
+        }
         }
         EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing b WHERE b.bIsBill = -1 AND b.bAmount <>"
                           " (SELECT COALESCE(SUM(bdAmount), 0) FROM BillingDetails WHERE bdBill = b.bID)"
@@ -327,6 +385,10 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
     EXPECT_GT(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bPayment < 0"), 0)
         << "bills were paid below zero";
     EXPECT_GT(orphanCloses, 0);
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM BillingDetails WHERE bdServiceType = 3 AND bdBill IN"
+                      " (SELECT bID FROM Billing WHERE bIsLoyaltyBill = 0)"), 0) << "service lines were written";
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM BillingDetails WHERE bdServiceType = 2"), 0) << "print jobs were billed";
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM Billing WHERE bIsLoyaltyBill = -1"), 0) << "points paid for services";
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+#include "server/datastore/DatabaseCopy.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ov {
+
+class Clock;
+class Connection;
+class OVdb;
+
+// Compaction, backup and restore of the server's database file while the
+// server runs. Each closes the one connection that every holder shares, works
+// on closed files, and opens the same connection again, so its holders go on
+// with the new file. The live file is never removed or overwritten in place:
+// a new file is made beside it, checked, and moved over it in one step.
+// The answer is text 6025, or 6026 with the cause; only a connection that
+// cannot be opened again is an error of the call.
+class DatabaseMaintenance {
+public:
+    static constexpr std::int16_t SucceededMessage = 6025;
+    static constexpr std::int16_t FailedMessage = 6026;
+    static constexpr const char* RepairFileName = "ov2004Rep.mdb";
+    static constexpr const char* RestoreFileName = "ov2004Restore.mdb";
+
+    // `htmlRoot` is the folder the web host serves: no backup goes there.
+    DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot);
+
+    DispatchResult CompactRepairDatabase();
+    DispatchResult BackupDatabase(const QString& BackupLocation);
+    DispatchResult RestoreDatabase(const QString& RestoreDB);
+
+    // "ov2004_" + year + month + day + ".mdb", the numbers without leading zeros.
+    static QString backupName(const QDate& day);
+
+private:
+    using Step = DatabaseCopy::Step;
+
+    Step compact();
+    Step backup(const QString& location);
+    Step restore(const QString& source);
+    void closeConnection();
+    Step reopen();
+    // Checks `copy` and moves it over the live file; removes it when it fails.
+    Step install(const QString& copy);
+    Step seedBills();
+    Step SetAutoIncrementSeed(const QString& table, const QString& column, std::int32_t seed);
+    Expected<QString, QString> backupTarget(const QString& location) const;
+    // The text of the outcome, once the connection is open again.
+    DispatchResult answer(const Step& outcome);
+
+    QString databaseFile() const;
+    QString besideDatabase(const char* name) const;
+
+    OVdb& database_;
+    Connection& connection_;
+    const Clock& clock_;
+    QString htmlRoot_;
+};
+
+} // namespace ov

@@ -1,0 +1,359 @@
+#include "server/hub/BillLines.h"
+
+#include "common/automation/Conversions.h"
+#include "common/automation/VariantArray.h"
+#include "server/datastore/RowReader.h"
+#include "server/datastore/TableColumns.h"
+#include "server/hub/HubStatements.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/CurrencyArithmetic.h"
+#include "server/sessions/OVBill.h"
+#include "server/sessions/OVCustomer.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString LogSource = u"Server"_s;
+constexpr std::int16_t ComputerUse = 1;
+constexpr std::int16_t BillRefresh = -1;
+const Currency UnlimitedCredit = Currency::fromWhole(-1);
+const Currency OwnCredit = Currency::fromWhole(-2);
+
+// Credit markers (-1 unlimited, -2 the account's own) are not money.
+Currency creditMoney(std::optional<Currency> credit)
+{
+    return credit && *credit >= Currency() ? *credit : Currency();
+}
+} // namespace
+
+// The bill a line change works on: a stored bill waiting at the desk, or the
+// bill of a session running on the named workstation.
+struct BillLines::Target {
+    std::int32_t id = 0;
+    bool stored = false;
+    std::optional<Currency> payment, credit, amount;
+    std::shared_ptr<OVBill> session;
+};
+
+struct BillLines::Service {
+    std::int16_t type = 0;
+    QString description, unit;
+    double tax = 0;
+    Currency defaultPrice;
+    double points = 0;
+};
+
+BillLines::BillLines(OVWorkstations& hub, BillingServices& billing)
+    : hub_(hub), context_(hub.context()), billing_(billing)
+{
+}
+
+std::optional<Currency> BillLines::lineAmount(Currency rate, double quantity)
+{
+    const long double product = static_cast<long double>(rate.raw()) * quantity;
+    if (!std::isfinite(static_cast<double>(product)) || std::fabs(product) >= 9.2e18L)
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(std::nearbyintl(product))); // ties to even
+}
+
+std::optional<BillLines::Target> BillLines::target(std::int32_t bID, const QString& wsName, LineOutcome& refusal)
+{
+    const RecordsetPtr rs = billing_.store.gateway()->billRow(bID);
+    if (!hubStatements::found(rs)) {
+        refusal = LineRefusal::notStored(u"Bill %1 does not exist."_s.arg(bID));
+        return std::nullopt;
+    }
+    const RecordsetRow row(rs);
+    Target bill;
+    bill.id = bID;
+    bill.stored = row.getOr(Billing::bIsBill, false);
+    if (bill.stored && !row.getOr(Billing::bOpen, false)) {
+        refusal = LineRefusal::notStored(u"Bill %1 is closed."_s.arg(bID));
+        return std::nullopt;
+    }
+    bill.payment = row.get<Currency>(Billing::bPayment);
+    bill.credit = row.get<Currency>(Billing::bCredit);
+    bill.amount = row.get<Currency>(Billing::bAmount);
+    if (bill.stored)
+        return bill;
+    const auto ws = hub_.Item(wsName);
+    bill.session = ws ? std::dynamic_pointer_cast<OVBill>(ws->currBill) : nullptr;
+    if (!bill.session || bill.session->BillId() != bID) {
+        refusal = LineRefusal::notStored(u"Bill %1 is not running on workstation %2."_s.arg(bID).arg(wsName));
+        return std::nullopt;
+    }
+    return bill;
+}
+
+std::optional<BillLines::Service> BillLines::service(const QString& id)
+{
+    const RecordsetPtr rs = billing_.store.gateway()->Service(id);
+    if (!hubStatements::found(rs))
+        return std::nullopt;
+    const RecordsetRow row(rs);
+    Service s;
+    s.type = row.getOr(Services::sType, std::int16_t{0});
+    s.description = row.getOr(Services::sDescription, QString());
+    s.unit = row.getOr(Services::sUnit, QString());
+    s.tax = row.getOr(Services::sTax, 0.0);
+    s.defaultPrice = row.getOr(Services::sDefaultPrice, Currency());
+    s.points = row.getOr(Services::sPoints, 0.0);
+    return s;
+}
+
+// A stored bill is paid from the named customer's account; an empty value
+// among those summed leaves no money at all. A running session pays from
+// its customer's balance, the session included.
+std::optional<Currency> BillLines::moneyAvailable(const Target& bill, const QString& customer, bool adding,
+                                                  Currency previousAmount)
+{
+    Currency money, credit;
+    if (bill.stored) {
+        const RecordsetPtr rs = billing_.store.customerRow(customer);
+        const bool known = hubStatements::found(rs);
+        std::optional<Currency> paid, billed, accountCredit;
+        if (known) {
+            const RecordsetRow row(rs);
+            paid = row.get<Currency>(Customers::cTotalPayment);
+            billed = row.get<Currency>(Customers::cTotalAmount);
+            accountCredit = row.get<Currency>(Customers::cCredit);
+        }
+        if (accountCredit == UnlimitedCredit)
+            return std::nullopt;
+        const bool complete = paid && billed && (!adding || (bill.payment && bill.amount));
+        if (complete)
+            money = *paid - *billed + (adding ? *bill.payment + creditMoney(bill.credit) - *bill.amount : Currency());
+        credit = accountCredit.value_or(Currency());
+    } else {
+        const OVCustomer& account = bill.session->account();
+        if (account.UnlimitedCredit())
+            return std::nullopt;
+        money = account.balance();
+        credit = roundedOrZero(bill.session->credit());
+    }
+    if (credit != OwnCredit)
+        money += credit;
+    return money + previousAmount;
+}
+
+LineOutcome BillLines::creditCheck(const Target& bill, const QString& customer, Currency amount, bool adding,
+                                   Currency previousAmount)
+{
+    const std::optional<Currency> money = moneyAvailable(bill, customer, adding, previousAmount);
+    if (money && amount > *money)
+        return LineRefusal::notEnoughCredit();
+    return std::nullopt;
+}
+
+StoreResult<void> BillLines::retotal(std::int32_t bID)
+{
+    OVdb& db = *billing_.store.gateway();
+    const RecordsetPtr sums = db.BillServicesAmount(bID, EveryLineType);
+    Currency amount, unrounded;
+    double points = 0;
+    if (hubStatements::found(sums)) {
+        const RecordsetRow row(sums);
+        amount = row.getOr(u"SumAmount"_s, Currency());
+        unrounded = row.getOr(u"SumUnroundedAmount"_s, Currency());
+        points = row.getOr(u"SumPoints"_s, 0.0);
+    }
+    const StoreResult<int> written = db.UpdateBill(bID, amount, unrounded, points);
+    if (!written)
+        return storeFailure(written.error());
+    return {};
+}
+
+LineOutcome BillLines::commit(const Target& bill, const std::function<StoreResult<void>()>& change)
+{
+    {
+        StoreChange transaction(billing_.store);
+        StoreResult<void> steps = change();
+        if (steps && bill.stored)
+            steps = retotal(bill.id);
+        const StoreResult<void> kept = transaction.commit(steps);
+        if (!kept)
+            return LineRefusal::notStored(kept.error().toString());
+    }
+    if (bill.session)
+        bill.session->UpdateBillService();
+    return std::nullopt;
+}
+
+void BillLines::tellConsoles(const QString& wsName)
+{
+    hub_.UpdateOpenBills();
+    hub_.UpdateStateToControl(wsName, BillRefresh);
+}
+
+void BillLines::logRefusal(const char* member, std::int32_t bID, const LineRefusal& refusal) const
+{
+    context_.log(LogSource, u"%1 on bill %2 was refused: %3"_s.arg(QLatin1String(member)).arg(bID).arg(refusal.text));
+}
+
+LineOutcome BillLines::addLine(std::int32_t bID, const QString& wsName, const QString& customer,
+                               const QString& serviceId, double quantity, Currency& rate)
+{
+    if (quantity < 0 || (rate < Currency() && rate != Currency::fromWhole(-1)))
+        return LineRefusal::invalidArgument();
+    LineOutcome refusal;
+    const std::optional<Target> bill = target(bID, wsName, refusal);
+    if (!bill)
+        return refusal;
+    const std::optional<Service> s = service(serviceId);
+    if (!s)
+        return LineRefusal::notStored(u"Service %1 does not exist."_s.arg(serviceId));
+    if (rate == Currency::fromWhole(-1))
+        rate = s->defaultPrice;
+    const std::optional<Currency> amount = lineAmount(rate, quantity);
+    if (!amount)
+        return LineRefusal::invalidArgument();
+    if (LineOutcome refused = creditCheck(*bill, customer, *amount, true, Currency()))
+        return refused;
+    const double points = quantity * s->points;
+    const QString rateText = textOf(Variant(rate));
+    LineOutcome written = commit(*bill, [&]() -> StoreResult<void> {
+        const StoreResult<int> added = billing_.store.gateway()->AddBillService(
+            bID, wsName, s->type, serviceId, s->description, s->unit, s->tax, quantity, rateText, *amount, points);
+        if (!added)
+            return storeFailure(added.error());
+        return {};
+    });
+    if (!written)
+        tellConsoles(wsName);
+    return written;
+}
+
+Variant BillLines::AddService(std::int32_t bID, const QString& wsName, const QString& customer,
+                              const QString& ServiceId, double ServiceQuantity, Currency& ServiceRate,
+                              Variant* ErrorCode, Variant* ErrorStatus)
+{
+    const LineOutcome refusal = addLine(bID, wsName, customer, ServiceId, ServiceQuantity, ServiceRate);
+    if (!refusal)
+        return Variant(Passed);
+    if (refusal->code != LineRefusal::NotEnoughCredit)
+        logRefusal("AddService", bID, *refusal);
+    refusal->reportTo(ErrorCode, ErrorStatus);
+    return Variant(Refused);
+}
+
+// The line must be one of the bill's; what it held so far comes from the
+// store, whatever the caller believes it was.
+LineOutcome BillLines::updateLine(std::int32_t bID, const QString& wsName, const QString& customer,
+                                  std::int32_t lineId, double quantity, Currency rate, double pointsPerUnit)
+{
+    if (quantity < 0 || rate < Currency() || pointsPerUnit < 0)
+        return LineRefusal::invalidArgument();
+    LineOutcome refusal;
+    const std::optional<Target> bill = target(bID, wsName, refusal);
+    if (!bill)
+        return refusal;
+    OVdb& db = *billing_.store.gateway();
+    const RecordsetPtr line = hubStatements::read(
+        db, u"SELECT %1, %2 FROM %3 WHERE %4 = :pID AND %5 = :pBill"_s.arg(
+                BillingDetails::bdServiceType, BillingDetails::bdAmount, BillingDetails::table, BillingDetails::bdID,
+                BillingDetails::bdBill),
+        {{u"pID"_s, ParameterType::Long, lineId}, {u"pBill"_s, ParameterType::Long, bID}});
+    if (!hubStatements::found(line))
+        return LineRefusal::notStored(u"Bill %1 has no line %2."_s.arg(bID).arg(lineId));
+    const RecordsetRow row(line);
+    if (bill->session && row.getOr(BillingDetails::bdServiceType, std::int16_t{0}) == ComputerUse)
+        return LineRefusal::notStored(u"The computer use of a running session is not changed here."_s);
+    const Currency previous = row.getOr(BillingDetails::bdAmount, Currency());
+    const std::optional<Currency> amount = lineAmount(rate, quantity);
+    if (!amount)
+        return LineRefusal::invalidArgument();
+    if (LineOutcome refused = creditCheck(*bill, customer, *amount, false, previous))
+        return refused;
+    const QString rateText = textOf(Variant(rate));
+    LineOutcome written = commit(*bill, [&]() -> StoreResult<void> {
+        const StoreResult<int> changed =
+            db.MakeBillingDetails(bID, wsName, lineId, quantity, rateText, *amount, *amount, quantity * pointsPerUnit);
+        if (!changed)
+            return storeFailure(changed.error());
+        return {};
+    });
+    if (!written)
+        tellConsoles(wsName);
+    return written;
+}
+
+Variant BillLines::UpdateService(std::int32_t bID, const QString& wsName, const QString& customer,
+                                 std::int32_t BillingDetailID, double ServiceQuantity, Currency ServiceRate,
+                                 Currency, double AwardPoints, Variant* ErrorCode, Variant* ErrorStatus)
+{
+    const LineOutcome refusal =
+        updateLine(bID, wsName, customer, BillingDetailID, ServiceQuantity, ServiceRate, AwardPoints);
+    if (!refusal)
+        return Variant(Passed);
+    if (refusal->code != LineRefusal::NotEnoughCredit)
+        logRefusal("UpdateService", bID, *refusal);
+    refusal->reportTo(ErrorCode, ErrorStatus);
+    return Variant(Refused);
+}
+
+void BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, const QString& wsName)
+{
+    LineOutcome refusal;
+    const std::optional<Target> bill = target(bID, wsName, refusal);
+    if (bill) {
+        const bool runningUse = static_cast<bool>(bill->session);
+        const QString text = u"DELETE FROM %1 WHERE %2 = :pID AND %3 = :pBill%4"_s.arg(
+            BillingDetails::table, BillingDetails::bdID, BillingDetails::bdBill,
+            runningUse ? u" AND %1 <> %2"_s.arg(BillingDetails::bdServiceType).arg(ComputerUse) : QString());
+        refusal = commit(*bill, [&]() {
+            return hubStatements::writeOne(*billing_.store.gateway(), text,
+                                           {{u"pID"_s, ParameterType::Long, BillingDetailID},
+                                            {u"pBill"_s, ParameterType::Long, bID}});
+        });
+    }
+    if (refusal)
+        logRefusal("DeleteService", bID, *refusal);
+}
+
+void BillLines::UpdateBillTotals(std::int32_t bID, const QString& wsName)
+{
+    LineOutcome refusal;
+    if (const std::optional<Target> bill = target(bID, wsName, refusal))
+        refusal = commit(*bill, [] { return StoreResult<void>(); });
+    if (refusal)
+        logRefusal("UpdateBillTotals", bID, *refusal);
+}
+
+DispatchPtr BillLines::BillDetails(std::int32_t& bID)
+{
+    return billing_.store.gateway()->BillDetail(bID);
+}
+
+Variant BillLines::GetBillDetails(std::int32_t BillId, Variant& RecordCount)
+{
+    static const Column columns[] = {BillingDetails::bdServiceDescription, BillingDetails::bdServiceQuantity,
+                                     BillingDetails::bdServiceUnit,        BillingDetails::bdServiceTax,
+                                     BillingDetails::bdServiceRate,        BillingDetails::bdAmount,
+                                     BillingDetails::bdServiceType};
+    const RecordsetPtr rs = billing_.store.gateway()->BillDetail(BillId);
+    std::vector<std::vector<QString>> rows;
+    for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
+        std::vector<QString> cells;
+        for (const Column column : columns)
+            cells.push_back(textOf(rs->value(QString(column))));
+        rows.push_back(std::move(cells));
+    }
+    const int count = static_cast<int>(rows.size());
+    RecordCount = Variant(static_cast<std::int32_t>(count));
+    VariantArray details = VariantArray::twoDimensional(0, DetailColumns, 0, count);
+    for (int column = 0; column <= DetailColumns; ++column)
+        for (int row = 0; row <= count; ++row)
+            *details.at({column, row}) = Variant(column < DetailColumns && row < count ? rows[row][column] : QString());
+    return Variant(std::move(details));
+}
+
+} // namespace ov

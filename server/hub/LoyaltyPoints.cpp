@@ -1,0 +1,218 @@
+#include "server/hub/LoyaltyPoints.h"
+
+#include "common/automation/AutomationDate.h"
+#include "common/settings/ChangeLang.h"
+#include "server/datastore/RowReader.h"
+#include "server/datastore/TableColumns.h"
+#include "server/hub/AccountTotals.h"
+#include "server/hub/BillLines.h"
+#include "server/hub/HubStatements.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/Tickets.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/CurrencyArithmetic.h"
+#include "server/sessions/OVBill.h"
+#include "server/sessions/OVCustomer.h"
+#include "server/sessions/OVCustomers.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sync/SynchCounters.h"
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr std::int16_t LoyaltyTicketText = 2125;
+
+LineRefusal refusal(std::int16_t code, const char* english)
+{
+    return {code, ChangeLang::GetText(code, QString::fromLatin1(english))};
+}
+} // namespace
+
+LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing)
+    : hub_(hub), context_(hub.context()), billing_(billing)
+{
+}
+
+LineOutcome LoyaltyPoints::pay(const Payment& payment)
+{
+    if (payment.quantity < 0 || payment.priceInPoints < 0 || payment.priceInUnits < 0)
+        return LineRefusal::invalidArgument();
+    const RecordsetPtr rs = billing_.store.customerRow(payment.customer);
+    double available = 0;
+    QString group;
+    if (hubStatements::found(rs)) {
+        const RecordsetRow row(rs);
+        available = row.getOr(Customers::cAwardedPoints, 0.0) - row.getOr(Customers::cUsedPoints, 0.0);
+        group = row.getOr(Customers::CGroup, QString());
+    }
+    const double points = payment.quantity * payment.priceInPoints;
+    // The money value in ten-thousandths, rounded once, half to even.
+    const std::optional<Currency> price = Currency::fromDouble(payment.priceInUnits);
+    const std::optional<Currency> value = price ? BillLines::lineAmount(*price, payment.quantity) : std::nullopt;
+    if (!value)
+        return LineRefusal::invalidArgument();
+    const double money = value->toDouble();
+    if (!hub_.isActiveShift())
+        return refusal(NoShift, "No shift is active!");
+    if (available < points)
+        return refusal(NotEnoughPoints, "The customer account doesn't have enough points");
+    StoreChange change(billing_.store);
+    const StoreResult<void> paid = change.commit(paySteps(payment, group, points, money));
+    if (!paid)
+        return LineRefusal::notStored(paid.error().toString());
+    tellSessions(payment.customer, points, money);
+    return std::nullopt;
+}
+
+StoreResult<void> LoyaltyPoints::paySteps(const Payment& payment, const QString& group, double points, double money)
+{
+    if (payment.type == TicketType) {
+        Tickets* tickets = hub_.tickets();
+        const StoreResult<void> ticket =
+            tickets->saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
+                              payment.canChangePassword != 0 ? -1 : 0, points, payment.expirationDays, true);
+        if (!ticket)
+            return ticket;
+    }
+    const StoreResult<std::int32_t> billId = addBill(payment, group, points, money);
+    if (!billId)
+        return storeFailure(billId.error());
+    StoreResult<void> step = addLine(payment, *billId, points, money);
+    if (step)
+        step = billing_.store.stampLines(*billId, billing_.counters.gBSID(), context_.options.gLocalSiteID);
+    if (step)
+        step = activate(payment.customer);
+    if (step)
+        step = AccountTotals(context_, billing_).moveAccount(payment.customer, money, money, 0, points);
+    return step;
+}
+
+StoreResult<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const QString& group, double points,
+                                                 double money)
+{
+    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    if (!synchId)
+        return storeFailure(synchId.error());
+    const bool ticket = payment.type == TicketType;
+    const QString amounts = ticket ? QString() : u"bAmount, bUnroundedAmount, bLPAmount, bLPUnroundedAmount, "_s;
+    const QString amountValues = ticket ? QString() : u":pMoney, :pMoney, :pPoints, :pPoints, "_s;
+    return hubStatements::insert(
+        *billing_.store.gateway(),
+        u"INSERT INTO Billing (bCustomer, bIsBill, %1bPayment, bLPPayment, bShift, bTime, bCustomerGroup,"
+        " bIsLoyaltyBill, bOpen, bSynchID, bSite) VALUES (:pCustomer, -1, %2:pMoney, :pPointsPaid, :pShift, :pTime,"
+        " :pGroup, -1, 0, :pSID, :pSite)"_s.arg(amounts, amountValues),
+        {{u"pCustomer"_s, ParameterType::Text, payment.customer},
+         {u"pMoney"_s, ParameterType::Currency, money},
+         {u"pPoints"_s, ParameterType::Currency, points},
+         {u"pPointsPaid"_s, ParameterType::Double, points},
+         {u"pShift"_s, ParameterType::Long, hub_.ActiveShift()},
+         {u"pTime"_s, ParameterType::Date, AutomationDate::fromDateTime(context_.clock->now())},
+         {u"pGroup"_s, ParameterType::Text, group},
+         {u"pSID"_s, ParameterType::Long, *synchId},
+         {u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID}});
+}
+
+StoreResult<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t billId, double points, double money)
+{
+    const bool ticket = payment.type == TicketType;
+    const QString amounts = ticket ? QString() : u"bdAmount, bdUnroundedAmount, bdLPAmount, bdLPUnroundedAmount, "_s;
+    const QString amountValues = ticket ? QString() : u":pMoney, :pMoney, :pPoints, :pPoints, "_s;
+    const StoreResult<std::int32_t> added = hubStatements::insert(
+        *billing_.store.gateway(),
+        u"INSERT INTO BillingDetails (bdSite, bdBill, bdServiceType, bdServiceID, bdServiceDescription, %1"
+        "bdServiceUnit, bdServiceTax, bdServiceStartupTime, bdServiceQuantity) VALUES (:pSite, :pBill, :pType,"
+        " :pService, :pDescription, %2:pUnit, :pTax, :pTime, :pQuantity)"_s.arg(amounts, amountValues),
+        {{u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID},
+         {u"pBill"_s, ParameterType::Long, billId},
+         {u"pType"_s, ParameterType::Integer, payment.type},
+         {u"pService"_s, ParameterType::Text,
+          ticket ? ChangeLang::GetText(LoyaltyTicketText, u"Loyalty Ticket"_s) : payment.serviceId},
+         {u"pDescription"_s, ParameterType::Text, ticket ? payment.ticketId : payment.description},
+         {u"pMoney"_s, ParameterType::Currency, money},
+         {u"pPoints"_s, ParameterType::Currency, points},
+         {u"pUnit"_s, ParameterType::Text, payment.unit},
+         {u"pTax"_s, ParameterType::Double, payment.tax},
+         {u"pTime"_s, ParameterType::Date, AutomationDate::fromDateTime(context_.clock->now())},
+         {u"pQuantity"_s, ParameterType::Double, payment.quantity}});
+    if (!added)
+        return storeFailure(added.error());
+    return {};
+}
+
+// The first activation keeps its date.
+StoreResult<void> LoyaltyPoints::activate(const QString& customer)
+{
+    const StoreResult<int> changed = hubStatements::write(
+        *billing_.store.gateway(),
+        u"UPDATE Customers SET cPointsActivated = -1, cPointsActivationDate = :pDate"
+        " WHERE cID = :pID AND COALESCE(cPointsActivated, 0) = 0"_s,
+        {{u"pID"_s, ParameterType::Text, customer},
+         {u"pDate"_s, ParameterType::Date, AutomationDate::fromDate(context_.clock->now().date())}});
+    if (!changed)
+        return storeFailure(changed.error());
+    return {};
+}
+
+// The account pays the money value on both sides, so a running session of the
+// customer counts it on both sides too: its spending power stays the same.
+void LoyaltyPoints::tellSessions(const QString& customer, double points, double money)
+{
+    const auto logged = std::dynamic_pointer_cast<OVCustomers>(hub_.loggedCustomers);
+    if (!logged || !logged->Item(Variant(customer)))
+        return;
+    const Currency value = roundedOrZero(money);
+    for (const auto& ws : hub_.snapshot())
+        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill);
+            bill && bill->CurrentUser().compare(customer, Qt::CaseInsensitive) == 0) {
+            OVCustomer& account = bill->account();
+            account.PreviousPayment += value;
+            account.PreviousAmount += value;
+            account.SessionUsedPoints += points;
+        }
+}
+
+Variant LoyaltyPoints::CustomerLoyaltyPayment(const Payment& payment, Variant* ErrorCode, Variant* ErrorStatus)
+{
+    const LineOutcome refused = pay(payment);
+    if (refused)
+        refused->reportTo(ErrorCode, ErrorStatus);
+    return Variant(!refused);
+}
+
+// Points never activated, or without an end, have not expired; a row or date
+// that cannot be read counts as long past.
+std::int16_t LoyaltyPoints::CustomerPointsExpired(const QString& CustomerID)
+{
+    const RecordsetPtr rs = billing_.store.customerRow(CustomerID);
+    if (!hubStatements::found(rs))
+        return Expired;
+    const RecordsetRow row(rs);
+    if (!row.getOr(Customers::cPointsActivated, false) || row.getOr(Customers::cPointsExpDays, std::int32_t{0}) < 0)
+        return NotExpired;
+    const std::optional<AutomationDate> activated = row.get<AutomationDate>(Customers::cPointsActivationDate);
+    if (!activated)
+        return Expired;
+    const QDate expiry = activated->date().addDays(row.getOr(Customers::cPointsExpDays, std::int32_t{0}));
+    return context_.clock->now().date() > expiry ? Expired : NotExpired;
+}
+
+void LoyaltyPoints::CustomerActivateLoytaltyProgram(const QString& cID)
+{
+    StoreChange change(billing_.store);
+    (void)change.commit(activate(cID));
+}
+
+Variant LoyaltyPoints::CustomerLoyaltyMember(const QString& cID, Variant* ErrorCode, Variant* ErrorStatus)
+{
+    const RecordsetPtr rs = billing_.store.customerRow(cID);
+    if (hubStatements::found(rs) && RecordsetRow(rs).getOr(Customers::cLoyaltyMember, false))
+        return Variant(true);
+    refusal(NotMember, "The customer account is not Loyalty Reward Program member!").reportTo(ErrorCode, ErrorStatus);
+    return Variant(false);
+}
+
+} // namespace ov

@@ -1,0 +1,123 @@
+#include "server/hub/PrintJobBilling.h"
+
+#include "server/datastore/RowReader.h"
+#include "server/datastore/TableColumns.h"
+#include "server/hub/BillLines.h"
+#include "server/hub/HostServices.h"
+#include "server/hub/HubStatements.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/ServiceOrders.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sessions/SessionBill.h"
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Backslashes = u"\\\\"_s;
+} // namespace
+
+PrintJobBilling::PrintJobBilling(OVWorkstations& hub, BillingServices& billing)
+    : hub_(hub), context_(hub.context()), billing_(billing)
+{
+}
+
+// Printers of earlier starts stay; a name the table holds already is skipped.
+void PrintJobBilling::RefreshPrinters()
+{
+    OVdb& db = *billing_.store.gateway();
+    for (const QString& name : context_.host->printerNames())
+        (void)hubStatements::write(db, u"INSERT INTO Printers (pName) VALUES (:pName)"_s,
+                                   {{u"pName"_s, ParameterType::Text, name}});
+}
+
+// The computer's name matches in any letter case, its address exactly.
+std::shared_ptr<OVWorkstation> PrintJobBilling::sender(const QString& computerName) const
+{
+    for (const auto& ws : hub_.snapshot())
+        if (computerName.toUpper() == (Backslashes + ws->ComputerName).toUpper()
+            || computerName == Backslashes + ws->ComputerIP)
+            return ws;
+    return nullptr;
+}
+
+void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printerName, std::int32_t pages,
+                                  const QString& jobKey)
+{
+    if (!ws.currBill)
+        return;
+    const RecordsetPtr rs = billing_.store.gateway()->ServicePrinting(printerName);
+    if (!hubStatements::found(rs))
+        return;
+    const RecordsetRow service(rs);
+    hub_.orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), ServiceOrders::Printing,
+                           service.getOr(Services::sID, QString()), service.getOr(Services::sDescription, QString()),
+                           service.getOr(Services::sUnit, QString()), service.getOr(Services::sTax, 0.0), pages,
+                           service.getOr(Services::sDefaultPrice, Currency()), printerName, jobKey);
+}
+
+bool PrintJobBilling::CustomerPrinting(const QString& PrinterName, const QString& ComputerName,
+                                       std::int32_t PagesPrinted, const QString& JobId)
+{
+    if (PagesPrinted < 0)
+        return false;
+    if (!hub_.isActiveShift())
+        return true;
+    const auto ws = sender(ComputerName);
+    if (!ws)
+        return true;
+    addJobOrder(*ws, PrinterName, PagesPrinted, JobId + PrinterName);
+    context_.log(ws->wsName, u"Printing: "_s + u" JobID "_s + JobId + u"-"_s + QString::number(PagesPrinted)
+                                 + u" pages printed on printer: "_s + PrinterName);
+    return true;
+}
+
+// With the option on, a job the hub holds no order for is recorded first, so
+// that no job is lost because other orders are waiting.
+bool PrintJobBilling::CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName,
+                                          std::int32_t PagesPrinted, const QString& JobId)
+{
+    if (PagesPrinted < 0)
+        return false;
+    const QString jobKey = JobId + PrinterName;
+    if (context_.options.gAddPrintingToBill == 0)
+        return CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
+    bool held = false;
+    for (const auto& order : hub_.orders().list().NewEnum())
+        held = held || order->ServiceKey == jobKey;
+    if (!held)
+        CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
+    billJob(jobKey);
+    return true;
+}
+
+// A line the bill refuses (not enough money, a closed bill, a store failure)
+// leaves the order for the operator, shown.
+void PrintJobBilling::billJob(const QString& jobKey)
+{
+    OVOrders::OrderPtr order;
+    for (const auto& candidate : hub_.orders().list().NewEnum())
+        if (candidate->ServiceKey == jobKey) {
+            order = candidate;
+            break;
+        }
+    if (!order)
+        return;
+    BillLines* lines = hub_.lines();
+    Currency rate = order->sRate;
+    const LineOutcome refusal = lines ? lines->addLine(order->sBillID, order->sWsName, order->sCustomer,
+                                                       order->ServiceId, order->sQuantity, rate)
+                                      : LineOutcome(LineRefusal::notStored(QString()));
+    if (!refusal) {
+        hub_.orders().RemoveOrder(order->sBillID, order->ServiceKey);
+        return;
+    }
+    order->ShowInList = OVOrder::Shown;
+    hub_.orders().UpdateOrders();
+}
+
+} // namespace ov

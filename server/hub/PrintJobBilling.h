@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+class BillLines;
+class OVWorkstation;
+class OVWorkstations;
+template <class T>
+class MemberTable;
+struct BillingServices;
+struct ServerContext;
+
+// Print jobs of the workstations, as the print-job reporter tells them: each
+// job becomes a printing order of the sending workstation's bill, which waits
+// for the operator or, with option AddPrintingToBill on, goes onto the bill
+// when the job ends. Also lists the machine's printers in table Printers.
+class PrintJobBilling {
+public:
+    PrintJobBilling(OVWorkstations& hub, BillingServices& billing);
+
+    static void addMembers(MemberTable<OVWorkstations>& table);
+
+    void RefreshPrinters();
+    // False, with nothing done, for pages below zero.
+    bool CustomerPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
+                          const QString& JobId);
+    bool CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
+                             const QString& JobId);
+
+private:
+    std::shared_ptr<OVWorkstation> sender(const QString& computerName) const;
+    void addJobOrder(const OVWorkstation& ws, const QString& printerName, std::int32_t pages, const QString& jobKey);
+    void billJob(const QString& jobKey);
+
+    OVWorkstations& hub_;
+    ServerContext& context_;
+    BillingServices& billing_;
+};
+
+} // namespace ov

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/automation/Currency.h"
+#include "common/automation/Dispatch.h"
+#include "server/hub/OVOrders.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace ov {
+
+class OVWorkstations;
+template <class T>
+class MemberTable;
+
+// The hub's pending service orders: added or merged per bill and key, removed
+// per key or per bill, and their number told to every console.
+class ServiceOrders {
+public:
+    static constexpr std::int16_t Printing = 2;
+
+    explicit ServiceOrders(OVWorkstations& hub);
+
+    static void addMembers(MemberTable<OVWorkstations>& table);
+
+    void UpdateOrders();
+    // False, with nothing added, for a quantity or a rate below zero.
+    bool AddOrder(std::int32_t BillId, const QString& wsName, const QString& customer, std::int16_t ServiceType,
+                  const QString& ServiceId, const QString& ServiceDescription, const QString& ServiceUnit,
+                  double ServiceTax, double ServiceQuantity, Currency ServiceRate, const QString& ServiceDevice = {},
+                  const QString& ServiceKey = {});
+    DispatchPtr Orders() const { return orders_; }
+    void RemoveOrder(std::int32_t BillId, const QString& ServiceKey = {});
+
+    OVOrders& list() const { return *orders_; }
+
+private:
+    bool printingToBill() const;
+
+    OVWorkstations& hub_;
+    std::shared_ptr<OVOrders> orders_ = std::make_shared<OVOrders>();
+};
+
+} // namespace ov

@@ -1,0 +1,129 @@
+#include "server/hub/Tickets.h"
+
+#include "server/datastore/RowReader.h"
+#include "server/datastore/TableColumns.h"
+#include "server/hub/HubStatements.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/RandomSource.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/BillingServices.h"
+#include "server/sessions/ServerContext.h"
+#include "server/sync/SynchCounters.h"
+
+#include <cmath>
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s;
+
+// A letter code from 'first' to 'first' + 25; the ends come half as often.
+QChar letterFrom(char16_t first, double r)
+{
+    return QChar(static_cast<char16_t>(first + static_cast<int>(std::nearbyint(r * 25)))); // ties to even
+}
+} // namespace
+
+Tickets::Tickets(OVWorkstations& hub, BillingServices& billing, RandomSource& random)
+    : hub_(hub), context_(hub.context()), billing_(billing), random_(&random)
+{
+}
+
+QString Tickets::ExpandPattern(const QString& pattern)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        switch (c.unicode()) {
+        case u'#': out += QChar(u'0' + static_cast<int>(random_->next() * 10)); break;
+        case u'@': out += letterFrom(u'A', random_->next()); break;
+        case u'&': out += letterFrom(u'a', random_->next()); break;
+        case u'$': out += Letters.at(static_cast<int>(random_->next() * Letters.size())); break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool Tickets::customerExists(const QString& id)
+{
+    return hubStatements::found(billing_.store.gateway()->customer(id));
+}
+
+// Nothing is stored or reserved: the id is taken only when SaveCard stores it.
+bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant& Password)
+{
+    const RecordsetPtr group = billing_.store.gateway()->CustomerGroup(GroupID);
+    if (!hubStatements::found(group))
+        return false;
+    const RecordsetRow row(group);
+    const std::optional<QString> idPattern = row.get<QString>(CustomerGroups::cgIDPattern);
+    const std::optional<QString> passwordPattern = row.get<QString>(CustomerGroups::cgPasswordPattern);
+    if (!idPattern || !passwordPattern)
+        return false;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        const QString id = context_.options.gUniqueLocalServerPrefix + ExpandPattern(*idPattern);
+        if (id.isEmpty() || customerExists(id))
+            continue;
+        Password = Variant(ExpandPattern(*passwordPattern));
+        CustomerID = Variant(id);
+        return true;
+    }
+    return false;
+}
+
+StoreResult<void> Tickets::saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
+                                    bool cEnabled, std::int16_t cChangePassword, double cCredit,
+                                    std::int32_t cExpirationDays, bool loyalty)
+{
+    OVdb& db = *billing_.store.gateway();
+    const RecordsetPtr group = db.CustomerGroup(CGroup);
+    if (!hubStatements::found(group))
+        return storeFailure({StoreErrors::NoCurrentRecord, CGroup, u"No customer group of that id."_s});
+    const RecordsetRow row(group);
+    const double startupPoints = row.getOr(CustomerGroups::cgStartupPoints, 0.0);
+    const QString creditColumn = loyalty ? u"cLoyaltyCredit, cLoyaltyAccount"_s : u"cCredit"_s;
+    const QString creditValue = loyalty ? u":pCredit, -1"_s : u":pCredit"_s;
+    const QString text =
+        u"INSERT INTO Customers (cID, cPassword, CGroup, cEnabled, cCanChangePassword, %1, cType, cExpirationDays,"
+        " cLoyaltyMember, cPointsExpDays, CStartupPoints, cAwardedPoints, cSynchID, cSite) VALUES (:pID, :pPassword,"
+        " :pGroup, :pEnabled, :pChange, %2, :pType, :pDays, :pMember, :pPointsDays, :pPoints, :pPoints, :pSynchID,"
+        " :pSite)"_s.arg(creditColumn, creditValue);
+    const StoreResult<int> added = hubStatements::write(
+        db, text,
+        {{u"pID"_s, ParameterType::Text, CustomerID},
+         {u"pPassword"_s, ParameterType::Text, cPassword},
+         {u"pGroup"_s, ParameterType::Text, CGroup},
+         {u"pEnabled"_s, ParameterType::Boolean, cEnabled},
+         {u"pChange"_s, ParameterType::Integer, cChangePassword},
+         {u"pCredit"_s, ParameterType::Currency, cCredit},
+         {u"pType"_s, ParameterType::Integer, loyalty ? LoyaltyType : PrepaidType},
+         {u"pDays"_s, ParameterType::Long, cExpirationDays},
+         {u"pMember"_s, ParameterType::Boolean, row.getOr(CustomerGroups::cgLoyaltyMember, false)},
+         {u"pPointsDays"_s, ParameterType::Long, row.getOr(CustomerGroups::cgPointsExpDays, std::int32_t{0})},
+         {u"pPoints"_s, ParameterType::Double, startupPoints},
+         {u"pSynchID"_s, ParameterType::Long, billing_.counters.gCASID()},
+         {u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID}});
+    if (!added)
+        return storeFailure(added.error());
+    const StoreResult<std::int32_t> counter = billing_.counters.nextCustomerSynchID();
+    if (!counter)
+        return storeFailure(counter.error());
+    return {};
+}
+
+// cPayment is accepted and stored nowhere.
+bool Tickets::SaveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup, bool cEnabled,
+                       std::int16_t cChangePassword, double cCredit, double, std::int32_t cExpirationDays,
+                       std::int16_t LoyaltyCard)
+{
+    StoreChange change(billing_.store);
+    return change
+        .commit(saveCard(CustomerID, cPassword, CGroup, cEnabled, cChangePassword, cCredit, cExpirationDays,
+                         LoyaltyCard != 0))
+        .has_value();
+}
+
+} // namespace ov

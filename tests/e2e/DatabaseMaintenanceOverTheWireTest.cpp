@@ -1,0 +1,129 @@
+// Compaction, backup and restore asked for over the local socket, as the
+// administration pages ask, while the server runs with bills and a client.
+#include "server/datastore/Connection.h"
+#include "server/datastore/Recordset.h"
+#include "tests/e2e/BillingServer.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString Succeeded = u"The database was successfully repaired."_s;
+const QString FailedStart = u"The operation failed!\r"_s;
+const QString BillRows = u"SELECT bID, bWsName, bCustomer FROM Billing ORDER BY bID"_s;
+
+QString bills(int count, const QString& wsName)
+{
+    return uR"(
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+        INSERT INTO Billing (bWsName, bIsBill) SELECT '%2', -1 FROM n;
+    )"_s.arg(count).arg(wsName);
+}
+
+QStringList rowsOf(const QString& file, const QString& sql)
+{
+    QStringList result;
+    const ConnectionPtr db = Connection::create();
+    if (!db->open(file))
+        return {u"<cannot open>"_s};
+    const RecordsetPtr rs = db->execute(sql);
+    for (; rs->isOpen() && !rs->eof(); rs->moveNext())
+        result << textOf(rs->value(0)) + u'|' + textOf(rs->value(1)) + u'|' + textOf(rs->value(2));
+    return result;
+}
+
+class DatabaseMaintenanceOverTheWire : public ::testing::Test {
+protected:
+    QString call(const QString& member, const QString& argument = {})
+    {
+        const DispatchResult result = argument.isNull()
+            ? billing.console->connection->call(member)
+            : billing.console->connection->call(member, {Variant(argument)});
+        EXPECT_TRUE(result.ok()) << result.error().description.toStdString();
+        return result.ok() ? result.value().asString() : QString();
+    }
+
+    QStringList liveBills() const { return billing.server.rows(BillRows); }
+    QString folder(const QString& name) const { return billing.server.file(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(folder(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    BillingServer billing;
+};
+
+TEST_F(DatabaseMaintenanceOverTheWire, ABackupRestoresTheEarlierRowsAndTheServerGoesOn)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)));
+    ASSERT_TRUE(QDir(billing.server.folder()).mkpath(u"backups"_s));
+    ASSERT_TRUE(QDir(billing.server.folder()).mkpath(u"html"_s));
+    const QStringList earlier = liveBills();
+    ASSERT_EQ(earlier.size(), 3);
+
+    EXPECT_EQ(call(u"BackupDatabase"_s, folder(u"backups"_s)), Succeeded);
+    const QStringList made = QDir(folder(u"backups"_s)).entryList({u"ov2004_*.mdb"_s}, QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    const QString backup = folder(u"backups/"_s + made.front());
+    EXPECT_EQ(rowsOf(backup, BillRows), earlier);
+
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    ASSERT_EQ(liveBills().size(), 4);
+    const QStringList withLogon = liveBills();
+
+    for (const QString& location : {folder(u"missing"_s), folder(u"html"_s)}) {
+        const QString answer = call(u"BackupDatabase"_s, location);
+        EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder(u"html"_s)).isEmpty());
+
+    QFile whole(backup);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(u"truncated.mdb"_s, whole.readAll().left(whole.size() / 2));
+    writeFile(u"notes.mdb"_s, "these are not the bills\n");
+    for (const QString& name : {u"notes.mdb"_s, u"truncated.mdb"_s}) {
+        const QString answer = call(u"RestoreDatabase"_s, folder(name));
+        EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+        EXPECT_EQ(liveBills(), withLogon);
+    }
+
+    billing.client.reset(); // the client goes; the bill it left stays open
+    EXPECT_EQ(call(u"RestoreDatabase"_s, backup), Succeeded);
+    EXPECT_EQ(liveBills(), earlier);
+    std::unique_ptr<FakeWorkstation> again;
+    ASSERT_TRUE(billing.connect(again, ClientName));
+    EXPECT_TRUE(billing.logOn(*again));
+    EXPECT_EQ(liveBills().size(), 4);
+}
+
+TEST_F(DatabaseMaintenanceOverTheWire, CompactionKeepsTheRowsAndNeverHandsOutABillIdAgain)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(501, u"PC9"_s)));
+    billing.server.runSql(u"DELETE FROM Billing WHERE bID = 501"_s);
+    const QStringList before = liveBills();
+
+    writeFile(u"ov2004Rep.mdb"_s, "left by an earlier compaction");
+    EXPECT_TRUE(call(u"CompactRepairDatabase"_s).startsWith(FailedStart));
+    EXPECT_EQ(liveBills(), before);
+    ASSERT_TRUE(QFile::remove(folder(u"ov2004Rep.mdb"_s)));
+
+    EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(liveBills(), before);
+
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    EXPECT_EQ(billing.one(u"SELECT MAX(bID) FROM Billing WHERE bCustomer = 'ann'"_s), u"502"_s);
+}
+
+} // namespace
+} // namespace ov::test

@@ -1,0 +1,256 @@
+// Bill lines on a real database file: the credit check at its boundary, the
+// totals that follow each change, and the lines that are not to be touched.
+#include "tests/support/BillingFixture.h"
+
+#include "server/hub/BillLines.h"
+#include "server/hub/LineRefusal.h"
+#include "server/hub/OVWorkstations.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace ov {
+namespace {
+
+using test::BillingFixture;
+using namespace Qt::StringLiterals;
+
+const Currency Step = Currency::fromRaw(1);
+
+// A service of 0.50 a page earning one point a page.
+void addServices(BillingFixture& f)
+{
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        u"INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sTax, sUnit, sPoints) VALUES"
+        " ('print', 2, 'Printing', 5000, 0.2, 'page', 1), ('scan', 3, 'Scanning', 20000, 0, NULL, 0)"_s));
+}
+
+// A stored bill waiting at the desk; each value is SQL (NULL allowed).
+std::int32_t storedBill(BillingFixture& f, const QString& customer, const char* amount, const char* payment,
+                        const char* credit, bool open = true)
+{
+    EXPECT_TRUE(f.db->cnn->executeScript(
+        u"INSERT INTO Billing (bCustomer, bIsBill, bOpen, bAmount, bPayment, bCredit) VALUES ('%1', -1, %2, %3, %4, %5)"_s
+            .arg(customer, open ? u"-1"_s : u"0"_s, QLatin1String(amount), QLatin1String(payment),
+                 QLatin1String(credit))));
+    return static_cast<std::int32_t>(f.count(u"SELECT MAX(bID) FROM Billing"_s));
+}
+
+Variant add(BillingFixture& f, std::int32_t bill, const QString& ws, const QString& customer, Currency rate,
+            double quantity, Variant* code = nullptr)
+{
+    Variant status;
+    return f.hub->lines()->AddService(bill, ws, customer, u"scan"_s, quantity, rate, code, &status);
+}
+
+struct StoredCase {
+    const char* name;
+    // Customers columns (money in ten-thousandths, or NULL).
+    const char* totalPayment;
+    const char* totalAmount;
+    const char* credit;
+    // Billing columns.
+    const char* billAmount;
+    const char* billPayment;
+    const char* billCredit;
+    std::optional<Currency> available; // nullopt: unlimited
+};
+
+// available = cTotalPayment + bPayment + bCredit - cTotalAmount - bAmount, plus
+// cCredit unless it is -2; markers and empty values are no money.
+const StoredCase StoredCases[] = {
+    {"payments cover", "100000", "40000", "0", "10000", "5000", "0", Currency::fromRaw(55000)},
+    {"account credit adds", "0", "0", "30000", "0", "0", "0", Currency::fromWhole(3)},
+    {"bill credit adds", "0", "0", "0", "0", "0", "20000", Currency::fromWhole(2)},
+    {"own-credit marker on the account adds nothing", "50000", "0", "-20000", "0", "0", "0", Currency::fromWhole(5)},
+    {"unlimited marker on the bill is no money", "50000", "0", "0", "0", "0", "-10000", Currency::fromWhole(5)},
+    {"own-credit marker on the bill is no money", "50000", "0", "0", "0", "0", "-20000", Currency::fromWhole(5)},
+    {"empty total leaves only the credit", "NULL", "0", "10000", "0", "0", "0", Currency::fromWhole(1)},
+    {"unlimited account", "0", "90000", "-10000", "0", "0", "0", std::nullopt},
+};
+
+TEST(BillLines, AStoredBillTakesALineUpToTheMoneyAvailableAndNotOneTenThousandthMore)
+{
+    for (const StoredCase& c : StoredCases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        addServices(f);
+        ASSERT_TRUE(f.db->cnn->executeScript(
+            u"INSERT INTO Customers (cID, cPassword, CGroup, cTotalPayment, cTotalAmount, cCredit)"
+            " VALUES ('ann', 'pw', 'Std', %1, %2, %3)"_s.arg(QLatin1String(c.totalPayment),
+                                                              QLatin1String(c.totalAmount), QLatin1String(c.credit))));
+        const std::int32_t bill = storedBill(f, u"ann"_s, c.billAmount, c.billPayment, c.billCredit);
+        const Currency limit = c.available.value_or(Currency::fromWhole(1000000));
+        Variant code = Variant(std::int16_t{77});
+        if (c.available) {
+            EXPECT_EQ(add(f, bill, u"pc1"_s, u"ann"_s, limit + Step, 1, &code), Variant(BillLines::Refused));
+            EXPECT_EQ(code, Variant(LineRefusal::NotEnoughCredit));
+            EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
+        }
+        code = Variant(std::int16_t{77});
+        EXPECT_EQ(add(f, bill, u"pc1"_s, u"ann"_s, limit, 1, &code), Variant(BillLines::Passed));
+        EXPECT_EQ(code, Variant(std::int16_t{77})) << "left as the caller gave it";
+        EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(bill)), limit);
+        EXPECT_EQ(f.money(u"SELECT bUnroundedAmount FROM Billing WHERE bID = %1"_s.arg(bill)), limit);
+    }
+}
+
+// A running session pays from its customer's balance and the bill's credit.
+TEST(BillLines, ARunningSessionTakesALineUpToItsBalanceAndCredit)
+{
+    struct Case {
+        const char* name;
+        double credit;
+        bool unlimited;
+        Currency creditAdded;
+    };
+    const Case cases[] = {{"own credit adds nothing", OVBill::OwnCredit, false, Currency()},
+                          {"credit of the bill adds", 2, false, Currency::fromWhole(2)},
+                          {"unlimited", OVBill::UnlimitedCredit, true, Currency()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        addServices(f);
+        f.openShift();
+        f.addCustomer("ann");
+        f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 5, nullptr, OVBill::NewBillId, c.credit));
+        const auto bill = f.billOf("pc1");
+        const Currency limit =
+            c.unlimited ? Currency::fromWhole(100000) : bill->account().balance() + c.creditAdded;
+        const Currency totalBefore = bill->TotalAmount();
+        Variant code;
+        if (!c.unlimited) {
+            EXPECT_EQ(add(f, bill->BillId(), u"pc1"_s, u"nobody"_s, limit + Step, 1, &code),
+                      Variant(BillLines::Refused));
+            EXPECT_EQ(code, Variant(LineRefusal::NotEnoughCredit));
+        }
+        EXPECT_EQ(add(f, bill->BillId(), u"pc1"_s, u"nobody"_s, limit, 1), Variant(BillLines::Passed));
+        EXPECT_EQ(bill->TotalAmount(), totalBefore + limit) << "the session re-totalled itself";
+        EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(bill->BillId())), 0);
+    }
+}
+
+// The amount the line had comes from the store: a caller's figure cannot buy
+// more than the account holds.
+TEST(BillLines, UpdateServiceCountsTheStoredAmountOfTheLineNotTheCallers)
+{
+    BillingFixture f;
+    addServices(f);
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        u"INSERT INTO Customers (cID, cPassword, CGroup, cTotalPayment, cTotalAmount) VALUES ('ann', 'pw', 'Std', 0, 0)"_s));
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "30000", "0");
+    Currency rate = Currency::fromWhole(3);
+    ASSERT_EQ(add(f, bill, u"pc1"_s, u"ann"_s, rate, 1), Variant(BillLines::Passed));
+    const auto line = static_cast<std::int32_t>(f.count(u"SELECT bdID FROM BillingDetails"_s));
+    const Currency claimed = Currency::fromWhole(100);
+    Variant code, status;
+    EXPECT_EQ(f.hub->lines()->UpdateService(bill, u"pc1"_s, u"ann"_s, line, 1, Currency::fromWhole(3) + Step, claimed,
+                                            0, &code, &status),
+              Variant(BillLines::Refused));
+    EXPECT_EQ(code, Variant(LineRefusal::NotEnoughCredit));
+    EXPECT_EQ(status, Variant(u"Not enough credit or payment!"_s));
+    EXPECT_EQ(f.hub->lines()->UpdateService(bill, u"pc1"_s, u"ann"_s, line, 2, Currency::fromRaw(15000), claimed, 1.5),
+              Variant(BillLines::Passed));
+    EXPECT_EQ(f.money(u"SELECT bdAmount FROM BillingDetails"_s), Currency::fromWhole(3));
+    EXPECT_EQ(f.scalar(u"SELECT bdLoyaltyPoints FROM BillingDetails"_s).asDouble(), 3.0);
+    EXPECT_EQ(f.scalar(u"SELECT bLoyaltyPoints FROM Billing"_s).asDouble(), 3.0);
+}
+
+// What is refused writes nothing and says why.
+TEST(BillLines, RefusedChangesWriteNothing)
+{
+    BillingFixture f;
+    addServices(f);
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5));
+    const std::int32_t running = f.billOf("pc1")->BillId();
+    const std::int32_t open = storedBill(f, u"ann"_s, "0", "0", "0");
+    const std::int32_t closed = storedBill(f, u"ann"_s, "0", "0", "0", false);
+    Currency rate = Currency::fromWhole(1);
+    ASSERT_EQ(add(f, open, u"pc1"_s, u"ann"_s, rate, 1), Variant(BillLines::Passed));
+    const QString lines = u"SELECT COUNT(*) || '/' || SUM(bdAmount) || '/' || SUM(bdServiceQuantity) FROM BillingDetails"_s;
+    const QString before = textOf(f.scalar(lines));
+    const auto openLine = static_cast<std::int32_t>(f.count(u"SELECT bdID FROM BillingDetails WHERE bdBill = %1"_s.arg(open)));
+    const auto useLine = static_cast<std::int32_t>(
+        f.count(u"SELECT bdID FROM BillingDetails WHERE bdServiceType = 1 AND bdBill = %1"_s.arg(running)));
+    auto update = [&](std::int32_t bill, std::int32_t line, double quantity) {
+        Variant code;
+        f.hub->lines()->UpdateService(bill, u"pc1"_s, u"ann"_s, line, quantity, Currency(), Currency(), 0, &code);
+        return code;
+    };
+    auto addTo = [&](std::int32_t bill, const QString& ws, const QString& service, double quantity) {
+        Variant code, status;
+        Currency defaultRate = Currency::fromWhole(-1);
+        f.hub->lines()->AddService(bill, ws, u"ann"_s, service, quantity, defaultRate, &code, &status);
+        return code;
+    };
+    const Variant invalid(LineRefusal::InvalidArgument), notStored(LineRefusal::NotStored);
+    EXPECT_EQ(addTo(closed, u"pc1"_s, u"scan"_s, 1), notStored) << "a closed bill";
+    EXPECT_EQ(addTo(open, u"pc1"_s, u"nothing"_s, 1), notStored) << "an unknown service";
+    EXPECT_EQ(addTo(9999, u"pc1"_s, u"scan"_s, 1), notStored) << "an unknown bill";
+    EXPECT_EQ(addTo(running, u"pc2"_s, u"scan"_s, 1), notStored) << "a workstation not running the bill";
+    EXPECT_EQ(addTo(open, u"pc1"_s, u"scan"_s, -1), invalid) << "a quantity below zero";
+    EXPECT_EQ(update(running, useLine, 500), notStored) << "the computer use of a running session";
+    EXPECT_EQ(update(running, openLine, 1), notStored) << "a line of another bill";
+    EXPECT_EQ(update(open, openLine, -2), invalid);
+    f.hub->lines()->DeleteService(running, useLine, u"pc1"_s);
+    f.hub->lines()->DeleteService(running, openLine, u"pc1"_s);
+    ASSERT_TRUE(f.db->cnn->executeScript(u"UPDATE Billing SET bOpen = 0 WHERE bID = %1"_s.arg(open)));
+    f.hub->lines()->DeleteService(open, openLine, u"pc1"_s);
+    EXPECT_EQ(update(open, openLine, 1), notStored) << "a bill closed meanwhile";
+    EXPECT_EQ(textOf(f.scalar(lines)), before);
+}
+
+TEST(BillLines, DeletingTheLastLineOfAStoredBillLeavesItsTotalsAtZero)
+{
+    BillingFixture f;
+    addServices(f);
+    f.addCustomer("ann", 100);
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "0", "0");
+    Currency rate = Currency::fromWhole(-1);
+    Variant code;
+    ASSERT_EQ(f.hub->lines()->AddService(bill, u"pc1"_s, u"ann"_s, u"print"_s, 3, rate, &code), Variant(BillLines::Passed));
+    EXPECT_EQ(rate, Currency::fromRaw(5000)) << "the default price comes back";
+    Arguments byName{Variant(bill), Variant(u"pc1"_s), Variant(u"ann"_s), Variant(u"print"_s), Variant(1.0),
+                     Variant(Currency::fromWhole(-1))};
+    ASSERT_EQ(f.hub->invoke(u"AddService"_s, CallKind::Method, byName).value(), Variant(BillLines::Passed));
+    EXPECT_EQ(byName[5], Variant(Currency::fromRaw(5000))) << "also for a late-bound caller";
+    f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s)),
+                                  u"pc1"_s);
+    EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromRaw(15000));
+    EXPECT_EQ(textOf(f.scalar(u"SELECT bdServiceType || '/' || bdServiceRate || '/' || bdWsName FROM BillingDetails"_s)),
+              u"2/0.5/pc1"_s);
+    f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT bdID FROM BillingDetails"_s)), u"pc1"_s);
+    EXPECT_EQ(textOf(f.scalar(u"SELECT bAmount || '/' || bUnroundedAmount || '/' || bLoyaltyPoints FROM Billing"_s)),
+              u"0/0/0.0"_s);
+}
+
+TEST(BillLines, GetBillDetailsGivesEightTextColumnsAndOneEmptyRowMore)
+{
+    BillingFixture f;
+    addServices(f);
+    f.addCustomer("ann", 100);
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "0", "0");
+    Currency rate = Currency::fromWhole(2);
+    ASSERT_EQ(add(f, bill, u"pc1"_s, u"ann"_s, rate, 1.5), Variant(BillLines::Passed));
+    Variant count;
+    const Variant details = f.hub->lines()->GetBillDetails(bill, count);
+    EXPECT_EQ(count, Variant(std::int32_t{1}));
+    const VariantArray& cells = details.asArray();
+    EXPECT_EQ(cells.upperBound(1), 7);
+    EXPECT_EQ(cells.upperBound(2), 1);
+    QStringList row, last;
+    for (int column = 0; column <= 7; ++column) {
+        row << textOf(*cells.at({column, 0}));
+        last << textOf(*cells.at({column, 1}));
+    }
+    EXPECT_EQ(row.join(u'|'), u"Scanning|1.5||0|2|3|3|"_s) << "an empty unit is an empty text";
+    EXPECT_EQ(last.join(u""_s), QString());
+}
+
+} // namespace
+} // namespace ov
