@@ -64,6 +64,11 @@ public:
     void LoadOpenBills();
     void RestoreToolbar();
 
+    // Receipts and tickets (console/printing).
+    void PrintBill(std::int32_t billId, double amount, const QString& customer);
+    void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
+                          double credit, double payment, std::int16_t expirationDays);
+
     // The main pane.
     void NodeClick(QTreeWidgetItem* node);
     void ShowStartUpPage();
