@@ -6,6 +6,7 @@
 #include "console/printing/ConsoleFontChooser.h"
 #include "console/printing/ConsolePrinters.h"
 #include "console/printing/PrintSettingsWindows.h"
+#include "console/printing/frmReceipt.h"
 #include "console/shell/ConsoleTestHooks.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,11 @@ protected:
         process.start(QString::fromLatin1(tool), options);
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    // A text box of the loaded receipt window.
+    static QLineEdit* receiptBox(const QString& name)
+    {
+        return PrintSettingsWindows::receipt().findChild<QLineEdit*>(name);
     }
     QString text(const QString& document) const { return pdfTool("pdftotext", document, {u"-layout"_s}); }
 };
