@@ -1,0 +1,30 @@
+#pragma once
+
+#include "console/shell/ToolbarLayout.h"
+
+#include <QDialog>
+
+class QListWidget;
+
+namespace ov::console {
+
+// The toolbar's customize dialog: the items in their order, each shown or not;
+// the operator moves an item up or down and ticks it on or off. Every change
+// is reported at once.
+class ToolbarCustomizeDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Names the items by their captions (a separator is "Separator").
+    ToolbarCustomizeDialog(const std::vector<ToolbarItem>& items, const QStringList& captions, QWidget* owner);
+
+    std::vector<ToolbarItem> arrangement() const;
+    void moveCurrent(int step);
+
+signals:
+    void changed(const std::vector<ToolbarItem>& items);
+
+private:
+    QListWidget* list_;
+};
+
+} // namespace ov::console
