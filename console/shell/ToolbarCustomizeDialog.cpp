@@ -52,6 +52,23 @@ std::vector<ToolbarItem> ToolbarCustomizeDialog::arrangement() const
     return items;
 }
 
+bool ToolbarCustomizeDialog::selectItem(const QString& id)
+{
+    for (int i = 0; i < list_->count(); ++i) {
+        if (list_->item(i)->data(idRole).toString() == id) {
+            list_->setCurrentRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ToolbarCustomizeDialog::toggleCurrent()
+{
+    if (QListWidgetItem* row = list_->currentItem())
+        row->setCheckState(row->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 void ToolbarCustomizeDialog::moveCurrent(int step)
 {
     const int from = list_->currentRow();

@@ -19,6 +19,9 @@ public:
 
     std::vector<ToolbarItem> arrangement() const;
     void moveCurrent(int step);
+    // Makes the item with the id the current one; false when there is none.
+    bool selectItem(const QString& id);
+    void toggleCurrent();
 
 signals:
     void changed(const std::vector<ToolbarItem>& items);

@@ -111,15 +111,12 @@ void frmMain::createStatusBar()
         panels_[i] = new QLabel(this);
         panels_[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
         panels_[i]->installEventFilter(this);
-        if (i == 1)
-            statusBar()->addWidget(panels_[i], 1);
+        // The shift and the messages on the left, the messages taking the spare width.
+        if (i < 2)
+            statusBar()->addWidget(panels_[i], i == 1 ? 1 : 0);
         else
             statusBar()->addPermanentWidget(panels_[i]);
     }
-    // The first panel stands left of the messages, the others right of them.
-    statusBar()->removeWidget(panels_[0]);
-    statusBar()->insertWidget(0, panels_[0]);
-    panels_[0]->show();
     statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
     statusPanel(3)->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
 }

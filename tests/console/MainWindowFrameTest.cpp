@@ -3,6 +3,7 @@
 #include "console/shell/frmMainCaptions.h"
 
 #include <QMenuBar>
+#include <QTest>
 #include <QStatusBar>
 
 using namespace ov;
@@ -109,6 +110,109 @@ TEST_F(MainWindowTest, HiddenMenusAndItemsStayHiddenAtStart)
         EXPECT_TRUE(main.menuItem(QLatin1String(name))->isVisible()) << name;
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+}
+
+TEST_F(MainWindowTest, TheOrderIndicatorBlinksWhileOrdersArePending)
+{
+    frmMain& main = shownMain();
+    QAction* orders = main.toolButton(QStringLiteral("Orders"));
+    EXPECT_TRUE(main.statusPanel(3)->isVisibleTo(&main));
+    EXPECT_TRUE(main.statusPanel(4)->isVisibleTo(&main));
+    EXPECT_FALSE(main.tmrOrder().isActive());
+    EXPECT_FALSE(orders->isVisible());
+
+    main.UpdateOrders(2);
+    EXPECT_EQ(main.tmrOrder().interval(), 600);
+    for (const bool shown : {false, true, false}) {
+        EXPECT_TRUE(waitFor([&] { return main.statusPanel(3)->isVisibleTo(&main) == shown; }, 3000)) << shown;
+        EXPECT_TRUE(main.statusPanel(4)->isVisibleTo(&main));
+        EXPECT_TRUE(orders->isVisible());
+    }
+
+    main.UpdateOrders(0);
+    EXPECT_FALSE(main.tmrOrder().isActive());
+    EXPECT_FALSE(main.statusPanel(3)->isVisibleTo(&main));
+    EXPECT_FALSE(main.statusPanel(4)->isVisibleTo(&main));
+    EXPECT_FALSE(orders->isVisible());
+}
+
+TEST_F(MainWindowTest, OnlyTheOrderPanelsOpenTheOrderList)
+{
+    frmMain& main = shownMain();
+    int opened = 0;
+    QObject::connect(&main, &frmMain::ordersRequested, [&] { ++opened; });
+    for (int panel = 1; panel <= 6; ++panel) {
+        const int before = opened;
+        QTest::mouseClick(main.statusPanel(panel), Qt::LeftButton);
+        EXPECT_EQ(opened - before, panel == 3 || panel == 4 ? 1 : 0) << panel;
+    }
+}
+
+struct PaneToggleCase {
+    const char* name;
+    bool openBills, newCard;
+    const char* item;
+    enum { OnUpperBar, ThirdBelow, Unchanged } lowerBar;
+    const char* setting;
+    const char* stored;
+};
+
+class PaneToggles : public MainWindowTest, public testing::WithParamInterface<PaneToggleCase> {};
+
+TEST_P(PaneToggles, MoveTheLowerBarAndStoreTheFlagAtOnce)
+{
+    const PaneToggleCase& c = GetParam();
+    RegistryModule::SaveRegSetting(QStringLiteral("Settings"), QStringLiteral("OpenBillsVisible"), c.openBills ? QStringLiteral("True") : QStringLiteral("False"));
+    RegistryModule::SaveRegSetting(QStringLiteral("Settings"), QStringLiteral("NewCardVisible"), c.newCard ? QStringLiteral("True") : QStringLiteral("False"));
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return !main.firstActivationPending(); }, 5000));
+    const float upper = main.splitter2Top();
+    const float lower = main.splitter3Top();
+    const float column = main.splitterBar(1)->height() * 1440.0f / static_cast<float>(main.logicalDpiY());
+    main.menuItem(QLatin1String(c.item))->trigger();
+    EXPECT_EQ(main.splitter2Top(), upper);
+    switch (c.lowerBar) {
+    case PaneToggleCase::OnUpperBar:
+        EXPECT_EQ(main.splitter3Top(), upper);
+        break;
+    case PaneToggleCase::ThirdBelow:
+        EXPECT_NEAR(main.splitter3Top(), upper + column / 3, 15);
+        break;
+    case PaneToggleCase::Unchanged:
+        EXPECT_EQ(main.splitter3Top(), lower);
+        break;
+    }
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QLatin1String(c.setting)), QLatin1String(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, PaneToggles,
+    testing::Values(
+        PaneToggleCase{"HidingOpenBillsPutsTheLowerBarOnTheUpper", true, true, "mnuViewOpenBills", PaneToggleCase::OnUpperBar, "OpenBillsVisible", "False"},
+        PaneToggleCase{"ShowingOpenBillsWithTicketsPutsItAThirdLower", false, true, "mnuViewOpenBills", PaneToggleCase::ThirdBelow, "OpenBillsVisible", "True"},
+        PaneToggleCase{"ShowingOpenBillsWithoutTicketsMovesNothing", false, false, "mnuViewOpenBills", PaneToggleCase::Unchanged, "OpenBillsVisible", "True"},
+        PaneToggleCase{"TicketsWithOpenBillsHiddenMovesNothing", false, true, "mnuViewNewCard", PaneToggleCase::Unchanged, "NewCardVisible", "False"},
+        PaneToggleCase{"TicketsWithOpenBillsShownPutsItAThirdLower", true, false, "mnuViewNewCard", PaneToggleCase::ThirdBelow, "NewCardVisible", "True"}),
+    [](const testing::TestParamInfo<PaneToggleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, TheBarSwitchesLayTheWindowOutAgain)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return !main.firstActivationPending(); }, 5000));
+    QWidget* column = main.findChild<QWidget*>(QStringLiteral("pcCustom"));
+    QWidget* header = main.findChild<QWidget*>(QStringLiteral("lblBack"));
+    const int columnHeight = column->height();
+    const QPoint headerAt = header->mapTo(&main, QPoint());
+    main.menuItem(QStringLiteral("mnuViewStatusBar"))->trigger();
+    EXPECT_TRUE(main.statusBar()->isHidden());
+    EXPECT_GT(column->height(), columnHeight);
+    main.menuItem(QStringLiteral("mnuViewToolbar"))->trigger();
+    EXPECT_TRUE(main.tbToolBar()->isHidden());
+    EXPECT_LT(header->mapTo(&main, QPoint()).y(), headerAt.y());
+    main.menuItem(QStringLiteral("mnuViewToolbar"))->trigger();
+    main.menuItem(QStringLiteral("mnuViewStatusBar"))->trigger();
+    EXPECT_EQ(column->height(), columnHeight);
+    EXPECT_EQ(header->mapTo(&main, QPoint()), headerAt);
 }
 
 } // namespace
