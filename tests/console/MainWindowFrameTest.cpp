@@ -1,9 +1,14 @@
 #include "MainWindowTestSupport.h"
 
+#include "console/shell/frmAbout.h"
 #include "console/shell/frmMainCaptions.h"
 
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 using namespace ov;
@@ -213,6 +218,88 @@ TEST_F(MainWindowTest, TheBarSwitchesLayTheWindowOutAgain)
     main.menuItem(QStringLiteral("mnuViewStatusBar"))->trigger();
     EXPECT_EQ(column->height(), columnHeight);
     EXPECT_EQ(header->mapTo(&main, QPoint()), headerAt);
+}
+
+struct DragCase {
+    const char* name;
+    int bar;
+    int pointer;        // pixels from the bar's origin along its axis; 0 with no move
+    bool moves;
+    int indicatorTwips; // the indicator's place while held, 0 for the far side's limit
+    float landsAt;      // the bar's position after the release, in twips; 0 for W - 1000
+};
+
+class SplitterDrags : public MainWindowTest, public testing::WithParamInterface<DragCase> {};
+
+// The indicator follows the pointer within 100 twips of the window's sides; the
+// release lays the window out with the indicator's place, clamped.
+TEST_P(SplitterDrags, TheIndicatorStopsAtTheLimitsAndTheReleaseLaysOut)
+{
+    const DragCase& c = GetParam();
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return !main.firstActivationPending(); }, 5000));
+    const float before[] = {main.splitterLeft(), main.splitter2Top(), main.splitter3Top()};
+    QWidget* bar = main.splitterBar(c.bar);
+    QWidget* indicator = main.dragIndicator(c.bar);
+    const bool vertical = c.bar == 1;
+    const auto twips = [&](int pixels) { return pixels * 1440.0 / main.logicalDpiX(); };
+    const float outer = static_cast<float>(twips(vertical ? main.frameGeometry().width() : main.frameGeometry().height()));
+    const QPoint clientOrigin = main.centralWidget()->mapTo(&main, QPoint()) - main.centralWidget()->pos() +
+                                QPoint(0, main.menuBar()->height());
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(indicator->isVisible());
+    if (c.moves) {
+        QMouseEvent move(QEvent::MouseMove, vertical ? QPointF(c.pointer, 2) : QPointF(2, c.pointer), bar->mapToGlobal(QPointF()),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        const QPoint at = indicator->mapTo(&main, QPoint()) - clientOrigin;
+        const float expected = c.indicatorTwips ? static_cast<float>(c.indicatorTwips) : outer - 100;
+        EXPECT_NEAR(twips(vertical ? at.x() : at.y()), expected, 16);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(indicator->isVisible());
+    const float after[] = {main.splitterLeft(), main.splitter2Top(), main.splitter3Top()};
+    const float expected = c.landsAt ? c.landsAt : outer - 1000;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(after[i], i == c.bar - 1 ? expected : before[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, SplitterDrags,
+    testing::Values(DragCase{"VerticalToTheFarLeft", 1, -5000, true, 100, 1000},
+                    DragCase{"VerticalToTheFarRight", 1, 5000, true, 0, 0},
+                    DragCase{"UpperToTheTop", 2, -5000, true, 100, 1500},
+                    DragCase{"LowerAHundredPixelsUp", 3, -100, true, 4920 - 1500, 4920 - 1500},
+                    DragCase{"ReleaseWithoutAMove", 1, 0, false, 0, 2520}),
+    [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, HelpAboutIsModalAndOwnedByTheMainWindow)
+{
+    frmMain& main = shownMain();
+    bool aboutShown = false;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, &main, [&] {
+        auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        aboutShown = true;
+        owner = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    main.menuItem(QStringLiteral("mnuHelpAbout"))->trigger();
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(owner, &main);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(endedWith);
+}
+
+TEST_F(MainWindowTest, FileExitUnloadsTheWindowAndEndsTheConsole)
+{
+    frmMain& main = shownMain();
+    main.menuItem(QStringLiteral("mnuFileClose"))->trigger();
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("PaneHorizontal")), QStringLiteral("2520"));
 }
 
 } // namespace
