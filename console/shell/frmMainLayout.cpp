@@ -143,6 +143,11 @@ void frmMain::resizeHandling()
 {
     if (isMinimized())
         return;
+    // A window sized from outside below its least size goes back to it.
+    if (width() < minimumWidth() || height() < minimumHeight()) {
+        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+        return;
+    }
     SizeControls(splitterLeft_, splitter2Top_, splitter3Top_);
 }
 
