@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTreeWidgetItemIterator>
 
@@ -56,6 +58,8 @@ QJsonObject describeMain(frmMain* main)
             {u"openBills"_s, main->pcOpenBills()->isVisible()},
             {u"newCard"_s, main->pcNewCard()->isVisible()},
             {u"browser"_s, main->ovBrowser()->isVisible()},
+            {u"pagesShown"_s, main->ovBrowser()->hasDocument() && main->wbOpenBills()->hasDocument() &&
+                                  main->wbNewCard()->hasDocument()},
             {u"panel1"_s, main->statusPanel(1)->text()},
             {u"panel2"_s, main->statusPanel(2)->text()},
             {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())}};
@@ -104,6 +108,18 @@ void customize(const QList<QByteArray>& words)
         dialog->moveCurrent(1);
     else if (words[2] == "toggle")
         dialog->toggleCurrent();
+}
+
+// The window that has the operator's attention as the screen shows it; "shot" and the path when saved.
+void saveShot(const QString& path)
+{
+    QWidget* window = attentionWindow();
+    if (!window)
+        window = ConsoleWindows::existingMain();
+    const bool saved = window && window->screen() && window->screen()->grabWindow(window->winId()).save(path);
+    const QByteArray line = "shot " + (saved ? path.toUtf8() : QByteArray("failed")) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -157,6 +173,8 @@ void ConsoleTestHooks::run(const QByteArray& command)
         chooseMenu(command.mid(5));
     } else if (command.startsWith("customize ")) {
         customize(command.split(' '));
+    } else if (command.startsWith("shot ")) {
+        saveShot(QString::fromUtf8(command.mid(5)));
     } else if (command == "close") {
         if (QWidget* window = attentionWindow())
             window->close();

@@ -14,6 +14,7 @@ namespace ov::console {
 //   close          presses the close box of that window
 //   menu NAME      chooses the main window's menu entry NAME
 //   customize ID up|down|toggle   moves or ticks an item in the open toolbar customize dialog
+//   shot <path>    saves that window (else the main window) as the screen shows it; answers "shot <path>"
 class ConsoleTestHooks : public QObject {
     Q_OBJECT
 public:

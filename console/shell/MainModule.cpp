@@ -124,6 +124,9 @@ MainModule::Outcome MainModule::Main()
     frmMain& main = ConsoleWindows::main();
     main.UpdateShift(true);
     main.show();
+    // Shown, the window is the active one, as the operator expects after the logon.
+    main.raise();
+    main.activateWindow();
     main.RestoreToolbar();
     for (const QString& option : {u"DefaultUser"_s, u"CloseAppOnLogon"_s})
         hubCall(u"getOption"_s, {Variant(option)});

@@ -125,6 +125,21 @@ bool ConsoleUnderTest::waitForState(const std::function<bool(const QJsonObject&)
     return false;
 }
 
+bool ConsoleUnderTest::screenshot(const QString& path, int timeoutMs)
+{
+    if (!running())
+        return false;
+    send("shot " + path.toUtf8());
+    const QByteArray answer = "shot " + path.toUtf8() + '\n';
+    return runEventsUntil(
+        [&] {
+            output_ += process_.readAllStandardOutput();
+            return output_.indexOf(answer, read_) >= 0 || !running();
+        },
+        timeoutMs) &&
+           output_.indexOf(answer, read_) >= 0;
+}
+
 bool ConsoleUnderTest::waitForExit(int timeoutMs)
 {
     if (running())

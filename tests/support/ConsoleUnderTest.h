@@ -33,6 +33,9 @@ public:
     bool waitForState(const std::function<bool(const QJsonObject&)>& condition, int timeoutMs = WaitMs);
     QJsonObject lastState;
 
+    // Saves the window in front as the screen shows it; false when the console could not.
+    bool screenshot(const QString& path, int timeoutMs = WaitMs);
+
     bool waitForExit(int timeoutMs = WaitMs);
     // Ends the console at once (SIGKILL), without its unload.
     bool killHard();
