@@ -117,6 +117,28 @@ TEST_F(MainWindowTest, HiddenMenusAndItemsStayHiddenAtStart)
     EXPECT_TRUE(main.menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
 }
 
+TEST_F(MainWindowTest, TheToolbarTimerRestoresAStoredArrangementOrLeavesTheDesign)
+{
+    const QString designed = ToolbarLayout::toText(ToolbarLayout::designed());
+    const QString customised = QStringLiteral("Shift:1,SendMessage:0");
+    const struct {
+        const char* stored; // null: no value
+        QString arrangement;
+    } cases[] = {{nullptr, designed},
+                 {"Shift:1,,SendMessage:0", designed},
+                 {"Shift:1,Unknown:1", designed},
+                 {"Shift:1,SendMessage:0", ToolbarLayout::toText(*ToolbarLayout::fromText(customised))}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            RegistryModule::SaveRegSetting(QStringLiteral("Toolbar"), QStringLiteral("tb"), QLatin1String(c.stored));
+        frmMain& main = shownMain();
+        main.RestoreToolbar();
+        runFor(100); // the timer's 1 ms has passed: what it does is done
+        EXPECT_EQ(ToolbarLayout::toText(main.toolbarArrangement()), c.arrangement) << (c.stored ? c.stored : "none");
+        ConsoleWindows::destroyAll();
+    }
+}
+
 TEST_F(MainWindowTest, TheOrderIndicatorBlinksWhileOrdersArePending)
 {
     frmMain& main = shownMain();
