@@ -3,6 +3,7 @@
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/StatusListView.h"
+#include "console/shell/ToolbarCustomizeDialog.h"
 #include "console/shell/frmMain.h"
 
 #include <QApplication>
@@ -60,7 +61,8 @@ QJsonObject describeMain(frmMain* main)
             {u"pagesShown"_s, main->ovBrowser()->hasDocument() && main->wbOpenBills()->hasDocument() &&
                                   main->wbNewCard()->hasDocument()},
             {u"panel1"_s, main->statusPanel(1)->text()},
-            {u"panel2"_s, main->statusPanel(2)->text()}};
+            {u"panel2"_s, main->statusPanel(2)->text()},
+            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())}};
 }
 
 QByteArray stateLine()
@@ -85,6 +87,27 @@ void pressKey(int key)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+}
+
+void chooseMenu(const QByteArray& name)
+{
+    if (frmMain* main = ConsoleWindows::existingMain()) {
+        if (QAction* item = main->menuItem(QString::fromLatin1(name)))
+            item->trigger();
+    }
+}
+
+void customize(const QList<QByteArray>& words)
+{
+    auto* dialog = qobject_cast<ToolbarCustomizeDialog*>(attentionWindow());
+    if (!dialog || words.size() != 3 || !dialog->selectItem(QString::fromLatin1(words[1])))
+        return;
+    if (words[2] == "up")
+        dialog->moveCurrent(-1);
+    else if (words[2] == "down")
+        dialog->moveCurrent(1);
+    else if (words[2] == "toggle")
+        dialog->toggleCurrent();
 }
 
 // The window that has the operator's attention as the screen shows it; "shot" and the path when saved.
@@ -146,6 +169,10 @@ void ConsoleTestHooks::run(const QByteArray& command)
         pressKey(Qt::Key_Return);
     } else if (command == "key Escape") {
         pressKey(Qt::Key_Escape);
+    } else if (command.startsWith("menu ")) {
+        chooseMenu(command.mid(5));
+    } else if (command.startsWith("customize ")) {
+        customize(command.split(' '));
     } else if (command.startsWith("shot ")) {
         saveShot(QString::fromUtf8(command.mid(5)));
     } else if (command == "close") {

@@ -12,6 +12,8 @@ namespace ov::console {
 //   state          prints "state " and a JSON object: the visible windows and the main window's parts
 //   key Return     presses a key (Return, Escape) in the window that has the operator's attention
 //   close          presses the close box of that window
+//   menu NAME      chooses the main window's menu entry NAME
+//   customize ID up|down|toggle   moves or ticks an item in the open toolbar customize dialog
 //   shot <path>    saves that window (else the main window) as the screen shows it; answers "shot <path>"
 class ConsoleTestHooks : public QObject {
     Q_OBJECT

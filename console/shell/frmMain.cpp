@@ -1,55 +1,35 @@
 #include "console/shell/frmMain.h"
 
-#include "common/settings/ChangeLang.h"
-#include "console/dialogs/DialogGeometry.h"
-#include "console/shell/ConsoleWindows.h"
+#include "console/shell/SplitterBar.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/frmAbout.h"
 
-#include <QMenuBar>
+#include <QDateTime>
+#include <QFrame>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace ov::console {
 namespace {
 
-using ChangeLang::GetText;
-
-struct ToolButton {
-    const char* key;
-    std::int16_t number;
-    const char* text;
-};
-
-constexpr ToolButton toolButtons[] = {
-    {"Logon User", 225, "Logon Member"},      {"LogonVisitor", 224, "Logon Visitor"},
-    {"LogoffAndEnable", 321, "Logoff-Enable"}, {"LogoffAndDisable", 303, "Logoff-Disable"},
-    {"Customers", 304, "New Customer"},       {"SendMessage", 231, "Send Message"},
-    {"Shift", 306, "New Shift"},              {"ShiftClose", 258, "Close Shift"},
-    {"CleanUp", 0, "Clean Up"},               {"Orders", 309, "View Orders"}};
-
-struct MenuItem {
-    const char* name;
-    std::int16_t number;
-    const char* text;
-};
-
-constexpr MenuItem workstationItems[] = {
-    {"mnuWorkstationLogonVisitor", 224, "Logon Visitor"},
-    {"mnuWorkstationLogon", 225, "Logon Member"},
-    {"mnuWorkstationLogoff", 228, "Log Off"},
-    {"mnuWorkstationEnable", 229, "Enable"},
-    {"mnuWorkstationDisable", 230, "Disable"},
-    {"mnuWorkstationSendMessage", 231, "Send Message"},
-    {"mnuWorkstationEditBill", 5025, "Edit Bill"},
-    {"mnuWorkstationService", 5022, "Add Service"},
-    {"mnuWorkstationEnableCtrlAltDel", 238, "Enable CtrlAltDel"},
-    {"mnuWorkstationDisableCtrlAltDel", 239, "Disable CtrlAltDel"},
-    {"mnuWorkstationRestart", 241, "Restart"},
-    {"mnuWorkstationShutdown", 242, "Shutdown"}};
-
 constexpr int panelCount = 6;
+
+QLabel* captionLabel(QWidget* pane)
+{
+    auto* label = new QLabel(pane);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAutoFillBackground(true);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Dark));
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::HighlightedText));
+    label->setPalette(colours);
+    return label;
+}
 
 } // namespace
 
@@ -58,9 +38,15 @@ frmMain::frmMain()
     setObjectName(QStringLiteral("frmMain"));
     createParts();
     orderTimer_.setInterval(600);
-    connect(&orderTimer_, &QTimer::timeout, this, [this] { statusPanel(3)->setVisible(!statusPanel(3)->isVisible()); });
+    connect(&orderTimer_, &QTimer::timeout, this, [this] { statusPanel(3)->setVisible(!statusPanel(3)->isVisibleTo(this)); });
     toolBarTimer_.setInterval(1);
     toolBarTimer_.setSingleShot(true);
+    connect(&toolBarTimer_, &QTimer::timeout, this, &frmMain::restoreSavedToolbar);
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, &frmMain::showClock);
+    clockTimer_.start();
+    showClock();
+    connectCommands();
 }
 
 frmMain::~frmMain() = default;
@@ -68,65 +54,41 @@ frmMain::~frmMain() = default;
 void frmMain::createParts()
 {
     createMenus();
+    viewNewCard_ = menuItem(QStringLiteral("mnuViewNewCard"));
+    viewOpenBills_ = menuItem(QStringLiteral("mnuViewOpenBills"));
+    for (std::size_t i = 0; i < viewModes_.size(); ++i)
+        viewModes_[i] = menuItem(QStringLiteral("mnuListViewMode%1").arg(i));
     createToolBar();
     createStatusBar();
     auto* centre = new QWidget(this);
     centre->setObjectName(QStringLiteral("centre"));
     setCentralWidget(centre);
-    createLeftColumn()->setParent(centre);
-    createMainPane()->setParent(centre);
-}
-
-QAction* frmMain::addMenuItem(QMenu* menu, const QString& name, std::int16_t number, const QString& text)
-{
-    QAction* item = menu->addAction(GetText(number, text));
-    item->setObjectName(name);
-    return item;
-}
-
-void frmMain::createMenus()
-{
-    QMenu* file = menuBar()->addMenu(GetText(150, QStringLiteral("File")));
-    connect(addMenuItem(file, QStringLiteral("mnuFileClose"), 151, QStringLiteral("Exit")), &QAction::triggered, this,
-            &QWidget::close);
-    QMenu* view = menuBar()->addMenu(GetText(152, QStringLiteral("View")));
-    viewNewCard_ = addMenuItem(view, QStringLiteral("mnuViewNewCard"), 153, QStringLiteral("View Customer Tickets Pane"));
-    viewOpenBills_ = addMenuItem(view, QStringLiteral("mnuViewOpenBills"), 154, QStringLiteral("Open Bills Pane"));
-    viewNewCard_->setCheckable(true);
-    viewOpenBills_->setCheckable(true);
-    view->addSeparator();
-    const std::array<std::pair<std::int16_t, const char*>, 4> modes = {
-        {{268, "Large Icons"}, {269, "Small Icons"}, {270, "List"}, {5014, "Details"}}};
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-        viewModes_[i] = addMenuItem(view, QStringLiteral("mnuListViewMode%1").arg(i), modes[i].first,
-                                    QString::fromLatin1(modes[i].second));
-        viewModes_[i]->setCheckable(true);
-    }
-    QMenu* workstation = menuBar()->addMenu(GetText(2041, QStringLiteral("Workstation")));
-    workstation->setObjectName(QStringLiteral("mnuWorkstation"));
-    for (const MenuItem& item : workstationItems)
-        addMenuItem(workstation, QString::fromLatin1(item.name), item.number, QString::fromLatin1(item.text));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
-    connect(addMenuItem(help, QStringLiteral("mnuHelpAbout"), 410, QStringLiteral("About Orvane")), &QAction::triggered,
-            this, [this] { (new frmAbout(this))->showAbout(); });
-}
-
-QAction* frmMain::menuItem(const QString& name) const
-{
-    return findChild<QAction*>(name);
+    createSplitters(centre);
+    createLeftColumn(centre);
+    createMainPane(centre);
+    createLayoutParts(centre);
+    for (QWidget* indicator : indicators_)
+        indicator->raise();
 }
 
 void frmMain::createToolBar()
 {
     toolBar_ = addToolBar(QStringLiteral("tbToolBar"));
     toolBar_->setObjectName(QStringLiteral("tbToolBar"));
-    for (const ToolButton& button : toolButtons) {
-        const QString text = QString::fromLatin1(button.text);
-        QAction* action = toolBar_->addAction(button.number ? GetText(button.number, text) : text);
-        action->setObjectName(QString::fromLatin1(button.key));
-        action->setData(QString::fromLatin1(button.key));
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolbarButton& button : ToolbarLayout::design()) {
+        auto* action = new QAction(QString::fromLatin1(button.caption), toolBar_);
+        action->setSeparator(button.separator);
+        action->setData(ToolbarLayout::idOf(button));
+        if (*button.key)
+            action->setObjectName(QString::fromLatin1(button.key));
+        if (!button.separator)
+            action->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        action->setVisible(button.shownAtStart);
+        toolBar_->addAction(action);
+        designedButtons_[static_cast<std::size_t>(button.position - 1)] = action;
     }
-    toolButton(QStringLiteral("Orders"))->setVisible(false);
 }
 
 QAction* frmMain::toolButton(const QString& key) const
@@ -138,97 +100,151 @@ QAction* frmMain::toolButton(const QString& key) const
     return nullptr;
 }
 
-void frmMain::createStatusBar()
+QAction* frmMain::toolButtonAt(int position) const
 {
-    const std::array<QString, panelCount> texts = {
-        GetText(216, QStringLiteral("No Active Shift")), QString(), QStringLiteral("View all Order Requests"),
-        QStringLiteral("Order Request"), QString(), QString()};
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        panels_[i] = new QLabel(texts[i], this);
-        panels_[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
-        statusBar()->addWidget(panels_[i], i == 1 ? 1 : 0);
-    }
-    statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
-    statusPanel(3)->setVisible(false);
-    statusPanel(4)->setVisible(false);
+    return position >= 1 && position <= 16 ? designedButtons_[static_cast<std::size_t>(position - 1)] : nullptr;
 }
 
-QWidget* frmMain::createLeftColumn()
+void frmMain::createStatusBar()
 {
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("leftColumn"));
-    treePane_ = new QWidget(column);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
+        panels_[i]->installEventFilter(this);
+        // The shift and the messages on the left, the messages taking the spare width.
+        if (i < 2)
+            statusBar()->addWidget(panels_[i], i == 1 ? 1 : 0);
+        else
+            statusBar()->addPermanentWidget(panels_[i]);
+    }
+    statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
+    statusPanel(3)->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+}
+
+void frmMain::showClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    statusPanel(5)->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    statusPanel(6)->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == statusPanel(3) || watched == statusPanel(4)))
+        emit ordersRequested();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The menu commands this window handles itself; the others are wired by the
+// windows they open.
+void frmMain::connectCommands()
+{
+    connect(menuItem(QStringLiteral("mnuFileClose")), &QAction::triggered, this, &QWidget::close);
+    connect(menuItem(QStringLiteral("mnuHelpAbout")), &QAction::triggered, this, [this] {
+        frmAbout about(this);
+        about.showAbout();
+    });
+    connect(viewNewCard_, &QAction::triggered, this, &frmMain::toggleNewCard);
+    connect(viewOpenBills_, &QAction::triggered, this, &frmMain::toggleOpenBills);
+    connect(menuItem(QStringLiteral("mnuViewToolbar")), &QAction::triggered, this,
+            [this](bool checked) { toggleBar(toolBar_, checked); });
+    connect(menuItem(QStringLiteral("mnuViewStatusBar")), &QAction::triggered, this,
+            [this](bool checked) { toggleBar(statusBar(), checked); });
+    connect(menuItem(QStringLiteral("mnuToolbarCustomize")), &QAction::triggered, this, &frmMain::customizeToolbar);
+    connectPrintCommands();
+}
+
+// The bars lie beneath the panes; their indicators above everything.
+void frmMain::createSplitters(QWidget* centre)
+{
+    const std::array<Qt::Orientation, 3> orientations = {Qt::Vertical, Qt::Horizontal, Qt::Horizontal};
+    for (std::size_t i = 0; i < bars_.size(); ++i) {
+        const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+        bars_[i] = new SplitterBar(orientations[i], centre);
+        bars_[i]->setObjectName(QStringLiteral("imgSplitter") + suffix);
+        indicators_[i] = new QWidget(centre);
+        indicators_[i]->setObjectName(QStringLiteral("picSplitter") + suffix);
+        indicators_[i]->setAutoFillBackground(true);
+        QPalette grey = indicators_[i]->palette();
+        grey.setColor(QPalette::Window, QColor(128, 128, 128));
+        indicators_[i]->setPalette(grey);
+        indicators_[i]->hide();
+        const int bar = static_cast<int>(i) + 1;
+        connect(bars_[i], &SplitterBar::pressed, this, [this, bar] { startDrag(bar); });
+        connect(bars_[i], &SplitterBar::moved, this, [this, bar](QPoint pointer) { dragTo(bar, pointer); });
+        connect(bars_[i], &SplitterBar::released, this, [this, bar] { endDrag(bar); });
+    }
+}
+
+QWidget* frmMain::splitterBar(int number) const
+{
+    return bars_.at(static_cast<std::size_t>(number - 1));
+}
+
+QWidget* frmMain::dragIndicator(int number) const
+{
+    return indicators_.at(static_cast<std::size_t>(number - 1));
+}
+
+void frmMain::createLeftColumn(QWidget* centre)
+{
+    treePane_ = new QWidget(centre);
     treePane_->setObjectName(QStringLiteral("pcTreeView"));
     tree_ = new QTreeWidget(treePane_);
     tree_->setObjectName(QStringLiteral("tvTreeView"));
     tree_->setHeaderHidden(true);
-    (new QVBoxLayout(treePane_))->addWidget(tree_);
-    treePane_->layout()->setContentsMargins(0, 0, 0, 0);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
     connect(tree_, &QTreeWidget::itemCollapsed, this, &frmMain::Collapse);
 
-    const auto pane = [column](const QString& name, QLabel*& label, PageView*& view) {
-        auto* holder = new QWidget(column);
+    const auto pane = [centre](const QString& name, QLabel*& label, PageView*& view) {
+        auto* holder = new QFrame(centre);
         holder->setObjectName(name);
-        label = new QLabel(holder);
+        holder->setFrameShape(QFrame::Box);
+        label = captionLabel(holder);
         view = new PageView({}, holder);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(label);
-        layout->addWidget(view, 1);
         return holder;
     };
     openBillsPane_ = pane(QStringLiteral("pcOpenBills"), lblOpenBills_, wbOpenBills_);
     newCardPane_ = pane(QStringLiteral("pcNewCard"), lblNewCard_, wbNewCard_);
+    lblOpenBills_->setObjectName(QStringLiteral("lblOpenBills"));
+    lblNewCard_->setObjectName(QStringLiteral("lblNewCard"));
     wbOpenBills_->setObjectName(QStringLiteral("wbOpenBills"));
     wbNewCard_->setObjectName(QStringLiteral("wbNewCard"));
-    return column;
 }
 
-QWidget* frmMain::createMainPane()
+void frmMain::createMainPane(QWidget* centre)
 {
-    mainPane_ = new QWidget;
+    mainPane_ = new QWidget(centre);
     mainPane_->setObjectName(QStringLiteral("pcCustom"));
-    auto* band = new QWidget(mainPane_);
-    pcIcon_ = new QLabel(band);
-    pcIcon_->setObjectName(QStringLiteral("pcIcon"));
-    lblMain_ = new QLabel(band);
-    lblMain_->setObjectName(QStringLiteral("lblMain"));
-    auto* bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(4, 2, 4, 2);
-    bandLayout->addWidget(pcIcon_);
-    bandLayout->addWidget(lblMain_, 1);
     list_ = new StatusListView(mainPane_);
     ovBrowser_ = new PageView({}, mainPane_);
     ovBrowser_->setObjectName(QStringLiteral("ovBrowser"));
-    auto* layout = new QVBoxLayout(mainPane_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(band);
-    layout->addWidget(list_, 1);
-    layout->addWidget(ovBrowser_, 1);
     // Whatever page completes in the main pane, the workstation list gives way to it.
     connect(ovBrowser_, &PageView::loaded, list_, &QWidget::hide);
-    return mainPane_;
 }
 
-// The panes from the three bar positions (twips in the client area).
-void frmMain::SizeControls(int x, int y2, int y3)
+// The dividing line under the toolbar and the header strip with its picture and title.
+void frmMain::createLayoutParts(QWidget* centre)
 {
-    QWidget* centre = centralWidget();
-    const int width = centre->width();
-    const int height = centre->height();
-    const int bar = px(60);
-    const int left = std::clamp(px(x), 0, width);
-    int split2 = std::clamp(px(y2), 0, height);
-    int split3 = std::clamp(px(y3), split2, height);
-    const int treeBottom = OpenBillsVisible ? split2 : (NewCardVisible ? split3 : height);
-    treePane_->parentWidget()->setGeometry(0, 0, left, height);
-    treePane_->setGeometry(0, 0, left, treeBottom);
-    openBillsPane_->setGeometry(0, split2 + bar, left, std::max(0, (NewCardVisible ? split3 : height) - split2 - bar));
-    newCardPane_->setGeometry(0, split3 + bar, left, std::max(0, height - split3 - bar));
-    mainPane_->setGeometry(left + bar, 0, std::max(0, width - left - bar), height);
+    auto* line = new QFrame(centre);
+    line->setObjectName(QStringLiteral("frmToolbar"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    frmToolbar_ = line;
+    lblBack_ = new QLabel(centre);
+    lblBack_->setObjectName(QStringLiteral("lblBack"));
+    lblBack_->setAutoFillBackground(true);
+    QPalette shadow = lblBack_->palette();
+    shadow.setColor(QPalette::Window, shadow.color(QPalette::Dark));
+    lblBack_->setPalette(shadow);
+    pcIcon_ = new QLabel(centre);
+    pcIcon_->setObjectName(QStringLiteral("pcIcon"));
+    lblMain_ = new QLabel(centre);
+    lblMain_->setObjectName(QStringLiteral("lblMain"));
+    QFont title(QStringLiteral("Arial"));
+    title.setPointSizeF(11.25);
+    title.setBold(true);
+    lblMain_->setFont(title);
 }
 
 qreal frmMain::dpi() const
@@ -236,9 +252,15 @@ qreal frmMain::dpi() const
     return logicalDpiX();
 }
 
-int frmMain::px(int twips) const
+// The one conversion between the layout's twips and the screen's pixels.
+int frmMain::px(float twips) const
 {
-    return twipsToPixels(twips, dpi());
+    return qRound(twips * dpi() / 1440.0);
+}
+
+float frmMain::twipsOf(int pixels) const
+{
+    return static_cast<float>(pixels * 1440.0 / dpi());
 }
 
 int frmMain::twipsFromPixels(int pixels) const

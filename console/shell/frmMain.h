@@ -1,9 +1,12 @@
 #pragma once
 
 #include "console/shell/PageView.h"
+#include "console/shell/SizeControls.h"
+#include "console/shell/ToolbarLayout.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMainWindow>
 #include <QTimer>
 #include <QToolBar>
@@ -11,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace ov::console {
 
+class SplitterBar;
 class StatusListView;
 
 // The operator's main window: navigation tree, the open-bills and tickets
@@ -45,7 +50,8 @@ public:
     // Shell routines.
     void LoadTreeView();
     QString AuthString() const;
-    void SizeControls(int x, int y2, int y3);
+    // Lays the window out from the three bar positions, which it may change.
+    void SizeControls(float x, float y2, float y3);
 
     // What the callbacks and start-up reach.
     void UpdateShift(bool flag);
@@ -77,6 +83,10 @@ public:
     // Parts of the window.
     QToolBar* tbToolBar() const { return toolBar_; }
     QAction* toolButton(const QString& key) const;
+    // The button or separator at its designed position (1 to 16).
+    QAction* toolButtonAt(int position) const;
+    std::vector<ToolbarItem> toolbarArrangement() const;
+    void arrangeToolbar(const std::vector<ToolbarItem>& items);
     QLabel* statusPanel(int number) const { return panels_.at(static_cast<std::size_t>(number - 1)); }
     QTreeWidget* tvTreeView() const { return tree_; }
     QTreeWidgetItem* treeNode(const QString& key) const;
@@ -91,6 +101,13 @@ public:
     QAction* mnuViewOpenBills() const { return viewOpenBills_; }
     QAction* mnuListViewMode(int index) const { return viewModes_.at(static_cast<std::size_t>(index)); }
     QAction* menuItem(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QWidget* splitterBar(int number) const;
+    QWidget* dragIndicator(int number) const;
+    // The three bar positions in twips.
+    float splitterLeft() const { return splitterLeft_; }
+    float splitter2Top() const { return splitter2Top_; }
+    float splitter3Top() const { return splitter3Top_; }
     QTimer& tmrOrder() { return orderTimer_; }
 
     // The stored geometry values in twips, as the window holds them now.
@@ -99,8 +116,13 @@ public:
     int widthTwips() const;
     int heightTwips() const;
 
+signals:
+    // A click on the order indicator or on "Order Request": the list of all pending orders.
+    void ordersRequested();
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -109,9 +131,27 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
-    QWidget* createLeftColumn();
-    QWidget* createMainPane();
-    QAction* addMenuItem(QMenu* menu, const QString& name, std::int16_t number, const QString& text);
+    void createLeftColumn(QWidget* centre);
+    void createMainPane(QWidget* centre);
+    void createLayoutParts(QWidget* centre);
+    void createSplitters(QWidget* centre);
+    void connectCommands();
+    void connectPrintCommands();   // console/printing
+    void saveToolbar();
+    void restoreSavedToolbar();
+    void customizeToolbar();
+    void toggleNewCard();
+    void toggleOpenBills();
+    void toggleBar(QWidget* bar, bool shown);
+    void resizeHandling();
+    void showClock();
+    LayoutFrame layoutFrame() const;
+    void applyLayout(const MainLayout& layout);
+    void place(QWidget* element, const TwipsRect& rect, QPoint offset = {});
+    TwipsRect indicatorRect(int bar) const;
+    void startDrag(int bar);
+    void dragTo(int bar, QPoint pointer);
+    void endDrag(int bar);
 
     void ChangeLang();
     void loadPanes();
@@ -130,7 +170,9 @@ private:
     void Collapse(QTreeWidgetItem* node);
 
     qreal dpi() const;
-    int px(int twips) const;
+    int px(float twips) const;
+    float twipsOf(int pixels) const;
+    QPoint clientOffset() const;
     int twipsFromPixels(int pixels) const;
 
     bool loaded_ = false;
@@ -142,7 +184,15 @@ private:
     QPoint placedAt_;   // where the stored values put the window, in pixels
     QSize placedSize_;
     bool placedWithFrame_ = false;
-    int splitterLeft_ = 2520, splitter2Top_ = 2880, splitter3Top_ = 4920;
+    float splitterLeft_ = 2520, splitter2Top_ = 2880, splitter3Top_ = 4920;
+    MainLayout layout_;
+    float splitterHeight_ = 4785;
+    float indicatorTwips_ = 0;
+    std::array<SplitterBar*, 3> bars_{};
+    std::array<QWidget*, 3> indicators_{};
+    QWidget* frmToolbar_ = nullptr;
+    QLabel* lblBack_ = nullptr;
+    std::array<QAction*, 16> designedButtons_{};
 
     QToolBar* toolBar_ = nullptr;
     std::array<QLabel*, 6> panels_{};
@@ -164,6 +214,7 @@ private:
     std::array<QAction*, 4> viewModes_{};
     QTimer orderTimer_;
     QTimer toolBarTimer_;
+    QTimer clockTimer_;
 };
 
 } // namespace ov::console

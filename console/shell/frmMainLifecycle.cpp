@@ -9,6 +9,7 @@
 #include "console/shell/MainModule.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/WindowSettingValues.h"
+#include "console/shell/frmMainCaptions.h"
 #include "console/shell/frmSplash.h"
 
 #include <QCloseEvent>
@@ -35,10 +36,7 @@ QString setting(const QString& name, const QString& fallback)
 
 void frmMain::ChangeLang()
 {
-    setWindowTitle(GetText(800, QStringLiteral("Orvane")));
-    lblMain_->setText(GetText(801, QStringLiteral("Da Rade")));
-    lblNewCard_->setText(GetText(7023, QStringLiteral("Customer Tickets")));
-    lblOpenBills_->setText(GetText(803, QStringLiteral("Open Bills")));
+    applyCaptions(*this, &GetText);
     ChangeLang::ApplyLanguage(this);
 }
 
@@ -183,9 +181,7 @@ void frmMain::FirstActivate()
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized())
-        return;
-    SizeControls(splitterLeft_, splitter2Top_, splitter3Top_);
+    resizeHandling();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

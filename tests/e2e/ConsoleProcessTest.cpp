@@ -6,6 +6,8 @@
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/FixturePageServer.h"
 
+#include "console/shell/ToolbarLayout.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -297,6 +299,54 @@ TEST_F(ConsoleProcess, AShiftOpenedElsewhereIsReadBackFromTheHubInsideTheCallbac
     EXPECT_TRUE(console->waitForState([](const QJsonObject& s) {
         return mainOf(s).value(u"panel1"_s).toString() == u"Active Shift: EMP"_s && s.value(u"shiftActive"_s).toBool();
     })) << console->output().toStdString();
+}
+
+// The toolbar as the operator arranged it: saved on every change in the
+// customize dialog, back in place shortly after the next start by itself.
+TEST_F(ConsoleProcess, ACustomisedToolbarIsBackAfterARestart)
+{
+    ASSERT_TRUE(startToMainWindow());
+    const QString designed = console::ToolbarLayout::toText(console::ToolbarLayout::designed());
+    EXPECT_EQ(mainOf(console->lastState).value(u"toolbar"_s).toString(), designed);
+    console->send("menu mnuToolbarCustomize");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return !ConsoleUnderTest::windowsOf(s, u"ov::console::ToolbarCustomizeDialog"_s).isEmpty();
+    })) << console->output().toStdString();
+    console->send("customize SendMessage toggle");
+    console->send("customize Shift up");
+    std::vector<console::ToolbarItem> customised = console::ToolbarLayout::designed();
+    customised[8].shown = false;                     // "SendMessage"
+    std::swap(customised[9], customised[10]);        // "Shift" before the separator in front of it
+    const QString expected = console::ToolbarLayout::toText(customised);
+    ASSERT_TRUE(console->waitForState([&](const QJsonObject& s) { return mainOf(s).value(u"toolbar"_s).toString() == expected; }))
+        << mainOf(console->lastState).value(u"toolbar"_s).toString().toStdString();
+    EXPECT_EQ(server.setting(u"ToolBar"_s, u"tb"_s), expected);
+    console->send("close");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return ConsoleUnderTest::windowsOf(s, u"ov::console::ToolbarCustomizeDialog"_s).isEmpty();
+    }));
+    console->send("menu mnuFileClose");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitCode(), 0);
+
+    ASSERT_TRUE(console->start());
+    EXPECT_TRUE(console->waitForState([&](const QJsonObject& s) {
+        return mainShown(s) && mainOf(s).value(u"toolbar"_s).toString() == expected;
+    })) << mainOf(console->lastState).value(u"toolbar"_s).toString().toStdString();
+}
+
+// A pane switch is stored at once: a console killed right after keeps it.
+TEST_F(ConsoleProcess, APaneSwitchIsStoredBeforeTheConsoleIsKilled)
+{
+    ASSERT_TRUE(startToMainWindow());
+    console->send("menu mnuViewOpenBills");
+    console->send("menu mnuViewNewCard");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return !mainOf(s).value(u"openBills"_s).toBool() && !mainOf(s).value(u"newCard"_s).toBool();
+    })) << console->output().toStdString();
+    ASSERT_TRUE(console->killHard());
+    EXPECT_EQ(server.setting(u"Settings"_s, u"OpenBillsVisible"_s), u"False"_s);
+    EXPECT_EQ(server.setting(u"Settings"_s, u"NewCardVisible"_s), u"False"_s);
 }
 
 } // namespace

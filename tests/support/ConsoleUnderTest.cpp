@@ -73,6 +73,12 @@ bool ConsoleUnderTest::start()
     return process_.waitForStarted(WaitMs);
 }
 
+bool ConsoleUnderTest::killHard()
+{
+    process_.kill();
+    return process_.waitForFinished(WaitMs);
+}
+
 void ConsoleUnderTest::send(const QByteArray& command)
 {
     process_.write(command + '\n');

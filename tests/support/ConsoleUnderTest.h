@@ -37,6 +37,8 @@ public:
     bool screenshot(const QString& path, int timeoutMs = WaitMs);
 
     bool waitForExit(int timeoutMs = WaitMs);
+    // Ends the console at once (SIGKILL), without its unload.
+    bool killHard();
     bool running() const { return process_.state() != QProcess::NotRunning; }
     int exitCode() const { return process_.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }

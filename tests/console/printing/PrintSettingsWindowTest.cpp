@@ -1,7 +1,10 @@
 // The receipt and ticket settings windows against a temporary settings file.
 #include "console/printing/frmReceipt.h"
 #include "console/printing/frmReceiptPrepaidCard.h"
+#include "console/shell/frmMain.h"
 #include "tests/console/printing/PrintingFixture.h"
+
+#include <QAction>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +153,24 @@ TEST_F(PrintSettingsWindowTest, AWindowShownAgainKeepsItsContent)
     EXPECT_EQ(loadedByPrinting.text(u"Password"_s), u"PIN"_s);
     EXPECT_EQ(loadedByPrinting.windowTitle(), u"Ticket Settings"_s);
     EXPECT_FALSE(loadedByPrinting.parentWidget()) << "no owner";
+}
+
+TEST_F(PrintSettingsWindowTest, TheViewItemsShowTheirWindowsAndALoadedOneUnchanged)
+{
+    frmMain main;
+    main.menuItem(u"mnuViewReceipt"_s)->trigger();
+    ASSERT_TRUE(PrintSettingsWindows::receiptLoaded());
+    PrintSettingsWindow& receipt = PrintSettingsWindows::receipt();
+    EXPECT_TRUE(receipt.isVisible());
+    EXPECT_FALSE(receipt.parentWidget());
+    control<QLineEdit>(receipt, "txtBill")->setText(u"Invoice"_s);
+    receipt.hide();
+    main.menuItem(u"mnuViewReceipt"_s)->trigger();
+    EXPECT_EQ(&PrintSettingsWindows::receipt(), &receipt);
+    EXPECT_EQ(receipt.text(u"BillNo"_s), u"Invoice"_s);
+    EXPECT_FALSE(PrintSettingsWindows::prepaidCardLoaded());
+    main.menuItem(u"mnuViewPrepaidCardSettings"_s)->trigger();
+    EXPECT_TRUE(PrintSettingsWindows::prepaidCard().isVisible());
 }
 
 } // namespace
