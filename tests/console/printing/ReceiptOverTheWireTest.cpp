@@ -1,6 +1,6 @@
 // A receipt of a bill on the running server: three service lines added over
 // the local socket, the receipt printed as PDF and read back as text.
-#include "console/printing/ReceiptPrinting.h"
+#include "console/shell/frmMain.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "tests/console/printing/PrintingFixture.h"
 #include "tests/e2e/BillingServer.h"
@@ -57,7 +57,8 @@ TEST_F(ReceiptOverTheWire, ABillOfThreeLinesPrintsInOrderWithItsTaxAndAlignedLin
     gServerWorkstations = s.console->hub;
     gShiftActive = true;
 
-    ReceiptPrinting::PrintReceipt(billId, 6.5, u"ann"_s);
+    frmMain main;
+    main.PrintBill(billId, 6.5, u"ann"_s);
     ASSERT_EQ(printed(), QStringList{u"1-Desk.pdf"_s});
     QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
     QFile::remove(QStringLiteral(OV_TEST_ARTIFACTS "/receipt-of-three-lines.pdf"));
@@ -86,7 +87,7 @@ TEST_F(ReceiptOverTheWire, ABillOfThreeLinesPrintsInOrderWithItsTaxAndAlignedLin
 
     ASSERT_TRUE(s.console->hub->call(u"closeShiftNow"_s).ok());
     gShiftActive = toBoolean(s.console->hub->get(u"isActiveShift"_s).value()).value_or(true);
-    ReceiptPrinting::PrepaidCardPrint(u"V1"_s, u"pw"_s, u"Visitors"_s, 0, 12, 30);
+    main.PrepaidCardPrint(u"V1"_s, u"pw"_s, u"Visitors"_s, 0, 12, 30);
     EXPECT_EQ(printed().size(), 1) << "no ticket without an open shift";
     EXPECT_TRUE(s.server.terminate());
 }
