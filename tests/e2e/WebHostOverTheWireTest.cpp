@@ -3,7 +3,7 @@
 // workstation callbacks, paths that try to leave the root, and the start.
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"
@@ -69,6 +69,8 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     EXPECT_EQ(get("/t.html", admin)->status, 200);
 
     EXPECT_EQ(get("/t.html", RawHttpClient::basic(u"admin"_s, u"SECRET"_s))->status, 401);
+    for (const QByteArray spelling : {"//t.html", "/./t.html", "/%2e/t.html", "/T.HTML"})
+        EXPECT_EQ(get(spelling)->status, 401) << spelling.constData();
     EXPECT_EQ(get("/", {})->status, 401);
     // "/" is index.asp, which no page engine runs here: past the check, not served as source.
     const auto page = get("/", admin);
