@@ -72,10 +72,10 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     for (const QByteArray spelling : {"//t.html", "/./t.html", "/%2e/t.html", "/T.HTML"})
         EXPECT_EQ(get(spelling)->status, 401) << spelling.constData();
     EXPECT_EQ(get("/", {})->status, 401);
-    // "/" is index.asp, which no page engine runs here: past the check, not served as source.
+    // "/" is index.asp: past the check, run as a page, never served as source.
     const auto page = get("/", admin);
-    EXPECT_EQ(page->status, 501);
-    EXPECT_FALSE(page->body.contains("SOURCE-OF-A-PAGE"));
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "page\n");
 
     const auto head = get("/t.html", admin, "HEAD");
     EXPECT_EQ(head->status, 200);
@@ -172,7 +172,9 @@ TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
         for (const QByteArray& headers : {QByteArray(), admin}) {
             const auto reply = get(target, headers);
             ASSERT_TRUE(reply) << target.constData();
-            EXPECT_NE(reply->status, 200) << target.constData();
+            // A page runs (its script's text stays inside); nothing else is served.
+            if (!target.toLower().endsWith(".asp"))
+                EXPECT_NE(reply->status, 200) << target.constData();
             EXPECT_FALSE(reply->body.contains("AccessCode")) << target.constData();
             EXPECT_FALSE(reply->body.contains(conf.left(16))) << target.constData();
             EXPECT_FALSE(!passwd.isEmpty() && reply->body.contains(passwd)) << target.constData();
