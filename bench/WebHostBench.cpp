@@ -2,7 +2,7 @@
 // console file and for a top-level file with credentials, while 500 workstations
 // are connected and 500 callback requests are held open. The anchor is the same
 // small file asked of the same server before the workstations and callbacks come.
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"

@@ -9,6 +9,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/host/CentralRegistration.h"
+#include "server/host/pages/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/OVdbUsageStore.h"
 #include "server/host/ProcessHostServices.h"

@@ -28,6 +28,7 @@
 #include "server/host/SingleInstanceGuard.h"
 #include "server/host/TestHooks.h"
 #include "server/host/WorkstationListener.h"
+#include "server/host/pages/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"
 #include "server/hub/ClientConnections.h"
@@ -213,6 +214,7 @@ bool ServerStartUp::startWebServer()
     }
     [[maybe_unused]] WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
+    webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
     return true;
 }
 

@@ -3,7 +3,7 @@
 // workstation callbacks, paths that try to leave the root, and the start.
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/RawHttpClient.h"
@@ -69,11 +69,13 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     EXPECT_EQ(get("/t.html", admin)->status, 200);
 
     EXPECT_EQ(get("/t.html", RawHttpClient::basic(u"admin"_s, u"SECRET"_s))->status, 401);
+    for (const QByteArray spelling : {"//t.html", "/./t.html", "/%2e/t.html", "/T.HTML"})
+        EXPECT_EQ(get(spelling)->status, 401) << spelling.constData();
     EXPECT_EQ(get("/", {})->status, 401);
-    // "/" is index.asp, which no page engine runs here: past the check, not served as source.
+    // "/" is index.asp: past the check, run as a page, never served as source.
     const auto page = get("/", admin);
-    EXPECT_EQ(page->status, 501);
-    EXPECT_FALSE(page->body.contains("SOURCE-OF-A-PAGE"));
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "page\n");
 
     const auto head = get("/t.html", admin, "HEAD");
     EXPECT_EQ(head->status, 200);
@@ -170,7 +172,9 @@ TEST_F(WebHostOverTheWire, NoPathLeavesTheRootAndNoPageGoesOutAsSource)
         for (const QByteArray& headers : {QByteArray(), admin}) {
             const auto reply = get(target, headers);
             ASSERT_TRUE(reply) << target.constData();
-            EXPECT_NE(reply->status, 200) << target.constData();
+            // A page runs (its script's text stays inside); nothing else is served.
+            if (!target.toLower().endsWith(".asp"))
+                EXPECT_NE(reply->status, 200) << target.constData();
             EXPECT_FALSE(reply->body.contains("AccessCode")) << target.constData();
             EXPECT_FALSE(reply->body.contains(conf.left(16))) << target.constData();
             EXPECT_FALSE(!passwd.isEmpty() && reply->body.contains(passwd)) << target.constData();

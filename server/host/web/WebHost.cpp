@@ -80,7 +80,11 @@ void WebHost::stop()
         for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>())
             socket->abort();
     }
-    server_.release()->deleteLater();
+    // Stop may come from inside one of the server's own requests: it goes once
+    // that has returned, or with the host, whichever comes first.
+    WebHttpServer* stopped = server_.release();
+    stopped->setParent(this);
+    stopped->deleteLater();
 }
 
 void WebHost::publishObject(const QString& name, DispatchPtr object)

@@ -14,6 +14,22 @@ QString text(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
+// One form for every spelling of the same path, so that what the filter checks
+// is what the host serves: "//t.html" and "/./t.html" are "/t.html". ".." stays
+// (the root refuses it).
+QString cleaned(const QString& path)
+{
+    QStringList kept;
+    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts))
+        if (segment != u".")
+            kept << segment;
+    QString result = u'/' + kept.join(u'/');
+    const bool folder = path.endsWith(u'/') || path.endsWith(u"/."_s);
+    if (folder && !kept.isEmpty())
+        result += u'/';
+    return result;
+}
+
 void addMembers(MemberTable<R>& t)
 {
     t.get(u"method"_s, [](R& r) { return r.method(); })
@@ -51,7 +67,7 @@ void WebRequest::readTarget()
     const qsizetype mark = parts_.target.indexOf('?');
     const QByteArray pathPart = mark < 0 ? parts_.target : parts_.target.left(mark);
     rawPath_ = QString::fromLatin1(pathPart);
-    path_ = QUrl::fromPercentEncoding(pathPart);
+    path_ = cleaned(QUrl::fromPercentEncoding(pathPart));
     if (mark < 0)
         return;
     // A form's query writes a blank as "+".

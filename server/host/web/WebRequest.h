@@ -33,7 +33,8 @@ public:
     static const MemberTable<WebRequest>& members();
 
     const QString& method() const { return parts_.method; }
-    // The path without the query, percent-decoded once.
+    // The path without the query, percent-decoded once, without empty or "."
+    // segments ("//a/./b/" is "/a/b/").
     const QString& path() const { return path_; }
     // The path as sent, still encoded.
     const QString& rawPath() const { return rawPath_; }

@@ -10,7 +10,7 @@
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "tests/server/host/web/FakePrivilegedUsers.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include <QImage>
@@ -149,6 +149,9 @@ TEST_F(RequestFilterTest, TopLevelPagesNeedTheCredentialsOfAPrivilegedUser)
         {"/", basic(u"admin"_s, u"Secret"_s), false},
         {"/billingsync", {}, true},
         {"/ovm/t.html", {}, false},
+        {"//t.html", {}, true},
+        {"/./t.html", {}, true},
+        {"/%2e/t.html", {}, true},
     };
     for (const Case& c : cases) {
         const auto exchange = run(c.target, Loopback, c.authorization);
@@ -178,6 +181,9 @@ TEST_F(RequestFilterTest, ConsoleFoldersAnswerTheMachineItselfOrValidCredentials
         {"/ovt/status.asp", QHostAddress(u"2001:db8::10"_s), false, false},
         {"/ovm/t.html", Stranger, false, true},
         {"/OVT/status.asp", Stranger, false, true},
+        {"//ovm/t.html", Stranger, false, true},
+        {"/./ovm/t.html", Stranger, false, true},
+        {"/%6fvm/t.html", Stranger, false, true},
         {"/ovm/t.html", Stranger, true, false},
         {"/images/logo.ico", Stranger, false, false},
     };
@@ -231,6 +237,17 @@ TEST_F(RequestFilterTest, AChangedCentralServerOptionTakesEffectAndWithoutPullsT
     EXPECT_EQ(run("/billingsync/", QHostAddress(u"127.0.0.3"_s), {}, "<a/>", u"POST"_s)->response->status(), 403);
 }
 
+TEST(CentralServerAddress, ANameIsResolvedAheadAndRefusedUntilThen)
+{
+    test::useQtApplication();
+    // "localhost" comes from the hosts file: no traffic leaves the machine.
+    CentralServerAddress central([] { return u"localhost"_s; });
+    central.start();
+    EXPECT_FALSE(central.accepts(QHostAddress(u"198.51.100.7"_s)));
+    EXPECT_TRUE(test::runEventsUntil([&] { return central.accepts(Loopback); }, 5000));
+    EXPECT_FALSE(central.accepts(QHostAddress(u"127.0.0.2"_s)));
+}
+
 TEST_F(RequestFilterTest, CallbacksAreHeldOnTheirWorkstationUntilReplacedOrTimedOut)
 {
     const auto unknown = run("/cb/?wsname=PC99", Stranger);
@@ -258,8 +275,14 @@ TEST_F(RequestFilterTest, CallbacksAreHeldOnTheirWorkstationUntilReplacedOrTimed
 TEST_F(RequestFilterTest, AHeldResponseAnsweredByAPageIsNotEndedAgain)
 {
     const auto held = run("/cb/?wsname=PC01");
-    held->response->write(u"command"_s);
-    held->response->end();
+    // A page script reaches it late-bound through the workstation.
+    Arguments none;
+    const DispatchResult rsp = workstation(u"PC01"_s)->invoke(u"rsp"_s, CallKind::PropertyGet, none);
+    ASSERT_TRUE(rsp.ok() && rsp.value().isObject());
+    Arguments text{Variant(u"command"_s)};
+    ASSERT_TRUE(rsp.value().asObject()->invoke(u"Write"_s, CallKind::Method, text).ok());
+    ASSERT_TRUE(rsp.value().asObject()->invoke(u"End"_s, CallKind::Method, none).ok());
+    EXPECT_EQ(held->response->body(), "command");
     run("/cb/?wsname=PC01");
     EXPECT_EQ(held->sent, 1);
     EXPECT_EQ(held->response->status(), 200);

@@ -1,7 +1,7 @@
 #include "server/host/web/PageRunner.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRoot.h"
-#include "tests/server/host/web/WebRootFixture.h"
+#include "tests/support/WebRootFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -47,6 +47,24 @@ TEST(WebRequest, DecodesPathAndQueryItems)
     EXPECT_EQ(request.queryItem(u"size"_s), u"3"_s);
     EXPECT_EQ(request.queryItem(u"name"_s), u"a b"_s);
     EXPECT_EQ(request.queryItem(u"missing"_s), QString());
+
+    struct Case {
+        QByteArray target;
+        QString path;
+    };
+    const Case cases[] = {
+        {"", u"/"_s},
+        {"/", u"/"_s},
+        {"//t.html", u"/t.html"_s},
+        {"/./t.html", u"/t.html"_s},
+        {"/%2e/t.html", u"/t.html"_s},
+        {"//ovm//", u"/ovm/"_s},
+        {"/ovm/.", u"/ovm/"_s},
+        {"/ovm%2ft.html", u"/ovm/t.html"_s},
+        {"/a/../t.html", u"/a/../t.html"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(requestWith(c.target).path(), c.path) << c.target.constData();
 }
 
 TEST(WebRequest, ScriptsReadItThroughItsMembers)

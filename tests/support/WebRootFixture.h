@@ -9,6 +9,7 @@ namespace ov::test {
 
 // A copy of the fixture web root in a fresh folder, with a secret file beside
 // it (outside the root) and a link inside the root that points at the secret.
+// The fixture folder is OV_WEB_FIXTURES, which the target using it defines.
 class WebRootFixture {
 public:
     static constexpr const char* Secret = "SECRET-OUTSIDE-THE-ROOT";

@@ -1,0 +1,1 @@
+<% var hub = Orvane.Workstations(OVAccessCode); %><status count="<%= hub.Count %>"><%= hub.GenerateWSStatusXML(-1) %></status>

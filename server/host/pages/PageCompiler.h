@@ -1,0 +1,38 @@
+#pragma once
+
+#include "server/host/pages/CompiledPage.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ov {
+
+// Turns a page into one JavaScript function expression:
+//
+//   literal text            written as it stands
+//   <% code %>              run
+//   <%= expression %>       written through Response.Write
+//   <%@ Language=... %>     JavaScript or JScript; any other language fails
+//   <!--#include file="x"-->      x relative to the including file's folder
+//   <!--#include virtual="/x"-->  x relative to the root
+//
+// Includes never leave the root (no ".." segment, no link pointing outside)
+// and an include that reaches a file already being included fails.
+class PageCompiler {
+public:
+    explicit PageCompiler(const QString& root);
+
+    // The compiled page, or nullopt with the reason in *error.
+    std::optional<CompiledPage> compile(const QString& pagePath, QString* error) const;
+
+    // The real path of an include target, confined to the root; empty when refused.
+    QString resolveInclude(const QString& includingFile, const QString& kind, const QString& target) const;
+
+    const QString& root() const { return root_; }
+
+private:
+    QString root_; // canonical
+};
+
+} // namespace ov

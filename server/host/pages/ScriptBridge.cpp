@@ -1,0 +1,217 @@
+#include "server/host/pages/ScriptBridge.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+enum Tag { Plain = 0, Object = 1, List = 2, Matrix = 3, ByReference = 4 };
+
+QString glueSource()
+{
+    QFile file(u":/pages/ScriptBridge.js"_s);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+Variant numberVariant(double number)
+{
+    if (std::trunc(number) == number && number >= std::numeric_limits<std::int32_t>::min()
+        && number <= std::numeric_limits<std::int32_t>::max())
+        return Variant(static_cast<std::int32_t>(number));
+    return Variant(number);
+}
+
+} // namespace
+
+ScriptBridge::ScriptBridge(QJSEngine& engine) : engine_(engine)
+{
+    const QJSValue factory = engine_.evaluate(glueSource(), u"bridge"_s);
+    const QJSValue glue = factory.call({engine_.newQObject(this)});
+    wrap_ = glue.property(u"wrap"_s);
+    matrix_ = glue.property(u"matrix"_s);
+    ref_ = glue.property(u"ref"_s);
+    // The engine must not take this object over: the page engine owns it.
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
+
+QJSValue ScriptBridge::wrap(const DispatchPtr& object)
+{
+    if (!object)
+        return QJSValue(QJSValue::NullValue);
+    const qint64 handle = nextHandle_++;
+    objects_.emplace(handle, object);
+    return wrap_.call({QJSValue(double(handle))});
+}
+
+void ScriptBridge::release()
+{
+    objects_.clear();
+}
+
+QJSValue ScriptBridge::toScript(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Missing:
+        return QJSValue(QJSValue::UndefinedValue);
+    case Variant::Type::Null:
+        return QJSValue(QJSValue::NullValue);
+    case Variant::Type::Boolean:
+        return QJSValue(value.asBool());
+    case Variant::Type::Integer:
+        return QJSValue(int(value.asInteger()));
+    case Variant::Type::Long:
+        return QJSValue(int(value.asLong()));
+    case Variant::Type::Single:
+        return QJSValue(double(value.asSingle()));
+    case Variant::Type::Double:
+        return QJSValue(value.asDouble());
+    case Variant::Type::Currency:
+        return QJSValue(value.asCurrency().toDouble());
+    case Variant::Type::Date:
+        return engine_.toScriptValue(value.asDate().toDateTime());
+    case Variant::Type::String:
+        return QJSValue(value.asString());
+    case Variant::Type::Object:
+        return wrap(value.asObject());
+    case Variant::Type::Array:
+        return arrayToScript(value.asArray());
+    }
+    return QJSValue(QJSValue::UndefinedValue);
+}
+
+QJSValue ScriptBridge::arrayToScript(const VariantArray& array)
+{
+    const auto& elements = array.elements();
+    QJSValue items = engine_.newArray(uint(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        items.setProperty(quint32(i), toScript(elements[i]));
+    if (array.dimensions() != 2)
+        return items;
+    QJSValue bounds = engine_.newArray(2);
+    for (int d = 0; d < 2; ++d) {
+        QJSValue pair = engine_.newArray(2);
+        pair.setProperty(0, array.bounds()[d].lower);
+        pair.setProperty(1, array.bounds()[d].upper);
+        bounds.setProperty(quint32(d), pair);
+    }
+    return matrix_.call({bounds, items});
+}
+
+Variant ScriptBridge::fromPlain(const QJSValue& value) const
+{
+    if (value.isUndefined())
+        return Variant();
+    if (value.isNull())
+        return Variant::null();
+    if (value.isBool())
+        return Variant(value.toBool());
+    if (value.isNumber())
+        return numberVariant(value.toNumber());
+    if (value.isDate())
+        return Variant(AutomationDate::fromDateTime(value.toDateTime().toLocalTime()));
+    return Variant(value.toString());
+}
+
+bool ScriptBridge::decodeValue(const QJSValue& tagged, Variant& out)
+{
+    bool byReference = false;
+    return decode(tagged, out, byReference) && !byReference;
+}
+
+bool ScriptBridge::decode(const QJSValue& tagged, Variant& out, bool& byReference)
+{
+    switch (tagged.property(0).toInt()) {
+    case Plain:
+        out = fromPlain(tagged.property(1));
+        return true;
+    case Object: {
+        const auto found = objects_.find(qint64(tagged.property(1).toNumber()));
+        out = found != objects_.end() ? Variant(found->second) : Variant(DispatchPtr());
+        return found != objects_.end();
+    }
+    case List: {
+        const QJSValue items = tagged.property(1);
+        const int count = items.property(u"length"_s).toInt();
+        std::vector<Variant> list(std::size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            if (!decodeValue(items.property(quint32(i)), list[std::size_t(i)]))
+                return false;
+        out = Variant(VariantArray::fromList(std::move(list)));
+        return true;
+    }
+    case Matrix: {
+        const QJSValue bounds = tagged.property(1);
+        auto bound = [&](int d, int side) { return bounds.property(quint32(d)).property(quint32(side)).toInt(); };
+        VariantArray array = VariantArray::twoDimensional(bound(0, 0), bound(0, 1), bound(1, 0), bound(1, 1));
+        const QJSValue items = tagged.property(2);
+        auto& elements = array.elements();
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (!decodeValue(items.property(quint32(i)), elements[i]))
+                return false;
+        out = Variant(std::move(array));
+        return true;
+    }
+    case ByReference:
+        byReference = true;
+        return decodeValue(tagged.property(1), out);
+    default:
+        return false;
+    }
+}
+
+QJSValue ScriptBridge::failure(int number, const QString& description)
+{
+    QJSValue result = engine_.newArray(3);
+    result.setProperty(0, false);
+    result.setProperty(1, number);
+    result.setProperty(2, description);
+    return result;
+}
+
+QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, const QJSValue& arguments)
+{
+    const auto found = objects_.find(qint64(handle));
+    if (found == objects_.end())
+        return failure(DispatchErrors::ObjectNotSet, u"Object variable or With block variable not set"_s);
+    const DispatchPtr object = found->second;
+
+    const int count = arguments.property(u"length"_s).toInt();
+    Arguments args(std::size_t(std::max(count, 0)));
+    std::vector<bool> byReference(args.size(), false);
+    for (int i = 0; i < count; ++i) {
+        bool reference = false;
+        if (!decode(arguments.property(quint32(i)), args[std::size_t(i)], reference))
+            return failure(DispatchErrors::TypeMismatch, u"Type mismatch"_s);
+        byReference[std::size_t(i)] = reference;
+    }
+
+    const DispatchResult result = object->invoke(member, static_cast<CallKind>(kind), args);
+    if (!result.ok())
+        return failure(result.error().code, result.error().description);
+
+    QJSValue written = engine_.newArray(uint(args.size()));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (byReference[i])
+            written.setProperty(quint32(i), toScript(args[i]));
+    QJSValue answer = engine_.newArray(3);
+    answer.setProperty(0, true);
+    answer.setProperty(1, toScript(result.value()));
+    answer.setProperty(2, written);
+    return answer;
+}
+
+QString ScriptBridge::typeName(double handle) const
+{
+    const auto found = objects_.find(qint64(handle));
+    return found != objects_.end() ? found->second->typeName() : u"Nothing"_s;
+}
+
+} // namespace ov

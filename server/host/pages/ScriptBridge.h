@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QObject>
+
+#include <unordered_map>
+
+namespace ov {
+
+// Lets scripts of one engine use automation objects. Each object reaches the
+// script as a Proxy over a function:
+//
+//   obj.Name              a property get without arguments, read as a value;
+//                         any other member reads as a function calling it by name
+//   obj.Name = v          property let (property set when v is an object)
+//   obj(a, b)             the object's default member
+//   for (x of obj)        the items of its _NewEnum
+//   ref(v)                a holder passed by reference: after the call its
+//                         .value holds what the callee left in the argument
+//
+// Values cross as: Empty and Missing -> undefined, Null -> null, numbers and
+// Currency -> number, Date <-> Date (local time), String, Object -> proxy,
+// one-dimensional array <-> array, two-dimensional array -> an object with
+// getItem(i, j), lbound(d) and ubound(d). A failing call throws an Error
+// carrying the call's number and description.
+//
+// The objects are held until release(): a proxy kept beyond that fails with 91
+// when used, and never reaches an object given out later.
+class ScriptBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptBridge(QJSEngine& engine);
+
+    // The script form of an object; null for no object.
+    QJSValue wrap(const DispatchPtr& object);
+    QJSValue toScript(const Variant& value);
+    // The global function ref.
+    QJSValue refFunction() const { return ref_; }
+
+    // Drops every object handed out so far.
+    void release();
+
+    // Called by the script side: a tagged list of arguments in, and
+    // [true, value, byRefValues] or [false, number, description] out.
+    Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, const QJSValue& arguments);
+    Q_INVOKABLE QString typeName(double handle) const;
+
+private:
+    QJSValue failure(int number, const QString& description);
+    bool decode(const QJSValue& tagged, Variant& out, bool& byReference);
+    bool decodeValue(const QJSValue& tagged, Variant& out);
+    Variant fromPlain(const QJSValue& value) const;
+    QJSValue arrayToScript(const VariantArray& array);
+
+    QJSEngine& engine_;
+    QJSValue wrap_;
+    QJSValue matrix_;
+    QJSValue ref_;
+    std::unordered_map<qint64, DispatchPtr> objects_;
+    qint64 nextHandle_ = 1;
+};
+
+} // namespace ov

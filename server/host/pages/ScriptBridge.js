@@ -1,0 +1,162 @@
+// The script side of the automation bridge. Evaluated once per engine with
+// the native bridge; returns the functions the native side calls.
+(function (bridge) {
+    'use strict';
+    const Method = 1, PropertyGet = 2, PropertyLet = 4, PropertySet = 8, MethodOrGet = 3;
+    // A property get that fails with one of these wants arguments (a missing or
+    // unknown key) or is no property at all.
+    const wantsCall = [5, 438, 449, 450, 3265];
+    // Private keys: a script can neither read nor forge them.
+    const handleKey = Symbol('handle');
+    const matrixKey = Symbol('matrix');
+    class Holder {
+        constructor(value) { this.value = value; }
+    }
+    const handleOf = value => value[handleKey];
+    const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
+
+    function automationError(number, description) {
+        const error = new Error(description);
+        error.number = number;
+        error.description = description;
+        return error;
+    }
+
+    // Arguments travel tagged: [0, plain], [1, object], [2, items], [3, bounds, items],
+    // [4, by-reference value], [5] for a value that has no automation form.
+    function encode(value, topLevel) {
+        if (value === null || value === undefined)
+            return [0, value];
+        const type = typeof value;
+        if (type !== 'object' && type !== 'function')
+            return [0, value];
+        if (topLevel && value instanceof Holder)
+            return [4, encode(value.value, false)];
+        const handle = handleOf(value);
+        if (handle !== undefined)
+            return [1, handle];
+        const matrix = value[matrixKey];
+        if (matrix !== undefined)
+            return [3, matrix.bounds, matrix.items.map(item => encode(item, false))];
+        if (value instanceof Date)
+            return [0, value];
+        if (Array.isArray(value))
+            return [2, value.map(item => encode(item, false))];
+        if (ArrayBuffer.isView(value))
+            return [2, Array.from(value, item => [0, item])];
+        return [5];
+    }
+
+    function call(handle, name, kind, args) {
+        const result = bridge.invoke(handle, name, kind, args.map(arg => encode(arg, true)));
+        if (!result[0])
+            throw automationError(result[1], result[2]);
+        const byReference = result[2];
+        for (let i = 0; i < args.length; ++i)
+            if (args[i] instanceof Holder)
+                args[i].value = byReference[i];
+        return result[1];
+    }
+
+    function primitive(value, handle) {
+        if (value === null || value === undefined)
+            return '';
+        if (value instanceof Date)
+            return value.toString();
+        if (typeof value === 'object' || typeof value === 'function')
+            return '[object ' + bridge.typeName(handle) + ']';
+        return value;
+    }
+
+    // The text or number of an object: its default member read without arguments.
+    function defaultValue(handle) {
+        const result = bridge.invoke(handle, '', PropertyGet, []);
+        return result[0] ? primitive(result[1], handle) : '[object ' + bridge.typeName(handle) + ']';
+    }
+
+    // A member read as a function: calling it calls the member; reading a
+    // property of it reads that property of what the member gives without arguments.
+    function member(handle, name) {
+        return new Proxy(function () {}, {
+            apply(target, self, args) {
+                return call(handle, name, MethodOrGet, args);
+            },
+            get(target, key) {
+                if (key === Symbol.toPrimitive)
+                    return () => primitive(call(handle, name, MethodOrGet, []), handle);
+                if (typeof key !== 'string' || functionKeys.has(key))
+                    return Reflect.get(target, key);
+                return call(handle, name, MethodOrGet, [])[key];
+            },
+            set(target, key, value) {
+                call(handle, name, MethodOrGet, [])[key] = value;
+                return true;
+            },
+        });
+    }
+
+    function items(handle) {
+        const list = call(handle, '_NewEnum', Method, []);
+        return (Array.isArray(list) ? list : [])[Symbol.iterator]();
+    }
+
+    function wrap(handle) {
+        return new Proxy(function () {}, {
+            get(target, key) {
+                if (key === handleKey)
+                    return handle;
+                if (key === Symbol.iterator)
+                    return () => items(handle);
+                if (key === Symbol.toPrimitive)
+                    return () => defaultValue(handle);
+                if (typeof key !== 'string')
+                    return undefined;
+                const result = bridge.invoke(handle, key, PropertyGet, []);
+                if (result[0])
+                    return result[1];
+                if (wantsCall.indexOf(result[1]) >= 0)
+                    return member(handle, key);
+                throw automationError(result[1], result[2]);
+            },
+            set(target, key, value) {
+                if (typeof key !== 'string')
+                    return false;
+                const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
+                call(handle, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value]);
+                return true;
+            },
+            apply(target, self, args) {
+                return call(handle, '', MethodOrGet, args);
+            },
+        });
+    }
+
+    // A two-dimensional array; bounds is [[lower1, upper1], [lower2, upper2]] and
+    // items are stored with the first index varying fastest.
+    function matrix(bounds, itemList) {
+        function dimension(d) {
+            const bound = bounds[d - 1];
+            if (bound === undefined)
+                throw automationError(9, 'Subscript out of range');
+            return bound;
+        }
+        const shape = {
+            [matrixKey]: { bounds, items: itemList },
+            getItem(i, j) {
+                const [first, second] = bounds;
+                if (!(i >= first[0] && i <= first[1] && j >= second[0] && j <= second[1]))
+                    throw automationError(9, 'Subscript out of range');
+                return itemList[(i - first[0]) + (j - second[0]) * (first[1] - first[0] + 1)];
+            },
+            lbound(d) { return dimension(d === undefined ? 1 : d)[0]; },
+            ubound(d) { return dimension(d === undefined ? 1 : d)[1]; },
+        };
+        return Object.freeze(shape);
+    }
+
+    function ref(value) {
+        return new Holder(value);
+    }
+
+    return { wrap, matrix, ref };
+})

@@ -1,0 +1,161 @@
+// Pages run by the real server over loopback: the script object Orvane with
+// workstations connected, the database through recordsets, templates, and
+// what a failing or runaway page leaves behind.
+#include "tests/support/WebRootFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeWorkstation.h"
+#include "tests/support/RawHttpClient.h"
+#include "tests/support/ServerUnderTest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::RawHttpClient;
+
+constexpr const char* FixedErrorText = "The page could not be shown.";
+constexpr int TimeoutSeconds = 1;
+
+class PagesOverTheWire : public ::testing::Test {
+protected:
+    PagesOverTheWire() : server(QStringLiteral(OV_SERVER_PROGRAM)) {}
+
+    void SetUp() override
+    {
+        test::WebRootFixture::copyTree(QStringLiteral(OV_PAGE_FIXTURES), server.file(u"html/asp"_s));
+        server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        ASSERT_NE(server.httpPort(), 0);
+    }
+
+    test::HttpReply get(const QByteArray& target, const QByteArray& method = "GET", const QByteArray& headers = {},
+                        const QByteArray& body = {})
+    {
+        const auto reply = RawHttpClient::exchange(server.httpPort(), method, target, headers, body);
+        EXPECT_TRUE(reply) << target.toStdString();
+        return reply.value_or(test::HttpReply{});
+    }
+
+    std::unique_ptr<test::FakeWorkstation> hello(const QString& name)
+    {
+        auto client = std::make_unique<test::FakeWorkstation>(server.tcpPort());
+        EXPECT_TRUE(client->connectToServer());
+        client->hello(name);
+        EXPECT_TRUE(client->waitForCode(35)) << name.toStdString();
+        return client;
+    }
+
+    void writePage(const QString& name, const QByteArray& text)
+    {
+        QFile file(server.file(u"html/asp/"_s + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    test::ServerUnderTest server;
+};
+
+TEST_F(PagesOverTheWire, OrvaneReachesTheHubThroughTheAccessCode)
+{
+    auto first = hello(u"PC01"_s);
+    auto second = hello(u"PC02"_s);
+    const test::HttpReply reply = get("/asp/hub.asp");
+    EXPECT_EQ(reply.status, 200) << server.output().toStdString();
+    EXPECT_EQ(reply.body.trimmed(), "count=2;wrong=True;message=[];port=" + QByteArray::number(server.httpPort())
+                                        + ";ubound=12");
+}
+
+TEST_F(PagesOverTheWire, APageReadsAndAddsRowsThroughRecordsets)
+{
+    ASSERT_TRUE(server.runSql(u"INSERT INTO Employees (empID, Password) VALUES ('anna', 'a'), ('ben', 'b');"_s));
+    EXPECT_EQ(get("/asp/employees.asp?add=carl").body.trimmed(), "anna,ben,carl");
+    EXPECT_EQ(get("/asp/employees.asp").body.trimmed(), "anna,ben,carl");
+    EXPECT_EQ(server.rows(u"SELECT empID FROM Employees WHERE empID = 'carl'"_s), QStringList{u"carl"_s});
+}
+
+TEST_F(PagesOverTheWire, TemplatesAnswerAsWritten)
+{
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const struct {
+        const char* target;
+        const char* method;
+        const char* body;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"/asp/text.asp", "GET", "", 200, "just text\n"},
+        {"/asp/encode.asp", "GET", "", 200, "&lt;b&gt;&amp;"},
+        {"/asp/include.asp", "GET", "", 200, "a[part 2]b"},
+        {"/asp/parent.asp", "GET", "", 500, FixedErrorText},
+        {"/asp/cycle1.asp", "GET", "", 500, FixedErrorText},
+        {"/asp/vb.asp", "GET", "", 500, FixedErrorText},
+        {"/asp/end.asp", "GET", "", 200, "before"},
+        {"/asp/form.asp", "POST", "name=Anna+Maria&x=%C3%A9", 200, "Anna Maria"},
+        {"/asp/charset.asp", "GET", "", 200, "\xE9"},
+    };
+    for (const auto& c : cases) {
+        const test::HttpReply reply = get(c.target, c.method, QByteArray(c.body).isEmpty() ? QByteArray() : form, c.body);
+        EXPECT_EQ(reply.status, c.status) << c.target;
+        EXPECT_EQ(reply.body, QByteArray(c.output)) << c.target;
+    }
+    const test::HttpReply redirect = get("/asp/redirect.asp");
+    EXPECT_EQ(redirect.status, 302);
+    EXPECT_EQ(redirect.header("Location"), "/asp/text.asp");
+    EXPECT_EQ(get("/asp/charset.asp").header("Content-Type"), "text/html; charset=windows-1252");
+}
+
+TEST_F(PagesOverTheWire, AThrownErrorShowsNothingOfThePage)
+{
+    const test::HttpReply reply = get("/asp/throw.asp");
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.body, FixedErrorText);
+    for (const char* secret : {"PAGE-TEXT", "PAGE-CODE", "PAGE-MESSAGE", "throw.asp"})
+        EXPECT_FALSE(reply.head.contains(secret) || reply.body.contains(secret)) << secret;
+    EXPECT_TRUE(test::runEventsUntil([&] { return server.output().contains(u"throw.asp:4: Error: PAGE-MESSAGE"_s); }))
+        << server.output().toStdString();
+}
+
+TEST_F(PagesOverTheWire, ARunawayPageIsStoppedAndTheServerGoesOn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const test::HttpReply stopped = get("/asp/loop.asp");
+    // The watchdog's bound: the time-out plus a second, not a speed figure.
+    EXPECT_LT(clock.elapsed(), (TimeoutSeconds + 1) * 1000);
+    EXPECT_EQ(stopped.status, 500);
+    EXPECT_EQ(stopped.body, FixedErrorText);
+    EXPECT_EQ(get("/asp/text.asp").body, "just text\n");
+    hello(u"PC01"_s);
+}
+
+TEST_F(PagesOverTheWire, NothingOfAPageOutlivesItsRequest)
+{
+    EXPECT_EQ(get("/asp/global-set.asp").body, "set");
+    EXPECT_EQ(get("/asp/global-read.asp").body, "undefined");
+
+    writePage(u"edit.asp"_s, "first");
+    EXPECT_EQ(get("/asp/edit.asp").body, "first");
+    writePage(u"edit.asp"_s, "second version");
+    EXPECT_EQ(get("/asp/edit.asp").body, "second version");
+}
+
+TEST_F(PagesOverTheWire, TheServersOwnPagesShowItsState)
+{
+    test::WebRootFixture::copyTree(QStringLiteral(OV_SERVER_PAGES), server.file(u"html"_s));
+    ASSERT_TRUE(server.runSql(u"INSERT INTO PrivilegedUsers (empID, Password) VALUES ('admin', 'Secret');"_s));
+    auto pc = hello(u"PC01"_s);
+    const test::HttpReply status = get("/ovt/started.asp");
+    EXPECT_EQ(status.status, 200);
+    EXPECT_TRUE(status.body.contains("<span id=\"connected\">1</span>")) << status.body.toStdString();
+    const test::HttpReply start = get("/index.asp", "GET", RawHttpClient::basic(u"admin"_s, u"Secret"_s));
+    EXPECT_EQ(start.status, 200);
+    EXPECT_TRUE(start.body.contains("<td id=\"connected\">1</td>")) << start.body.toStdString();
+}
+
+} // namespace
+} // namespace ov
