@@ -91,7 +91,7 @@ protected:
 
     // A first start makes the database; the second runs with an employee and,
     // when asked, a shift that the server opens at start.
-    ::testing::AssertionResult startServer(bool shiftOpen)
+    ::testing::AssertionResult startServer(bool shiftOpen, bool fixturePageServer = true)
     {
         if (!server.start() || !server.terminate())
             return ::testing::AssertionFailure() << "first start: " << server.output().toStdString();
@@ -103,7 +103,7 @@ protected:
             return ::testing::AssertionFailure() << "rows not stored";
         if (!server.start())
             return ::testing::AssertionFailure() << "start: " << server.output().toStdString();
-        if (!console->usePages(pages.host(), pages.port()))
+        if (fixturePageServer && !console->usePages(pages.host(), pages.port()))
             return ::testing::AssertionFailure() << "page address not set";
         return ::testing::AssertionSuccess();
     }
@@ -347,6 +347,37 @@ TEST_F(ConsoleProcess, APaneSwitchIsStoredBeforeTheConsoleIsKilled)
     ASSERT_TRUE(console->killHard());
     EXPECT_EQ(server.setting(u"Settings"_s, u"OpenBillsVisible"_s), u"False"_s);
     EXPECT_EQ(server.setting(u"Settings"_s, u"NewCardVisible"_s), u"False"_s);
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// The pages of html/ovm/ from the server's own web host and page engine: the
+// logon page succeeds and the main window shows its three pages.
+TEST_F(ConsoleProcess, ThePagesOfTheServersOwnWebHostCarryTheConsoleToItsMainWindow)
+{
+    ASSERT_TRUE(startServer(true, false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return mainOf(s).value(u"pagesShown"_s).toBool();
+    })) << console->output().toStdString();
+    EXPECT_EQ(console->lastState.value(u"site"_s).toString().section(u':', 0, 0), u"127.0.0.1"_s);
+    EXPECT_TRUE(pages.requests().isEmpty());
+    EXPECT_EQ(mainOf(console->lastState).value(u"panel1"_s).toString(), u"Active Shift: EMP"_s);
+}
+
+TEST_F(ConsoleProcess, AStartShiftPageOfTheServersOwnWebHostThatCancelsEndsTheConsole)
+{
+    QFile page(server.file(u"html/ovm/ovNewShift.asp"_s));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(cancelPage) == cancelPage.size());
+    page.close();
+    ASSERT_TRUE(startServer(false, false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitCode(), 0);
 }
 
 } // namespace
