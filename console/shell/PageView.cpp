@@ -146,9 +146,19 @@ void PageView::showWaitPage()
 
 void PageView::writeWaitText()
 {
+    writeBody(waitText());
+}
+
+void PageView::clearBody()
+{
+    writeBody(QString());
+}
+
+void PageView::writeBody(const QString& body)
+{
     if (waitPageLoading_)
         return;
-    const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{waitText()}).toJson(QJsonDocument::Compact));
+    const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact));
     page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(html), bridgeWorld);
 }
 

@@ -44,6 +44,8 @@ public:
     void showWaitPage();
     // The wait text as the body of the document shown now.
     void writeWaitText();
+    // An empty body for the document shown now.
+    void clearBody();
     // Drops whatever is shown or loading for a blank page; nothing reports
     // until the next opening.
     void reset();
@@ -64,6 +66,7 @@ private:
     class Page;
 
     void startOwnNavigation();
+    void writeBody(const QString& body);
     void load(const QWebEngineHttpRequest& request, bool noHistory);
     void onFrameNavigation();
     void onLoadFinished(bool ok);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "console/dialogs/PageDialog.h"
+
+namespace ov::console {
+
+// The employee logon dialog of start-up: its page does the logon, the dialog
+// only reports the outcome in gLogonOK.
+class frmLogin : public PageDialog {
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget* owner = nullptr);
+
+    // "LogonEmp" opens the logon page modally; "cmdClose" and "cmdCancel" hide the dialog.
+    void ShowForm(const QString& pID);
+    void DoLogonCommand() { runCommandHandler(); }
+
+    static PageDialogStyle loginStyle();
+};
+
+} // namespace ov::console

@@ -1,0 +1,18 @@
+#include "console/shell/ConsoleTestHooks.h"
+#include "console/shell/MainModule.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("OVManager"));
+    // The console ends only through its main window's unload or a failed start-up.
+    application.setQuitOnLastWindowClosed(false);
+    ov::console::ConsoleTestHooks::install();
+    const ov::console::MainModule::Outcome outcome = ov::console::MainModule::Main();
+    const int exitCode = outcome.runs ? application.exec() : outcome.exitCode;
+    ov::console::MainModule::Finish();
+    return exitCode;
+}

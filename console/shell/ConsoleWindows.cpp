@@ -1,0 +1,137 @@
+#include "console/shell/ConsoleWindows.h"
+
+#include "console/dialogs/frmLogin.h"
+#include "console/dialogs/frmMessageBox.h"
+#include "console/dialogs/frmNewShift.h"
+#include "console/shell/ConsoleEnd.h"
+#include "console/shell/ConsoleGlobals.h"
+#include "console/shell/frmMain.h"
+#include "console/shell/frmSplash.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ov::console {
+namespace {
+
+struct Windows {
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<frmSplash> splash;
+    std::unique_ptr<frmLogin> login;
+    std::unique_ptr<frmNewShift> newShift;
+    std::unique_ptr<frmMessageBox> messageBox;
+    std::vector<std::function<void()>> unloaders; // in the order the windows were made
+};
+
+Windows& windows()
+{
+    static Windows held;
+    return held;
+}
+
+template <class Window, class Make>
+Window& made(std::unique_ptr<Window>& slot, Make make, std::function<void(Window&)> unload)
+{
+    if (!slot) {
+        slot = make();
+        Window* window = slot.get();
+        windows().unloaders.push_back([window, unload] { unload(*window); });
+    }
+    return *slot;
+}
+
+void closePageDialog(PageDialog& dialog)
+{
+    if (dialog.isLoaded())
+        dialog.window()->close();
+}
+
+} // namespace
+
+frmMain& ConsoleWindows::main()
+{
+    Windows& w = windows();
+    if (!w.main) {
+        w.main = std::make_unique<frmMain>();
+        w.main->Load();
+    }
+    return *w.main;
+}
+
+frmMain* ConsoleWindows::existingMain()
+{
+    return windows().main.get();
+}
+
+void ConsoleWindows::unloadMain()
+{
+    if (frmMain* main = existingMain())
+        main->Unload();
+    else
+        ConsoleEnd::endProcess(0);
+}
+
+frmSplash& ConsoleWindows::splash()
+{
+    return made<frmSplash>(windows().splash, [] { return std::make_unique<frmSplash>(); },
+                           [](frmSplash& splash) { splash.unload(); });
+}
+
+frmMessageBox& ConsoleWindows::messageBox()
+{
+    return made<frmMessageBox>(
+        windows().messageBox,
+        [] {
+            auto box = std::make_unique<frmMessageBox>();
+            box->setSite(consolePageSite());
+            return box;
+        },
+        [](frmMessageBox& box) { closePageDialog(box); });
+}
+
+frmLogin& ConsoleWindows::login()
+{
+    return made<frmLogin>(
+        windows().login,
+        [] {
+            auto dialog = std::make_unique<frmLogin>();
+            dialog->setMessageBox(&messageBox());
+            return dialog;
+        },
+        [](frmLogin& dialog) { closePageDialog(dialog); });
+}
+
+frmNewShift& ConsoleWindows::newShift()
+{
+    return made<frmNewShift>(
+        windows().newShift,
+        [] {
+            auto dialog = std::make_unique<frmNewShift>();
+            dialog->setMessageBox(&messageBox());
+            return dialog;
+        },
+        [](frmNewShift& dialog) { closePageDialog(dialog); });
+}
+
+void ConsoleWindows::unloadOthers()
+{
+    const std::vector<std::function<void()>> unloaders = windows().unloaders;
+    for (auto it = unloaders.rbegin(); it != unloaders.rend(); ++it)
+        (*it)();
+}
+
+void ConsoleWindows::destroyAll()
+{
+    Windows& w = windows();
+    w.unloaders.clear();
+    w.main.reset();
+    w.login.reset();
+    w.newShift.reset();
+    w.messageBox.reset();
+    w.splash.reset();
+}
+
+} // namespace ov::console

@@ -1,0 +1,390 @@
+#include "MainWindowTestSupport.h"
+
+#include "console/dialogs/DialogGeometry.h"
+#include "console/dialogs/frmLogin.h"
+#include "console/dialogs/frmNewShift.h"
+#include "console/shell/AboutVersion.h"
+#include "console/shell/MainModule.h"
+#include "console/shell/frmAbout.h"
+#include "console/shell/StatusListView.h"
+#include "console/shell/csControlObject.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+using namespace ov;
+using namespace ov::console;
+using namespace ov::test;
+
+namespace {
+
+const QString ticketsPage = QStringLiteral("/ovm/OVPrepaidCard.asp");
+const QString openBillsPage = QStringLiteral("/OVM/OpenBills.asp");
+const QString startPage = QStringLiteral("/OVM/startpage.asp");
+
+TEST_F(MainWindowTest, TheFirstActivationAsksThePanesOnceWithTheOperatorsHeader)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitForRequest(ticketsPage) && waitForRequest(openBillsPage) && waitForRequest(startPage));
+    const RecordedRequest tickets = pages->requestsFor(ticketsPage).first();
+    EXPECT_EQ(tickets.query, QStringLiteral("action=GenerateNew"));
+    EXPECT_EQ(tickets.header("Authorization"), "Basic Og==");
+    EXPECT_EQ(pages->requestsFor(openBillsPage).first().header("Authorization"), "Basic Og==");
+    EXPECT_FALSE(pages->requestsFor(startPage).first().hasHeader("Authorization"));
+    EXPECT_EQ(main.ActiveList, 0);
+
+    // Another window takes the focus and gives it back: nothing is asked again.
+    const auto asked = [] {
+        return pages->requestsFor(ticketsPage).size() + pages->requestsFor(openBillsPage).size() +
+               pages->requestsFor(startPage).size();
+    };
+    ASSERT_EQ(asked(), 3);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }));
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
+    runFor(500);
+    EXPECT_EQ(asked(), 3);
+}
+
+struct SettingsCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings; // section Settings
+    QRect placeTwips; // where the window stands: left, top, outer width and height
+    bool minimiseBeforeClose;
+    bool newCardShown;
+    // What the unload leaves in section Settings; "<none>" when not written.
+    std::vector<std::pair<const char*, const char*>> storedAfter;
+};
+
+class MainWindowSettings : public MainWindowTest, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(MainWindowSettings, LoadReadsAndUnloadStoresTheWindowValues)
+{
+    const SettingsCase& c = GetParam();
+    for (const auto& [key, value] : c.settings)
+        RegistryModule::SaveRegSetting(QStringLiteral("Settings"), QLatin1String(key), QLatin1String(value));
+    frmMain& main = shownMain();
+    const auto px = [&](int twips) { return twipsToPixels(twips, main.logicalDpiX()); };
+    EXPECT_EQ(main.frameGeometry(), QRect(px(c.placeTwips.x()), px(c.placeTwips.y()), px(c.placeTwips.width()),
+                                          px(c.placeTwips.height())));
+    EXPECT_EQ(main.pcNewCard()->isVisible(), c.newCardShown);
+    EXPECT_EQ(main.mnuViewNewCard()->isChecked(), c.newCardShown);
+    EXPECT_TRUE(main.pcOpenBills()->isVisible());
+    EXPECT_TRUE(main.mnuViewOpenBills()->isChecked());
+    EXPECT_TRUE(main.mnuListViewMode(3)->isChecked());
+    EXPECT_EQ(main.lvWsStatus()->viewMode(), 3);
+    // The tickets page is asked for whether its pane shows or not.
+    ASSERT_TRUE(waitForRequest(ticketsPage));
+
+    if (c.minimiseBeforeClose) {
+        main.showMinimized();
+        ASSERT_TRUE(waitFor([&] { return main.isMinimized(); }));
+    }
+    main.close();
+    EXPECT_EQ(endedWith, 0);
+    for (const auto& [key, value] : c.storedAfter)
+        EXPECT_EQ(stored(QStringLiteral("Settings"), QLatin1String(key)), QLatin1String(value)) << key;
+    EXPECT_EQ(stored(QStringLiteral("wsView"), QStringLiteral("LastView")), QStringLiteral("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainWindowSettings,
+    testing::Values(
+        SettingsCase{"FirstRun",
+                     {},
+                     {1000, 1000, 6500, 6500},
+                     false,
+                     true,
+                     {{"MainLeft", "1000"}, {"MainTop", "1000"}, {"MainWidth", "6500"}, {"MainHeight", "6500"},
+                      {"PaneHorizontal", "2520"}, {"PaneVertical2", "2880"}, {"PaneVertical3", "4920"},
+                      {"NewCardVisible", "True"}, {"OpenBillsVisible", "True"}}},
+        SettingsCase{"StoredPlace", {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}},
+                     {1500, 1000, 7200, 6500}, false,
+                     true, {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}}},
+        SettingsCase{"TicketsPaneOff", {{"NewCardVisible", "False"}}, {1000, 1000, 6500, 6500}, false, false,
+                     {{"NewCardVisible", "False"}}},
+        SettingsCase{"UnreadableSizeKeepsTheWindowsOwn", {{"MainHeight", "tall"}}, {1000, 1000, 6500, 6500}, false,
+                     true, {{"MainHeight", "6500"}}},
+        SettingsCase{"TicketsPaneFlagNotABoolean", {{"NewCardVisible", "abc"}}, {1000, 1000, 6500, 6500}, false, false,
+                     {{"NewCardVisible", "False"}}},
+        SettingsCase{"MinimisedClose",
+                     {},
+                     {1000, 1000, 6500, 6500},
+                     true,
+                     true,
+                     {{"MainLeft", "<none>"}, {"MainWidth", "<none>"}, {"PaneHorizontal", "<none>"},
+                      {"NewCardVisible", "<none>"}, {"OpenBillsVisible", "<none>"}}}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, TheWindowIsNeverSmallerThan3000By2000Twips)
+{
+    frmMain& main = shownMain();
+    main.resize(10, 10);
+    const qreal dpi = main.logicalDpiX();
+    EXPECT_GE(main.width(), static_cast<int>(3000 * dpi / 1440));
+    EXPECT_GE(main.height(), static_cast<int>(2000 * dpi / 1440));
+}
+
+struct NodeCase {
+    const char* key;
+    int activeList;
+    const char* path; // null: no page
+    bool authorized;
+};
+
+TEST_F(MainWindowTest, ANodeClickShowsItsViewAndAsksItsPage)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitForRequest(startPage));
+    auto* other = new QTreeWidgetItem(main.treeNode(QStringLiteral("main")));
+    other->setData(0, Qt::UserRole, QStringLiteral("elsewhere"));
+    const NodeCase cases[] = {{"recentbills", 1, "/OVM/OvRecentBills.asp", true},
+                              {"shifts", 3, "/OVM/OVShifts.asp", true},
+                              {"customers", 4, "/OVM/OVCustomers.asp", true},
+                              {"main", 0, "/OVM/startpage.asp", false},
+                              {"workstationstatus", 2, nullptr, false},
+                              {"elsewhere", 2, nullptr, false}};
+    for (const NodeCase& c : cases) {
+        pages->clearRequests();
+        QTreeWidgetItem* node = main.treeNode(QLatin1String(c.key));
+        main.NodeClick(node);
+        EXPECT_EQ(main.ActiveList, c.activeList) << c.key;
+        EXPECT_EQ(main.lblMain()->text(), node->text(0)) << c.key;
+        EXPECT_EQ(main.tvTreeView()->currentItem(), node) << c.key;
+        EXPECT_EQ(main.ovBrowser()->isVisible(), c.path != nullptr) << c.key;
+        EXPECT_EQ(main.lvWsStatus()->isVisible(), c.path == nullptr) << c.key;
+        if (!c.path) {
+            runFor(200);
+            for (const NodeCase& page : cases) {
+                if (page.path) {
+                    EXPECT_TRUE(pages->requestsFor(QLatin1String(page.path)).isEmpty()) << c.key << " asked " << page.path;
+                }
+            }
+            continue;
+        }
+        ASSERT_TRUE(waitForRequest(QLatin1String(c.path))) << c.key;
+        EXPECT_EQ(pages->requestsFor(QLatin1String(c.path)).first().hasHeader("Authorization"), c.authorized) << c.key;
+    }
+    // A page that completes while the list shows hides the list.
+    main.NodeClick(main.treeNode(QStringLiteral("workstationstatus")));
+    main.ShowStartUpPage();
+    EXPECT_TRUE(waitFor([&] { return !main.lvWsStatus()->isVisible(); }));
+}
+
+TEST_F(MainWindowTest, TheTreeStaysOpen)
+{
+    frmMain& main = ConsoleWindows::main();
+    QTreeWidgetItem* root = main.treeNode(QStringLiteral("main"));
+    ASSERT_EQ(root->childCount(), 4);
+    root->setExpanded(false);
+    EXPECT_TRUE(root->isExpanded());
+}
+
+TEST_F(MainWindowTest, AStatusColumnGoesWhereItsPositionSaysOrNowhere)
+{
+    StatusListView* list = ConsoleWindows::main().lvWsStatus();
+    list->clearColumns();
+    list->addColumn(1, QStringLiteral("Name"), QStringLiteral("Workstation"), 80, 0);
+    const struct {
+        std::int16_t display;
+        std::int32_t position;
+        const char* key;
+        bool added;
+    } steps[] = {{1, 0, "State", false},        {1, 3, "State", false}, {1, 2, "Name", false},
+                 {0, 2, "BillID", true},        {1, 3, "Customer", true}, {1, 2, "Amount", true}};
+    for (const auto& step : steps) {
+        StatusFieldSetting setting{step.display, step.position, 1440};
+        QString key = QLatin1String(step.key);
+        const qsizetype before = list->columnKeys().size();
+        MainModule::AddStatusColumn(setting, key, 2515, 1440, 0);
+        EXPECT_EQ(list->columnKeys().size(), before + (step.added ? 1 : 0)) << step.key << " at " << step.position;
+    }
+    EXPECT_EQ(list->columnKeys(), (QStringList{"Name", "Amount", "BillID", "Customer"}));
+    // The hidden column keeps its place with width 0; captions are the keys.
+    EXPECT_EQ(list->header()->sectionSize(list->columnOf("BillID")), 0);
+    EXPECT_GT(list->header()->sectionSize(list->columnOf("Customer")), 0);
+    EXPECT_EQ(list->headerItem()->text(list->columnOf("Customer")), QStringLiteral("Customer"));
+}
+
+TEST_F(MainWindowTest, CallbacksReachTheMainWindowByTheMemberNamesTheServerUses)
+{
+    auto control = std::make_shared<csControlObject>();
+    EXPECT_EQ(ConsoleWindows::existingMain(), nullptr);
+    const QString document = QStringLiteral(
+        "<WorkstationsStatus><Workstation><Name>PC07</Name></Workstation><Workstation><Name>PC08</Name></Workstation>"
+        "</WorkstationsStatus>");
+    ASSERT_TRUE(control->call(QStringLiteral("NewConnect"), {Variant(QStringLiteral("PC07")), Variant(document)}).ok());
+    // The first callback loads the main window without showing it.
+    frmMain* main = ConsoleWindows::existingMain();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isLoaded());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->statusPanel(2)->text(), QStringLiteral("The Workstation: PC07 is connected!"));
+    EXPECT_EQ(main->lvWsStatus()->topLevelItemCount(), 2);
+
+    const QString remaining =
+        QStringLiteral("<WorkstationsStatus><Workstation><Name>PC08</Name></Workstation></WorkstationsStatus>");
+    ASSERT_TRUE(control->call(QStringLiteral("wsDisconnect"), {Variant(QStringLiteral("PC07")), Variant(remaining)}).ok());
+    EXPECT_EQ(main->statusPanel(2)->text(), QStringLiteral("The Workstation: PC07 is disconnected!"));
+    EXPECT_EQ(main->lvWsStatus()->topLevelItemCount(), 1);
+    EXPECT_EQ(main->lvWsStatus()->findRow(QStringLiteral("PC07")), nullptr);
+
+    control->let(QStringLiteral("csName"), Variant(QStringLiteral("3")));
+    EXPECT_EQ(textOf(control->get(QStringLiteral("csName")).value()), QStringLiteral("3"));
+    ASSERT_TRUE(control->call(QStringLiteral("UpdateOrders"), {Variant(std::int32_t{2})}).ok());
+    EXPECT_TRUE(main->statusPanel(4)->isVisibleTo(main));
+    EXPECT_TRUE(main->toolButton(QStringLiteral("Orders"))->isVisible());
+    ASSERT_TRUE(control->call(QStringLiteral("updatestate"), {Variant(QStringLiteral("<WorkstationsStatus/>")), Variant(std::int16_t{0})}).ok());
+    ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(true)}).ok());
+    EXPECT_TRUE(gShiftActive);
+    EXPECT_FALSE(endedWith);
+}
+
+TEST_F(MainWindowTest, AShiftThatClosesUnderTheConsoleEndsItAfterStoringTheWindow)
+{
+    auto control = std::make_shared<csControlObject>();
+    gShiftActive = true;
+    shownMain();
+    ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(false)}).ok());
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QStringLiteral("6500"));
+}
+
+TEST_F(MainWindowTest, FromTheServersEndOnEveryReportIsIgnored)
+{
+    auto control = std::make_shared<csControlObject>();
+    frmMain& main = shownMain();
+    // The operator reads the box and presses OK.
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    control->serverLost();
+    EXPECT_EQ(endedWith, 0);
+    gShiftActive = true;
+    endedWith.reset();
+    control->UpdateShift(false);
+    control->NewConnect(QStringLiteral("PC09"), QStringLiteral("<WorkstationsStatus/>"));
+    control->ServerDown();
+    EXPECT_FALSE(endedWith);
+    EXPECT_EQ(main.statusPanel(2)->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TheAboutBoxShowsTheVersionAndClosesByOkReturnOrEsc)
+{
+    frmMain& main = shownMain();
+    const QRect before = main.geometry();
+    const std::function<void(frmAbout&)> closers[] = {
+        [](frmAbout& box) { box.cmdOK()->click(); },
+        [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Return); },
+        [](frmAbout& box) { QTest::keyClick(&box, Qt::Key_Escape); }};
+    for (const auto& close : closers) {
+        QPointer<frmAbout> box = new frmAbout(&main);
+        box->open();
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("About Orvane"));
+        EXPECT_EQ(box->lblName()->text(), QStringLiteral("Orvane Management Console"));
+        EXPECT_EQ(box->lblVersion()->text(), aboutVersionLine(OV_VERSION_MAJOR, OV_VERSION_MINOR, OV_VERSION_PATCH));
+        close(*box);
+        EXPECT_TRUE(waitFor([&] { return box.isNull(); }));
+    }
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.geometry(), before);
+    EXPECT_FALSE(endedWith);
+}
+
+} // namespace
+
+namespace {
+
+QString bodyOf(PageView* view)
+{
+    QString body = QStringLiteral("<unread>");
+    bool read = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerHTML : ''"), [&](const QVariant& html) {
+        body = html.toString();
+        read = true;
+    });
+    waitFor([&] { return read; }, 5000);
+    return body;
+}
+
+TEST_F(MainWindowTest, ThePageShownGoesBlankWhileTheNextOneLoads)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return main.ovBrowser()->hasDocument(); }));
+    ASSERT_TRUE(bodyOf(main.ovBrowser()).contains(QStringLiteral("Start page")));
+    const QString shifts = QStringLiteral("/OVM/OVShifts.asp");
+    pages->hold(shifts);
+    main.NodeClick(main.treeNode(QStringLiteral("shifts")));
+    ASSERT_TRUE(waitForRequest(shifts));
+    EXPECT_EQ(bodyOf(main.ovBrowser()).trimmed(), QString());
+    pages->release(shifts);
+}
+
+} // namespace
+
+namespace {
+
+struct StartDialogCase {
+    const char* name;
+    bool login;           // frmLogin, else frmNewShift
+    const char* command;  // ShowForm's
+    const char* pageBody; // the page's marker and command
+    bool logonOK;
+    bool loadedAfter; // hidden (still loaded) or unloaded
+    const char* query;
+};
+
+class StartDialogs : public MainWindowTest, public testing::WithParamInterface<StartDialogCase> {};
+
+TEST_P(StartDialogs, ThePageDecidesTheOutcomeAndHowTheDialogCloses)
+{
+    const StartDialogCase& c = GetParam();
+    const QString path = c.login ? QStringLiteral("/ovm/ovLogonEmp.asp") : QStringLiteral("/ovm/ovNewShift.asp");
+    pages->setBody(path, QByteArray(c.pageBody));
+    gLogonOK = !c.logonOK;
+    PageDialog* dialog = nullptr;
+    if (c.login) {
+        ConsoleWindows::login().ShowForm(QLatin1String(c.command));
+        dialog = &ConsoleWindows::login();
+    } else {
+        ConsoleWindows::newShift().ShowForm(QLatin1String(c.command));
+        dialog = &ConsoleWindows::newShift();
+    }
+    EXPECT_EQ(gLogonOK, c.logonOK);
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_EQ(dialog->isLoaded(), c.loadedAfter);
+    ASSERT_EQ(pages->requestsFor(path).size(), 1);
+    EXPECT_EQ(pages->requestsFor(path).first().query, QLatin1String(c.query));
+    EXPECT_FALSE(pages->requestsFor(path).first().hasHeader("Authorization"));
+    pages->setBody(path, consoleFixturePage(path.mid(5)));
+}
+
+const char* const success = R"(<html id="ovInstance"><body id="cmdSuccess">ok</body></html>)";
+const char* const closing = R"(<html id="ovInstance"><body id="cmdClose">closed</body></html>)";
+const char* const cancelling = R"(<html id="ovInstance"><body id="cmdCancel">cancelled</body></html>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartDialogs,
+    testing::Values(StartDialogCase{"LogonSucceedsAndHides", true, "LogonEmp", success, true, true, ""},
+                    StartDialogCase{"LogonClosedHides", true, "LogonEmp", closing, false, true, ""},
+                    StartDialogCase{"StartShiftSucceedsAndUnloads", false, "StartShift", success, true, false, ""},
+                    StartDialogCase{"NewShiftAsksToOpenTheShift", false, "NewShift", success, true, false,
+                                    "action=donewshift"},
+                    StartDialogCase{"StartShiftCancelledUnloads", false, "StartShift", cancelling, false, false, ""}),
+    [](const testing::TestParamInfo<StartDialogCase>& info) { return std::string(info.param.name); });
+
+} // namespace

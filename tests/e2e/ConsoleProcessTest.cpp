@@ -1,0 +1,384 @@
+// The OVManager program against the real server: start-up, the start-up
+// dialog's outcomes and the server's callbacks. Pages come from a loopback
+// fixture page server that the server's page address is pointed at.
+#include "tests/e2e/ConsoleSession.h"
+#include "tests/support/ConsoleUnderTest.h"
+#include "tests/support/FakeWorkstation.h"
+#include "tests/support/FixturePageServer.h"
+
+#include "console/shell/ToolbarLayout.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString logonPage = u"/ovm/ovLogonEmp.asp"_s;
+const QString newShiftPage = u"/ovm/ovNewShift.asp"_s;
+const QString messageBoxPage = u"/OVM/OVMessageBox.asp"_s;
+const QString startPage = u"/OVM/startpage.asp"_s;
+
+const QByteArray cancelPage = R"(<html id="ovInstance"><body id="cmdCancel">Cancelled</body></html>)";
+const QByteArray waitingPage = R"(<html><body><div id="ovInstance"><button id="cmdOK">Log on</button></div></body></html>)";
+// Reports a wrong password, then (once the operator has read the message) the page succeeds.
+const QByteArray errorThenSuccessPage = R"(<html id="ovInstance" eMsg="Wrong password" eID="7"><body id="cmdError">
+<script>setTimeout(function () { location.href = '/ovm/logon-ok.asp'; }, 1500);</script></body></html>)";
+
+QByteArray fixturePage(const QString& name)
+{
+    QFile file(QStringLiteral(OV_CONSOLE_FIXTURE_PAGES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString requestedPaths(const FixturePageServer& pages)
+{
+    QStringList paths;
+    for (const RecordedRequest& request : pages.requests())
+        paths << request.path;
+    return paths.join(u' ');
+}
+
+QJsonObject mainOf(const QJsonObject& state)
+{
+    return state.value(u"main"_s).toObject();
+}
+
+bool mainShown(const QJsonObject& state)
+{
+    return mainOf(state).value(u"visible"_s).toBool();
+}
+
+bool boxShown(const QJsonObject& state, const QString& name)
+{
+    for (const QJsonObject& box : ConsoleUnderTest::windowsOf(state, u"QMessageBox"_s)) {
+        if (box.value(u"name"_s).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+bool dialogShown(const QJsonObject& state)
+{
+    return !ConsoleUnderTest::windowsOf(state, u"ov::console::PageDialogWindow"_s).isEmpty();
+}
+
+// The real server (optionally with a shift open), the fixture pages and the console.
+class ConsoleProcess : public testing::Test {
+protected:
+    ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
+    FixturePageServer pages;
+    std::unique_ptr<ConsoleUnderTest> console;
+
+    void SetUp() override
+    {
+        console = std::make_unique<ConsoleUnderTest>(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+        for (const char* name : {"startpage.asp", "OpenBills.asp", "OVPrepaidCard.asp", "OVMessageBox.asp"})
+            pages.setBody(u"/OVM/"_s + QString::fromLatin1(name), fixturePage(QString::fromLatin1(name)));
+        pages.setBody(u"/ovm/OVPrepaidCard.asp"_s, fixturePage(u"OVPrepaidCard.asp"_s));
+        pages.setBody(logonPage, fixturePage(u"ovLogonEmp.asp"_s));
+        pages.setBody(newShiftPage, fixturePage(u"ovNewShift.asp"_s));
+        pages.setBody(u"/ovm/logon-ok.asp"_s, fixturePage(u"ovLogonEmp.asp"_s));
+    }
+
+    // A first start makes the database; the second runs with an employee and,
+    // when asked, a shift that the server opens at start.
+    ::testing::AssertionResult startServer(bool shiftOpen, bool fixturePageServer = true)
+    {
+        if (!server.start() || !server.terminate())
+            return ::testing::AssertionFailure() << "first start: " << server.output().toStdString();
+        QString rows = u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"_s;
+        if (shiftOpen)
+            rows += u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
+                    u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s;
+        if (!server.runSql(rows))
+            return ::testing::AssertionFailure() << "rows not stored";
+        if (!server.start())
+            return ::testing::AssertionFailure() << "start: " << server.output().toStdString();
+        if (fixturePageServer && !console->usePages(pages.host(), pages.port()))
+            return ::testing::AssertionFailure() << "page address not set";
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult startToMainWindow()
+    {
+        if (auto started = startServer(true); !started)
+            return started;
+        if (!console->start() || !console->waitForState(mainShown))
+            return ::testing::AssertionFailure() << "no main window: " << console->output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult endsAfterServerDownBox()
+    {
+        if (!console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msg1021"_s); }))
+            return ::testing::AssertionFailure() << "no server-down box: " << console->output().toStdString();
+        // The box waits for the operator, whatever else the server's end brings.
+        runEventsUntil([] { return false; }, 800);
+        if (!console->running() || !boxShown(*console->state(), u"msg1021"_s))
+            return ::testing::AssertionFailure() << "the box did not wait";
+        console->send("key Return");
+        if (!console->waitForExit() || console->exitCode() != 0)
+            return ::testing::AssertionFailure() << "did not end with 0: " << console->output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+enum class Ending { ServerUnavailable, NoMainWindow, MainWindow };
+
+struct StartUpCase {
+    const char* name;
+    bool serverRuns;
+    bool wrongCode;
+    bool shiftOpen;
+    QByteArray dialogPage; // empty: the fixture page, which succeeds
+    const char* operatorCommand;
+    Ending ending;
+};
+
+class ConsoleStartUp : public ConsoleProcess, public testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(ConsoleStartUp, EndsAsTheServerAndTheStartUpDialogDecide)
+{
+    const StartUpCase& c = GetParam();
+    const QString dialogPath = c.shiftOpen ? logonPage : newShiftPage;
+    if (!c.dialogPage.isEmpty())
+        pages.setBody(dialogPath, c.dialogPage);
+    if (c.serverRuns)
+        ASSERT_TRUE(startServer(c.shiftOpen));
+    if (c.wrongCode)
+        server.setSetting(u"OVConnection"_s, u"AccessCode"_s, u"not-the-code"_s);
+    ASSERT_TRUE(console->start());
+
+    if (c.ending == Ending::ServerUnavailable) {
+        ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msg1022"_s); }))
+            << console->output().toStdString();
+        // The box is the only window: no dialog, no page on an address without host.
+        EXPECT_EQ(console->lastState.value(u"windows"_s).toArray().size(), 1);
+        EXPECT_TRUE(pages.requests().isEmpty());
+        console->send("key Return");
+        ASSERT_TRUE(console->waitForExit());
+        EXPECT_EQ(console->exitCode(), 0);
+        return;
+    }
+    ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(dialogPath).isEmpty(); }, 10000))
+        << requestedPaths(pages).toStdString() << QJsonDocument(console->lastState).toJson().toStdString();
+    EXPECT_TRUE(pages.requestsFor(c.shiftOpen ? newShiftPage : logonPage).isEmpty());
+    if (c.operatorCommand)
+        console->send(c.operatorCommand);
+
+    if (c.ending == Ending::NoMainWindow) {
+        ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+        EXPECT_EQ(console->exitCode(), 0);
+        EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
+        EXPECT_TRUE(pages.requestsFor(startPage).isEmpty());
+        return;
+    }
+    ASSERT_TRUE(console->waitForState(mainShown)) << console->output().toStdString();
+    const QJsonObject main = mainOf(console->lastState);
+    EXPECT_EQ(main.value(u"caption"_s).toString(), u"Orvane"_s);
+    EXPECT_EQ(main.value(u"tree"_s).toArray().size(), 5);
+    EXPECT_TRUE(main.value(u"openBills"_s).toBool());
+    EXPECT_TRUE(main.value(u"newCard"_s).toBool());
+    EXPECT_EQ(main.value(u"panel1"_s).toString(), c.shiftOpen ? u"Active Shift: EMP"_s : u"No Active Shift"_s);
+    EXPECT_FALSE(dialogShown(console->lastState));
+    ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(startPage).isEmpty(); }, 10000));
+    const QList<RecordedRequest> boxes = pages.requestsFor(messageBoxPage);
+    if (c.dialogPage == errorThenSuccessPage) {
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(QUrlQuery(boxes[0].query).queryItemValue(u"msgID"_s), u"7"_s);
+        EXPECT_EQ(QUrlQuery(boxes[0].query).queryItemValue(u"Message"_s, QUrl::FullyDecoded), u"Wrong password"_s);
+    } else {
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleStartUp,
+    testing::Values(StartUpCase{"NoServer", false, false, false, {}, nullptr, Ending::ServerUnavailable},
+                    StartUpCase{"WrongAccessCode", true, true, false, {}, nullptr, Ending::ServerUnavailable},
+                    StartUpCase{"ShiftOpenLogonSucceeds", true, false, true, {}, nullptr, Ending::MainWindow},
+                    StartUpCase{"NoShiftStartShiftSucceeds", true, false, false, {}, nullptr, Ending::MainWindow},
+                    StartUpCase{"PageCancels", true, false, false, cancelPage, nullptr, Ending::NoMainWindow},
+                    StartUpCase{"CloseBox", true, false, true, waitingPage, "close", Ending::NoMainWindow},
+                    StartUpCase{"ErrorThenSuccess", true, false, true, errorThenSuccessPage, nullptr,
+                                Ending::MainWindow}),
+    [](const testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleProcess, AWorkstationThatConnectsIsAnnouncedInTheStatusBar)
+{
+    ASSERT_TRUE(startToMainWindow());
+    FakeWorkstation station(server.tcpPort());
+    ASSERT_TRUE(station.connectToServer());
+    station.hello(u"PC07"_s);
+    EXPECT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return mainOf(s).value(u"panel2"_s).toString() == u"The Workstation: PC07 is connected!"_s;
+    })) << console->output().toStdString();
+}
+
+TEST_F(ConsoleProcess, AShiftClosedElsewhereEndsTheConsoleSilently)
+{
+    ASSERT_TRUE(startToMainWindow());
+    ConsoleSession other;
+    ASSERT_TRUE(other.attach(server));
+    ASSERT_TRUE(other.hub->call(u"closeShiftNow"_s).ok());
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console->exitCode(), 0);
+    EXPECT_FALSE(boxShown(console->lastState, u"msg1021"_s));
+    // The unload ran: the window's values are stored.
+    EXPECT_EQ(server.setting(u"Settings"_s, u"MainWidth"_s), u"6500"_s);
+}
+
+TEST_F(ConsoleProcess, AServerThatStopsLeavesTheBoxUntilReturnThenTheSettingsAreStored)
+{
+    ASSERT_TRUE(startToMainWindow());
+    ASSERT_TRUE(server.terminate());
+    ASSERT_TRUE(endsAfterServerDownBox());
+    for (const auto& [key, value] : {std::pair{u"MainLeft"_s, u"1000"_s}, {u"MainTop"_s, u"1000"_s},
+                                     {u"MainWidth"_s, u"6500"_s}, {u"MainHeight"_s, u"6500"_s},
+                                     {u"NewCardVisible"_s, u"True"_s}, {u"OpenBillsVisible"_s, u"True"_s}})
+        EXPECT_EQ(server.setting(u"Settings"_s, key), value) << key.toStdString();
+    EXPECT_EQ(server.setting(u"wsView"_s, u"LastView"_s), u"3"_s);
+}
+
+TEST_F(ConsoleProcess, AServerThatIsKilledCountsAsServerDown)
+{
+    ASSERT_TRUE(startToMainWindow());
+    ASSERT_TRUE(server.killHard());
+    EXPECT_TRUE(endsAfterServerDownBox());
+}
+
+TEST_F(ConsoleProcess, ACallbackDuringTheLogonDialogLoadsTheMainWindowHidden)
+{
+    pages.setBody(logonPage, waitingPage);
+    ASSERT_TRUE(startServer(true));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
+    EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
+    FakeWorkstation station(server.tcpPort());
+    ASSERT_TRUE(station.connectToServer());
+    station.hello(u"PC07"_s);
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return mainOf(s).value(u"exists"_s).toBool(); }));
+    EXPECT_FALSE(mainShown(console->lastState));
+    EXPECT_TRUE(dialogShown(console->lastState));
+    EXPECT_EQ(mainOf(console->lastState).value(u"panel2"_s).toString(), u"The Workstation: PC07 is connected!"_s);
+    console->send("close");
+    ASSERT_TRUE(console->waitForExit());
+    EXPECT_EQ(console->exitCode(), 0);
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// The console reads the shift back from the hub while it handles the server's
+// report: a call into the server from inside a callback must not hang.
+TEST_F(ConsoleProcess, AShiftOpenedElsewhereIsReadBackFromTheHubInsideTheCallback)
+{
+    ASSERT_TRUE(startServer(false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState(mainShown)) << console->output().toStdString();
+    EXPECT_EQ(mainOf(console->lastState).value(u"panel1"_s).toString(), u"No Active Shift"_s);
+    ConsoleSession other;
+    ASSERT_TRUE(other.attach(server));
+    const DispatchResult opened =
+        other.hub->call(u"doNewShift"_s, {Variant(std::int16_t{1}), Variant(u"emp"_s), Variant(u"pw"_s)});
+    ASSERT_TRUE(opened.ok() && toLong(opened.value()) == 0);
+    EXPECT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return mainOf(s).value(u"panel1"_s).toString() == u"Active Shift: EMP"_s && s.value(u"shiftActive"_s).toBool();
+    })) << console->output().toStdString();
+}
+
+// The toolbar as the operator arranged it: saved on every change in the
+// customize dialog, back in place shortly after the next start by itself.
+TEST_F(ConsoleProcess, ACustomisedToolbarIsBackAfterARestart)
+{
+    ASSERT_TRUE(startToMainWindow());
+    const QString designed = console::ToolbarLayout::toText(console::ToolbarLayout::designed());
+    EXPECT_EQ(mainOf(console->lastState).value(u"toolbar"_s).toString(), designed);
+    console->send("menu mnuToolbarCustomize");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return !ConsoleUnderTest::windowsOf(s, u"ov::console::ToolbarCustomizeDialog"_s).isEmpty();
+    })) << console->output().toStdString();
+    console->send("customize SendMessage toggle");
+    console->send("customize Shift up");
+    std::vector<console::ToolbarItem> customised = console::ToolbarLayout::designed();
+    customised[8].shown = false;                     // "SendMessage"
+    std::swap(customised[9], customised[10]);        // "Shift" before the separator in front of it
+    const QString expected = console::ToolbarLayout::toText(customised);
+    ASSERT_TRUE(console->waitForState([&](const QJsonObject& s) { return mainOf(s).value(u"toolbar"_s).toString() == expected; }))
+        << mainOf(console->lastState).value(u"toolbar"_s).toString().toStdString();
+    EXPECT_EQ(server.setting(u"ToolBar"_s, u"tb"_s), expected);
+    console->send("close");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return ConsoleUnderTest::windowsOf(s, u"ov::console::ToolbarCustomizeDialog"_s).isEmpty();
+    }));
+    console->send("menu mnuFileClose");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitCode(), 0);
+
+    ASSERT_TRUE(console->start());
+    EXPECT_TRUE(console->waitForState([&](const QJsonObject& s) {
+        return mainShown(s) && mainOf(s).value(u"toolbar"_s).toString() == expected;
+    })) << mainOf(console->lastState).value(u"toolbar"_s).toString().toStdString();
+}
+
+// A pane switch is stored at once: a console killed right after keeps it.
+TEST_F(ConsoleProcess, APaneSwitchIsStoredBeforeTheConsoleIsKilled)
+{
+    ASSERT_TRUE(startToMainWindow());
+    console->send("menu mnuViewOpenBills");
+    console->send("menu mnuViewNewCard");
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return !mainOf(s).value(u"openBills"_s).toBool() && !mainOf(s).value(u"newCard"_s).toBool();
+    })) << console->output().toStdString();
+    ASSERT_TRUE(console->killHard());
+    EXPECT_EQ(server.setting(u"Settings"_s, u"OpenBillsVisible"_s), u"False"_s);
+    EXPECT_EQ(server.setting(u"Settings"_s, u"NewCardVisible"_s), u"False"_s);
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// The pages of html/ovm/ from the server's own web host and page engine: the
+// logon page succeeds and the main window shows its three pages.
+TEST_F(ConsoleProcess, ThePagesOfTheServersOwnWebHostCarryTheConsoleToItsMainWindow)
+{
+    ASSERT_TRUE(startServer(true, false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
+        return mainOf(s).value(u"pagesShown"_s).toBool();
+    })) << console->output().toStdString();
+    EXPECT_EQ(console->lastState.value(u"site"_s).toString().section(u':', 0, 0), u"127.0.0.1"_s);
+    EXPECT_TRUE(pages.requests().isEmpty());
+    EXPECT_EQ(mainOf(console->lastState).value(u"panel1"_s).toString(), u"Active Shift: EMP"_s);
+}
+
+TEST_F(ConsoleProcess, AStartShiftPageOfTheServersOwnWebHostThatCancelsEndsTheConsole)
+{
+    QFile page(server.file(u"html/ovm/ovNewShift.asp"_s));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(cancelPage) == cancelPage.size());
+    page.close();
+    ASSERT_TRUE(startServer(false, false));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitCode(), 0);
+}
+
+} // namespace
+} // namespace ov::test

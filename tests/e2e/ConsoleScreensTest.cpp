@@ -1,0 +1,93 @@
+// The OVManager program under a real X server: what the operator sees at the
+// start-up dialog and at the main window, kept as test artifacts.
+#include "tests/support/ConsoleUnderTest.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FixturePageServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int minimumDarkPixels = 50;
+
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 96;
+    }
+    return dark;
+}
+
+QByteArray fixturePage(const QString& name)
+{
+    QFile file(QStringLiteral(OV_CONSOLE_FIXTURE_PAGES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Takes shots until one shows the drawn pages (they are drawn a few frames after their load).
+QImage drawnShot(ConsoleUnderTest& console, const QString& path)
+{
+    QImage shot;
+    runEventsUntil(
+        [&] {
+            shot = console.screenshot(path) ? QImage(path) : QImage();
+            return darkPixels(shot) > minimumDarkPixels;
+        },
+        10000);
+    return shot;
+}
+
+TEST(ConsoleScreens, TheLogonDialogAndTheMainWindow)
+{
+    ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
+    ConsoleUnderTest console(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    FixturePageServer pages;
+    // The logon page waits for the operator; the test then makes it succeed.
+    pages.setBody(u"/ovm/ovLogonEmp.asp"_s, R"(<html><body style="font-family: DejaVu Sans, sans-serif">
+<div id="ovInstance"><p>Employee <input value="emp"></p><button id="cmdSuccess">Log on</button></div></body></html>)");
+    for (const char* name : {"startpage.asp", "OpenBills.asp"})
+        pages.setBody(u"/OVM/"_s + QLatin1String(name), fixturePage(QLatin1String(name)));
+    pages.setBody(u"/ovm/OVPrepaidCard.asp"_s, fixturePage(u"OVPrepaidCard.asp"_s));
+    ASSERT_TRUE(server.start() && server.terminate());
+    ASSERT_TRUE(server.runSql(u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"
+                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
+                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
+    ASSERT_TRUE(console.start());
+    ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(u"/ovm/ovLogonEmp.asp"_s).isEmpty(); }, 15000));
+    QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
+
+    const QImage logon = drawnShot(console, QStringLiteral(OV_TEST_ARTIFACTS "/console-process-logon.png"));
+    EXPECT_GT(darkPixels(logon), minimumDarkPixels) << console.output().toStdString();
+
+    console.send("close");
+    ASSERT_TRUE(console.waitForExit());
+
+    // Started again with a logon page that succeeds: the main window.
+    pages.setBody(u"/ovm/ovLogonEmp.asp"_s, fixturePage(u"ovLogonEmp.asp"_s));
+    ConsoleUnderTest again(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(again.waitForState([](const QJsonObject& s) {
+        return s.value(u"main"_s).toObject().value(u"visible"_s).toBool();
+    })) << again.output().toStdString();
+    ASSERT_TRUE(again.waitForState([](const QJsonObject& s) {
+        return s.value(u"main"_s).toObject().value(u"pagesShown"_s).toBool();
+    })) << again.output().toStdString();
+    runEventsUntil([] { return false; }, 300); // the first frames of the pages
+    const QImage main = drawnShot(again, QStringLiteral(OV_TEST_ARTIFACTS "/console-process-main.png"));
+    EXPECT_GT(darkPixels(main), minimumDarkPixels) << again.output().toStdString();
+}
+
+} // namespace
+} // namespace ov::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tests/support/ServerUnderTest.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ov::test {
+
+// The real OVManager program beside a ServerUnderTest in its program folder,
+// with the fixture pages in html/ovm/ and [NetConfig] Server pinned to
+// 127.0.0.1. It runs offscreen (or on the display of its caller's xvfb-run)
+// with its test hooks: state() asks for its windows, send() presses keys.
+class ConsoleUnderTest {
+public:
+    static constexpr int WaitMs = 20000;
+
+    ConsoleUnderTest(ServerUnderTest& server, const QString& program);
+    ~ConsoleUnderTest();
+
+    // Points the server's page address at another web host (a fixture page server).
+    bool usePages(const QString& host, const QString& port);
+
+    bool start();
+    void send(const QByteArray& command);
+    // The console's state as it reports it; nullopt when it gave none in time.
+    std::optional<QJsonObject> state(int timeoutMs = WaitMs);
+    // Asks for the state until the condition holds; the last state it saw stays in lastState.
+    bool waitForState(const std::function<bool(const QJsonObject&)>& condition, int timeoutMs = WaitMs);
+    QJsonObject lastState;
+
+    // Saves the window in front as the screen shows it; false when the console could not.
+    bool screenshot(const QString& path, int timeoutMs = WaitMs);
+
+    bool waitForExit(int timeoutMs = WaitMs);
+    // Ends the console at once (SIGKILL), without its unload.
+    bool killHard();
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    QString output();
+
+    // The visible windows of a state whose class is the given one.
+    static QList<QJsonObject> windowsOf(const QJsonObject& state, const QString& className);
+
+private:
+    ServerUnderTest& server_;
+    QString executable_;
+    QProcess process_;
+    QByteArray output_;
+    qsizetype read_ = 0;
+};
+
+} // namespace ov::test
