@@ -67,6 +67,15 @@ FixturePageServer::FixturePageServer(const QHostAddress& address)
     connect(&server_, &QTcpServer::newConnection, this, &FixturePageServer::accept);
 }
 
+// The open connections go first, while the tables that their handlers touch
+// on the way out still exist.
+FixturePageServer::~FixturePageServer()
+{
+    const QList<QTcpSocket*> sockets = server_.findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets)
+        delete socket;
+}
+
 QString FixturePageServer::pagesFolder()
 {
     return QStringLiteral(OV_FIXTURE_PAGES);

@@ -31,6 +31,7 @@ struct RecordedRequest {
 class FixturePageServer : public QObject {
 public:
     explicit FixturePageServer(const QHostAddress& address = QHostAddress::LocalHost);
+    ~FixturePageServer() override;
 
     QString host() const { return server_.serverAddress().toString(); }
     QString port() const { return QString::number(server_.serverPort()); }
