@@ -17,7 +17,7 @@
 namespace ov::console {
 namespace {
 
-struct Windows {
+struct ConsoleWindowSet {
     std::unique_ptr<frmMain> main;
     std::unique_ptr<frmSplash> splash;
     std::unique_ptr<frmLogin> login;
@@ -26,9 +26,9 @@ struct Windows {
     std::vector<std::function<void()>> unloaders; // in the order the windows were made
 };
 
-Windows& windows()
+ConsoleWindowSet& windows()
 {
-    static Windows held;
+    static ConsoleWindowSet held;
     return held;
 }
 
@@ -53,7 +53,7 @@ void closePageDialog(PageDialog& dialog)
 
 frmMain& ConsoleWindows::main()
 {
-    Windows& w = windows();
+    ConsoleWindowSet& w = windows();
     if (!w.main) {
         w.main = std::make_unique<frmMain>();
         w.main->Load();
@@ -125,7 +125,7 @@ void ConsoleWindows::unloadOthers()
 
 void ConsoleWindows::destroyAll()
 {
-    Windows& w = windows();
+    ConsoleWindowSet& w = windows();
     w.unloaders.clear();
     w.main.reset();
     w.login.reset();

@@ -67,6 +67,8 @@ FixturePageServer::FixturePageServer(const QHostAddress& address)
     connect(&server_, &QTcpServer::newConnection, this, &FixturePageServer::accept);
 }
 
+// The open connections go first, while the tables that their handlers touch
+// on the way out still exist.
 QString FixturePageServer::pagesFolder()
 {
     return QStringLiteral(OV_FIXTURE_PAGES);
