@@ -76,10 +76,13 @@ void applyDocumentState(WorkstationRow& row, const pugi::xml_node& node, std::in
         WorkstationStateLook::apply(row, *stateNumber, *virtualNumber != 0, statePosition);
 }
 
-WorkstationRow* rowNamed(std::vector<WorkstationRow>& rows, const QString& name)
+// The index of the row keyed by a name; nullopt when the list has none.
+std::optional<std::size_t> rowNamed(const std::vector<WorkstationRow>& rows, const QString& name)
 {
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const WorkstationRow& row) { return row.key == name; });
-    return found == rows.end() ? nullptr : &*found;
+    if (found == rows.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - rows.begin());
 }
 
 template <typename Visit>
@@ -147,16 +150,24 @@ std::vector<WorkstationRow> StatusRows::fromStatusDocument(const QString& docume
     return rows;
 }
 
-void StatusRows::updateFromStatusDocument(const QString& document, std::vector<WorkstationRow>& rows) const
+std::vector<std::size_t> StatusRows::updateFromStatusDocument(const QString& document,
+                                                              std::vector<WorkstationRow>& rows) const
 {
+    std::vector<std::size_t> rewritten;
     forEachWorkstation(document, [&](const pugi::xml_node& node) {
-        if (WorkstationRow* row = rowNamed(rows, childText(node, "Name").value_or(QString())))
-            writeDocumentCells(settings_, *row, node, StatusCellText::inPlaceSeparator());
+        const auto index = rowNamed(rows, childText(node, "Name").value_or(QString()));
+        if (!index)
+            return;
+        writeDocumentCells(settings_, rows[*index], node, StatusCellText::inPlaceSeparator());
+        rewritten.push_back(*index);
     });
+    return rewritten;
 }
 
-void StatusRows::updateTime(const QString& document, std::vector<WorkstationRow>& rows, bool reportView) const
+std::vector<std::size_t> StatusRows::updateTime(const QString& document, std::vector<WorkstationRow>& rows,
+                                                bool reportView) const
 {
+    std::vector<std::size_t> rewritten;
     struct TimeCell {
         const char* fieldId;
         const char* element;
@@ -171,9 +182,11 @@ void StatusRows::updateTime(const QString& document, std::vector<WorkstationRow>
         {AwardedPointsFieldId, "AwardedPoints", StatusCellKind::Standard},
     }};
     forEachWorkstation(document, [&](const pugi::xml_node& node) {
-        WorkstationRow* row = rowNamed(rows, childText(node, "Name").value_or(QString()));
-        if (!row)
+        const auto index = rowNamed(rows, childText(node, "Name").value_or(QString()));
+        if (!index)
             return;
+        WorkstationRow* row = &rows[*index];
+        rewritten.push_back(*index);
         for (const TimeCell& timeCell : timeCells) {
             const auto text = childText(node, timeCell.element);
             if (!text)
@@ -186,6 +199,7 @@ void StatusRows::updateTime(const QString& document, std::vector<WorkstationRow>
                                       row->cell(positionOf(settings_, ElapsedTimeFieldId)) + QStringLiteral("; AM= ") +
                                       row->cell(positionOf(settings_, AmountFieldId));
     });
+    return rewritten;
 }
 
 } // namespace ov::console

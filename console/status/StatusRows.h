@@ -35,12 +35,13 @@ public:
     // document does not parse.
     std::vector<WorkstationRow> fromStatusDocument(const QString& document) const;
     // Rewrites in place the rows named in the document; a name without a row
-    // changes nothing.
-    void updateFromStatusDocument(const QString& document, std::vector<WorkstationRow>& rows) const;
+    // changes nothing. Gives the indexes of the rows rewritten.
+    std::vector<std::size_t> updateFromStatusDocument(const QString& document, std::vector<WorkstationRow>& rows) const;
     // Writes the six time and money cells of the named rows and their label:
     // in an icon view name + ": ET=" + elapsed time + "; AM= " + amount, in the
-    // report view the name.
-    void updateTime(const QString& document, std::vector<WorkstationRow>& rows, bool reportView) const;
+    // report view the name. Gives the indexes of the rows rewritten.
+    std::vector<std::size_t> updateTime(const QString& document, std::vector<WorkstationRow>& rows,
+                                        bool reportView) const;
 
 private:
     const StatusFieldSettings& settings_;
