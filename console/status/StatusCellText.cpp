@@ -6,16 +6,14 @@ namespace ov::console::StatusCellText {
 
 namespace {
 
-constexpr std::int64_t MinutesPerDay = 24 * 60;
+constexpr double MinutesPerDay = 24 * 60;
 
 } // namespace
 
 QString elapsedTime(std::int32_t minutes)
 {
-    std::int64_t ofDay = static_cast<std::int64_t>(minutes) % MinutesPerDay;
-    if (ofDay < 0)
-        ofDay += MinutesPerDay;
-    return formatShortTime(AutomationDate(static_cast<double>(ofDay) / MinutesPerDay));
+    // Whole days fall away: only the time of day is shown.
+    return formatShortTime(AutomationDate(minutes / MinutesPerDay));
 }
 
 QString logonTime(AutomationDate time)
