@@ -1,6 +1,8 @@
 #include "console/shell/StatusListView.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace ov::console {
 namespace {
@@ -23,6 +25,64 @@ StatusListView::StatusListView(QWidget* parent) : QTreeWidget(parent)
     setColumnCount(0);
     header()->setMinimumSectionSize(0);
     header()->setStretchLastSection(false);
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* row, int) { emit rowClicked(row->data(0, Qt::UserRole).toString()); });
+}
+
+QStringList StatusListView::keysInListOrder() const
+{
+    QStringList keys;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        keys << topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return keys;
+}
+
+bool StatusListView::isSelected(const QString& key) const
+{
+    const QTreeWidgetItem* row = findRow(key);
+    return row != nullptr && row->isSelected();
+}
+
+QString StatusListView::currentKey() const
+{
+    const QTreeWidgetItem* row = currentItem();
+    return row != nullptr ? row->data(0, Qt::UserRole).toString() : QString();
+}
+
+std::optional<QString> StatusListView::cellText(const QString& key, int position) const
+{
+    const QTreeWidgetItem* row = findRow(key);
+    if (row == nullptr || position < 2 || position > columnCount())
+        return std::nullopt;
+    return row->text(position - 1);
+}
+
+std::optional<float> StatusListView::columnWidthTwips(const QString& columnKey) const
+{
+    const int column = columnOf(columnKey);
+    if (column < 0)
+        return std::nullopt;
+    const int pixels = header()->sectionSize(column);
+    return static_cast<float>(pixels * 1440.0 / logicalDpiX());
+}
+
+void StatusListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        emit rightButtonPressed();
+    QTreeWidget::mousePressEvent(event);
+}
+
+void StatusListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit clicked();
+}
+
+void StatusListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    emit focusGained();
 }
 
 bool StatusListView::addColumn(int index, const QString& key, const QString& caption, int widthPixels, int alignment)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/status/WorkstationList.h"
+
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -7,10 +9,17 @@ namespace ov::console {
 
 // The workstation status list: columns addressed by key, rows by workstation
 // name, and the view mode (0 large icons, 1 small icons, 2 list, 3 report).
-class StatusListView : public QTreeWidget {
+// The row key is kept in column 0 under Qt::UserRole; cell position p is column p - 1.
+class StatusListView : public QTreeWidget, public WorkstationList {
     Q_OBJECT
 public:
     explicit StatusListView(QWidget* parent = nullptr);
+
+    QStringList keysInListOrder() const override;
+    bool isSelected(const QString& key) const override;
+    QString currentKey() const override;
+    std::optional<QString> cellText(const QString& key, int position) const override;
+    std::optional<float> columnWidthTwips(const QString& columnKey) const override;
 
     // Adds a column at a 1-based index; refused (false) for an index below 1 or
     // beyond the column count plus one, and for a key already present.
@@ -25,6 +34,18 @@ public:
 
     int viewMode() const { return viewMode_; }
     void setViewMode(int mode) { viewMode_ = mode; }
+
+signals:
+    // The list's own events, as the workstation commands handle them.
+    void rowClicked(const QString& key);   // a click on a row (the list's ItemClick)
+    void rightButtonPressed();             // MouseDown with the right button
+    void clicked();                        // any click released on the list
+    void focusGained();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QStringList keys_;
