@@ -92,7 +92,7 @@ QStringList StatusListView::keysInListOrder() const
 bool StatusListView::isSelected(const QString& key) const
 {
     const QModelIndex index = shownIndexOf(key);
-    return index.isValid() && selection_->isRowSelected(index.row(), {});
+    return index.isValid() && selection_->isSelected(index);
 }
 
 QString StatusListView::currentKey() const

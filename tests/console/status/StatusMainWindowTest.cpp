@@ -1,0 +1,256 @@
+#include "FakeHubObject.h"
+#include "StatusListTestSupport.h"
+#include "tests/console/MainWindowTestSupport.h"
+
+#include "common/automation/AutomationDate.h"
+#include "common/automation/Currency.h"
+#include "console/shell/StatusListView.h"
+#include "console/shell/StatusReportView.h"
+#include "console/shell/SystemBeep.h"
+#include "console/status/WorkstationRow.h"
+
+#include <QHeaderView>
+#include <QTime>
+
+using namespace ov;
+using namespace ov::console;
+using namespace ov::test;
+
+namespace {
+
+constexpr int StatePosition = 2;
+constexpr int BillPosition = 3;
+constexpr int CustomerPosition = 4;
+constexpr int LogonTimePosition = 5;
+constexpr int ElapsedPosition = 6;
+constexpr int PriceListPosition = 7;
+constexpr int AmountPosition = 8;
+constexpr int PaymentPosition = 9;
+constexpr int CreditPosition = 10;
+constexpr int ActiveAppPosition = 11;
+constexpr int RemainingTimePosition = 12;
+constexpr int RemainingAmountPosition = 13;
+constexpr int PointsPosition = 14;
+
+// The main window over a list with every column shown; the beeps are counted.
+class StatusMainWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        console::gStatusFieldSettings = shownStatusFields();
+        SystemBeep::setSound([this] { ++beeps; });
+    }
+
+    void TearDown() override
+    {
+        SystemBeep::setSound({});
+        console::gServerWorkstations.reset();
+        MainWindowTest::TearDown();
+    }
+
+    const WorkstationRow& row(const char* key) { return *list().rows().row(QLatin1String(key)); }
+    StatusListView& list() { return *ConsoleWindows::main().lvWsStatus(); }
+
+    // A hub whose workstations are PC1 (billing, with a bill and a customer) and PC2 (idle, no bill yet).
+    static DispatchPtr hubWithTwoWorkstations()
+    {
+        auto customer = std::make_shared<FakeHubObject>();
+        customer->with(QStringLiteral("RemainingAmount"), Variant(-1.0));
+        auto bill = std::make_shared<FakeHubObject>();
+        bill->with(QStringLiteral("BillId"), Variant(std::int32_t{41}))
+            .with(QStringLiteral("bTime"), Variant(AutomationDate::fromTime(QTime(17, 45))))
+            .with(QStringLiteral("ElapsedTime"), Variant(std::int32_t{75}))
+            .with(QStringLiteral("PriceList"), Variant(QStringLiteral("Hourly")))
+            .with(QStringLiteral("rTotalAmount"), Variant(*Currency::fromDouble(3.5)))
+            .with(QStringLiteral("Payment"), Variant(2.0))
+            .with(QStringLiteral("CreditDesc"), Variant(QStringLiteral("Unlimited")))
+            .with(QStringLiteral("RemainingTime"), Variant(std::int32_t{45}))
+            .with(QStringLiteral("TotalPoints"), Variant(1.25))
+            .with(QStringLiteral("currCustomer"), Variant(DispatchPtr(customer)));
+        auto billing = std::make_shared<FakeHubObject>();
+        billing->with(QStringLiteral("wsName"), Variant(QStringLiteral("PC1")))
+            .with(QStringLiteral("wsState"), Variant(std::int32_t{1}))
+            .with(QStringLiteral("wsVirtual"), Variant(std::int16_t{0}))
+            .with(QStringLiteral("CurrentUser"), Variant(QStringLiteral("ann")))
+            .with(QStringLiteral("ActiveApp"), Variant(QStringLiteral("Solitaire")))
+            .with(QStringLiteral("currBill"), Variant(DispatchPtr(bill)));
+        auto idle = std::make_shared<FakeHubObject>();
+        idle->with(QStringLiteral("wsName"), Variant(QStringLiteral("PC2")))
+            .with(QStringLiteral("wsState"), Variant(std::int32_t{0}))
+            .with(QStringLiteral("wsVirtual"), Variant(std::int16_t{-1}));
+        auto hub = std::make_shared<FakeHubObject>();
+        hub->withItems({billing, idle});
+        return hub;
+    }
+
+    int beeps = 0;
+};
+
+TEST_F(StatusMainWindowTest, LoadListViewFillsEveryCellFromTheHubsObjects)
+{
+    gServerWorkstations = hubWithTwoWorkstations();
+    frmMain& main = ConsoleWindows::main();
+    ASSERT_EQ(list().keysInListOrder(), (QStringList{"PC1", "PC2"}));
+    const struct {
+        int position;
+        const char* text;
+    } cells[] = {{StatePosition, "Billing"},     {BillPosition, "41"},        {CustomerPosition, "ann"},
+                 {LogonTimePosition, "17:45"},   {ElapsedPosition, "01:15"},  {PriceListPosition, "Hourly"},
+                 {AmountPosition, "3.50"},       {PaymentPosition, "2.00"},   {CreditPosition, "Unlimited"},
+                 {ActiveAppPosition, "Solitaire"}, {RemainingTimePosition, "45"}, {RemainingAmountPosition, ""},
+                 {PointsPosition, "1.25"}};
+    for (const auto& cell : cells)
+        EXPECT_EQ(list().cellText(QStringLiteral("PC1"), cell.position), QLatin1String(cell.text)) << cell.position;
+    EXPECT_EQ(row("PC1").tooltip, QStringLiteral("Current Customer:  ann Logon Time: 17:45 "));
+    // A workstation without a bill has only its state.
+    EXPECT_EQ(list().cellText(QStringLiteral("PC2"), StatePosition), QStringLiteral("Idle"));
+    EXPECT_EQ(row("PC2").largeIcon, 5);
+    EXPECT_EQ(list().cellText(QStringLiteral("PC2"), AmountPosition), QString());
+    EXPECT_EQ(list().columnKeys().size(), 14);
+    EXPECT_EQ(list().columnCaption(AmountPosition - 1), QStringLiteral("Amount"));
+    EXPECT_EQ(list().reportView()->model()->headerData(AmountPosition - 1, Qt::Horizontal, Qt::TextAlignmentRole)
+                  .value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+
+    main.UpdateApp(QStringLiteral("PC2"), QStringLiteral("Notepad"));
+    main.UpdateApp(QStringLiteral("PC9"), QStringLiteral("Notepad"));
+    EXPECT_EQ(list().cellText(QStringLiteral("PC2"), ActiveAppPosition), QStringLiteral("Notepad"));
+    EXPECT_EQ(list().rowCount(), 2);
+}
+
+TEST_F(StatusMainWindowTest, TheNameColumnsDisplayDecidesItsWidthAndFullRowSelection)
+{
+    const struct {
+        std::int16_t display;
+        bool fullRow;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        *console::gStatusFieldSettings.find(QStringLiteral("displayworkstationfield")) = {c.display, 1, 1440.0};
+        frmMain& main = ConsoleWindows::main();
+        main.LoadListView();
+        const int expected = c.display ? main.logicalDpiX() : 0;
+        EXPECT_EQ(list().reportView()->header()->sectionSize(0), expected) << c.display;
+        EXPECT_EQ(list().fullRowSelect(), c.fullRow) << c.display;
+    }
+}
+
+TEST_F(StatusMainWindowTest, WithTheStateHiddenTheNewRowIconsStayUntilADocumentArrives)
+{
+    console::gStatusFieldSettings.find(QStringLiteral("displaystatefield"))->Display = 0;
+    gServerWorkstations = hubWithTwoWorkstations();
+    frmMain& main = ConsoleWindows::main();
+    for (const char* key : {"PC1", "PC2"}) {
+        EXPECT_EQ(row(key).largeIcon, 1) << key;
+        EXPECT_EQ(row(key).smallIcon, 4) << key;
+        EXPECT_EQ(list().cellText(QLatin1String(key), StatePosition), QString()) << key;
+    }
+    main.UpdateState(statusDocument({{"PC1", "1", "ann", "3.5"}}));
+    EXPECT_EQ(row("PC1").largeIcon, 2);
+    EXPECT_EQ(row("PC1").smallIcon, 2);
+    EXPECT_EQ(list().cellText(QStringLiteral("PC1"), StatePosition), QStringLiteral("Billing"));
+    EXPECT_EQ(row("PC2").smallIcon, 4);
+}
+
+TEST_F(StatusMainWindowTest, ARebuildKeepsTheRememberedSortAndItsHeaderImage)
+{
+    frmMain& main = ConsoleWindows::main();
+    main.SortColumn = QStringLiteral("2");
+    main.SortDirection = QStringLiteral("1");
+    const QString document = statusDocument({{"PC1", "0", "", "1"}, {"PC2", "0", "", "2"}, {"PC3", "0", "", "3"}});
+    // Column 3 holds the bill ids.
+    const QString withBills = QString(document)
+                                  .replace(QStringLiteral("<Name>PC1</Name>"), QStringLiteral("<Name>PC1</Name><BillID>7</BillID>"))
+                                  .replace(QStringLiteral("<Name>PC2</Name>"), QStringLiteral("<Name>PC2</Name><BillID>9</BillID>"))
+                                  .replace(QStringLiteral("<Name>PC3</Name>"), QStringLiteral("<Name>PC3</Name><BillID>8</BillID>"));
+    for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+        main.RefreshListView(withBills);
+        EXPECT_EQ(list().keysInListOrder(), (QStringList{"PC2", "PC3", "PC1"})) << rebuild;
+        EXPECT_EQ(list().headerImage(3), QStringLiteral("Desc")) << rebuild;
+    }
+    // A state update rewrites a row where it stands.
+    main.UpdateState(QString(withBills).replace(QStringLiteral("<BillID>9</BillID>"), QStringLiteral("<BillID>1</BillID>")));
+    EXPECT_EQ(list().keysInListOrder(), (QStringList{"PC2", "PC3", "PC1"}));
+}
+
+TEST_F(StatusMainWindowTest, TheSmallIconViewSetsNoSort)
+{
+    // The window opens in the small-icon view.
+    RegistryModule::SaveRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QStringLiteral("1"));
+    frmMain& main = ConsoleWindows::main();
+    RegistryModule::SaveRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QStringLiteral("3"));
+    ASSERT_EQ(list().viewMode(), 1);
+    main.SortColumn = QStringLiteral("2");
+    main.SortDirection = QStringLiteral("1");
+    main.RefreshListView(statusDocument({{"PC1", "0", "", "1"}, {"PC3", "0", "", "3"}, {"PC2", "0", "", "2"}}));
+    EXPECT_FALSE(list().isSorted());
+    EXPECT_EQ(list().keysInListOrder(), (QStringList{"PC1", "PC3", "PC2"}));
+    for (int column = 1; column <= list().headerCount(); ++column)
+        EXPECT_EQ(list().headerImage(column), QString()) << column;
+}
+
+TEST_F(StatusMainWindowTest, EveryCountAboveZeroBeepsAndZeroTurnsTheIndicatorOff)
+{
+    frmMain& main = ConsoleWindows::main();
+    const struct {
+        std::int32_t count;
+        int beeps;
+        bool on;
+    } steps[] = {{3, 1, true}, {3, 2, true}, {0, 2, false}, {0, 2, false}, {-1, 2, false}};
+    for (const auto& step : steps) {
+        main.UpdateOrders(step.count);
+        EXPECT_EQ(beeps, step.beeps) << step.count;
+        EXPECT_EQ(main.statusPanel(4)->isVisibleTo(&main), step.on) << step.count;
+        EXPECT_EQ(main.toolButton(QStringLiteral("Orders"))->isVisible(), step.on) << step.count;
+        EXPECT_EQ(main.tmrOrder().isActive(), step.on) << step.count;
+        if (!step.on) {
+            EXPECT_FALSE(main.statusPanel(3)->isVisibleTo(&main)) << step.count;
+        }
+    }
+    EXPECT_EQ(main.tmrOrder().interval(), 600);
+}
+
+TEST_F(StatusMainWindowTest, PendingOrdersMarkTheRowsSmallIconOnly)
+{
+    frmMain& main = ConsoleWindows::main();
+    main.RefreshListView(statusDocument({{"PC1", "0", "", "0"}}));
+    const struct {
+        std::int32_t count;
+        int small;
+    } steps[] = {{1, 9}, {0, 2}, {2, 9}, {-1, 2}};
+    for (const auto& step : steps) {
+        main.UpdateWsOrders(QStringLiteral("PC1"), step.count);
+        EXPECT_EQ(row("PC1").smallIcon, step.small) << step.count;
+        EXPECT_EQ(row("PC1").largeIcon, 1) << step.count;
+    }
+    main.UpdateWsOrders(QStringLiteral("PC9"), 1);
+    EXPECT_EQ(list().rowCount(), 1);
+}
+
+TEST_F(StatusMainWindowTest, TheShiftPanelShowsTheHubsShiftWhateverTheFlagSays)
+{
+    frmMain& main = ConsoleWindows::main();
+    const struct {
+        bool active;
+        const char* name;
+        const char* shown;
+    } cases[] = {{true, "emp7", "Active Shift: EMP7"}, {false, "emp7", "No Active Shift"}};
+    for (const auto& c : cases) {
+        gShiftActive = c.active;
+        main.UpdateShiftName(QLatin1String(c.name));
+        EXPECT_EQ(main.statusPanel(1)->text(), QLatin1String(c.shown));
+    }
+    auto hub = std::make_shared<FakeHubObject>();
+    hub->with(QStringLiteral("isActiveShift"), Variant(true)).with(QStringLiteral("shiftName"), Variant(QStringLiteral("emp7")));
+    gServerWorkstations = hub;
+    gShiftActive = false;
+    main.UpdateShift(false);
+    EXPECT_TRUE(gShiftActive);
+    EXPECT_EQ(main.statusPanel(1)->text(), QStringLiteral("Active Shift: EMP7"));
+    // A name that cannot be read shows the shift without one.
+    gServerWorkstations = std::make_shared<FakeHubObject>(FakeHubObject().with(QStringLiteral("isActiveShift"), Variant(true)));
+    main.UpdateShift(true);
+    EXPECT_EQ(main.statusPanel(1)->text(), QStringLiteral("Active Shift: "));
+}
+
+} // namespace
