@@ -1,0 +1,140 @@
+// The console's workstation list in this process against the running server:
+// workstation clients connect, log on, tick and order over TCP, the server's
+// callbacks reach the main window over the local socket, and the list shows it.
+#include "tests/e2e/BillingServer.h"
+
+#include "common/settings/RegistryModule.h"
+#include "console/shell/ConsoleEnd.h"
+#include "console/shell/ConsoleGlobals.h"
+#include "console/shell/ConsoleWindows.h"
+#include "console/shell/MainModule.h"
+#include "console/shell/StatusListView.h"
+#include "console/shell/SystemBeep.h"
+#include "console/shell/csControlObject.h"
+#include "console/shell/frmMain.h"
+#include "console/status/StatusColumns.h"
+#include "console/status/WorkstationRow.h"
+#include "tests/support/WebTestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::BillingServer;
+
+const QString Order = u"30|3|coffee|Coffee|cup|0|1|1.50"_s;
+constexpr int WaitMs = 15000;
+
+// Every status column shown, at positions 1 to 14 in the order of the field ids.
+QString statusFieldRows()
+{
+    QString rows;
+    int position = 1;
+    for (const char* id : console::StatusFieldSettings::ids())
+        rows += u"INSERT INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
+                u"VALUES ('%1', -1, %2, 1200);"_s.arg(QLatin1String(id)).arg(position++);
+    return rows;
+}
+
+class StatusListOverTheWire : public testing::Test {
+protected:
+    static void SetUpTestSuite() { test::useWebApplication(); }
+
+    void SetUp() override
+    {
+        console::ConsoleEnd::reset();
+        console::ConsoleEnd::setEndAction([](int) {});
+        console::SystemBeep::setSound([this] { ++beeps; });
+    }
+
+    void TearDown() override
+    {
+        console::ConsoleWindows::destroyAll();
+        console::gServerWorkstations.reset();
+        console::gServerConnection.reset();
+        console::gControlObject.reset();
+        console::SystemBeep::setSound({});
+        console::ConsoleEnd::setEndAction({});
+    }
+
+    // The console binds to the hub of the billing server's own session and registers its callback object.
+    ::testing::AssertionResult attachConsole(BillingServer& s)
+    {
+        console::gServerConnection = s.console->connection;
+        console::gServerWorkstations = s.console->hub;
+        console::gControlObject = std::make_shared<console::csControlObject>();
+        if (!s.console->hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console::gControlObject))}).ok())
+            return ::testing::AssertionFailure() << "callback object refused";
+        console::gShiftActive = true;
+        if (!console::MainModule::LoadStatusFieldSettings())
+            return ::testing::AssertionFailure() << "no status field settings";
+        console::ConsoleWindows::main();
+        return ::testing::AssertionSuccess();
+    }
+
+    static console::StatusListView& list() { return *console::ConsoleWindows::main().lvWsStatus(); }
+    static QString cell(const char* key, const char* fieldId)
+    {
+        return list().cellText(QLatin1String(key), console::positionOf(console::gStatusFieldSettings, fieldId)).value_or(u"<none>"_s);
+    }
+    static bool waitFor(const std::function<bool()>& condition) { return test::waitFor(condition, WaitMs); }
+
+    int beeps = 0;
+};
+
+TEST_F(StatusListOverTheWire, ConnectLogOnTickDisconnectAndOrderShowInTheList)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, statusFieldRows()));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(attachConsole(s));
+    console::frmMain& main = console::ConsoleWindows::main();
+    main.lvWsStatus()->setViewMode(3);
+
+    std::unique_ptr<test::FakeWorkstation> second, third;
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(s.connect(second, u"PC2"_s));
+    ASSERT_TRUE(s.connect(third, u"PC3"_s));
+    ASSERT_TRUE(waitFor([] {
+        const QStringList keys = list().keysInListOrder();
+        return keys.contains(u"PC1"_s) && keys.contains(u"PC2"_s) && keys.contains(u"PC3"_s);
+    })) << list().keysInListOrder().join(u',').toStdString();
+    EXPECT_EQ(main.statusPanel(2)->text().endsWith(u"is connected!"_s), true);
+
+    ASSERT_TRUE(s.logOn(*s.client));
+    ASSERT_TRUE(waitFor([] { return cell("PC1", console::StateFieldId) == u"Billing"_s; })) << cell("PC1", console::StateFieldId).toStdString();
+    EXPECT_EQ(list().rows().row(u"PC1"_s)->smallIcon, 2);
+    EXPECT_EQ(list().rows().row(u"PC1"_s)->largeIcon, 2);
+    EXPECT_EQ(cell("PC1", console::CustomerFieldId), u"ann"_s);
+
+    third->close();
+    ASSERT_TRUE(waitFor([] { return !list().hasRow(u"PC3"_s); }));
+    EXPECT_TRUE(list().hasRow(u"PC2"_s));
+    EXPECT_TRUE(main.statusPanel(2)->text().endsWith(u"is disconnected!"_s));
+
+    // A minute of billing rewrites the time and money cells (the logon charged the first minute).
+    ASSERT_EQ(cell("PC1", console::ElapsedTimeFieldId), u"00:01"_s);
+    const int remaining = cell("PC1", console::RemainingTimeFieldId).toInt();
+    list().rows().setCell(u"PC1"_s, console::positionOf(console::gStatusFieldSettings, console::AmountFieldId), QString());
+    second->send(test::Ping);
+    s.advanceOneMinute();
+    ASSERT_TRUE(waitFor([] { return cell("PC1", console::ElapsedTimeFieldId) == u"00:02"_s; }))
+        << cell("PC1", console::ElapsedTimeFieldId).toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^\\d+\\.\\d\\d$"_s).match(cell("PC1", console::AmountFieldId)).hasMatch())
+        << cell("PC1", console::AmountFieldId).toStdString();
+    EXPECT_EQ(cell("PC1", console::RemainingTimeFieldId).toInt(), remaining - 1);
+    EXPECT_EQ(list().rows().row(u"PC1"_s)->label, u"PC1"_s);
+
+    const int beepsBefore = beeps;
+    s.client->send(Order);
+    ASSERT_TRUE(waitFor([&] { return main.tmrOrder().isActive(); }));
+    EXPECT_TRUE(main.statusPanel(4)->isVisibleTo(&main));
+    EXPECT_GT(beeps, beepsBefore);
+}
+
+} // namespace
+} // namespace ov
