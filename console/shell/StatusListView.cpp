@@ -142,8 +142,9 @@ void StatusListView::setViewMode(int mode)
         stack_->setCurrentWidget(report_);
         return;
     }
-    icons_->showMode(mode, arrangement_);
+    // Shown first, so the icons flow within the view's own width.
     stack_->setCurrentWidget(icons_);
+    icons_->showMode(mode, arrangement_);
 }
 
 void StatusListView::setArrangement(int arrangement)
