@@ -5,6 +5,7 @@
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/MainModule.h"
+#include "console/shell/SystemBeep.h"
 #include "console/shell/frmMain.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ void csControlObject::announceConnection(const QString& wsName, const QString& w
                                          const QString& verb)
 {
     frmMain& main = ConsoleWindows::main();
-    QApplication::beep();
+    SystemBeep::Beep();
     main.statusPanel(2)->setText(GetText(850, u"The Workstation"_s) + u": "_s + wsName + u' ' + GetText(verbNumber, verb));
     main.RefreshListView(wssXml);
 }

@@ -1,5 +1,6 @@
 #include "console/shell/frmMain.h"
 
+#include "console/shell/ConsoleGlobals.h"
 #include "console/shell/SplitterBar.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/frmAbout.h"
@@ -216,7 +217,7 @@ void frmMain::createMainPane(QWidget* centre)
 {
     mainPane_ = new QWidget(centre);
     mainPane_->setObjectName(QStringLiteral("pcCustom"));
-    list_ = new StatusListView(mainPane_);
+    list_ = new StatusListView(gStatusFieldSettings, mainPane_);
     ovBrowser_ = new PageView({}, mainPane_);
     ovBrowser_->setObjectName(QStringLiteral("ovBrowser"));
     // Whatever page completes in the main pane, the workstation list gives way to it.

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov {
+class Variant;
+}
+
 namespace ov::console {
 
 class SplitterBar;
@@ -69,6 +73,11 @@ public:
     void ResetWorkstationMenus();
     void LoadOpenBills();
     void RestoreToolbar();
+
+    // The workstation status list: in-place row updates, the remembered sort and the command states.
+    void UpdateWsRow(const QString& document);
+    void SortWSListView();
+    void UpdateWorkstationMenus();
 
     // Receipts and tickets (console/printing).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
@@ -152,6 +161,14 @@ private:
     void startDrag(int bar);
     void dragTo(int bar, QPoint pointer);
     void endDrag(int bar);
+
+    // The workstation status list.
+    Variant BlankIfNegative(const Variant& value) const;
+    void addListColumns();
+    void addObjectRows();
+    void finishListRebuild();
+    bool reportView() const;
+    void hideOrderedServices();
 
     void ChangeLang();
     void loadPanes();

@@ -41,30 +41,6 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-struct StatusColumn {
-    const char* id;
-    const char* key;
-    std::int16_t number;
-    int alignment;
-};
-
-// The list's columns after the name, each placed at its field's Position; the
-// caption's default text is the key.
-constexpr StatusColumn statusColumns[] = {
-    {"displaystatefield", "State", 4417, 0},
-    {"displaybillidfield", "BillID", 2515, 0},
-    {"displaycustomerfield", "Customer", 2091, 0},
-    {"displaylogontimefield", "LogonTime", 208, 0},
-    {"displayelapsedtimefield", "ElapsedTime", 810, 0},
-    {"displaypricelistfield", "PriceList", 2301, 0},
-    {"displayamountfield", "Amount", 211, 1},
-    {"displaypaymentfield", "Payment", 2518, 1},
-    {"displaycreditfield", "Credit", 2080, 1},
-    {"displayactiveappfield", "ActiveApp", 4416, 0},
-    {"displayremainingtimefield", "RemainingTime", 406, 1},
-    {"displayremainingamountfield", "RemainingAmount", 405, 1},
-    {"displayawardedpointsfield", "AwardedPoints", 2127, 1}};
-
 } // namespace
 
 void frmMain::LoadTreeView()
@@ -191,77 +167,7 @@ void frmMain::RefreshBills()
         LoadRecentBills();
 }
 
-// Reads the shift from the hub, whatever the flag says.
-void frmMain::UpdateShift(bool)
-{
-    if (!gServerWorkstations)
-        return;
-    if (const auto active = toBoolean(gServerWorkstations->get(QStringLiteral("isActiveShift")).value()))
-        gShiftActive = *active;
-    gServerWorkstations->get(QStringLiteral("ActiveShift"));
-    const DispatchResult name = gServerWorkstations->get(QStringLiteral("shiftName"));
-    if (name.ok())
-        UpdateShiftName(textOf(name.value()));
-}
-
-void frmMain::UpdateShiftName(const QString& name)
-{
-    statusPanel(1)->setText(gShiftActive ? GetText(4373, QStringLiteral("Active Shift")) + QStringLiteral(": ") + name.toUpper()
-                                         : GetText(216, QStringLiteral("No Active Shift")));
-}
-
-void frmMain::UpdateOrders(std::int32_t NoOrders)
-{
-    QAction* orders = toolButton(QStringLiteral("Orders"));
-    if (NoOrders <= 0) {
-        statusPanel(3)->hide();
-        statusPanel(4)->hide();
-        orders->setVisible(false);
-        orderTimer_.stop();
-        return;
-    }
-    QApplication::beep();
-    statusPanel(3)->show();
-    statusPanel(4)->show();
-    orders->setVisible(true);
-    orderTimer_.start();
-}
-
-// The name column, then for each index 2 to 14 the columns whose Position it is.
-void frmMain::LoadListView()
-{
-    list_->clear();
-    list_->clearColumns();
-    const StatusFieldSetting& name = *gStatusFieldSettings.find(QStringLiteral("displayworkstationfield"));
-    list_->addColumn(1, QStringLiteral("Name"), GetText(2041, QStringLiteral("Workstation")),
-                     name.Display ? px(static_cast<int>(name.Width)) : 0, 0);
-    for (int index = 2; index <= 14; ++index) {
-        for (const StatusColumn& column : statusColumns) {
-            StatusFieldSetting& setting = *gStatusFieldSettings.find(QString::fromLatin1(column.id));
-            if (setting.Position != index)
-                continue;
-            QString key = QString::fromLatin1(column.key);
-            MainModule::AddStatusColumn(setting, key, column.number, setting.Width, column.alignment);
-        }
-    }
-}
-
-void frmMain::RefreshListView(const QString& document)
-{
-    list_->clear();
-    pugi::xml_document xml;
-    const QByteArray utf8 = document.toUtf8();
-    if (!xml.load_buffer(utf8.constData(), static_cast<std::size_t>(utf8.size())))
-        return;
-    for (const pugi::xpath_node& station : xml.select_nodes("//Workstation"))
-        list_->rowFor(QString::fromUtf8(station.node().child("Name").text().get()));
-}
-
-// The row updates, the list layout and the command states follow with the status view.
-void frmMain::UpdateTime(const QString&) {}
-void frmMain::UpdateState(const QString&) {}
-void frmMain::UpdateApp(const QString&, const QString&) {}
-void frmMain::UpdateWsOrders(const QString&, std::int32_t) {}
+// The list layout and the command states follow with their own routines.
 void frmMain::RestoreListLayout() {}
 void frmMain::ResetWorkstationMenus() {}
 void frmMain::RestoreToolbar()

@@ -19,7 +19,7 @@ const std::array<StatusColumn, 13>& statusColumns()
         {AmountFieldId, "Amount", 211, 1, "TotalAmount", K::Standard},
         {"displaypaymentfield", "Payment", 2518, 1, "Payment", K::Standard},
         {"displaycreditfield", "Credit", 2080, 1, "Credit", K::Text},
-        {"displayactiveappfield", "ActiveApp", 4416, 0, "ActiveApp", K::Text},
+        {ActiveAppFieldId, "ActiveApp", 4416, 0, "ActiveApp", K::Text},
         {RemainingTimeFieldId, "RemainingTime", 406, 1, "RemainingTime", K::RemainingTime},
         {RemainingAmountFieldId, "RemainingAmount", 405, 1, "RemainingAmount", K::RemainingAmount},
         {AwardedPointsFieldId, "AwardedPoints", 2127, 1, "AwardedPoints", K::Standard},

@@ -41,6 +41,7 @@ inline constexpr const char* LogonTimeFieldId = "displaylogontimefield";
 inline constexpr const char* ElapsedTimeFieldId = "displayelapsedtimefield";
 inline constexpr const char* PriceListFieldId = "displaypricelistfield";
 inline constexpr const char* AmountFieldId = "displayamountfield";
+inline constexpr const char* ActiveAppFieldId = "displayactiveappfield";
 inline constexpr const char* RemainingTimeFieldId = "displayremainingtimefield";
 inline constexpr const char* RemainingAmountFieldId = "displayremainingamountfield";
 inline constexpr const char* AwardedPointsFieldId = "displayawardedpointsfield";

@@ -86,6 +86,41 @@ void WorkstationStatusModel::updateTime(const QString& document, bool reportView
     announceRewritten(builder_.updateTime(document, rows_, reportView));
 }
 
+bool WorkstationStatusModel::setLabel(const QString& name, const QString& label)
+{
+    const int index = rowOf(name);
+    if (index < 0)
+        return false;
+    rows_[static_cast<std::size_t>(index)].label = label;
+    announceRewritten({static_cast<std::size_t>(index)});
+    return true;
+}
+
+bool WorkstationStatusModel::setCell(const QString& name, std::int32_t position, const QString& text)
+{
+    const int index = rowOf(name);
+    if (index < 0 || !rows_[static_cast<std::size_t>(index)].setCell(position, text))
+        return false;
+    announceRewritten({static_cast<std::size_t>(index)});
+    return true;
+}
+
+bool WorkstationStatusModel::setSmallIcon(const QString& name, int icon)
+{
+    const int index = rowOf(name);
+    if (index < 0)
+        return false;
+    rows_[static_cast<std::size_t>(index)].smallIcon = icon;
+    announceRewritten({static_cast<std::size_t>(index)});
+    return true;
+}
+
+const WorkstationRow* WorkstationStatusModel::row(const QString& name) const
+{
+    const int index = rowOf(name);
+    return index < 0 ? nullptr : &rows_[static_cast<std::size_t>(index)];
+}
+
 int WorkstationStatusModel::rowOf(const QString& name) const
 {
     for (std::size_t i = 0; i < rows_.size(); ++i)

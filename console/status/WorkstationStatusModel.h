@@ -41,7 +41,15 @@ public:
     // UpdateTime document.
     void updateTime(const QString& document, bool reportView);
 
+    // Single changes of one row; false (nothing changed) for a name without a row
+    // or a position outside 2 to 14.
+    bool setLabel(const QString& name, const QString& label);
+    bool setCell(const QString& name, std::int32_t position, const QString& text);
+    bool setSmallIcon(const QString& name, int icon);
+
     const std::vector<WorkstationRow>& rows() const { return rows_; }
+    // The row of a workstation; null when the list has none.
+    const WorkstationRow* row(const QString& name) const;
     // The row index of a workstation; -1 when the list has none.
     int rowOf(const QString& name) const;
 

@@ -7,6 +7,7 @@
 #include "console/shell/MainModule.h"
 #include "console/shell/frmAbout.h"
 #include "console/shell/StatusListView.h"
+#include "console/shell/StatusReportView.h"
 #include "console/shell/csControlObject.h"
 
 #include <QApplication>
@@ -209,9 +210,9 @@ TEST_F(MainWindowTest, AStatusColumnGoesWhereItsPositionSaysOrNowhere)
     }
     EXPECT_EQ(list->columnKeys(), (QStringList{"Name", "Amount", "BillID", "Customer"}));
     // The hidden column keeps its place with width 0; captions are the keys.
-    EXPECT_EQ(list->header()->sectionSize(list->columnOf("BillID")), 0);
-    EXPECT_GT(list->header()->sectionSize(list->columnOf("Customer")), 0);
-    EXPECT_EQ(list->headerItem()->text(list->columnOf("Customer")), QStringLiteral("Customer"));
+    EXPECT_EQ(list->reportView()->header()->sectionSize(list->columnOf("BillID")), 0);
+    EXPECT_GT(list->reportView()->header()->sectionSize(list->columnOf("Customer")), 0);
+    EXPECT_EQ(list->columnCaption(list->columnOf("Customer")), QStringLiteral("Customer"));
 }
 
 TEST_F(MainWindowTest, CallbacksReachTheMainWindowByTheMemberNamesTheServerUses)
@@ -228,14 +229,14 @@ TEST_F(MainWindowTest, CallbacksReachTheMainWindowByTheMemberNamesTheServerUses)
     EXPECT_TRUE(main->isLoaded());
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(main->statusPanel(2)->text(), QStringLiteral("The Workstation: PC07 is connected!"));
-    EXPECT_EQ(main->lvWsStatus()->topLevelItemCount(), 2);
+    EXPECT_EQ(main->lvWsStatus()->rowCount(), 2);
 
     const QString remaining =
         QStringLiteral("<WorkstationsStatus><Workstation><Name>PC08</Name></Workstation></WorkstationsStatus>");
     ASSERT_TRUE(control->call(QStringLiteral("wsDisconnect"), {Variant(QStringLiteral("PC07")), Variant(remaining)}).ok());
     EXPECT_EQ(main->statusPanel(2)->text(), QStringLiteral("The Workstation: PC07 is disconnected!"));
-    EXPECT_EQ(main->lvWsStatus()->topLevelItemCount(), 1);
-    EXPECT_EQ(main->lvWsStatus()->findRow(QStringLiteral("PC07")), nullptr);
+    EXPECT_EQ(main->lvWsStatus()->rowCount(), 1);
+    EXPECT_FALSE(main->lvWsStatus()->hasRow(QStringLiteral("PC07")));
 
     control->let(QStringLiteral("csName"), Variant(QStringLiteral("3")));
     EXPECT_EQ(textOf(control->get(QStringLiteral("csName")).value()), QStringLiteral("3"));
