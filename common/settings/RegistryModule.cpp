@@ -24,4 +24,14 @@ void SaveRegSetting(const QString& section, const QString& key, const QString& v
     settingsFile().write(section, key, value);
 }
 
+SettingsSection GetRegSection(const QString& section)
+{
+    return settingsFile().readSection(section);
+}
+
+void SaveRegSection(const QString& section, const SettingsSection& values)
+{
+    settingsFile().writeSection(section, values);
+}
+
 } // namespace ov::RegistryModule

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settings/SettingsSection.h"
+
 #include <QString>
 
 namespace ov::RegistryModule {
@@ -12,5 +14,14 @@ QString GetRegSetting(const QString& section, const QString& key, const QString&
 // Stores the text, creating the file and the section when missing. A write that
 // cannot be done leaves the old value in place and is not reported.
 void SaveRegSetting(const QString& section, const QString& key, const QString& value);
+
+// Every value of a section in one reading; empty when the file or the section
+// is missing.
+SettingsSection GetRegSection(const QString& section);
+
+// Stores every value of the batch in one write of the file; the section's other
+// values stay. A write that cannot be done leaves the old values in place and
+// is not reported.
+void SaveRegSection(const QString& section, const SettingsSection& values);
 
 } // namespace ov::RegistryModule

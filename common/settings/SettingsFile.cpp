@@ -1,6 +1,7 @@
 #include "common/settings/SettingsFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -116,20 +117,66 @@ Section* findSection(std::vector<Section>& sections, const QString& name)
     return nullptr;
 }
 
+Section& sectionFor(std::vector<Section>& sections, const QString& sectionName)
+{
+    if (Section* section = findSection(sections, sectionName))
+        return *section;
+    sections.push_back(Section{sectionName, {}});
+    return sections.back();
+}
+
 void setValue(std::vector<Section>& sections, const QString& sectionName, const QString& name, const QString& value)
 {
-    Section* section = findSection(sections, sectionName);
-    if (!section) {
-        sections.push_back(Section{sectionName, {}});
-        section = &sections.back();
-    }
-    for (Entry& entry : section->entries) {
+    Section& section = sectionFor(sections, sectionName);
+    for (Entry& entry : section.entries) {
         if (sameName(entry.name, name)) {
             entry.value = value;
             return;
         }
     }
-    section->entries.push_back(Entry{name, value});
+    section.entries.push_back(Entry{name, value});
+}
+
+// Every value of the batch into the section, through one index of the names it
+// holds, so a batch of n values costs n look-ups rather than n walks.
+void setValues(std::vector<Section>& sections, const QString& sectionName, const SettingsSection& values)
+{
+    Section& section = sectionFor(sections, sectionName);
+    QHash<QString, std::size_t> indexByName;
+    // Walked backwards so that the first entry of a name wins, as in a read.
+    for (std::size_t i = section.entries.size(); i-- > 0;)
+        indexByName.insert(section.entries[i].name.toCaseFolded(), i);
+    for (const auto& [name, value] : values.entries()) {
+        const QString folded = name.toCaseFolded();
+        const auto found = indexByName.constFind(folded);
+        if (found != indexByName.cend()) {
+            section.entries[*found].value = value;
+            continue;
+        }
+        indexByName.insert(folded, section.entries.size());
+        section.entries.push_back(Entry{name, value});
+    }
+}
+
+// Replaces the file with the sections under the lock both programs share;
+// false when it could not be done, and the old contents then stay.
+template <typename Change>
+bool rewrite(const QString& path, Change change)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs))
+        return false;
+    std::vector<Section> sections = parse(loadText(path).value_or(QString()));
+    change(sections);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(serialize(sections).toUtf8());
+    if (!file.commit())
+        return false;
+    QFile::setPermissions(path, FileMode);
+    return true;
 }
 
 } // namespace
@@ -153,20 +200,28 @@ std::optional<QString> SettingsFile::read(const QString& section, const QString&
 
 bool SettingsFile::write(const QString& section, const QString& name, const QString& value) const
 {
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockWaitMs))
-        return false;
-    std::vector<Section> sections = parse(loadText(path_).value_or(QString()));
-    setValue(sections, section, name, value);
+    return rewrite(path_, [&](std::vector<Section>& sections) { setValue(sections, section, name, value); });
+}
 
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(serialize(sections).toUtf8());
-    if (!file.commit())
-        return false;
-    QFile::setPermissions(path_, FileMode);
-    return true;
+SettingsSection SettingsFile::readSection(const QString& section) const
+{
+    SettingsSection values;
+    const auto text = loadText(path_);
+    if (!text)
+        return values;
+    std::vector<Section> sections = parse(*text);
+    const Section* found = findSection(sections, section);
+    if (!found)
+        return values;
+    for (const Entry& entry : found->entries)
+        if (!values.value(entry.name)) // the first of a name wins, as in a read of one value
+            values.set(entry.name, entry.value);
+    return values;
+}
+
+bool SettingsFile::writeSection(const QString& section, const SettingsSection& values) const
+{
+    return rewrite(path_, [&](std::vector<Section>& sections) { setValues(sections, section, values); });
 }
 
 } // namespace ov

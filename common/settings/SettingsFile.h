@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settings/SettingsSection.h"
+
 #include <QString>
 
 #include <optional>
@@ -27,6 +29,14 @@ public:
     std::optional<QString> read(const QString& section, const QString& name) const;
     // False when the file could not be written; the old contents then stay.
     bool write(const QString& section, const QString& name, const QString& value) const;
+
+    // Every value of a section in one reading of the file; empty when the file
+    // or the section is missing.
+    SettingsSection readSection(const QString& section) const;
+    // Sets every value of the batch in the section in one replacement of the
+    // file; the section's other values stay. False when the file could not be
+    // written; the old contents then stay.
+    bool writeSection(const QString& section, const SettingsSection& values) const;
 
 private:
     QString path_;

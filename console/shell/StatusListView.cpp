@@ -149,6 +149,9 @@ void StatusListView::setViewMode(int mode)
 
 void StatusListView::setArrangement(int arrangement)
 {
+    // Setting the arrangement in force again lays nothing out anew: placed icons stay put.
+    if (arrangement == arrangement_)
+        return;
     arrangement_ = arrangement;
     if (viewMode_ != ReportMode)
         icons_->showMode(viewMode_, arrangement_);

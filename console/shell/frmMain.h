@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/settings/ProgramSettingsStore.h"
+#include "console/shell/MenuActionGroup.h"
 #include "console/shell/PageView.h"
 #include "console/shell/SizeControls.h"
 #include "console/shell/ToolbarLayout.h"
+#include "console/status/ListLayout.h"
+#include "console/status/ListViewCommands.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ov {
@@ -125,6 +130,13 @@ public:
     int widthTwips() const;
     int heightTwips() const;
 
+    // The workstation list's layout, view mode, arrangement and header sort (frmMainListLayout.cpp).
+    QAction* mnuViewArrangeIcons(int index) const;
+    // Checks item `index` of the group and clears the others up to lastIndex.
+    void CheckMenuItem(MenuItemGroup& group, std::int16_t index, std::int16_t lastIndex);
+    // A click on the report view's column header `column` (1-based).
+    void ColumnClick(int column);
+
 signals:
     // A click on the order indicator or on "Order Request": the list of all pending orders.
     void ordersRequested();
@@ -232,6 +244,15 @@ private:
     QTimer orderTimer_;
     QTimer toolBarTimer_;
     QTimer clockTimer_;
+
+    // The workstation list's layout and view commands (frmMainListLayout.cpp).
+    void createListLayout();
+    void connectListLayoutCommands();
+    ProgramSettingsStore listSettings_;
+    std::unique_ptr<MenuActionGroup> viewModeItems_;
+    std::unique_ptr<MenuActionGroup> arrangeIconsItems_;
+    std::unique_ptr<ListLayout> listLayout_;
+    std::unique_ptr<ListViewCommands> listViewCommands_;
 };
 
 } // namespace ov::console

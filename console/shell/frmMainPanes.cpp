@@ -167,17 +167,11 @@ void frmMain::RefreshBills()
         LoadRecentBills();
 }
 
-// The list layout and the command states follow with their own routines.
-void frmMain::RestoreListLayout() {}
+// The command states follow with their own routines.
 void frmMain::ResetWorkstationMenus() {}
 void frmMain::RestoreToolbar()
 {
     toolBarTimer_.start();
-}
-
-void frmMain::SaveListLayout()
-{
-    RegistryModule::SaveRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QString::number(list_->viewMode()));
 }
 
 } // namespace ov::console

@@ -9,7 +9,9 @@
 namespace ov {
 namespace {
 
+using RegistryModule::GetRegSection;
 using RegistryModule::GetRegSetting;
+using RegistryModule::SaveRegSection;
 using RegistryModule::SaveRegSetting;
 
 TEST(RegistryModule, EveryReadGivesItsDefaultWithoutAFile)
@@ -84,6 +86,65 @@ TEST(RegistryModule, AWriteThatCannotBeDoneKeepsTheOldValue)
     const SettingsFile unwritable(folder.file(QStringLiteral("missing-folder/ov2004.conf")));
     EXPECT_FALSE(unwritable.write(QStringLiteral("NetConfig"), QStringLiteral("Port"), QStringLiteral("1")));
     EXPECT_EQ(GetRegSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString()), QStringLiteral("9000"));
+}
+
+// Workstation names become value names: every character the file treats
+// specially must come back from a batch write, by a section read and by a
+// single read alike.
+TEST(RegistryModule, AwkwardNamesSurviveABatchWrite)
+{
+    test::TempFolder folder;
+    const QStringList names = {QStringLiteral("PC=1"),   QStringLiteral("[PC2]"),   QStringLiteral("PC\\3"),
+                               QStringLiteral("[Top0]"), QStringLiteral("=x="),     QStringLiteral("\\"),
+                               QStringLiteral("a\\=b"), QStringLiteral("\\n"),    QStringLiteral("line\nbreak\r"),
+                               QStringLiteral(" PC 5 "), QStringLiteral("Ünïcødé"), QStringLiteral("x]"),
+                               QStringLiteral("#;")};
+    SettingsSection batch;
+    for (int i = 0; i < names.size(); ++i)
+        batch.set(names[i], QString::number(i * 15) + QStringLiteral("=[\\]"));
+    SaveRegSection(QStringLiteral("wsViewPositionTop0"), batch);
+
+    const SettingsSection read = GetRegSection(QStringLiteral("wsViewPositionTop0"));
+    ASSERT_EQ(read.entries().size(), static_cast<std::size_t>(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QString expected = QString::number(i * 15) + QStringLiteral("=[\\]");
+        EXPECT_EQ(read.value(names[i]), expected);
+        EXPECT_EQ(read.entries()[static_cast<std::size_t>(i)].first, names[i]);
+        EXPECT_EQ(GetRegSetting(QStringLiteral("wsViewPositionTop0"), names[i], QString()), expected);
+    }
+}
+
+TEST(RegistryModule, ABatchWriteKeepsTheSectionsOtherValuesAndReplacesItsOwnWithoutRegardToCase)
+{
+    test::TempFolder folder;
+    SaveRegSetting(QStringLiteral("wsViewPositionLeft1"), QStringLiteral("Gone"), QStringLiteral("100"));
+    SaveRegSetting(QStringLiteral("wsViewPositionLeft1"), QStringLiteral("PC1"), QStringLiteral("200"));
+    SaveRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QStringLiteral("1"));
+    SettingsSection batch;
+    batch.set(QStringLiteral("pc1"), QStringLiteral("300"));
+    batch.set(QStringLiteral("PC2"), QStringLiteral("400"));
+    SaveRegSection(QStringLiteral("WSVIEWPOSITIONLEFT1"), batch);
+
+    const SettingsSection read = GetRegSection(QStringLiteral("wsViewPositionLeft1"));
+    EXPECT_EQ(read.entries().size(), 3u);
+    EXPECT_EQ(read.value(QStringLiteral("Gone")), QStringLiteral("100"));
+    EXPECT_EQ(read.value(QStringLiteral("PC1")), QStringLiteral("300"));
+    EXPECT_EQ(read.value(QStringLiteral("pc2")), QStringLiteral("400"));
+    EXPECT_EQ(GetRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(GetRegSection(QStringLiteral("wsViewPositionLeft2")).isEmpty());
+}
+
+TEST(RegistryModule, ABatchThatCannotBeWrittenKeepsTheOldValues)
+{
+    test::TempFolder folder;
+    SaveRegSetting(QStringLiteral("wsViewPositionTop0"), QStringLiteral("PC1"), QStringLiteral("10"));
+    const SettingsFile unwritable(folder.file(QStringLiteral("missing-folder/ov2004.conf")));
+    SettingsSection batch;
+    batch.set(QStringLiteral("PC1"), QStringLiteral("20"));
+    EXPECT_FALSE(unwritable.writeSection(QStringLiteral("wsViewPositionTop0"), batch));
+    EXPECT_TRUE(unwritable.readSection(QStringLiteral("wsViewPositionTop0")).isEmpty());
+    EXPECT_EQ(GetRegSetting(QStringLiteral("wsViewPositionTop0"), QStringLiteral("PC1"), QString()), QStringLiteral("10"));
 }
 
 } // namespace
