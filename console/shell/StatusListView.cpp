@@ -22,6 +22,8 @@ StatusListView::StatusListView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("lvWsStatus"));
     setRootIsDecorated(false);
+    // The operator picks several workstations for one command.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setColumnCount(0);
     header()->setMinimumSectionSize(0);
     header()->setStretchLastSection(false);

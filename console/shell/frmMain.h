@@ -75,6 +75,11 @@ public:
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
                           double credit, double payment, std::int16_t expirationDays);
 
+    // Workstation commands: which apply to the selection, and the machine and shift commands.
+    void UpdateWorkstationMenus();
+    std::int16_t SelectedWorkstationCount() const;
+    void DisableWorkstationMenus();
+
     // The main pane.
     void NodeClick(QTreeWidgetItem* node);
     void ShowStartUpPage();
@@ -137,6 +142,16 @@ private:
     void createSplitters(QWidget* centre);
     void connectCommands();
     void connectPrintCommands();   // console/printing
+    // Workstation commands: the list's events and the menu items.
+    void connectWorkstationCommands();
+    void lvWsStatusMouseDownRight();
+    void lvWsStatusClick();
+    void lvWsStatusItemClick();
+    void lvWsStatusGotFocus();
+    bool confirmedByOperator();
+    void runWorkstationCommand(const QString& menuItem);
+    void mnuNewShiftClick();
+    void mnuCloseShiftClick();
     void saveToolbar();
     void restoreSavedToolbar();
     void customizeToolbar();

@@ -134,7 +134,7 @@ void frmMain::NodeClick(QTreeWidgetItem* node)
     }
     tree_->setCurrentItem(node);
     node->setSelected(true);
-    ResetWorkstationMenus();
+    UpdateWorkstationMenus();
 }
 
 QString frmMain::AuthString() const
@@ -259,11 +259,13 @@ void frmMain::RefreshListView(const QString& document)
 
 // The row updates, the list layout and the command states follow with the status view.
 void frmMain::UpdateTime(const QString&) {}
-void frmMain::UpdateState(const QString&) {}
+void frmMain::UpdateState(const QString&)
+{
+    UpdateWorkstationMenus();
+}
 void frmMain::UpdateApp(const QString&, const QString&) {}
 void frmMain::UpdateWsOrders(const QString&, std::int32_t) {}
 void frmMain::RestoreListLayout() {}
-void frmMain::ResetWorkstationMenus() {}
 void frmMain::RestoreToolbar()
 {
     toolBarTimer_.start();
