@@ -49,9 +49,10 @@ void csControlObject::UpdateTime(const QString& utXML)
 }
 
 // A shift that closes under the console ends it; any other change is shown.
+// A console already ending (its own Close Shift) takes the report that follows as done.
 void csControlObject::UpdateShift(bool wsShift)
 {
-    if (serverGone_)
+    if (serverGone_ || ConsoleEnd::isEnding())
         return;
     if (!wsShift && gShiftActive) {
         ConsoleWindows::unloadMain();

@@ -154,6 +154,7 @@ void frmMain::connectCommands()
     connect(menuItem(QStringLiteral("mnuToolbarCustomize")), &QAction::triggered, this, &frmMain::customizeToolbar);
     connectPrintCommands();
     connectListLayoutCommands();
+    connectWorkstationCommands();
 }
 
 // The bars lie beneath the panes; their indicators above everything.

@@ -79,15 +79,19 @@ public:
     void LoadOpenBills();
     void RestoreToolbar();
 
-    // The workstation status list: in-place row updates, the remembered sort and the command states.
+    // The workstation status list: in-place row updates and the remembered sort.
     void UpdateWsRow(const QString& document);
     void SortWSListView();
-    void UpdateWorkstationMenus();
 
     // Receipts and tickets (console/printing).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
                           double credit, double payment, std::int16_t expirationDays);
+
+    // Workstation commands: which apply to the selection, and the machine and shift commands.
+    void UpdateWorkstationMenus();
+    std::int16_t SelectedWorkstationCount() const;
+    void DisableWorkstationMenus();
 
     // The main pane.
     void NodeClick(QTreeWidgetItem* node);
@@ -158,6 +162,16 @@ private:
     void createSplitters(QWidget* centre);
     void connectCommands();
     void connectPrintCommands();   // console/printing
+    // Workstation commands: the list's events and the menu items.
+    void connectWorkstationCommands();
+    void lvWsStatusMouseDownRight();
+    void lvWsStatusClick();
+    void lvWsStatusItemClick();
+    void lvWsStatusGotFocus();
+    bool confirmedByOperator();
+    void runWorkstationCommand(const QString& menuItem);
+    void mnuNewShiftClick();
+    void mnuCloseShiftClick();
     void saveToolbar();
     void restoreSavedToolbar();
     void customizeToolbar();

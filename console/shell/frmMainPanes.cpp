@@ -110,7 +110,7 @@ void frmMain::NodeClick(QTreeWidgetItem* node)
     }
     tree_->setCurrentItem(node);
     node->setSelected(true);
-    ResetWorkstationMenus();
+    UpdateWorkstationMenus();
 }
 
 QString frmMain::AuthString() const
@@ -167,8 +167,6 @@ void frmMain::RefreshBills()
         LoadRecentBills();
 }
 
-// The command states follow with their own routines.
-void frmMain::ResetWorkstationMenus() {}
 void frmMain::RestoreToolbar()
 {
     toolBarTimer_.start();

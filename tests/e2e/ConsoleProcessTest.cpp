@@ -382,3 +382,43 @@ TEST_F(ConsoleProcess, AStartShiftPageOfTheServersOwnWebHostThatCancelsEndsTheCo
 
 } // namespace
 } // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// Close Shift from the console's menu, confirmed on the message box page: the
+// server closes the shift on every station and the console ends with success,
+// at once, without the steps of closing its window.
+TEST_F(ConsoleProcess, CloseShiftConfirmedClosesTheShiftEverywhereAndEndsTheConsole)
+{
+    ASSERT_TRUE(startToMainWindow());
+    FakeWorkstation pc1(server.tcpPort());
+    FakeWorkstation pc2(server.tcpPort());
+    ASSERT_TRUE(pc1.connectToServer() && pc2.connectToServer());
+    pc1.hello(u"PC1"_s);
+    pc2.hello(u"PC2"_s);
+    ASSERT_TRUE(pc1.waitForCode(35) && pc2.waitForCode(35));
+    console->send("menu mnuCloseShift");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console->exitCode(), 0);
+    const QList<RecordedRequest> boxes = pages.requestsFor(messageBoxPage);
+    ASSERT_EQ(boxes.size(), 1);
+    const QUrlQuery query(boxes[0].query);
+    EXPECT_EQ(query.queryItemValue(u"Message"_s, QUrl::FullyDecoded), u"Are you sure?"_s);
+    EXPECT_EQ(query.queryItemValue(u"msgID"_s), u"1025"_s);
+    EXPECT_EQ(query.queryItemValue(u"msgStyle"_s), u"2"_s);
+
+    ConsoleSession other;
+    ASSERT_TRUE(other.attach(server));
+    for (const QString& name : {u"PC1"_s, u"PC2"_s}) {
+        const DispatchResult ws = other.hub->get(u"Item"_s, {Variant(name)});
+        ASSERT_TRUE(ws.ok() && ws.value().isObject()) << name.toStdString();
+        EXPECT_EQ(toLong(ws.value().asObject()->get(u"wsState"_s).value()), 13) << name.toStdString();
+    }
+    EXPECT_EQ(server.rows(u"SELECT sOpen FROM Shifts ORDER BY sID DESC LIMIT 1"_s), QStringList{u"False"_s});
+    EXPECT_EQ(server.setting(u"Settings"_s, u"MainWidth"_s), QString());
+}
+
+} // namespace
+} // namespace ov::test
