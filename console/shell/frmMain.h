@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/AutomationDate.h"
 #include "console/shell/PageView.h"
 #include "console/shell/SizeControls.h"
 #include "console/shell/ToolbarLayout.h"
@@ -73,7 +74,17 @@ public:
     // Receipts and tickets (console/printing).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
-                          double credit, double payment, std::int16_t expirationDays);
+                          double credit, double payment, std::int32_t expirationDays);
+
+    // Bill, payment and credit commands (frmMainBillCommands.cpp).
+    void wsPayment();
+    void CustomerPayment(const QString& customerId, const QString& customerGroup);
+    void BillPayment(const QString& customerId, std::int32_t billId, double billAmount, double amountPaid);
+    void UpdateBill(std::int32_t billID, const QString& wsName, const QString& Customer, AutomationDate LogonTime,
+                    std::int32_t ElapsedTime, double Amount, double payment, double credit, bool bOpen,
+                    std::int32_t Shift);
+    // The customer accounts list into the right-hand pane, whatever it showed (frmMainDialogCommandsA.cpp).
+    void showCustomerAccounts();
 
     // The main pane.
     void NodeClick(QTreeWidgetItem* node);
@@ -137,6 +148,9 @@ private:
     void createSplitters(QWidget* centre);
     void connectCommands();
     void connectPrintCommands();   // console/printing
+    // The money and logon dialog commands and View > Options (frmMainBillCommands.cpp, frmMainDialogCommandsA.cpp).
+    void AllowCredit();
+    void connectDialogCommandsA();
     void saveToolbar();
     void restoreSavedToolbar();
     void customizeToolbar();
