@@ -391,3 +391,55 @@ TEST_F(MoneyDialogEdges, OptionsHideOnlyOnSuccessOrCancelAndStartFromAClearedRea
 }
 
 } // namespace
+
+namespace {
+
+// Closing through ShowForm only hides; some dialogs then show the right-hand
+// pane's page again (when it is in view), the customer account's cancel loads the accounts list.
+TEST_F(MoneyDialogEdges, ShowFormCloseCommandsHideAndReloadAsEachDialogSays)
+{
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<void(const QString&)> close;
+        PageDialog* (*dialog)();
+        const char* command;
+        int mainReloads;
+        int accountLists;
+    } cases[] = {
+        {"payment", [] { payment->ShowForm("AddPayment", "c", 1, 0, 0, ""); }, [](const QString& c) { payment->ShowForm(c); },
+         []() -> PageDialog* { return payment; }, "cmdClose", 0, 0},
+        {"credit", [] { credit->ShowForm("AllowCredit", 1, 0); }, [](const QString& c) { credit->ShowForm(c); },
+         []() -> PageDialog* { return credit; }, "cmdCancel", 0, 0},
+        {"member logon", [] { logon->ShowForm("cmdLogon"); }, [](const QString& c) { logon->ShowForm(c); },
+         []() -> PageDialog* { return logon; }, "cmdClose", 1, 0},
+        {"member logon", [] { logon->ShowForm("cmdLogon"); }, [](const QString& c) { logon->ShowForm(c); },
+         []() -> PageDialog* { return logon; }, "cmdCancel", 0, 0},
+        {"visitor logon", [] { cards->ShowForm("cmdLogon", "PC01"); }, [](const QString& c) { cards->ShowForm(c); },
+         []() -> PageDialog* { return cards; }, "cmdClose", 1, 0},
+        {"customer", [] { customer->ShowForm("cmdAddNew"); }, [](const QString& c) { customer->ShowForm(c); },
+         []() -> PageDialog* { return customer; }, "cmdClose", 1, 0},
+        {"customer", [] { customer->ShowForm("cmdAddNew"); }, [](const QString& c) { customer->ShowForm(c); },
+         []() -> PageDialog* { return customer; }, "cmdCancel", 0, 1},
+        {"selection", [] { customerID->ShowForm("CustomerFrom"); }, [](const QString& c) { customerID->ShowForm(c); },
+         []() -> PageDialog* { return customerID; }, "cmdClose", 1, 0},
+        {"redemption", [] { redeem->ShowForm("cmdRedeem", "c"); }, [](const QString& c) { redeem->ShowForm(c); },
+         []() -> PageDialog* { return redeem; }, "cmdClose", 1, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool paneVisible : {true, false}) {
+            const std::string label = std::string(c.name) + " " + c.command + (paneVisible ? "" : ", pane out of view");
+            *host = CountingHost();
+            host->paneVisible = paneVisible;
+            c.open();
+            ASSERT_TRUE(waitFor([&] { return c.dialog()->browser()->hasDocument(); })) << label;
+            c.close(QString::fromLatin1(c.command));
+            EXPECT_TRUE(c.dialog()->isLoaded()) << label;
+            EXPECT_FALSE(c.dialog()->isShown()) << label;
+            EXPECT_EQ(host->mainReloads, paneVisible ? c.mainReloads : 0) << label;
+            EXPECT_EQ(host->accountLists, c.accountLists) << label;
+        }
+    }
+}
+
+} // namespace
