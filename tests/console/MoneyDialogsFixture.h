@@ -70,7 +70,7 @@ inline QByteArray reportingPage(const QString& name, const QString& command)
 inline QByteArray answeringMessagePage()
 {
     return "<html id=\"ovInstance\"><body><button id=\"cmdOK\">OK</button><script>"
-           "setInterval(function () { document.getElementById('cmdOK').click(); }, 100);"
+           "setInterval(function () { var ok = document.getElementById('cmdOK'); if (ok) ok.click(); }, 100);"
            "</script></body></html>";
 }
 
