@@ -60,7 +60,7 @@ struct ReceiptContent {
 struct TicketContent {
     QString customer, password, customerGroup;
     Currency credit, payment;
-    std::int16_t expirationDays = 0;
+    std::int32_t expirationDays = 0;
     QString dateTime;
 };
 

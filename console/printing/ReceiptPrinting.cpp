@@ -124,7 +124,7 @@ void PrintReceipt(std::int32_t billId, double amount, const QString& customer)
 }
 
 void PrintPrepaidCard(const QString& customerId, const QString& password, const QString& customerGroup, double credit,
-                      double payment, std::int16_t expirationDays)
+                      double payment, std::int32_t expirationDays)
 {
     const frmReceiptPrepaidCard& settings = PrintSettingsWindows::prepaidCard();
     ConsolePrinters::select(settings.printerName());
@@ -133,7 +133,7 @@ void PrintPrepaidCard(const QString& customerId, const QString& password, const 
 }
 
 void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup, double credit,
-                      double payment, std::int16_t expirationDays)
+                      double payment, std::int32_t expirationDays)
 {
     if (gShiftActive)
         PrintPrepaidCard(customerId, password, customerGroup, credit, payment, expirationDays);

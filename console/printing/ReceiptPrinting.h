@@ -15,10 +15,10 @@ namespace ReceiptPrinting {
 void PrintReceipt(std::int32_t billId, double amount, const QString& customer);
 // A ticket, only while a shift is open.
 void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup, double credit,
-                      double payment, std::int16_t expirationDays);
+                      double payment, std::int32_t expirationDays);
 // The ticket of a customer account; the password is printed as the customer needs it.
 void PrintPrepaidCard(const QString& customerId, const QString& password, const QString& customerGroup, double credit,
-                      double payment, std::int16_t expirationDays);
+                      double payment, std::int32_t expirationDays);
 
 } // namespace ReceiptPrinting
 } // namespace ov::console

@@ -14,7 +14,7 @@ void frmMain::PrintBill(std::int32_t billId, double amount, const QString& custo
 }
 
 void frmMain::PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
-                               double credit, double payment, std::int16_t expirationDays)
+                               double credit, double payment, std::int32_t expirationDays)
 {
     ReceiptPrinting::PrepaidCardPrint(customerId, password, customerGroup, credit, payment, expirationDays);
 }

@@ -1,6 +1,15 @@
 #include "console/shell/ConsoleWindows.h"
 
+#include "console/dialogs/frmCredit.h"
+#include "console/dialogs/frmCustomer.h"
+#include "console/dialogs/frmCustomerID.h"
 #include "console/dialogs/frmLogin.h"
+#include "console/dialogs/frmLogonCustomer.h"
+#include "console/dialogs/frmOptions.h"
+#include "console/dialogs/frmPayment.h"
+#include "console/dialogs/frmPrepaidCards.h"
+#include "console/dialogs/frmRedeemPoints.h"
+#include "console/shell/MainWindowDialogHost.h"
 #include "console/dialogs/frmMessageBox.h"
 #include "console/dialogs/frmNewShift.h"
 #include "console/shell/ConsoleEnd.h"
@@ -23,6 +32,15 @@ struct ConsoleWindowSet {
     std::unique_ptr<frmLogin> login;
     std::unique_ptr<frmNewShift> newShift;
     std::unique_ptr<frmMessageBox> messageBox;
+    // money, logon, customer account and redemption dialogs
+    std::unique_ptr<frmPayment> payment;
+    std::unique_ptr<frmCredit> credit;
+    std::unique_ptr<frmOptions> options;
+    std::unique_ptr<frmLogonCustomer> logonCustomer;
+    std::unique_ptr<frmPrepaidCards> prepaidCards;
+    std::unique_ptr<frmCustomer> customer;
+    std::unique_ptr<frmCustomerID> customerID;
+    std::unique_ptr<frmRedeemPoints> redeemPoints;
     std::vector<std::function<void()>> unloaders; // in the order the windows were made
 };
 
@@ -47,6 +65,20 @@ void closePageDialog(PageDialog& dialog)
 {
     if (dialog.isLoaded())
         dialog.window()->close();
+}
+
+// A dialog owned by the main window when there is one, reporting page errors in the message box.
+template <class Dialog, class... Extra>
+Dialog& ownedDialog(std::unique_ptr<Dialog>& slot, Extra&... extra)
+{
+    return made<Dialog>(
+        slot,
+        [&] {
+            auto dialog = std::make_unique<Dialog>(extra..., ConsoleWindows::existingMain());
+            dialog->setMessageBox(&ConsoleWindows::messageBox());
+            return dialog;
+        },
+        [](Dialog& dialog) { closePageDialog(dialog); });
 }
 
 } // namespace
@@ -116,6 +148,77 @@ frmNewShift& ConsoleWindows::newShift()
         [](frmNewShift& dialog) { closePageDialog(dialog); });
 }
 
+// The dialogs that open one another are linked once, when each is made.
+DialogHost& ConsoleWindows::dialogHost()
+{
+    static MainWindowDialogHost host([] { return existingMain(); });
+    return host;
+}
+
+frmPayment& ConsoleWindows::payment()
+{
+    const bool fresh = !windows().payment;
+    frmPayment& dialog = ownedDialog(windows().payment, dialogHost());
+    if (fresh) {
+        dialog.setCustomerDialog(&customer());
+    }
+    return dialog;
+}
+
+frmCredit& ConsoleWindows::credit()
+{
+    return ownedDialog(windows().credit);
+}
+
+// Modal, without owner.
+frmOptions& ConsoleWindows::options()
+{
+    return made<frmOptions>(
+        windows().options, [] { return std::make_unique<frmOptions>(); },
+        [](frmOptions& dialog) { closePageDialog(dialog); });
+}
+
+frmLogonCustomer& ConsoleWindows::logonCustomer()
+{
+    return ownedDialog(windows().logonCustomer, dialogHost());
+}
+
+frmPrepaidCards& ConsoleWindows::prepaidCards()
+{
+    return ownedDialog(windows().prepaidCards, dialogHost());
+}
+
+frmCustomer& ConsoleWindows::customer()
+{
+    const bool fresh = !windows().customer;
+    frmCustomer& dialog = ownedDialog(windows().customer, dialogHost());
+    if (fresh) {
+        dialog.setPaymentDialog(&payment());
+        dialog.setRedeemDialog(&redeemPoints());
+    }
+    return dialog;
+}
+
+frmCustomerID& ConsoleWindows::customerID()
+{
+    const bool fresh = !windows().customerID;
+    frmCustomerID& dialog = ownedDialog(windows().customerID, dialogHost());
+    if (fresh) {
+        dialog.setRedeemDialog(&redeemPoints());
+    }
+    return dialog;
+}
+
+frmRedeemPoints& ConsoleWindows::redeemPoints()
+{
+    const bool fresh = !windows().redeemPoints;
+    frmRedeemPoints& dialog = ownedDialog(windows().redeemPoints, dialogHost());
+    if (fresh) {
+        dialog.setCustomerDialog(&customer());
+    }
+    return dialog;
+}
+
 void ConsoleWindows::unloadOthers()
 {
     const std::vector<std::function<void()>> unloaders = windows().unloaders;
@@ -127,6 +230,15 @@ void ConsoleWindows::destroyAll()
 {
     ConsoleWindowSet& w = windows();
     w.unloaders.clear();
+    // The dialogs the main window owns go before it.
+    w.payment.reset();
+    w.credit.reset();
+    w.options.reset();
+    w.logonCustomer.reset();
+    w.prepaidCards.reset();
+    w.customer.reset();
+    w.customerID.reset();
+    w.redeemPoints.reset();
     w.main.reset();
     w.login.reset();
     w.newShift.reset();

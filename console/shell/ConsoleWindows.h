@@ -2,7 +2,16 @@
 
 namespace ov::console {
 
+class DialogHost;
+class frmCredit;
+class frmCustomer;
+class frmCustomerID;
 class frmLogin;
+class frmLogonCustomer;
+class frmOptions;
+class frmPayment;
+class frmPrepaidCards;
+class frmRedeemPoints;
 class frmMain;
 class frmMessageBox;
 class frmNewShift;
@@ -21,6 +30,17 @@ public:
     static frmLogin& login();
     static frmNewShift& newShift();
     static frmMessageBox& messageBox();
+
+    // The money, logon, customer account and redemption dialogs, and what they ask of the main window.
+    static DialogHost& dialogHost();
+    static frmPayment& payment();
+    static frmCredit& credit();
+    static frmOptions& options();
+    static frmLogonCustomer& logonCustomer();
+    static frmPrepaidCards& prepaidCards();
+    static frmCustomer& customer();
+    static frmCustomerID& customerID();
+    static frmRedeemPoints& redeemPoints();
 
     // Unloads every loaded window but the main one, the last made first.
     static void unloadOthers();

@@ -126,12 +126,13 @@ void csControlObject::serverLost()
     ServerDown();
 }
 
-void csControlObject::UpdateBill(std::int32_t, const QString&, const QString&, AutomationDate, std::int32_t, double,
-                                 double, double, bool, std::int32_t)
+void csControlObject::UpdateBill(std::int32_t billID, const QString& wsName, const QString& Customer,
+                                 AutomationDate LogonTime, std::int32_t ElapsedTime, double Amount, double payment,
+                                 double credit, bool bOpen, std::int32_t Shift)
 {
-    // A bill's values change nothing the console shows; the main window is still loaded.
     if (!serverGone_)
-        ConsoleWindows::main();
+        ConsoleWindows::main().UpdateBill(billID, wsName, Customer, LogonTime, ElapsedTime, Amount, payment, credit,
+                                          bOpen, Shift);
 }
 
 void csControlObject::UpdateOrders(std::int32_t OrdersNo)

@@ -155,6 +155,7 @@ void frmMain::connectCommands()
     connectPrintCommands();
     connectListLayoutCommands();
     connectWorkstationCommands();
+    connectDialogCommandsA();
 }
 
 // The bars lie beneath the panes; their indicators above everything.

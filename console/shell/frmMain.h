@@ -2,6 +2,7 @@
 
 #include "common/settings/ProgramSettingsStore.h"
 #include "console/shell/MenuActionGroup.h"
+#include "common/automation/AutomationDate.h"
 #include "console/shell/PageView.h"
 #include "console/shell/SizeControls.h"
 #include "console/shell/ToolbarLayout.h"
@@ -86,7 +87,17 @@ public:
     // Receipts and tickets (console/printing).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
-                          double credit, double payment, std::int16_t expirationDays);
+                          double credit, double payment, std::int32_t expirationDays);
+
+    // Bill, payment and credit commands (frmMainBillCommands.cpp).
+    void wsPayment();
+    void CustomerPayment(const QString& customerId, const QString& customerGroup);
+    void BillPayment(const QString& customerId, std::int32_t billId, double billAmount, double amountPaid);
+    void UpdateBill(std::int32_t billID, const QString& wsName, const QString& Customer, AutomationDate LogonTime,
+                    std::int32_t ElapsedTime, double Amount, double payment, double credit, bool bOpen,
+                    std::int32_t Shift);
+    // The customer accounts list into the right-hand pane, whatever it showed (frmMainDialogCommandsA.cpp).
+    void showCustomerAccounts();
 
     // Workstation commands: which apply to the selection, and the machine and shift commands.
     void UpdateWorkstationMenus();
@@ -172,6 +183,9 @@ private:
     void runWorkstationCommand(const QString& menuItem);
     void mnuNewShiftClick();
     void mnuCloseShiftClick();
+    // The money and logon dialog commands and View > Options (frmMainBillCommands.cpp, frmMainDialogCommandsA.cpp).
+    void AllowCredit();
+    void connectDialogCommandsA();
     void saveToolbar();
     void restoreSavedToolbar();
     void customizeToolbar();

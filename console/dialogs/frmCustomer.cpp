@@ -1,0 +1,80 @@
+#include "console/dialogs/frmCustomer.h"
+
+#include "console/dialogs/frmPayment.h"
+#include "console/dialogs/frmRedeemPoints.h"
+#include "console/shell/ConsoleGlobals.h"
+
+#include <QCoreApplication>
+
+namespace ov::console {
+namespace {
+
+constexpr std::int32_t noBill = -1;
+constexpr std::int16_t closingBillAllowed = -1;
+
+} // namespace
+
+PageDialogStyle frmCustomer::customerStyle()
+{
+    PageDialogStyle style;
+    style.widthTwips = 9300;
+    style.heightTwips = 7900;
+    style.captionNumber = 600;
+    style.caption = QStringLiteral("Customer Account");
+    style.window = DialogWindowKind::Single;
+    style.resizeHandling = false;
+    style.writesWaitTextOnOpen = true;
+    style.resetsReaderOnOpen = true;
+    return style;
+}
+
+frmCustomer::frmCustomer(DialogHost& host, QWidget* owner) : PageDialog(customerStyle(), owner), host_(host)
+{
+    const auto done = [this] { ShowForm(QStringLiteral("cmdCancel")); };
+    knowCommand(QStringLiteral("cmdCancel"), done);
+    knowCommand(QStringLiteral("cmdSuccess"), done);
+    knowCommand(QStringLiteral("CustomerPayment"), [this] {
+        if (const ovWebBrowser* account = webBrowserReader())
+            CustomerPayment(account->CustomerID, account->CustomerGroup);
+    });
+    knowCommand(QStringLiteral("cmdRedeemPoints"), [this] {
+        const ovWebBrowser* account = webBrowserReader();
+        if (account && redeem_)
+            redeem_->ShowForm(QStringLiteral("cmdRedeem"), account->CustomerID);
+    });
+}
+
+void frmCustomer::ShowForm(const QString& pID)
+{
+    if (pID == QLatin1String("cmdAddNew")) {
+        openAccountPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/OVCustomer.asp"))
+                            .add(QStringLiteral("command"), QStringLiteral("AddNew")));
+    } else if (pID == QLatin1String("cmdCancel")) {
+        hideWindow();
+        host_.showCustomerAccounts();
+    } else if (pID == QLatin1String("cmdClose")) {
+        hideWindow();
+        reloadMainPaneWhenVisible(host_);
+    } else {
+        openAccountPage(PageAddress(consolePageSite(), QStringLiteral("/OVM/OVCustomer.asp")).add(QStringLiteral("ID"), pID));
+        QCoreApplication::processEvents();
+    }
+}
+
+void frmCustomer::openAccountPage(const PageAddress& address)
+{
+    openPage(address, {false, host_.operatorAuthorization()}, Modality::Modeless);
+}
+
+void frmCustomer::CustomerPayment(const QString& customerId, const QString& customerGroup)
+{
+    if (gShiftActive && payment_)
+        payment_->ShowForm(QStringLiteral("AddPayment"), customerId, noBill, 0, closingBillAllowed, customerGroup);
+}
+
+void frmCustomer::reloadPage()
+{
+    browser()->reload();
+}
+
+} // namespace ov::console

@@ -1,0 +1,143 @@
+#pragma once
+// The money, logon, customer account and redemption dialogs on a loopback
+// page server, linked as the console links them, with a main window that
+// counts what the dialogs ask of it.
+#include "DialogTestSupport.h"
+
+#include "console/dialogs/DialogHost.h"
+#include "console/dialogs/frmCredit.h"
+#include "console/dialogs/frmCustomer.h"
+#include "console/dialogs/frmCustomerID.h"
+#include "console/dialogs/frmLogonCustomer.h"
+#include "console/dialogs/frmOptions.h"
+#include "console/dialogs/frmPayment.h"
+#include "console/dialogs/frmPrepaidCards.h"
+#include "console/dialogs/frmRedeemPoints.h"
+#include "console/shell/ConsoleGlobals.h"
+
+#include <QFile>
+
+#include <tuple>
+#include <vector>
+
+namespace ov::test {
+
+struct CountingHost : console::DialogHost {
+    using Receipt = std::tuple<std::int32_t, double, QString>;
+    using Ticket = std::tuple<QString, QString, QString, double, double, std::int32_t>;
+
+    std::vector<Receipt> receipts;
+    std::vector<Ticket> tickets;
+    int billRefreshes = 0;
+    int mainReloads = 0;
+    int accountLists = 0;
+    bool paneVisible = true;
+    std::int32_t list = 2;
+
+    void PrintBill(std::int32_t billId, double amount, const QString& customer) override
+    {
+        receipts.emplace_back(billId, amount, customer);
+    }
+    void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
+                          double credit, double payment, std::int32_t expirationDays) override
+    {
+        // A ticket prints only while a shift is open.
+        if (console::gShiftActive)
+            tickets.emplace_back(customerId, password, customerGroup, credit, payment, expirationDays);
+    }
+    void RefreshBills() override { ++billRefreshes; }
+    bool mainPaneVisible() const override { return paneVisible; }
+    void reloadMainPane() override { ++mainReloads; }
+    std::int32_t activeList() const override { return list; }
+    void showCustomerAccounts() override { ++accountLists; }
+    QByteArray operatorAuthorization() const override { return QByteArrayLiteral("Basic b3A6cHc="); }
+};
+
+// A fixture page of the dialogs, as a file.
+inline QByteArray ovmPage(const QString& name)
+{
+    QFile file(FixturePageServer::pagesFolder() + QStringLiteral("/ovm/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same page reporting a command as soon as it has loaded.
+inline QByteArray reportingPage(const QString& name, const QString& command)
+{
+    return ovmPage(name).replace("<body id=\"\"", "<body id=\"" + command.toLatin1() + "\"");
+}
+
+// A message box page that answers OK until the box has gone.
+inline QByteArray answeringMessagePage()
+{
+    return "<html id=\"ovInstance\"><body><button id=\"cmdOK\">OK</button><script>"
+           "setInterval(function () { var ok = document.getElementById('cmdOK'); if (ok) ok.click(); }, 100);"
+           "</script></body></html>";
+}
+
+class MoneyDialogsFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        useWebApplication();
+        server = new FixturePageServer;
+        server->setBody(QStringLiteral("/OVM/OVMessageBox.asp"), answeringMessagePage());
+        // The account page of an existing customer lives under the upper-case folder.
+        server->setBody(QStringLiteral("/OVM/OVCustomer.asp"), ovmPage(QStringLiteral("OVCustomer.asp")));
+        host = new CountingHost;
+        box = new console::frmMessageBox;
+        box->setSite({server->host(), server->port()});
+        payment = new console::frmPayment(*host);
+        credit = new console::frmCredit;
+        options = new console::frmOptions;
+        logon = new console::frmLogonCustomer(*host);
+        cards = new console::frmPrepaidCards(*host);
+        customer = new console::frmCustomer(*host);
+        customerID = new console::frmCustomerID(*host);
+        redeem = new console::frmRedeemPoints(*host);
+        payment->setCustomerDialog(customer);
+        customer->setPaymentDialog(payment);
+        customer->setRedeemDialog(redeem);
+        customerID->setRedeemDialog(redeem);
+        redeem->setCustomerDialog(customer);
+        for (console::PageDialog* dialog : dialogs())
+            dialog->setMessageBox(box);
+    }
+
+    static std::vector<console::PageDialog*> dialogs()
+    {
+        return {payment, credit, options, logon, cards, customer, customerID, redeem};
+    }
+
+    void SetUp() override
+    {
+        console::gServerNameIP = server->host();
+        console::gServerHttpPort = server->port();
+        console::gShiftActive = true;
+        *host = CountingHost();
+        server->clearRequests();
+    }
+
+    void TearDown() override
+    {
+        for (console::PageDialog* dialog : dialogs())
+            if (dialog->isLoaded())
+                dialog->window()->close();
+        console::gShiftActive = false;
+    }
+
+    static int messageBoxes() { return static_cast<int>(server->requestsFor(QStringLiteral("/OVM/OVMessageBox.asp")).size()); }
+
+    static inline FixturePageServer* server = nullptr;
+    static inline CountingHost* host = nullptr;
+    static inline console::frmMessageBox* box = nullptr;
+    static inline console::frmPayment* payment = nullptr;
+    static inline console::frmCredit* credit = nullptr;
+    static inline console::frmOptions* options = nullptr;
+    static inline console::frmLogonCustomer* logon = nullptr;
+    static inline console::frmPrepaidCards* cards = nullptr;
+    static inline console::frmCustomer* customer = nullptr;
+    static inline console::frmCustomerID* customerID = nullptr;
+    static inline console::frmRedeemPoints* redeem = nullptr;
+};
+
+} // namespace ov::test

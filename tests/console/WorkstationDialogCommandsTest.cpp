@@ -1,0 +1,147 @@
+// The Workstation menu's money and logon commands over a small list: which
+// dialog opens, and the exact request it sends.
+#include "MoneyDialogsFixture.h"
+
+#include "console/shell/WorkstationDialogCommands.h"
+
+#include <QMap>
+
+using namespace ov::console;
+using namespace ov::test;
+
+namespace {
+
+constexpr int billPosition = 3;
+constexpr int customerPosition = 4;
+
+class SmallList : public WorkstationList {
+public:
+    struct Row {
+        QString key;
+        bool selected;
+        QString bill;
+        QString customer;
+    };
+
+    std::vector<Row> rows;
+    QString current;
+
+    QStringList keysInListOrder() const override
+    {
+        QStringList keys;
+        for (const Row& row : rows)
+            keys << row.key;
+        return keys;
+    }
+    bool isSelected(const QString& key) const override
+    {
+        const Row* row = find(key);
+        return row && row->selected;
+    }
+    QString currentKey() const override { return current; }
+    std::optional<QString> cellText(const QString& key, int position) const override
+    {
+        const Row* row = find(key);
+        if (!row)
+            return std::nullopt;
+        if (position == billPosition)
+            return row->bill;
+        if (position == customerPosition)
+            return row->customer;
+        return QString();
+    }
+    std::optional<float> columnWidthTwips(const QString&) const override { return std::nullopt; }
+
+private:
+    const Row* find(const QString& key) const
+    {
+        for (const Row& row : rows)
+            if (row.key == key)
+                return &row;
+        return nullptr;
+    }
+};
+
+class WorkstationDialogCommandsTest : public MoneyDialogsFixture {
+protected:
+    void SetUp() override
+    {
+        MoneyDialogsFixture::SetUp();
+        // The bill column hidden: its cell still counts.
+        *gStatusFieldSettings.find("displaybillidfield") = {0, billPosition, 0};
+        *gStatusFieldSettings.find("displaycustomerfield") = {-1, customerPosition, 1200};
+    }
+    void TearDown() override
+    {
+        MoneyDialogsFixture::TearDown();
+        gStatusFieldSettings = {};
+    }
+};
+
+TEST_F(WorkstationDialogCommandsTest, EachCommandOpensItsDialogWithTheCurrentRowsValues)
+{
+    enum Command { Payment, Credit, Member, Visitor };
+    const struct {
+        const char* name;
+        Command command;
+        bool shift;
+        QString current;
+        bool selected;
+        QString billCell;
+        QString path;  // empty: nothing opens
+        QString query;
+        bool header;
+    } cases[] = {
+        {"payment for the running bill", Payment, true, "PC01", true, "17", "/ovm/ovAddPayment.asp",
+         "CustomerID=ann%20b&Amount=0&BillId=17&CloseBillEnabled=0&Group=", false},
+        {"payment, bill cell not a number", Payment, true, "PC01", true, "abc", "/ovm/ovAddPayment.asp",
+         "CustomerID=ann%20b&Amount=0&BillId=0&CloseBillEnabled=0&Group=", false},
+        {"payment without a shift", Payment, false, "PC01", true, "17", "", "", false},
+        {"payment, current row not selected", Payment, true, "PC01", false, "17", "", "", false},
+        {"payment, no current row", Payment, true, "", false, "17", "", "", false},
+        {"credit without a shift or selection", Credit, false, "PC01", false, "17", "/ovm/ovCustomerAllowCredit.asp",
+         "BillID=0&Amount=0", false},
+        {"credit for the selected row", Credit, false, "PC01", true, "17", "/ovm/ovCustomerAllowCredit.asp",
+         "BillID=17&Amount=0", false},
+        {"member logon", Member, false, "PC01", false, "17", "/ovm/OVLogonCustomer.asp",
+         "CustomerID=&CustomerPassword=&Credit=-2&Payment=0&BillID=-1&wsName=PC01", false},
+        {"visitor logon", Visitor, false, "PC01", false, "17", "/ovm/OVLogonCard.asp",
+         "action=GenerateNew&wsName=PC01", true},
+    };
+    for (const auto& c : cases) {
+        gShiftActive = c.shift;
+        server->clearRequests();
+        SmallList list;
+        list.rows = {{"PC00", true, "3", "bob"}, {"PC01", c.selected, c.billCell, "ann b"}};
+        list.current = c.current;
+        PageDialog* dialog = nullptr;
+        switch (c.command) {
+        case Payment:
+            WorkstationDialogCommands::wsPayment(list, *payment);
+            dialog = payment;
+            break;
+        case Credit:
+            WorkstationDialogCommands::AllowCredit(list, *credit);
+            dialog = credit;
+            break;
+        case Member:
+            WorkstationDialogCommands::logonMember(list, *logon);
+            dialog = logon;
+            break;
+        case Visitor:
+            WorkstationDialogCommands::logonVisitor(list, *cards);
+            dialog = cards;
+            break;
+        }
+        EXPECT_EQ(dialog->isShown(), !c.path.isEmpty()) << c.name;
+        if (!c.path.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !server->requestsFor(c.path).isEmpty(); })) << c.name;
+            const RecordedRequest request = server->requestsFor(c.path).first();
+            EXPECT_EQ(request.query, c.query) << c.name;
+            EXPECT_EQ(request.hasHeader("Authorization"), c.header) << c.name;
+            dialog->window()->close();
+        }
+    }
+}
+
+} // namespace
