@@ -152,6 +152,7 @@ void frmMain::connectCommands()
             [this](bool checked) { toggleBar(statusBar(), checked); });
     connect(menuItem(QStringLiteral("mnuToolbarCustomize")), &QAction::triggered, this, &frmMain::customizeToolbar);
     connectPrintCommands();
+    connectDialogCommands();
 }
 
 // The bars lie beneath the panes; their indicators above everything.
