@@ -16,6 +16,7 @@ using namespace ov::test;
 namespace {
 
 const QByteArray operatorHeader = QByteArrayLiteral("Basic b3A6cHc=");
+const char* const wait = "Getting data from the server. Please wait!";
 
 // The six desk dialogs on one loopback page server, with a recording main
 // window and a message box that answers every message with OK.
@@ -65,6 +66,18 @@ protected:
             << path.toStdString();
     }
 
+    static QString bodyText(PageDialog* dialog)
+    {
+        QString text;
+        bool done = false;
+        dialog->browser()->page()->runJavaScript("document.body ? document.body.innerText : ''", [&](const QVariant& v) {
+            text = v.toString();
+            done = true;
+        });
+        waitFor([&] { return done; });
+        return text;
+    }
+
     static int messageBoxes() { return static_cast<int>(server->requestsFor("/OVM/OVMessageBox.asp").size()); }
 
     static inline FixturePageServer* server = nullptr;
@@ -98,6 +111,8 @@ TEST_F(DeskDialogsTest, EachOpeningSendsItsPageAndQuery)
         const char* path;
         const char* query;
         bool header;
+        // What the window shows while the page loads: the wait text, or the page before.
+        const char* whileLoading = wait;
     };
     const Row rows[] = {
         {"add a service line", [] { services->ShowForm("cmdService", 41, "PC 02", "", 0, "c&9"); }, services,
@@ -127,14 +142,21 @@ TEST_F(DeskDialogsTest, EachOpeningSendsItsPageAndQuery)
          },
          columns, "/ovm/ovwsStatusOptions.asp", "workstation=1440&state=0", false},
         {"open applications", [] { openApps->ShowForm("ShowApp", "PC 01"); }, openApps, "/ovm/ovOpenApplications.asp",
-         "wsName=PC%2001", false},
+         "wsName=PC%2001", false, nullptr},
         {"open applications without a name", [] { openApps->ShowForm("ShowApp", ""); }, openApps,
-         "/ovm/ovOpenApplications.asp", "wsName=", false},
+         "/ovm/ovOpenApplications.asp", "wsName=", false, "?wsName=PC%2001"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         server->clearRequests();
+        server->hold(row.path);
         row.open();
+        ASSERT_TRUE(waitFor([&] { return !server->requestsFor(row.path).isEmpty(); }));
+        if (row.whileLoading) {
+            const QString shown = bodyText(row.dialog);
+            EXPECT_TRUE(shown.contains(QLatin1String(row.whileLoading))) << shown;
+        }
+        server->release(row.path);
         waitForPage(row.dialog, row.path);
         const QList<RecordedRequest> sent = server->requestsFor(row.path);
         ASSERT_EQ(sent.size(), 1);
