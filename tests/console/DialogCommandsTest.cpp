@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "common/automation/Dispatch.h"
+#include "console/dialogs/frmOpenApps.h"
 #include "console/dialogs/frmOrderedServices.h"
 #include "console/shell/OperatorAuthorization.h"
 #include "console/shell/StatusListView.h"
@@ -233,6 +234,27 @@ TEST_F(DialogCommandsTest, TheOrdersButtonAndBothOrderPanelsOpenTheOrderList)
         QTest::mouseClick(main->statusPanel(panel), Qt::LeftButton);
     runFor(300);
     EXPECT_EQ(pages->requestsFor(ordersPage).size(), expected);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog closed from outside reloads the page of the right-hand pane only
+// while that pane shows a page rather than the workstation list.
+TEST_F(DialogCommandsTest, ClosingADialogReloadsTheRightHandPageOnlyWhileItShows)
+{
+    const QString startPage = QStringLiteral("/OVM/startpage.asp");
+    main->NodeClick(main->treeNode(QStringLiteral("main")));
+    ASSERT_TRUE(waitFor([&] { return main->ovBrowser()->hasDocument(); }));
+    ASSERT_EQ(pages->requestsFor(startPage).size(), 1);
+    ConsoleWindows::openApps().ShowForm(QStringLiteral("cmdClose"));
+    ASSERT_TRUE(waitForRequest(startPage, 2));
+
+    main->NodeClick(main->treeNode(QStringLiteral("workstationstatus")));
+    ConsoleWindows::orderedServices().ShowForm(QStringLiteral("cmdClose"));
+    runFor(300);
+    EXPECT_EQ(pages->requestsFor(startPage).size(), 2);
 }
 
 } // namespace
