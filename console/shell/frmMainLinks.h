@@ -16,7 +16,7 @@ public:
     void reloadMainPaneIfVisible() override;
     void RefreshBills() override;
 
-    // Another list in place of the main window's (null: the main window's own).
+    // The list the dialogs read instead of the main window's (null: the main window's own).
     void setWorkstationList(const WorkstationList* list) { list_ = list; }
 
 private:

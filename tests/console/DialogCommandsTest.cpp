@@ -51,7 +51,7 @@ public:
     QStringList calls;
 };
 
-// The main window with a small list in place of its own: five rows, the
+// The main window reading a small list instead of its own: five rows, the
 // second and fourth selected, the bill number in position 3 and the customer in 4.
 class DialogCommandsTest : public MainWindowTest {
 protected:
