@@ -16,6 +16,14 @@
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSplash.h"
+// The desk dialogs of services, bills, orders, messages, status columns and open applications.
+#include "console/dialogs/frmEditBill.h"
+#include "console/dialogs/frmOpenApps.h"
+#include "console/dialogs/frmOrderedServices.h"
+#include "console/dialogs/frmSendHtmlMessage.h"
+#include "console/dialogs/frmServices.h"
+#include "console/dialogs/frmWsStatusOptions.h"
+#include "console/shell/frmMainLinks.h"
 
 #include <QPointer>
 
@@ -41,6 +49,13 @@ struct ConsoleWindowSet {
     std::unique_ptr<frmCustomer> customer;
     std::unique_ptr<frmCustomerID> customerID;
     std::unique_ptr<frmRedeemPoints> redeemPoints;
+    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
+    std::unique_ptr<frmServices> services;
+    std::unique_ptr<frmSendHtmlMessage> sendHtmlMessage;
+    std::unique_ptr<frmEditBill> editBill;
+    std::unique_ptr<frmOrderedServices> orderedServices;
+    std::unique_ptr<frmWsStatusOptions> wsStatusOptions;
+    std::unique_ptr<frmOpenApps> openApps;
     std::vector<std::function<void()>> unloaders; // in the order the windows were made
 };
 
@@ -219,6 +234,60 @@ frmRedeemPoints& ConsoleWindows::redeemPoints()
     return dialog;
 }
 
+// The desk dialogs of services, bills, orders, messages, status columns and open applications.
+namespace {
+
+template <class Dialog>
+Dialog& deskDialog(std::unique_ptr<Dialog>& slot, std::function<void(Dialog&)> join = {})
+{
+    return made<Dialog>(
+        slot,
+        [join] {
+            auto dialog = std::make_unique<Dialog>(&ConsoleWindows::main().dialogLinks());
+            dialog->setMessageBox(&ConsoleWindows::messageBox());
+            if (join)
+                join(*dialog);
+            return dialog;
+        },
+        [](Dialog& dialog) { closePageDialog(dialog); });
+}
+
+} // namespace
+
+frmServices& ConsoleWindows::services()
+{
+    return deskDialog<frmServices>(windows().services, [](frmServices& dialog) {
+        dialog.setEditBillDialog([] { return windows().editBill.get(); });
+    });
+}
+
+frmSendHtmlMessage& ConsoleWindows::sendHtmlMessage()
+{
+    return deskDialog<frmSendHtmlMessage>(windows().sendHtmlMessage);
+}
+
+frmEditBill& ConsoleWindows::editBill()
+{
+    return deskDialog<frmEditBill>(windows().editBill, [](frmEditBill& dialog) {
+        dialog.setServiceDialog([]() -> frmServices& { return services(); });
+    });
+}
+
+frmOrderedServices& ConsoleWindows::orderedServices()
+{
+    return deskDialog<frmOrderedServices>(windows().orderedServices);
+}
+
+frmWsStatusOptions& ConsoleWindows::wsStatusOptions()
+{
+    return deskDialog<frmWsStatusOptions>(windows().wsStatusOptions);
+}
+
+frmOpenApps& ConsoleWindows::openApps()
+{
+    return deskDialog<frmOpenApps>(windows().openApps);
+}
+
 void ConsoleWindows::unloadOthers()
 {
     const std::vector<std::function<void()>> unloaders = windows().unloaders;
@@ -239,6 +308,13 @@ void ConsoleWindows::destroyAll()
     w.customer.reset();
     w.customerID.reset();
     w.redeemPoints.reset();
+    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
+    w.services.reset();
+    w.sendHtmlMessage.reset();
+    w.editBill.reset();
+    w.orderedServices.reset();
+    w.wsStatusOptions.reset();
+    w.openApps.reset();
     w.main.reset();
     w.login.reset();
     w.newShift.reset();

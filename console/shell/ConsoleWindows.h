@@ -16,6 +16,13 @@ class frmMain;
 class frmMessageBox;
 class frmNewShift;
 class frmSplash;
+// The desk dialogs of services, bills, orders, messages, status columns and open applications.
+class frmEditBill;
+class frmOpenApps;
+class frmOrderedServices;
+class frmSendHtmlMessage;
+class frmServices;
+class frmWsStatusOptions;
 
 // The console's windows, one of each for the process, each made on first use.
 // Touching the main window creates and loads it (hidden until start-up shows it).
@@ -41,6 +48,13 @@ public:
     static frmCustomer& customer();
     static frmCustomerID& customerID();
     static frmRedeemPoints& redeemPoints();
+    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
+    static frmServices& services();
+    static frmSendHtmlMessage& sendHtmlMessage();
+    static frmEditBill& editBill();
+    static frmOrderedServices& orderedServices();
+    static frmWsStatusOptions& wsStatusOptions();
+    static frmOpenApps& openApps();
 
     // Unloads every loaded window but the main one, the last made first.
     static void unloadOthers();

@@ -156,6 +156,7 @@ void frmMain::connectCommands()
     connectListLayoutCommands();
     connectWorkstationCommands();
     connectDialogCommandsA();
+    connectDialogCommands();
 }
 
 // The bars lie beneath the panes; their indicators above everything.

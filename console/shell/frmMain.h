@@ -30,6 +30,7 @@ namespace ov::console {
 
 class SplitterBar;
 class StatusListView;
+class frmMainLinks;
 
 // The operator's main window: navigation tree, the open-bills and tickets
 // panes, the main pane (the workstation list or a server page), toolbar and
@@ -138,6 +139,13 @@ public:
     float splitter2Top() const { return splitter2Top_; }
     float splitter3Top() const { return splitter3Top_; }
     QTimer& tmrOrder() { return orderTimer_; }
+
+    // Dialog commands of the Workstation menu, the toolbar's buttons, the order
+    // indicator and the status columns item (frmMainDialogCommands.cpp).
+    // Runs the command of a toolbar button by its key; any other key does nothing.
+    void tbToolBar_ButtonClick(const QString& key);
+    // What the desk dialogs ask of this window.
+    frmMainLinks& dialogLinks();
 
     // The stored geometry values in twips, as the window holds them now.
     int leftTwips() const;
@@ -281,6 +289,17 @@ private:
     std::unique_ptr<MenuActionGroup> arrangeIconsItems_;
     std::unique_ptr<ListLayout> listLayout_;
     std::unique_ptr<ListViewCommands> listViewCommands_;
+    // Dialog commands (frmMainDialogCommands.cpp).
+    void connectDialogCommands();
+    void mnuWorkstationSendMessage_Click();
+    void mnuWorkstationEditBill_Click();
+    void mnuWorkstationService_Click();
+    void mnuWorkstationOpenApps_Click();
+    // The current row's key when that row is selected, else empty.
+    QString selectedCurrentKey();
+    // The bill number in the current row's bill cell; 0 when the text is no number.
+    std::int32_t currentBillNumber(const QString& key);
+    std::shared_ptr<frmMainLinks> dialogLinks_; // made on first need
 };
 
 } // namespace ov::console
