@@ -51,12 +51,13 @@ void ConnectionSocket::readReady()
     fail(); // the peer closed, or the connection broke
 }
 
-bool ConnectionSocket::write(QByteArrayView bytes)
+bool ConnectionSocket::write(const QByteArray& bytes)
 {
-    if (!isOpen())
+    // What waits goes first; the system may have room for it again by now.
+    if (!isOpen() || !flushPending())
         return false;
     qsizetype sent = 0;
-    if (pendingOutput() == 0) {
+    if (pendingBytes_ == 0) {
         sent = sendNow(bytes);
         if (sent < 0) {
             fail();
@@ -64,7 +65,10 @@ bool ConnectionSocket::write(QByteArrayView bytes)
         }
     }
     if (sent < bytes.size()) {
-        output_.append(bytes.sliced(sent));
+        if (output_.empty())
+            firstSent_ = sent; // only a piece that starts the queue can be partly out
+        output_.push_back(bytes);
+        pendingBytes_ += bytes.size() - sent;
         writeNotifier_.setEnabled(true);
     }
     return true;
@@ -72,18 +76,27 @@ bool ConnectionSocket::write(QByteArrayView bytes)
 
 void ConnectionSocket::writeReady()
 {
-    const qsizetype sent = sendNow(QByteArrayView(output_).sliced(outputSent_));
-    if (sent < 0)
-        return fail();
-    outputSent_ += sent;
-    if (pendingOutput() == 0) {
-        output_.clear();
-        outputSent_ = 0;
-        writeNotifier_.setEnabled(false);
-    } else if (outputSent_ > output_.size() / 2) {
-        output_.remove(0, outputSent_);
-        outputSent_ = 0;
+    flushPending();
+}
+
+bool ConnectionSocket::flushPending()
+{
+    while (!output_.empty()) {
+        const QByteArray& first = output_.front();
+        const qsizetype sent = sendNow(QByteArrayView(first).sliced(firstSent_));
+        if (sent < 0) {
+            fail();
+            return false;
+        }
+        firstSent_ += sent;
+        pendingBytes_ -= sent;
+        if (firstSent_ < first.size())
+            return true; // the system is full for now
+        output_.pop_front();
+        firstSent_ = 0;
     }
+    writeNotifier_.setEnabled(false);
+    return true;
 }
 
 qsizetype ConnectionSocket::sendNow(QByteArrayView bytes)
@@ -127,7 +140,8 @@ void ConnectionSocket::closeDescriptor()
     ::close(descriptor_);
     descriptor_ = -1;
     output_.clear();
-    outputSent_ = 0;
+    firstSent_ = 0;
+    pendingBytes_ = 0;
 }
 
 } // namespace ov::rpc
