@@ -13,8 +13,6 @@ constexpr quint8 FalseByte = 0xf4;
 constexpr quint8 TrueByte = 0xf5;
 constexpr quint8 NullByte = 0xf6;
 constexpr quint8 DoubleByte = 0xfb;
-// From this length on a text is cheaper to have the value write itself.
-constexpr qsizetype LongText = 64;
 
 template <class T>
 void appendBigEndian(QByteArray& out, T value)
@@ -92,21 +90,15 @@ void CborBytes::map(const QCborMap& map)
     }
 }
 
-void CborBytes::textValue(const QCborValue& value)
-{
-    const QString text = value.toString();
-    if (text.size() > LongText)
-        out_.append(value.toCbor()); // written from the bytes the value keeps, without converting them again
-    else
-        this->text(text);
-}
-
 void CborBytes::value(const QCborValue& value)
 {
     switch (value.type()) {
     case QCborValue::Integer: return integer(value.toInteger());
     case QCborValue::Double: return floating(value.toDouble());
-    case QCborValue::String: return textValue(value);
+    case QCborValue::String:
+        // The value writes the bytes it keeps, without a wide copy of a long text.
+        out_.append(value.toCbor());
+        return;
     case QCborValue::Array: return array(value.toArray());
     case QCborValue::Map: return map(value.toMap());
     case QCborValue::False: out_.append(static_cast<char>(FalseByte)); return;

@@ -31,7 +31,6 @@ private:
     void head(int major, quint64 argument);
     void map(const QCborMap& map);
     void floating(double value);
-    void textValue(const QCborValue& value);
 
     QByteArray& out_;
 };

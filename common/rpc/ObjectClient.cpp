@@ -145,7 +145,7 @@ bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
     const ssize_t received = ::recv(static_cast<int>(descriptor), bytes, sizeof bytes, MSG_DONTWAIT);
     if (received <= 0)
         return false;
-    frames_.append(QByteArray(bytes, received));
+    frames_.append(QByteArrayView(bytes, received));
     return true;
 }
 
