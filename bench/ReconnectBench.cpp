@@ -1,6 +1,7 @@
 // A thousand workstations reconnect at once, as after a restart of the cafe's
 // switch: the real server on loopback, one console registered through the
-// local socket. Reports the time until every workstation has its settings
+// local socket; before it, the same thousand connect for the first time, with
+// figures of their own (first_...). Reports the time until every workstation has its settings
 // (message 35), the longest answer of the server to a probe call made every
 // couple of milliseconds from a thread of its own meanwhile (the longest its
 // event loop was held up, give or take one round trip), and the server's
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -81,7 +83,8 @@ public:
     }
     void startMeasuring() { measuring_ = true; }
     void stopMeasuring() { measuring_ = false; }
-    double longestMs() const { return longestUs_ / 1000.0; }
+    // The longest answer since the last take.
+    double takeLongestMs() { return static_cast<double>(longestUs_.exchange(0)) / 1000.0; }
     bool ready() const { return ready_; }
 
 private:
@@ -145,6 +148,67 @@ bool everyoneHasSettings(const std::vector<std::unique_ptr<test::FakeWorkstation
                        [](const auto& c) { return !c->receivedWithCode(35).isEmpty(); });
 }
 
+struct StormFigures {
+    double allAnsweredMs = -1; // -1: not every workstation was answered in time
+    double consoleHeardAllMs = 0;
+    double longestStallMs = 0;
+    double serverCpuMs = 0;
+    double residentMegabytes = 0;
+};
+
+// The thousand connect at once and say hello as soon as each connection
+// stands; figures until every one has its settings and the console heard of
+// every one. The clients stay connected until `clients` is cleared.
+StormFigures storm(const test::ServerUnderTest& server, Probe& probe, const CountingConsole& console,
+                   std::vector<std::unique_ptr<test::FakeWorkstation>>& clients)
+{
+    const int connectsBefore = console.connects;
+    const double cpuBefore = cpuSeconds(server.processId());
+    QElapsedTimer elapsed;
+    probe.startMeasuring();
+    elapsed.start();
+    for (int i = 1; i <= Workstations; ++i) {
+        clients.push_back(std::make_unique<test::FakeWorkstation>(server.tcpPort()));
+        clients.back()->beginConnect();
+    }
+    std::vector<bool> greeted(Workstations, false);
+    test::runEventsUntil([&] {
+        bool all = true;
+        for (int i = 0; i < Workstations; ++i) {
+            if (!greeted[i] && clients[i]->isConnected()) {
+                clients[i]->hello(u"PC%1"_s.arg(i + 1, 4, 10, QChar(u'0')));
+                greeted[i] = true;
+            }
+            all = all && greeted[i];
+        }
+        return all;
+    }, WaitMs);
+    StormFigures figures;
+    if (test::runEventsUntil([&] { return everyoneHasSettings(clients); }, WaitMs))
+        figures.allAnsweredMs = static_cast<double>(elapsed.elapsed());
+    test::runEventsUntil([&] { return console.connects - connectsBefore >= Workstations; }, WaitMs);
+    figures.consoleHeardAllMs = static_cast<double>(elapsed.elapsed());
+    probe.stopMeasuring();
+    figures.longestStallMs = probe.takeLongestMs();
+    figures.serverCpuMs = (cpuSeconds(server.processId()) - cpuBefore) * 1000;
+    figures.residentMegabytes = residentMegabytes(server.processId());
+    return figures;
+}
+
+void report(benchmark::State& state, const char* prefix, const StormFigures& figures)
+{
+    const std::string p(prefix);
+    state.counters[p + "all_answered_ms"] = figures.allAnsweredMs;
+    state.counters[p + "console_heard_all_ms"] = figures.consoleHeardAllMs;
+    state.counters[p + "longest_stall_ms"] = figures.longestStallMs;
+    state.counters[p + "server_cpu_ms"] = figures.serverCpuMs;
+    state.counters[p + "rss_1000_mb"] = figures.residentMegabytes;
+}
+
+// First the thousand connect for the first time (the server registers each
+// new workstation in its store); they all drop, and then the same thousand
+// connect again at once, as after a restart of the cafe's switch. The
+// iteration time is the reconnect's.
 void BM_ThousandWorkstationsReconnect(benchmark::State& state)
 {
     test::useQtApplication();
@@ -168,45 +232,24 @@ void BM_ThousandWorkstationsReconnect(benchmark::State& state)
         }
         Probe probe(server.socketPath(), server.accessCode());
         test::runEventsUntil([&] { return probe.ready(); }, WaitMs);
-        const double idleMegabytes = residentMegabytes(server.processId());
-        const double cpuBefore = cpuSeconds(server.processId());
+        state.counters["rss_idle_mb"] = residentMegabytes(server.processId());
 
         std::vector<std::unique_ptr<test::FakeWorkstation>> clients;
-        QElapsedTimer storm;
-        probe.startMeasuring();
-        storm.start();
-        // All connect at once; each says hello as soon as its connection stands.
-        for (int i = 1; i <= Workstations; ++i) {
-            clients.push_back(std::make_unique<test::FakeWorkstation>(server.tcpPort()));
-            clients.back()->beginConnect();
-        }
-        std::vector<bool> greeted(Workstations, false);
+        report(state, "first_", storm(server, probe, *console, clients));
+        clients.clear();
         test::runEventsUntil([&] {
-            bool all = true;
-            for (int i = 0; i < Workstations; ++i) {
-                if (!greeted[i] && clients[i]->isConnected()) {
-                    clients[i]->hello(u"PC%1"_s.arg(i + 1, 4, 10, QChar(u'0')));
-                    greeted[i] = true;
-                }
-                all = all && greeted[i];
-            }
-            return all;
+            const DispatchResult count = hub->get(u"Count"_s);
+            return !count.ok() || textOf(count.value()) == u"0"_s;
         }, WaitMs);
-        const bool answered = test::runEventsUntil([&] { return everyoneHasSettings(clients); }, WaitMs);
-        const double allAnsweredMs = static_cast<double>(storm.elapsed());
-        test::runEventsUntil([&] { return console->connects >= Workstations; }, WaitMs);
-        const double consoleHeardMs = static_cast<double>(storm.elapsed());
-        probe.stopMeasuring();
-        state.counters["server_cpu_ms"] = (cpuSeconds(server.processId()) - cpuBefore) * 1000;
+        if (!consoleLink.isConnected()) {
+            state.SkipWithError("the console was let go");
+            return;
+        }
 
-        state.SetIterationTime(allAnsweredMs / 1000.0);
-        state.counters["all_answered_ms"] = answered ? allAnsweredMs : -1;
-        state.counters["console_heard_all_ms"] = consoleHeardMs;
-        state.counters["console_connects"] = console->connects;
+        const StormFigures again = storm(server, probe, *console, clients);
+        report(state, "", again);
         state.counters["largest_document_kchars"] = static_cast<double>(console->largestDocument) / 1000.0;
-        state.counters["longest_stall_ms"] = probe.longestMs();
-        state.counters["rss_idle_mb"] = idleMegabytes;
-        state.counters["rss_1000_mb"] = residentMegabytes(server.processId());
+        state.SetIterationTime(std::max(again.allAnsweredMs, 0.0) / 1000.0);
         clients.clear();
         server.terminate();
     }

@@ -21,7 +21,7 @@ public:
     // An empty array when the value's encoding is over a limit.
     static QByteArray encode(const QCborValue& value);
 
-    void append(const QByteArray& bytes) { buffer_.append(bytes); }
+    void append(QByteArrayView bytes) { buffer_.append(bytes); }
     Result next(QCborValue& out);
     qsizetype buffered() const { return buffer_.size() - consumed_; }
     // Which limit the last OverLimit frame passed.

@@ -103,6 +103,18 @@ class TreeCount {
 public:
     bool within(const QCborValue& value) { return visit(value, 0) && items_ <= MaxItemsPerFrame; }
 
+    // A map of `pairs` at the top whose values include the given containers.
+    bool withinMap(qint64 pairs, std::initializer_list<QCborValue> containers)
+    {
+        items_ = 1 + 2 * pairs - static_cast<qint64>(containers.size());
+        if (2 * pairs > MaxItemsPerArray)
+            return false;
+        for (const QCborValue& container : containers)
+            if (!visit(container, 1))
+                return false;
+        return items_ <= MaxItemsPerFrame;
+    }
+
 private:
     bool visit(const QCborValue& value, int depth)
     {
@@ -145,6 +157,12 @@ bool FrameLimits::certainlyWithin(const QCborValue& value, qsizetype encodedSize
 {
     // Text takes at least its own bytes of the encoding.
     return encodedSize <= MaxTextBytesPerFrame && TreeCount().within(value);
+}
+
+bool FrameLimits::certainlyWithinMap(qint64 pairs, std::initializer_list<QCborValue> containers,
+                                     qsizetype encodedSize)
+{
+    return encodedSize <= MaxTextBytesPerFrame && TreeCount().withinMap(pairs, containers);
 }
 
 QString FrameLimits::violation(const QByteArray& body)

@@ -4,6 +4,8 @@
 #include <QCborValue>
 #include <QString>
 
+#include <initializer_list>
+
 namespace ov::rpc {
 
 // Checks what one frame's CBOR would hold once read, before anything of it is
@@ -22,6 +24,9 @@ public:
     // encoding again (the texts of a status document are large); false when
     // only the walk over the bytes can tell.
     static bool certainlyWithin(const QCborValue& value, qsizetype encodedSize);
+    // The same for a map of `pairs` whose values are scalars but for the
+    // given values, which the count visits one level down.
+    static bool certainlyWithinMap(qint64 pairs, std::initializer_list<QCborValue> values, qsizetype encodedSize);
 };
 
 } // namespace ov::rpc

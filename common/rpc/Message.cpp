@@ -1,8 +1,11 @@
 #include "common/rpc/Message.h"
 
+#include "common/rpc/CborBytes.h"
+#include "common/rpc/FrameLimits.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
+#include <QtEndian>
 
 namespace ov::rpc {
 namespace {
@@ -121,37 +124,86 @@ Message Message::failure(qint64 id, const DispatchError& error)
     return m;
 }
 
-QCborValue Message::toCbor() const
+// Every field of the message in wire order, handed to `sink`; the one list
+// that both the value and the frame are written from.
+template <class Sink>
+void Message::writeFields(Sink& sink) const
 {
-    QCborMap map;
-    map.insert(Key::Op, op);
-    if (op == Op::Release || op == Op::Notify) {
-        map.insert(Key::Handle, handle);
-    } else {
-        map.insert(Key::Id, id);
-    }
+    sink.field(Key::Op, op);
+    if (op == Op::Release || op == Op::Notify)
+        sink.field(Key::Handle, handle);
+    else
+        sink.field(Key::Id, id);
     if (op == Op::Access)
-        map.insert(Key::AccessCode, accessCode);
+        sink.field(Key::AccessCode, accessCode);
     if (op == Op::Create)
-        map.insert(Key::ProgId, progId);
+        sink.field(Key::ProgId, progId);
     if (op == Op::Call || op == Op::Members)
-        map.insert(Key::Handle, handle);
+        sink.field(Key::Handle, handle);
     if (op == Op::Call || op == Op::Notify) {
-        map.insert(Key::Member, member);
-        map.insert(Key::Kind, static_cast<qint64>(kind));
+        sink.field(Key::Member, member);
+        sink.field(Key::Kind, static_cast<qint64>(kind));
     }
     if (op == Op::Call || op == Op::Notify || op == Op::Result)
-        map.insert(Key::Args, args);
+        sink.field(Key::Args, args);
     if (op == Op::Result)
-        map.insert(Key::Value, value);
+        sink.field(Key::Value, value);
     if (op == Op::Release)
-        map.insert(Key::Count, count);
+        sink.field(Key::Count, count);
     if (op == Op::Error) {
-        map.insert(Key::Code, error.code);
-        map.insert(Key::Source, error.source);
-        map.insert(Key::Description, error.description);
+        sink.field(Key::Code, static_cast<qint64>(error.code));
+        sink.field(Key::Source, error.source);
+        sink.field(Key::Description, error.description);
     }
-    return map;
+}
+
+namespace {
+
+struct MapSink {
+    QCborMap map;
+    template <class T>
+    void field(QLatin1StringView key, const T& value) { map.insert(key, value); }
+};
+
+struct CountSink {
+    qint64 pairs = 0;
+    template <class T>
+    void field(QLatin1StringView, const T&) { ++pairs; }
+};
+
+struct BytesSink {
+    CborBytes out;
+    void field(QLatin1StringView key, const QString& value) { out.text(key); out.text(value); }
+    void field(QLatin1StringView key, qint64 value) { out.text(key); out.integer(value); }
+    void field(QLatin1StringView key, const QCborArray& value) { out.text(key); out.array(value); }
+    void field(QLatin1StringView key, const QCborValue& value) { out.text(key); out.value(value); }
+};
+
+} // namespace
+
+QCborValue Message::toCbor() const
+{
+    MapSink sink;
+    writeFields(sink);
+    return sink.map;
+}
+
+QByteArray Message::toFrame() const
+{
+    CountSink count;
+    writeFields(count);
+    QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
+    BytesSink sink{CborBytes(frame)};
+    sink.out.mapHead(count.pairs);
+    writeFields(sink);
+    const qsizetype bodySize = frame.size() - FrameHeaderSize;
+    if (bodySize > MaxFrameSize)
+        return {};
+    if (!FrameLimits::certainlyWithinMap(count.pairs, {QCborValue(args), value}, bodySize)
+        && !FrameLimits::violation(frame.sliced(FrameHeaderSize)).isEmpty())
+        return {};
+    qToBigEndian(static_cast<quint32>(bodySize), frame.data());
+    return frame;
 }
 
 std::optional<Message> Message::fromCbor(const QCborValue& value, QString* problem)

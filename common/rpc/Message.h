@@ -34,8 +34,16 @@ struct Message {
     static Message failure(qint64 id, const DispatchError& error);
 
     QCborValue toCbor() const;
+    // The message as one frame (length and CBOR), byte for byte the frame of
+    // toCbor(), written without building the value; empty when it is past the
+    // limits of a frame.
+    QByteArray toFrame() const;
     // nullopt when the value is not a well-formed message; `problem` says why.
     static std::optional<Message> fromCbor(const QCborValue& value, QString* problem);
+
+private:
+    template <class Sink>
+    void writeFields(Sink& sink) const;
 };
 
 } // namespace ov::rpc

@@ -97,7 +97,7 @@ ObjectClient::Reply ObjectClient::request(const Message& message)
         return Reply{unavailable(QStringLiteral("The server is not connected")), {}};
     Message numbered = message;
     numbered.id = ++lastId_;
-    const QByteArray frame = FrameCodec::encode(numbered.toCbor());
+    const QByteArray frame = numbered.toFrame();
     if (frame.isEmpty())
         return Reply{DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send")), {}};
     FrameWriter::write(*socket_, frame);
@@ -145,7 +145,7 @@ bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
     const ssize_t received = ::recv(static_cast<int>(descriptor), bytes, sizeof bytes, MSG_DONTWAIT);
     if (received <= 0)
         return false;
-    frames_.append(QByteArray(bytes, received));
+    frames_.append(QByteArrayView(bytes, received));
     return true;
 }
 
@@ -219,7 +219,7 @@ void ObjectClient::send(const Message& message)
 {
     if (!isConnected())
         return;
-    FrameWriter::write(*socket_, FrameCodec::encode(message.toCbor()));
+    FrameWriter::write(*socket_, message.toFrame());
 }
 
 void ObjectClient::onDisconnected()

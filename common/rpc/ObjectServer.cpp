@@ -18,9 +18,8 @@ constexpr int StaleCheckTimeoutMs = 500;
 } // namespace
 
 ObjectServer::ObjectServer(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath))
+    : QObject(parent), socketPath_(std::move(socketPath)), server_([this](int descriptor) { accept(descriptor); })
 {
-    connect(&server_, &QLocalServer::newConnection, this, &ObjectServer::acceptPending);
 }
 
 ObjectServer::~ObjectServer()
@@ -72,14 +71,12 @@ bool ObjectServer::someoneAnswers() const
     return probe.waitForConnected(StaleCheckTimeoutMs);
 }
 
-void ObjectServer::acceptPending()
+void ObjectServer::accept(int descriptor)
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        auto admits = [this](const QString& code) { return accessCheck_ && accessCheck_(code); };
-        auto* connection = new ServerConnection(socket, classes_, std::move(admits), outgoingLimit_, this);
-        connect(connection, &ServerConnection::closed, this, &ObjectServer::forget);
-        connections_.push_back(connection);
-    }
+    auto admits = [this](const QString& code) { return accessCheck_ && accessCheck_(code); };
+    auto* connection = new ServerConnection(descriptor, classes_, std::move(admits), outgoingLimit_, this);
+    connect(connection, &ServerConnection::closed, this, &ObjectServer::forget);
+    connections_.push_back(connection);
 }
 
 void ObjectServer::forget(ServerConnection* connection)

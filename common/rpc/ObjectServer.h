@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/rpc/ClassRegistry.h"
+#include "common/rpc/LocalListener.h"
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
@@ -47,11 +47,11 @@ public:
 private:
     bool listenOnce();
     bool someoneAnswers() const;
-    void acceptPending();
+    void accept(int descriptor);
     void forget(ServerConnection* connection);
 
     QString socketPath_;
-    QLocalServer server_;
+    LocalListener server_;
     ClassRegistry classes_;
     AccessCheck accessCheck_;
     qint64 outgoingLimit_ = DefaultOutgoingLimit;

@@ -2,7 +2,6 @@
 
 #include "common/automation/OutsideCall.h"
 #include "common/rpc/ClientObjectProxy.h"
-#include "common/rpc/FrameWriter.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
@@ -18,10 +17,10 @@ Q_LOGGING_CATEGORY(lcServer, "ov.rpc.server")
 
 } // namespace
 
-ServerConnection::ServerConnection(QLocalSocket* socket, const ClassRegistry& classes,
+ServerConnection::ServerConnection(int descriptor, const ClassRegistry& classes,
                                    std::function<bool(const QString&)> admits, qint64 outgoingLimit, QObject* parent)
     : QObject(parent),
-      socket_(socket),
+      socket_(descriptor, [this](QByteArrayView bytes) { readIncoming(bytes); }, [this] { onDisconnected(); }),
       classes_(classes),
       admits_(std::move(admits)),
       outgoingLimit_(outgoingLimit),
@@ -31,9 +30,6 @@ ServerConnection::ServerConnection(QLocalSocket* socket, const ClassRegistry& cl
                }),
       codec_(objects_)
 {
-    socket_->setParent(this);
-    connect(socket_, &QLocalSocket::readyRead, this, &ServerConnection::readIncoming);
-    connect(socket_, &QLocalSocket::disconnected, this, &ServerConnection::onDisconnected);
 }
 
 ServerConnection::~ServerConnection()
@@ -42,9 +38,9 @@ ServerConnection::~ServerConnection()
     objects_.clear();
 }
 
-void ServerConnection::readIncoming()
+void ServerConnection::readIncoming(QByteArrayView bytes)
 {
-    frames_.append(socket_->readAll());
+    frames_.append(bytes);
     QCborValue frame;
     while (!closed_) {
         switch (frames_.next(frame)) {
@@ -116,7 +112,7 @@ bool ServerConnection::peerIsOwnUser() const
 {
     struct ucred credentials {};
     socklen_t size = sizeof credentials;
-    const auto descriptor = static_cast<int>(socket_->socketDescriptor());
+    const auto descriptor = socket_.descriptor();
     return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
 }
 
@@ -188,17 +184,16 @@ bool ServerConnection::send(const Message& message)
 {
     if (closed_)
         return false;
-    const QByteArray frame = FrameCodec::encode(message.toCbor());
+    const QByteArray frame = message.toFrame();
     if (frame.isEmpty())
         return false;
     // What the client has not read yet stays in our buffer: a client that stops
     // reading must not make the server hold (or wait for) ever more.
-    if (socket_->bytesToWrite() + frame.size() > outgoingLimit_) {
+    if (socket_.pendingOutput() + frame.size() > outgoingLimit_) {
         drop("client stopped reading");
         return false;
     }
-    FrameWriter::write(*socket_, frame);
-    return true;
+    return socket_.write(frame);
 }
 
 void ServerConnection::drop(const char* reason)
@@ -206,8 +201,8 @@ void ServerConnection::drop(const char* reason)
     if (closed_)
         return;
     qCWarning(lcServer) << "closing a client connection:" << reason;
-    socket_->abort();
-    onDisconnected(); // abort() does not always report an unconnected socket
+    socket_.abort();
+    onDisconnected();
 }
 
 void ServerConnection::onDisconnected()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "common/rpc/ClassRegistry.h"
+#include "common/rpc/ConnectionSocket.h"
 #include "common/rpc/FrameCodec.h"
 #include "common/rpc/Message.h"
 #include "common/rpc/ReferenceMapper.h"
 #include "common/rpc/VariantCodec.h"
 
-#include <QLocalSocket>
 #include <QObject>
 
 #include <functional>
@@ -19,7 +19,7 @@ namespace ov::rpc {
 class ServerConnection : public QObject {
     Q_OBJECT
 public:
-    ServerConnection(QLocalSocket* socket, const ClassRegistry& classes, std::function<bool(const QString&)> admits,
+    ServerConnection(int descriptor, const ClassRegistry& classes, std::function<bool(const QString&)> admits,
                      qint64 outgoingLimit, QObject* parent = nullptr);
     ~ServerConnection() override;
 
@@ -35,7 +35,7 @@ signals:
     void closed(ServerConnection* connection);
 
 private:
-    void readIncoming();
+    void readIncoming(QByteArrayView bytes);
     void handleFrame(const QCborValue& frame);
     void handleAccess(const QCborValue& frame);
     void refuseAccess(qint64 id);
@@ -50,7 +50,7 @@ private:
     void drop(const char* reason);
     void onDisconnected();
 
-    QLocalSocket* socket_;
+    ConnectionSocket socket_;
     const ClassRegistry& classes_;
     std::function<bool(const QString&)> admits_;
     bool admitted_ = false;

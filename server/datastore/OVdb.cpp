@@ -50,7 +50,11 @@ bool OVdb::EmptyRecordset(const RecordsetPtr& rst)
 
 void OVdb::WriteLog(const QString& sWorkstation, const QString& sEvent)
 {
-    const std::int32_t shift = shiftSource_ ? shiftSource_->ActiveShift() : 0;
+    writeLogRow(sWorkstation, sEvent, shiftSource_ ? shiftSource_->ActiveShift() : 0);
+}
+
+void OVdb::writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift)
+{
     runWriter(u"INSERT INTO EventLog (elActiveShift, elWorkstation, elEvent) VALUES (:pShift, :pWorkstation, :pMsg)"_s,
               {{u"pShift"_s, ParameterType::Long, shift},
                {u"pWorkstation"_s, ParameterType::Text, sWorkstation},

@@ -61,6 +61,8 @@ public:
     RecordsetPtr CreateRecordset(const CommandPtr& cmd);
     static bool EmptyRecordset(const RecordsetPtr& rst);
     void WriteLog(const QString& sWorkstation, const QString& sEvent);
+    // The same row for a shift given by the caller (a row written later than it happened).
+    void writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift);
 
     // --- Bills and bill lines ---
     StoreResult<int> MakeAllBills();

@@ -204,6 +204,7 @@ bool ServerStartUp::loadHostWindow()
 void ServerStartUp::openWorkstationPort()
 {
     process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
+    process_.listener->setSliceRound(process_.hubStore.get());
     // A port that cannot be bound is not reported: the server runs without a listener.
     process_.listener->listen(QHostAddress::Any, static_cast<quint16>(process_.tcpPort));
 }

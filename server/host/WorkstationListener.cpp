@@ -1,11 +1,13 @@
 #include "server/host/WorkstationListener.h"
 
 #include "common/automation/Clock.h"
+#include "server/sessions/StoreRound.h"
 
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,8 +58,79 @@ bool WorkstationListener::listen(const QHostAddress& address, quint16 port)
 
 void WorkstationListener::acceptPending()
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection())
-        acceptOne(socket);
+    handOut();
+}
+
+void WorkstationListener::queue(SocketEvent event)
+{
+    events_.push_back(std::move(event));
+    handOut();
+}
+
+bool WorkstationListener::sliceSpent() const
+{
+    return turn_.isValid() && turn_.elapsed() >= SliceMs;
+}
+
+void WorkstationListener::handOut()
+{
+    if (handingOut_ || continuationPending_)
+        return; // what comes meanwhile waits behind what already waits
+    handingOut_ = true;
+    if (!turn_.isValid()) {
+        turn_.start();
+        if (!turnEndPending_) {
+            // The slice belongs to this turn of the event loop: the next turn opens a new one.
+            turnEndPending_ = true;
+            QMetaObject::invokeMethod(this, &WorkstationListener::endTurn, Qt::QueuedConnection);
+        }
+    }
+    {
+        std::optional<StoreRoundScope> round;
+        if (sliceRound_)
+            round.emplace(*sliceRound_);
+        handOutEvents();
+    }
+    handingOut_ = false;
+    if (!events_.empty() || server_.hasPendingConnections())
+        continueNextTurn();
+}
+
+void WorkstationListener::handOutEvents()
+{
+    // New connections first: they are cheap, and the system's queue of them is short.
+    while (!sliceSpent()) {
+        if (QTcpSocket* socket = server_.nextPendingConnection()) {
+            acceptOne(socket);
+        } else if (!events_.empty()) {
+            SocketEvent next = std::move(events_.front());
+            events_.pop_front();
+            if (next.closes)
+                sink_.closed(next.index);
+            else
+                sink_.received(next.index, next.bytes);
+        } else {
+            return;
+        }
+    }
+}
+
+void WorkstationListener::continueNextTurn()
+{
+    if (continuationPending_)
+        return;
+    continuationPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        continuationPending_ = false;
+        turn_.invalidate();
+        handOut();
+    }, Qt::QueuedConnection);
+}
+
+void WorkstationListener::endTurn()
+{
+    turnEndPending_ = false;
+    turn_.invalidate();
 }
 
 void WorkstationListener::acceptOne(QTcpSocket* socket)
@@ -90,9 +163,9 @@ void WorkstationListener::readAll(int index)
     const auto found = connections_.find(index);
     if (found == connections_.end())
         return;
-    const QByteArray bytes = found->second.socket->readAll();
+    QByteArray bytes = found->second.socket->readAll();
     if (!bytes.isEmpty())
-        sink_.received(index, bytes);
+        queue(SocketEvent{index, std::move(bytes), false});
 }
 
 bool WorkstationListener::write(int index, const QByteArray& bytes)
@@ -171,13 +244,18 @@ void WorkstationListener::closeDead(int index)
     connections_.erase(found);
     socket->abort(); // what a dead client did not take is let go
     socket->deleteLater();
-    sink_.closed(index);
+    queue(SocketEvent{index, {}, true}); // after whatever it sent before
 }
 
 void WorkstationListener::release(QTcpSocket* socket)
 {
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         if (it->second.socket == socket) {
+            // Its number is free again: what it sent and nobody took yet must not reach the next holder.
+            const int index = it->first;
+            events_.erase(std::remove_if(events_.begin(), events_.end(),
+                                         [index](const SocketEvent& e) { return e.index == index; }),
+                          events_.end());
             connections_.erase(it);
             break;
         }

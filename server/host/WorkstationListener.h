@@ -3,11 +3,13 @@
 #include "server/sessions/ListenerSink.h"
 #include "server/sessions/SendGate.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +19,7 @@ class QTcpSocket;
 namespace ov {
 
 class Clock;
+class StoreRound;
 
 // The TCP side of the workstation connections: listens on the workstation
 // port, hands each accepted socket to the connection core as a link, and
@@ -32,6 +35,12 @@ class Clock;
 // change it is told; a message of any size is taken while at most the bound
 // waits, so the largest the server sends (an advertisement profile) reaches a
 // reading client, and what a client holds stays below the bound plus one message.
+//
+// The work of the connections is handed out in slices: accepts, reads and
+// closes are taken in the order they happened, but once the connections have
+// held the event loop for SliceMs in one turn, the rest waits for the next
+// turn, so that the local socket, the timers and the web host are served in
+// between even while a thousand workstations connect at once.
 class WorkstationListener : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +52,8 @@ public:
     static constexpr qint64 DrainLimitMs = SendGate::GiveUpMs;
     // Output must also have waited this long in real time to count as stalled.
     static constexpr qint64 MinimumRealStallMs = 1000;
+    // How long the connections' work may hold the event loop in one turn.
+    static constexpr qint64 SliceMs = 10;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
@@ -66,6 +77,8 @@ public:
     int closingCount() const { return closing_; }
     // Calls `done` once every closing socket has finished, or after limitMs.
     void whenClosed(int limitMs, std::function<void()> done);
+    // The writes made while one slice's events are handled form one round.
+    void setSliceRound(StoreRound* round) { sliceRound_ = round; }
 
 signals:
     void allClosed();
@@ -84,8 +97,22 @@ private:
         bool givenUp = false;
     };
 
+    // A read to hand on, or (without bytes) the close of the connection.
+    struct SocketEvent {
+        int index;
+        QByteArray bytes;
+        bool closes;
+    };
+
     void acceptPending();
     void acceptOne(QTcpSocket* socket);
+    void queue(SocketEvent event);
+    // Hands on what waits, as long as this turn's slice lasts.
+    void handOut();
+    void handOutEvents();
+    bool sliceSpent() const;
+    void continueNextTurn();
+    void endTurn();
     void watch(QTcpSocket* socket, int index);
     void readAll(int index);
     // Hands the bytes to the socket; false when it is gone or given up.
@@ -107,6 +134,12 @@ private:
     QTcpServer server_;
     std::map<int, Entry> connections_;
     int closing_ = 0;
+    std::deque<SocketEvent> events_;
+    StoreRound* sliceRound_ = nullptr;
+    QElapsedTimer turn_; // runs while this turn of the event loop has a slice open
+    bool handingOut_ = false;
+    bool continuationPending_ = false;
+    bool turnEndPending_ = false;
 };
 
 } // namespace ov

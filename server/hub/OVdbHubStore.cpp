@@ -4,7 +4,10 @@
 #include "server/datastore/OVdb.h"
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
+#include "server/datastore/Transaction.h"
 #include "server/sessions/ServerContext.h"
+
+#include <utility>
 
 namespace ov {
 
@@ -82,8 +85,28 @@ std::int32_t OVdbHubStore::ActiveShift() const
 
 bool OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)
 {
-    db_->WriteLog(source, text);
+    if (gatheringLog_)
+        gatheredLog_.push_back(LogRow{source, text, ActiveShift()}); // the shift as it is now
+    else
+        db_->WriteLog(source, text);
     return true;
+}
+
+void OVdbHubStore::beginRound()
+{
+    gatheringLog_ = true;
+}
+
+bool OVdbHubStore::endRound()
+{
+    gatheringLog_ = false;
+    if (gatheredLog_.empty())
+        return true;
+    const std::vector<LogRow> rows = std::exchange(gatheredLog_, {});
+    Transaction together(*db_->cnn);
+    for (const LogRow& row : rows)
+        db_->writeLogRow(row.source, row.text, row.shift);
+    return together.commit();
 }
 
 std::optional<QString> OVdbHubStore::getOption(const QString& name)

@@ -2,8 +2,10 @@
 
 #include "server/datastore/ActiveShiftSource.h"
 #include "server/hub/HubStore.h"
+#include "server/sessions/StoreRound.h"
 
 #include <memory>
+#include <vector>
 
 namespace ov {
 
@@ -12,7 +14,12 @@ struct ServerContext;
 
 // The hub's statements run through the server's database gateway. The event
 // log takes the open shift's id from the shared context.
-class OVdbHubStore : public HubStore, public ActiveShiftSource {
+//
+// As a round, it gathers the event log rows of one slice of the workstation
+// connections' work and writes them at the round's end in one transaction:
+// a thousand connects in a burst cost a few commits, not a thousand, and a row
+// is durable at most one slice later. Nothing else waits for the round.
+class OVdbHubStore : public HubStore, public ActiveShiftSource, public StoreRound {
 public:
     OVdbHubStore(std::shared_ptr<OVdb> db, const ServerContext& context);
     ~OVdbHubStore() override;
@@ -20,6 +27,8 @@ public:
     std::int32_t ActiveShift() const override;
 
     bool WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override;
+    void beginRound() override;
+    bool endRound() override;
     std::optional<QString> getOption(const QString& name) override;
     bool setOption(const QString& name, const QString& value) override;
     std::optional<WorkstationRow> Workstation(const QString& name) override;
@@ -41,8 +50,16 @@ public:
     bool setFieldWidth(const QString& id, double width) override;
 
 private:
+    struct LogRow {
+        QString source;
+        QString text;
+        std::int32_t shift;
+    };
+
     std::shared_ptr<OVdb> db_;
     const ServerContext& context_;
+    bool gatheringLog_ = false;
+    std::vector<LogRow> gatheredLog_;
 };
 
 } // namespace ov

@@ -3,6 +3,8 @@
 #include "common/automation/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -268,6 +270,75 @@ TEST_F(WorkstationListenerTest, AWallClockJumpDoesNotCountTowardsTheLimit)
     listener.closeUnregistered();
     QCoreApplication::processEvents();
     EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
+}
+
+// A sink whose every read takes longer than a slice, and which notes each
+// event with the turn of the event loop it came in.
+class SlowSink : public RecordingSink {
+public:
+    void received(int index, const QByteArray& bytes) override
+    {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() <= WorkstationListener::SliceMs) {
+        }
+        RecordingSink::received(index, bytes);
+        events.push_back({index, turn});
+    }
+    void closed(int index) override
+    {
+        RecordingSink::closed(index);
+        events.push_back({-index, turn});
+    }
+
+    struct Event {
+        int index; // negative: the close of that connection
+        int turn;
+    };
+    std::vector<Event> events;
+    int turn = 0;
+};
+
+// Reads that all come in one turn are handed on over several turns, so that
+// the event loop serves others in between; each connection's reads and its
+// close keep their order.
+TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurnsInOrder)
+{
+    test::useQtApplication();
+    ManualClock clock;
+    SlowSink sink;
+    WorkstationListener listener(clock, sink);
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    constexpr int Clients = 4;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 1; i <= Clients; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        ASSERT_TRUE(clients.back()->waitForConnected(5000));
+        ASSERT_TRUE(test::runEventsUntil([&] { return sink.lastIndex == i; }));
+    }
+    QTimer turns; // fires once in every turn of the event loop
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++sink.turn; });
+    turns.start(0);
+
+    // Everything is sent before the listener's thread runs its loop again.
+    for (int i = 0; i < Clients; ++i) {
+        clients[i]->write(QByteArray(1, static_cast<char>('a' + i)));
+        ASSERT_TRUE(clients[i]->waitForBytesWritten(5000));
+    }
+    clients.back()->disconnectFromHost();
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.closedIndices == std::vector<int>{Clients}; }));
+
+    std::vector<int> order;
+    for (const SlowSink::Event& e : sink.events)
+        order.push_back(e.index);
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.back(), -Clients); // the close comes after what the client sent before it
+    EXPECT_EQ(std::set<int>(order.begin(), order.end() - 1), (std::set<int>{1, 2, 3, 4}));
+    for (int i = 1; i <= Clients; ++i)
+        EXPECT_EQ(sink.reads[i], QByteArray(1, static_cast<char>('a' + i - 1)));
+    for (std::size_t i = 1; i + 1 < sink.events.size(); ++i)
+        EXPECT_GT(sink.events[i].turn, sink.events[i - 1].turn) << "read " << i + 1 << " came in the same turn";
 }
 
 } // namespace

@@ -48,6 +48,25 @@ TEST_F(HubOnDatabase, HelloOfAnUnknownWorkstationAddsItsRowAndLogsTheConnection)
     EXPECT_EQ(rows(q("SELECT * FROM Workstations"), {q("wsName")}).size(), 1);
 }
 
+// Rows written during a round wait for its end, keep their order and the shift
+// they were written under, and reach the file together; outside a round a row
+// is written at once.
+TEST_F(HubOnDatabase, EventLogRowsOfARoundAreWrittenAtItsEndInOrderWithTheirShift)
+{
+    const QStringList columns{q("elActiveShift"), q("elWorkstation"), q("elEvent")};
+    adapter->beginRound();
+    hub.context.activeShift = 7;
+    hub.hub->NewConnect(q("PC1"));
+    hub.context.activeShift = 8;
+    hub.hub->NewConnect(q("PC2"));
+    EXPECT_TRUE(rows(q("SELECT * FROM EventLog"), columns).isEmpty());
+    EXPECT_TRUE(adapter->endRound());
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog ORDER BY rowid"), columns),
+              (QStringList{q("7|PC1|Workstation: PC1 connected!"), q("8|PC2|Workstation: PC2 connected!")}));
+    hub.hub->NewConnect(q("PC3"));
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog"), columns).size(), 3);
+}
+
 TEST_F(HubOnDatabase, OptionsAreAddedOnceAndChangedInPlace)
 {
     EXPECT_FALSE(hub.hub->readOption(q("LogoffState")));
