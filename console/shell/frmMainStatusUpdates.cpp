@@ -2,7 +2,9 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
+#include "console/dialogs/frmOrderedServices.h"
 #include "console/shell/ConsoleGlobals.h"
+#include "console/shell/ConsoleWindows.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/SystemBeep.h"
 #include "console/status/StatusColumns.h"
@@ -85,7 +87,10 @@ void frmMain::UpdateWsOrders(const QString& wsName, std::int32_t NoOrders)
     hideOrderedServices();
 }
 
-// The ordered-services dialog is not among the console's windows yet; it hides here once it is.
-void frmMain::hideOrderedServices() {}
+// The workstation's orders are gone: the list of pending orders no longer shows them.
+void frmMain::hideOrderedServices()
+{
+    ConsoleWindows::orderedServices().Hide();
+}
 
 } // namespace ov::console

@@ -236,6 +236,17 @@ TEST_F(DialogCommandsTest, TheOrdersButtonAndBothOrderPanelsOpenTheOrderList)
     EXPECT_EQ(pages->requestsFor(ordersPage).size(), expected);
 }
 
+TEST_F(DialogCommandsTest, AWorkstationWithoutOrdersHidesTheOrderList)
+{
+    main->tbToolBar_ButtonClick(QStringLiteral("Orders"));
+    ASSERT_TRUE(waitForRequest(QStringLiteral("/ovm/ovOrders.asp"), 1));
+    ASSERT_TRUE(ConsoleWindows::orderedServices().isShown());
+    main->UpdateWsOrders(QStringLiteral("PC1"), 2);
+    EXPECT_TRUE(ConsoleWindows::orderedServices().isShown());
+    main->UpdateWsOrders(QStringLiteral("PC1"), 0);
+    EXPECT_FALSE(ConsoleWindows::orderedServices().isShown());
+}
+
 } // namespace
 
 namespace {
