@@ -72,6 +72,17 @@ void frmCustomer::CustomerPayment(const QString& customerId, const QString& cust
         payment_->ShowForm(QStringLiteral("AddPayment"), customerId, noBill, 0, closingBillAllowed, customerGroup);
 }
 
+// The window paints its wait text before the navigation starts.
+void frmCustomer::showPageOverWaitText(const PageAddress& address, const PageOpenOptions& options)
+{
+    ensureLoaded();
+    browser()->writeWaitText();
+    browser()->show();
+    showWindow(Modality::Modeless);
+    QCoreApplication::processEvents();
+    browser()->open(address, options);
+}
+
 void frmCustomer::reloadPage()
 {
     browser()->reload();

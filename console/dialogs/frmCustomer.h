@@ -24,6 +24,9 @@ public:
     void CustomerPayment(const QString& customerId, const QString& customerGroup);
     // The page shown, loaded again.
     void reloadPage();
+    // Another page of the customer in this window: the wait text shows in the
+    // window, shown modeless, until the page arrives.
+    void showPageOverWaitText(const PageAddress& address, const PageOpenOptions& options);
 
     void setPaymentDialog(frmPayment* payment) { payment_ = payment; }
     void setRedeemDialog(frmRedeemPoints* redeem) { redeem_ = redeem; }

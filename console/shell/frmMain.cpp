@@ -157,6 +157,7 @@ void frmMain::connectCommands()
     connectWorkstationCommands();
     connectDialogCommandsA();
     connectDialogCommands();
+    connectCustomerCommands();
 }
 
 // The bars lie beneath the panes; their indicators above everything.

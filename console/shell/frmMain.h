@@ -6,6 +6,7 @@
 #include "console/shell/PageView.h"
 #include "console/shell/SizeControls.h"
 #include "console/shell/ToolbarLayout.h"
+#include "console/shell/ovWebBrowser.h"
 #include "console/status/ListLayout.h"
 #include "console/status/ListViewCommands.h"
 
@@ -300,6 +301,23 @@ private:
     // The bill number in the current row's bill cell; 0 when the text is no number.
     std::int32_t currentBillNumber(const QString& key);
     std::shared_ptr<frmMainLinks> dialogLinks_; // made on first need
+
+    // Customer commands of the main pane and the Customers menu (frmMainCustomerCommands.cpp).
+public:
+    // The last reading of the customer accounts view; the customer menu acts on it.
+    ovWebBrowser SelectedCustomer;
+    void CustomerAddNew();
+    void EditCustomer(const QString& customerId);
+    // The customer's billing history in the customer account dialog's window.
+    void BillingHistory(const QString& customerId);
+
+private:
+    void connectCustomerCommands();
+    void mainPaneClick(const PageSnapshot& page);
+    void mainPaneContextMenu(const PageSnapshot& page);
+    void ShowCustomerMenu();
+    void runCustomerMenuEntry(const QString& command);
+    void DoCustomerCommand();
 };
 
 } // namespace ov::console

@@ -88,7 +88,7 @@ constexpr MenuEntry menuEntries[] = {
     {0, "mnuCustomer", 0, "C&ustomer", Menu | Hidden},
     {1, "mnuCustomerEdit", 5005, "Edit", 0},
     {1, "mnuCustomerBillingHistory", 2646, "Billing History", 0},
-    {1, "", 0, "", Separator},
+    {1, "mnuCustomerLine", 0, "", Separator},
     {1, "mnuCustomerPayment", 7020, "Payment", 0},
     {0, "mnuOpenBills", 0, "&Bills", Menu | Hidden},
     {1, "mnuOpenBillsPayment", 7020, "Payment", 0},
