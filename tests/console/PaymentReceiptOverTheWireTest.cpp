@@ -1,51 +1,20 @@
 // A payment page's printed success on the running server: the receipt is of
 // the bill that the result's marker names, with that bill's lines.
 #include "console/dialogs/frmPayment.h"
-#include "console/shell/ConsoleGlobals.h"
 #include "console/shell/MainWindowDialogHost.h"
 #include "console/shell/frmMain.h"
-#include "tests/console/printing/PrintingFixture.h"
-#include "tests/e2e/BillingServer.h"
+#include "tests/console/printing/BillOnServerFixture.h"
 #include "tests/support/FixturePageServer.h"
 
 namespace ov::console::test {
 namespace {
 
-using ov::test::BillingServer;
-
-const QString Services = uR"(
-    INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sTax, sUnit, sPoints) VALUES
-        ('coffee', 3, 'Coffee', 15000, 10, 'cup', 0), ('print', 2, 'Printing', 5000, 20, 'page', 0),
-        ('scan', 3, 'Scanning', 20000, 0, NULL, 0);
-    UPDATE Customers SET cTotalPayment = 1000000 WHERE cID = 'ann';
-)"_s;
-
-class PaymentReceiptOverTheWire : public PrintingFixture {
-protected:
-    void TearDown() override
-    {
-        gServerWorkstations.reset();
-        gShiftActive = false;
-        PrintingFixture::TearDown();
-    }
-};
+class PaymentReceiptOverTheWire : public BillOnServerFixture {};
 
 TEST_F(PaymentReceiptOverTheWire, PrintedSuccessPrintsTheReceiptOfTheBillOnTheMarker)
 {
-    BillingServer s;
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, Services));
-    ASSERT_TRUE(s.openShiftAndLogOn());
-    const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(ov::test::ClientName)}).value().asObject();
-    const DispatchPtr bill = ws->get(u"currBill"_s).value().asObject();
-    ASSERT_TRUE(bill);
-    const std::int32_t billId = toLong(bill->get(u"BillId"_s).value()).value_or(0);
-    for (const auto& [service, quantity] : {std::pair{u"coffee"_s, 2.0}, std::pair{u"print"_s, 3.0}, std::pair{u"scan"_s, 1.0}}) {
-        Arguments args{Variant(billId), Variant(ov::test::ClientName), Variant(u"ann"_s), Variant(service),
-                       Variant(quantity), Variant(Currency::fromWhole(-1))};
-        ASSERT_TRUE(s.console->hub->invoke(u"AddService"_s, CallKind::Method, args).ok());
-    }
-    gServerWorkstations = s.console->hub;
-    gShiftActive = true;
+    startWithBillOfThreeLines();
+    ASSERT_FALSE(HasFatalFailure());
 
     // The payment page reports its booking of 6.50 on the bill as a printed success.
     ov::test::FixturePageServer pages;
@@ -66,7 +35,7 @@ TEST_F(PaymentReceiptOverTheWire, PrintedSuccessPrintsTheReceiptOfTheBillOnTheMa
     const QString receipt = text(printed().first());
     for (const QString& part : {u"Coffee"_s, u"Printing"_s, u"Scanning"_s, QString::number(billId), u"$6.50"_s})
         EXPECT_TRUE(receipt.contains(part)) << part << " in\n" << receipt;
-    EXPECT_TRUE(s.server.terminate());
+    EXPECT_TRUE(billing->server.terminate());
 }
 
 } // namespace

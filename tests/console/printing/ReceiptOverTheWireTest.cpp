@@ -1,32 +1,12 @@
 // A receipt of a bill on the running server: three service lines added over
 // the local socket, the receipt printed as PDF and read back as text.
 #include "console/shell/frmMain.h"
-#include "console/shell/ConsoleGlobals.h"
-#include "tests/console/printing/PrintingFixture.h"
-#include "tests/e2e/BillingServer.h"
+#include "tests/console/printing/BillOnServerFixture.h"
 
 namespace ov::console::test {
 namespace {
 
-using ov::test::BillingServer;
-
-// Coffee at 10 percent tax, printing at 20, scanning without tax; ann has money enough.
-const QString Services = uR"(
-    INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sTax, sUnit, sPoints) VALUES
-        ('coffee', 3, 'Coffee', 15000, 10, 'cup', 0), ('print', 2, 'Printing', 5000, 20, 'page', 0),
-        ('scan', 3, 'Scanning', 20000, 0, NULL, 0);
-    UPDATE Customers SET cTotalPayment = 1000000 WHERE cID = 'ann';
-)"_s;
-
-class ReceiptOverTheWire : public PrintingFixture {
-protected:
-    void TearDown() override
-    {
-        gServerWorkstations.reset();
-        gShiftActive = false;
-        PrintingFixture::TearDown();
-    }
-};
+class ReceiptOverTheWire : public BillOnServerFixture {};
 
 // Where the last character of a line stands.
 qsizetype rightEdge(const QString& line)
@@ -39,23 +19,10 @@ qsizetype rightEdge(const QString& line)
 
 TEST_F(ReceiptOverTheWire, ABillOfThreeLinesPrintsInOrderWithItsTaxAndAlignedLines)
 {
-    BillingServer s;
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, Services));
-    ASSERT_TRUE(s.openShiftAndLogOn());
-    const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(ov::test::ClientName)}).value().asObject();
-    const DispatchPtr bill = ws->get(u"currBill"_s).value().asObject();
-    ASSERT_TRUE(bill);
-    const std::int32_t billId = toLong(bill->get(u"BillId"_s).value()).value_or(0);
-    for (const auto& [service, quantity] : {std::pair{u"coffee"_s, 2.0}, std::pair{u"print"_s, 3.0}, std::pair{u"scan"_s, 1.0}}) {
-        Arguments args{Variant(billId), Variant(ov::test::ClientName), Variant(u"ann"_s), Variant(service),
-                       Variant(quantity), Variant(Currency::fromWhole(-1))};
-        const DispatchResult added = s.console->hub->invoke(u"AddService"_s, CallKind::Method, args);
-        ASSERT_TRUE(added.ok()) << added.error().description;
-    }
+    startWithBillOfThreeLines();
+    ASSERT_FALSE(HasFatalFailure());
     store(u"ReceiptPrinting"_s, u"IncludeTax"_s, u"1"_s);
     store(u"ReceiptPrinting"_s, u"JustifyBillNo"_s, u"1"_s);
-    gServerWorkstations = s.console->hub;
-    gShiftActive = true;
 
     frmMain main;
     main.PrintBill(billId, 6.5, u"ann"_s);
@@ -85,11 +52,11 @@ TEST_F(ReceiptOverTheWire, ABillOfThreeLinesPrintsInOrderWithItsTaxAndAlignedLin
         edges << rightEdge(lineWith(part));
     EXPECT_EQ(edges.count(edges.first()), edges.size()) << lines.join(u'\n');
 
-    ASSERT_TRUE(s.console->hub->call(u"closeShiftNow"_s).ok());
-    gShiftActive = toBoolean(s.console->hub->get(u"isActiveShift"_s).value()).value_or(true);
+    ASSERT_TRUE(billing->console->hub->call(u"closeShiftNow"_s).ok());
+    gShiftActive = toBoolean(billing->console->hub->get(u"isActiveShift"_s).value()).value_or(true);
     main.PrepaidCardPrint(u"V1"_s, u"pw"_s, u"Visitors"_s, 0, 12, 30);
     EXPECT_EQ(printed().size(), 1) << "no ticket without an open shift";
-    EXPECT_TRUE(s.server.terminate());
+    EXPECT_TRUE(billing->server.terminate());
 }
 
 } // namespace
