@@ -157,6 +157,9 @@ void frmMain::connectCommands()
     connectWorkstationCommands();
     connectDialogCommandsA();
     connectDialogCommands();
+    connectOpenBillsPane();
+    connectTicketsPane();
+    connectDragDrop();
 }
 
 // The bars lie beneath the panes; their indicators above everything.
