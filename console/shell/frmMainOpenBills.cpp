@@ -55,6 +55,8 @@ void frmMain::wbOpenBillsContextMenu(const PageSnapshot& snapshot)
     if (!SelectedOpenBill.ValidObject)
         return;
     FillContinueBillList();
+    // "Logon on..." would log on the tickets pane's last ticket, not this bill.
+    menuItem(u"mnuCardLogon"_s)->setVisible(false);
     if (QMenu* bills = menu(u"mnuOpenBills"_s))
         bills->popup(QCursor::pos());
 }

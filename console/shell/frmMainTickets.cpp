@@ -47,9 +47,6 @@ void frmMain::connectTicketsPane()
 {
     cardWorkstationList_ = std::make_unique<IdleWorkstationMenu>(
         menu(u"mnuCardLogon"_s), u"mnuCardIdleWorkstations"_s, [this](const QString& wsName) { LogonCard(wsName); });
-    // The Bills pop-up would log on the tickets pane's last ticket: it keeps the entry out.
-    if (QMenu* bills = menu(u"mnuOpenBills"_s))
-        bills->removeAction(menuItem(u"mnuCardLogon"_s));
     connect(wbNewCard_, &PageView::loaded, this, &frmMain::wbNewCardRead);
     connect(wbNewCard_, &PageView::clicked, this, &frmMain::wbNewCardRead);
     connect(wbNewCard_, &PageView::dragStarted, this, &frmMain::wbNewCardDragStart);
@@ -104,8 +101,11 @@ void frmMain::DoCardCommand()
     const QString& command = card.SelectedCommand;
     if (command == u"cmdLogon"_s) {
         FillWorkstationList();
-        if (cardWorkstationList_->isEnabled())
+        if (cardWorkstationList_->isEnabled()) {
+            // Hidden while the Bills pop-up shows; a hidden entry's submenu does not pop up.
+            menuItem(u"mnuCardLogon"_s)->setVisible(true);
             cardWorkstationList_->submenu()->popup(QCursor::pos());
+        }
         else
             showNoIdleWorkstation();
     } else if (command == u"cmdSuccessPrint"_s) {

@@ -85,7 +85,7 @@ TEST_F(OpenBillsPaneTest, BillsMenuEntriesActOnTheBillRightClicked)
         rightClick(main.wbOpenBills(), QStringLiteral("bill17"));
         ASSERT_TRUE(main.menu(QStringLiteral("mnuOpenBills"))->isVisible());
         EXPECT_FALSE(main.menuItem(QStringLiteral("mnuOpenBillsClose"))->isEnabled());
-        EXPECT_FALSE(main.menu(QStringLiteral("mnuOpenBills"))->actions().contains(main.menuItem(QStringLiteral("mnuCardLogon"))));
+        EXPECT_FALSE(main.menuItem(QStringLiteral("mnuCardLogon"))->isVisible());
         closePopups();
         main.RefreshBills();
         ASSERT_TRUE(waitForRequest(openBills));
@@ -196,7 +196,7 @@ TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBills
         std::int32_t activeList;
         QStringList asked;
     } cases[] = {
-        {true, 1, {openBills, recentBills}},
+        {true, 1, {openBills, recentBills}}, // in name order
         {false, 1, {recentBills}},
         {true, 2, {openBills}},
         {false, 4, {}},
@@ -209,8 +209,10 @@ TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBills
         pages->clearRequests();
         main.RefreshBills();
         runFor(400);
+        // Two views load at once: their requests may come in either order.
         QStringList asked = requestedPaths();
         asked.removeDuplicates();
+        asked.sort();
         EXPECT_EQ(asked, c.asked);
     }
 }

@@ -100,6 +100,17 @@ TEST_F(TicketsAndDropTest, FailedLogonShowsThePagesErrorAndKeepsTheResult)
     EXPECT_TRUE(printed().isEmpty());
 }
 
+// A frame of the result page navigating afterwards does not report the page's error again.
+TEST_F(TicketsAndDropTest, AFrameNavigatingInTheResultPageDoesNotRunItsCommandAgain)
+{
+    frmMain& main = readyMain();
+    pages->setBody(tickets, consoleFixturePage(QStringLiteral("OVPrepaidCardErrorFrame.asp")));
+    main.LogonCard(QStringLiteral("PC03"));
+    ASSERT_TRUE(waitForRequest(QStringLiteral("/pages/inner-next.html")));
+    runFor(1500);
+    EXPECT_EQ(pages->requestsFor(messageBox).size(), 1);
+}
+
 // "Logon on..." lists states 0 and 2 in the hub's order; without any the
 // message shows and no menu; a right click in the pane shows nothing.
 TEST_F(TicketsAndDropTest, LogonCommandOffersTheIdleWorkstationsOrTheMessage)
