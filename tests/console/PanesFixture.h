@@ -8,6 +8,7 @@
 #include "console/printing/ConsolePrinters.h"
 #include "console/shell/ConsoleTestHooks.h"
 #include "console/shell/StatusListView.h"
+#include "console/shell/StatusIconView.h"
 #include "console/shell/StatusReportView.h"
 
 #include <QApplication>
@@ -128,16 +129,24 @@ protected:
               QStringLiteral("e.dispatchEvent(new DragEvent('dragend', {bubbles: true}));"));
     }
 
-    static QWidget* listViewport(console::frmMain& main) { return main.lvWsStatus()->reportView()->viewport(); }
+    // The view the list shows in its current mode.
+    static QAbstractItemView* shownView(console::frmMain& main)
+    {
+        console::StatusListView* list = main.lvWsStatus();
+        return list->viewMode() == 3 ? static_cast<QAbstractItemView*>(list->reportView())
+                                     : static_cast<QAbstractItemView*>(list->iconView());
+    }
 
-    // The middle of a row's label in the report view; empty space below the rows for an empty key.
+    static QWidget* listViewport(console::frmMain& main) { return shownView(main)->viewport(); }
+
+    // The middle of a row's label or icon; empty space below the rows for an empty key.
     static QPoint pointOf(console::frmMain& main, const QString& key)
     {
-        console::StatusReportView* report = main.lvWsStatus()->reportView();
+        QAbstractItemView* view = shownView(main);
         const int row = main.lvWsStatus()->keysInListOrder().indexOf(key);
         if (row < 0)
-            return {10, report->viewport()->height() - 5};
-        return report->visualRect(report->model()->index(row, 0)).center();
+            return {10, view->viewport()->height() - 5};
+        return view->visualRect(view->model()->index(row, 0)).center();
     }
 
     struct DragOutcome {

@@ -159,12 +159,19 @@ TEST_F(TicketsAndDropTest, DragOverTheListAllowsADropByTheWorkstationsState)
     } cases[] = {
         {"PC09", true}, {"PC05", true}, {"PC03", true}, {"PC02", false}, {"PC01", false}, {"PC07", false}, {"", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        pages->clearRequests();
-        EXPECT_EQ(dragOver(main, QString::fromLatin1(c.row), nonce, false).accepted, c.allowed);
-        EXPECT_TRUE(main.lvWsStatus()->dropHighlight().isEmpty());
+    // Report, large icons free to place, and the list that Qt lays out itself.
+    for (const int mode : {3, 0, 2}) {
+        main.lvWsStatus()->setViewMode(mode);
+        runFor(100);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.row) + " in view mode " + std::to_string(mode));
+            pages->clearRequests();
+            EXPECT_EQ(dragOver(main, QString::fromLatin1(c.row), nonce, false).accepted, c.allowed);
+            EXPECT_TRUE(main.lvWsStatus()->dropHighlight().isEmpty());
+        }
     }
+    main.lvWsStatus()->setViewMode(3);
+    runFor(100);
     // While over a row, that row is the drop highlight.
     QMimeData data;
     data.setText(nonce);
