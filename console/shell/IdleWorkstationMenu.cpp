@@ -45,15 +45,7 @@ void IdleWorkstationMenu::fill(const DispatchPtr& hub)
     if (placeholder)
         placeholder->setVisible(true);
     removeEntries();
-    int added = 0;
-    if (hub) {
-        for (const DispatchPtr& workstation : WorkstationObjectReader::workstationsOf(*hub)) {
-            if (!isIdle(workstation))
-                continue;
-            if (const std::optional<QString> name = nameOf(workstation))
-                addEntry(*name, ++added);
-        }
-    }
+    const int added = hub ? addIdleEntries(*hub) : 0;
     if (placeholder) {
         placeholder->setEnabled(false);
         placeholder->setVisible(false);
@@ -66,16 +58,17 @@ bool IdleWorkstationMenu::isEnabled() const
     return submenu_ && submenu_->menuAction()->isEnabled();
 }
 
-QStringList IdleWorkstationMenu::names() const
+// Workstations are read one by one: one that fails to answer is left out.
+int IdleWorkstationMenu::addIdleEntries(Dispatch& hub)
 {
-    QStringList found;
-    if (!submenu_)
-        return found;
-    for (QAction* entry : submenu_->actions()) {
-        if (entry->objectName() != entryName_ + QLatin1Char('0'))
-            found << entry->data().toString();
+    int added = 0;
+    for (const DispatchPtr& workstation : WorkstationObjectReader::workstationsOf(hub)) {
+        if (!isIdle(workstation))
+            continue;
+        if (const std::optional<QString> name = nameOf(workstation))
+            addEntry(*name, ++added);
     }
-    return found;
+    return added;
 }
 
 void IdleWorkstationMenu::removeEntries()

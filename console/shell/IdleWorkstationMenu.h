@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -26,12 +25,11 @@ public:
     // when at least one workstation was listed.
     void fill(const DispatchPtr& hub);
     bool isEnabled() const;
-    // The workstation names of the last rebuild, in order.
-    QStringList names() const;
     QMenu* submenu() const { return submenu_; }
 
 private:
     void removeEntries();
+    int addIdleEntries(Dispatch& hub);
     void addEntry(const QString& wsName, int number);
 
     QPointer<QMenu> submenu_;
