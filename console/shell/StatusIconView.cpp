@@ -41,6 +41,8 @@ void StatusIconView::showMode(int mode, int arrangement)
     setMovement(placed ? QListView::Free : QListView::Static);
     setResizeMode(placed ? QListView::Fixed : QListView::Adjust);
     setDragEnabled(placed);
+    // A fixed movement stops the viewport taking drops; the list takes the panes' drops in every mode.
+    viewport()->setAcceptDrops(true);
     doItemsLayout();
 }
 

@@ -3,6 +3,8 @@
 #include "console/shell/StatusPictures.h"
 #include "console/status/WorkstationStatusModel.h"
 
+#include <algorithm>
+
 namespace ov::console {
 
 namespace {
@@ -60,7 +62,25 @@ QVariant StatusListSortModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() > 0 && index.column() < static_cast<int>(columns_.size()))
         return QVariant::fromValue(alignmentOf(columns_[static_cast<std::size_t>(index.column())].alignment));
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && isDropHighlight(index))
+        return QPalette().brush(role == Qt::BackgroundRole ? QPalette::Highlight : QPalette::HighlightedText);
     return QSortFilterProxyModel::data(index, role);
+}
+
+bool StatusListSortModel::isDropHighlight(const QModelIndex& index) const
+{
+    return !dropHighlight_.isEmpty()
+           && index.siblingAtColumn(0).data(WorkstationStatusModel::KeyRole).toString() == dropHighlight_;
+}
+
+void StatusListSortModel::setDropHighlight(const QString& key)
+{
+    if (key == dropHighlight_)
+        return;
+    dropHighlight_ = key;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 QVariant StatusListSortModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -32,6 +33,9 @@ public:
     void keepSourceOrder();
     // Tells the views that the headers of columns first to last (0-based) changed.
     void announceHeaders(int first, int last);
+    // The row of a key shown as the place of a drop; an empty key shows none.
+    void setDropHighlight(const QString& key);
+    const QString& dropHighlight() const { return dropHighlight_; }
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -40,8 +44,11 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool isDropHighlight(const QModelIndex& index) const;
+
     const std::vector<StatusListColumn>& columns_;
     bool largeIcons_ = false;
+    QString dropHighlight_;
 };
 
 } // namespace ov::console

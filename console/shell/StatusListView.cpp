@@ -42,6 +42,9 @@ StatusListView::StatusListView(const StatusFieldSettings& settings, QWidget* par
     connectView(icons_);
     forwardEvents(report_);
     forwardEvents(icons_);
+    drop_ = new StatusListDrop(*this);
+    drop_->watch(report_->viewport());
+    drop_->watch(icons_->viewport());
     connect(report_->header(), &QHeaderView::sectionResized, this, &StatusListView::keepColumnWidth);
     connect(report_->header(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit columnClicked(section + 1); });
@@ -99,6 +102,15 @@ QString StatusListView::currentKey() const
 {
     const QModelIndex current = selection_->currentIndex();
     return current.isValid() ? current.siblingAtColumn(0).data(WorkstationStatusModel::KeyRole).toString() : QString();
+}
+
+QString StatusListView::HitTest(QPoint point) const
+{
+    const auto* view = static_cast<const QAbstractItemView*>(stack_->currentWidget());
+    if (!view)
+        return {};
+    const QModelIndex index = view->indexAt(view->viewport()->mapFrom(this, point));
+    return index.isValid() ? index.siblingAtColumn(0).data(WorkstationStatusModel::KeyRole).toString() : QString();
 }
 
 bool StatusListView::selectRow(const QString& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/shell/StatusListDrop.h"
 #include "console/shell/StatusListSortModel.h"
 #include "console/status/StatusListControl.h"
 #include "console/status/WorkstationStatusModel.h"
@@ -77,6 +78,13 @@ public:
     // Selects the row of a key alone and makes it the current row; false when it has none.
     bool selectRow(const QString& key);
 
+    // The drop target: the key of the row at a point of the list (empty over
+    // its empty space), the row shown as a drop's place, and the owner's say.
+    QString HitTest(QPoint point) const;
+    void setDropHighlight(const QString& key) { shown_.setDropHighlight(key); }
+    QString dropHighlight() const { return shown_.dropHighlight(); }
+    void setDropHandlers(StatusListDropHandlers handlers) { drop_->setHandlers(std::move(handlers)); }
+
     StatusReportView* reportView() const { return report_; }
     StatusIconView* iconView() const { return icons_; }
 
@@ -106,6 +114,7 @@ private:
     StatusReportView* report_ = nullptr;
     StatusIconView* icons_ = nullptr;
     QItemSelectionModel* selection_ = nullptr;
+    StatusListDrop* drop_ = nullptr;
     int viewMode_ = 3;
     int arrangement_ = 0;
     int sortKey_ = 0;

@@ -158,6 +158,9 @@ void frmMain::connectCommands()
     connectDialogCommandsA();
     connectDialogCommands();
     connectCustomerCommands();
+    connectOpenBillsPane();
+    connectTicketsPane();
+    connectDragDrop();
 }
 
 // The bars lie beneath the panes; their indicators above everything.

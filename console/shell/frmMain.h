@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings/ProgramSettingsStore.h"
+#include "console/shell/IdleWorkstationMenu.h"
 #include "console/shell/MenuActionGroup.h"
 #include "common/automation/AutomationDate.h"
 #include "console/shell/PageView.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ov {
@@ -110,6 +112,26 @@ public:
     void NodeClick(QTreeWidgetItem* node);
     void ShowStartUpPage();
     void LoadRecentBills();
+
+    // The open-bills pane: its reader keeps the bill last clicked, right-clicked
+    // or dragged (frmMainOpenBills.cpp).
+    ovWebBrowser SelectedOpenBill;
+
+    // The tickets pane: its reader keeps the ticket of the last click, load or
+    // drag (frmMainTickets.cpp).
+    ovWebBrowser SelectedCard;
+    void DoCardCommand();
+    void FillWorkstationList();
+    // Sends the reader's ticket to the ticket page's logon for that workstation.
+    void LogonCard(const QString& wsName);
+
+    // A drag over the workstation list and its drop (frmMainDragDrop.cpp). The
+    // data is the drag's plain text, the nonce its pane's drag start gave it;
+    // the point is in the list's coordinates. Nothing: the drag is none of the
+    // panes'; else the effect, 0 none or 1 copy.
+    std::optional<int> lvWsStatus_OLEDragOver(const QString& data, QPoint point);
+    // True when a pane's drag was dropped (its command then runs from the event loop).
+    bool lvWsStatus_OLEDragDrop(const QString& data, QPoint point);
 
     // Parts of the window.
     QToolBar* tbToolBar() const { return toolBar_; }
@@ -218,6 +240,35 @@ private:
     void finishListRebuild();
     bool reportView() const;
     void hideOrderedServices();
+
+    // The open-bills pane (frmMainOpenBills.cpp).
+    void connectOpenBillsPane();
+    void wbOpenBillsClick(const PageSnapshot& snapshot);
+    void wbOpenBillsContextMenu(const PageSnapshot& snapshot);
+    void wbOpenBillsDragStart(const PageSnapshot& snapshot, const QString& nonce);
+    void wbOpenBillsDragEnd(const QString& nonce);
+    void mnuOpenBillsCommand(const QString& command);
+    void DoOpenBillCommand();
+    void FillContinueBillList();
+    void ContinueBillOnWorkstation(const QString& wsName);
+    void showNoIdleWorkstation();
+    std::unique_ptr<IdleWorkstationMenu> continueBillList_;
+    // The tickets pane (frmMainTickets.cpp).
+    void connectTicketsPane();
+    void wbNewCardRead(const PageSnapshot& snapshot);
+    void wbNewCardDragStart(const PageSnapshot& snapshot, const QString& nonce);
+    void wbNewCardDragEnd(const QString& nonce);
+    void rereadTicketInputs(const PageSnapshot& snapshot);
+    void showNewTicket();
+    std::unique_ptr<IdleWorkstationMenu> cardWorkstationList_;
+    // The drop on the workstation list (frmMainDragDrop.cpp).
+    void connectDragDrop();
+    bool billDragOver(const QString& data) const;
+    bool cardDragOver(const QString& data) const;
+    bool dropAllowedOn(const QString& key) const;
+    void clearDragMarks();
+    QString billDragNonce_;
+    QString cardDragNonce_;
 
     void ChangeLang();
     void loadPanes();

@@ -170,8 +170,7 @@ void frmMain::FirstActivate()
     }
     FirstActivation = false;
     LoadOpenBills();
-    wbNewCard_->open(PageAddress(consolePageSite(), QStringLiteral("/ovm/OVPrepaidCard.asp")).add(QStringLiteral("action"), QStringLiteral("GenerateNew")),
-                     {true, authorizationHeader()});
+    showNewTicket();
     if (QTreeWidgetItem* main = treeNode(QStringLiteral("main"))) {
         tree_->setCurrentItem(main);
         NodeClick(main);

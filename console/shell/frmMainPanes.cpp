@@ -161,7 +161,8 @@ void frmMain::LoadOpenBills()
 
 void frmMain::RefreshBills()
 {
-    if (openBillsPane_->isVisible())
+    // The pane's own flag: a window not yet shown still keeps its pane current.
+    if (!openBillsPane_->isHidden())
         LoadOpenBills();
     if (ActiveList == 1)
         LoadRecentBills();

@@ -4,6 +4,7 @@
 // commands without a server or a window.
 #include "common/automation/Conversions.h"
 #include "common/automation/Dispatch.h"
+#include "common/automation/VariantArray.h"
 #include "console/status/WorkstationList.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ov::test {
 
@@ -35,6 +37,8 @@ public:
             return DispatchResult(Variant(state));
         if (is(member, "wsVirtual"))
             return DispatchResult(Variant(virtualFlag));
+        if (is(member, "wsName"))
+            return DispatchResult(Variant(name_));
         QStringList parts;
         for (const Variant& a : args)
             parts << textOf(a);
@@ -64,6 +68,7 @@ private:
 
 // The hub's Item: a station it holds, or no object for a name it does not
 // (as the server answers); with `failing` every lookup is an error instead.
+// A for-each walk gives the stations in the order they were added.
 class FakeHub : public Dispatch {
 public:
     QString typeName() const override { return QStringLiteral("OVWorkstations"); }
@@ -71,6 +76,8 @@ public:
 
     DispatchResult invoke(const QString& member, CallKind, Arguments& args) override
     {
+        if (member == QLatin1String(EnumeratorMember))
+            return walk();
         if (member.compare(QStringLiteral("Item"), Qt::CaseInsensitive) != 0) {
             journal->append(QStringLiteral("hub.") + member + QStringLiteral("()"));
             return DispatchResult();
@@ -86,14 +93,25 @@ public:
     {
         auto station = std::make_shared<FakeStation>(name, state, virtualFlag, journal, &logoffState);
         stations[name] = station;
+        order.push_back(station);
         return station;
     }
 
     std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
     std::map<QString, std::shared_ptr<FakeStation>> stations;
+    std::vector<std::shared_ptr<FakeStation>> order;
     std::int32_t logoffState = 0;
     int lookups = 0;
     bool failing = false;
+
+private:
+    DispatchResult walk() const
+    {
+        std::vector<Variant> items;
+        for (const auto& station : order)
+            items.emplace_back(DispatchPtr(station));
+        return DispatchResult(Variant(VariantArray::fromList(std::move(items))));
+    }
 };
 
 // Rows in list order with their selected flags and a current row.

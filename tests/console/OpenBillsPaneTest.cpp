@@ -1,0 +1,220 @@
+// The open-bills pane: the commands on a bill, the Bills pop-up and its
+// "Continue on..." list, and what a load and a refresh do.
+#include "PanesFixture.h"
+
+#include "tests/support/QtPrinting.h"
+
+#include <QMenu>
+
+using namespace ov;
+using namespace ov::console;
+using namespace ov::test;
+
+namespace {
+
+const QString openBills = QStringLiteral("/OVM/OpenBills.asp");
+const QString recentBills = QStringLiteral("/OVM/OvRecentBills.asp");
+const QString messageBox = QStringLiteral("/OVM/OVMessageBox.asp");
+const QString logonMember = QStringLiteral("/ovm/OVLogonCustomer.asp");
+const QString payment = QStringLiteral("/ovm/ovAddPayment.asp");
+
+class OpenBillsPaneTest : public PanesFixture {
+protected:
+    QStringList continueList(frmMain& main) const
+    {
+        QStringList names;
+        for (QAction* entry : main.menu(QStringLiteral("mnuOpenBillsContinue"))->actions()) {
+            if (entry->objectName() != QLatin1String("mnuOpenBillsIdleWorkstations0"))
+                names << entry->data().toString();
+        }
+        return names;
+    }
+};
+
+TEST_F(OpenBillsPaneTest, EachCommandOnABillOpensItsDialogOrPrintsOnce)
+{
+    const struct {
+        const char* element;
+        QString path; // empty: no page is asked for
+        QString query;
+        int prints;
+    } cases[] = {
+        {"PrintOpenBill", {}, {}, 1},
+        {"BillPayment", payment, "CustomerID=ann%26co&Amount=12.5&BillId=17&CloseBillEnabled=-1&Group=", 0},
+        {"CustomerInfo", "/OVM/OVCustomer.asp", "ID=ann%26co", 0},
+        {"AddService", "/ovm/OVService.asp", "bID=17&wsName=PC%2001&customer=ann%26co", 0},
+        {"EditBill", "/ovm/EditBill.asp", "billID=17", 0},
+        // An id the pane has no command for, and the bill's text without any.
+        {"CloseOpenBill", {}, {}, 0},
+        {"bill17", {}, {}, 0},
+    };
+    frmMain& main = readyMain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        const qsizetype printedBefore = printed().size();
+        pages->clearRequests();
+        click(main.wbOpenBills(), QString::fromLatin1(c.element));
+        if (!c.path.isEmpty()) {
+            EXPECT_EQ(requested(c.path), c.query);
+        } else {
+            runFor(300);
+        }
+        EXPECT_EQ(requestedPaths(), c.path.isEmpty() ? QStringList() : QStringList{c.path});
+        EXPECT_EQ(printed().size() - printedBefore, c.prints);
+        ConsoleWindows::unloadOthers();
+    }
+}
+
+// The entries act on the bill right-clicked, even once the pane has reloaded
+// its page; "Close Bill" has nothing behind it and stays disabled.
+TEST_F(OpenBillsPaneTest, BillsMenuEntriesActOnTheBillRightClicked)
+{
+    const struct {
+        const char* entry;
+        QString path;
+        QString query;
+        int prints;
+    } cases[] = {
+        {"mnuOpenBillsPayment", payment, "CustomerID=ann%26co&Amount=12.5&BillId=17&CloseBillEnabled=-1&Group=", 0},
+        {"mnuOpenBillsPrint", {}, {}, 1},
+        {"mnuOpenBillsIdleWorkstations3", logonMember, bill17OnPC03, 0},
+    };
+    frmMain& main = readyMain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        rightClick(main.wbOpenBills(), QStringLiteral("bill17"));
+        ASSERT_TRUE(main.menu(QStringLiteral("mnuOpenBills"))->isVisible());
+        EXPECT_FALSE(main.menuItem(QStringLiteral("mnuOpenBillsClose"))->isEnabled());
+        EXPECT_FALSE(main.menuItem(QStringLiteral("mnuCardLogon"))->isVisible());
+        closePopups();
+        main.RefreshBills();
+        ASSERT_TRUE(waitForRequest(openBills));
+        ASSERT_TRUE(waitFor([&] { return main.wbOpenBills()->hasDocument(); }));
+        const qsizetype printedBefore = printed().size();
+        pages->clearRequests();
+        main.menuItem(QString::fromLatin1(c.entry))->trigger();
+        if (!c.path.isEmpty())
+            EXPECT_EQ(requested(c.path), c.query);
+        else
+            runFor(300);
+        EXPECT_EQ(printed().size() - printedBefore, c.prints);
+        ConsoleWindows::unloadOthers();
+    }
+}
+
+TEST_F(OpenBillsPaneTest, RightClickOutsideEveryBillShowsNoMenuAtAll)
+{
+    frmMain& main = readyMain();
+    QSignalSpy requests(main.wbOpenBills(), &PageView::contextMenuAsked);
+    rightClick(main.wbOpenBills(), QStringLiteral("outside"));
+    runFor(200);
+    EXPECT_FALSE(popupShown());
+    EXPECT_FALSE(main.menu(QStringLiteral("mnuOpenBills"))->isVisible());
+    // The same right click on a bill does show the Bills menu.
+    rightClick(main.wbOpenBills(), QStringLiteral("bill18"));
+    EXPECT_TRUE(main.menu(QStringLiteral("mnuOpenBills"))->isVisible());
+    closePopups();
+}
+
+TEST_F(OpenBillsPaneTest, RightClickOnABillListsTheIdleWorkstationsAfresh)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QStringList listed;
+    };
+    const Step steps[] = {
+        {"states 0 and 2 in the hub's order, the virtual one too", [] {}, {"PC09", "PC05", "PC03"}},
+        {"one became idle, one started billing",
+         [this] {
+             hub->stations["PC02"]->state = Idle;
+             hub->stations["PC09"]->state = Billing;
+         },
+         {"PC02", "PC05", "PC03"}},
+        {"none idle", [this] {
+             for (auto& [name, station] : hub->stations)
+                 station->state = Billing;
+         },
+         {}},
+    };
+    frmMain& main = readyMain();
+    QAction* placeholder = main.menuItem(QStringLiteral("mnuOpenBillsIdleWorkstations0"));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        rightClick(main.wbOpenBills(), QStringLiteral("bill17"));
+        EXPECT_TRUE(main.menu(QStringLiteral("mnuOpenBills"))->isVisible());
+        EXPECT_EQ(continueList(main), step.listed);
+        EXPECT_EQ(main.menuItem(QStringLiteral("mnuOpenBillsContinue"))->isEnabled(), !step.listed.isEmpty());
+        EXPECT_FALSE(placeholder->isVisible());
+        EXPECT_FALSE(placeholder->isEnabled());
+        closePopups();
+    }
+}
+
+// The page's own command pops up the list, or says there is no idle workstation.
+TEST_F(OpenBillsPaneTest, ContinueBillWithoutAnIdleWorkstationShowsTheMessageAndNoMenu)
+{
+    frmMain& main = readyMain();
+    for (const bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "an idle workstation" : "none idle");
+        for (auto& [name, station] : hub->stations)
+            station->state = idle && name == QLatin1String("PC03") ? Idle : Billing;
+        pages->clearRequests();
+        click(main.wbOpenBills(), QStringLiteral("ContinueBill"));
+        if (idle) {
+            EXPECT_TRUE(main.menu(QStringLiteral("mnuOpenBillsContinue"))->isVisible());
+            EXPECT_EQ(continueList(main), QStringList{"PC03"});
+            runFor(300);
+            EXPECT_TRUE(pages->requestsFor(messageBox).isEmpty());
+        } else {
+            EXPECT_EQ(requested(messageBox),
+                      QStringLiteral("msgID=1024&Message=There%20is%20no%20idle%20workstation%21&msgParametar=&msgStyle=1"));
+            EXPECT_FALSE(main.menu(QStringLiteral("mnuOpenBillsContinue"))->isVisible());
+        }
+        closePopups();
+    }
+}
+
+TEST_F(OpenBillsPaneTest, LoadingAPageWhoseBodyCarriesACommandRunsNothing)
+{
+    pages->setBody(openBills, consoleFixturePage(QStringLiteral("OpenBillsLoadCommand.asp")));
+    frmMain& main = readyMain();
+    QSignalSpy loads(main.wbOpenBills(), &PageView::loaded);
+    main.LoadOpenBills();
+    ASSERT_TRUE(waitFor([&] { return !loads.isEmpty() && main.wbOpenBills()->hasDocument(); }));
+    runFor(400);
+    EXPECT_EQ(requestedPaths(), QStringList{openBills});
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_FALSE(popupShown());
+}
+
+TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBillsWhileTheyShow)
+{
+    const struct {
+        bool paneShown;
+        std::int32_t activeList;
+        QStringList asked;
+    } cases[] = {
+        {true, 1, {openBills, recentBills}}, // in name order
+        {false, 1, {recentBills}},
+        {true, 2, {openBills}},
+        {false, 4, {}},
+    };
+    frmMain& main = readyMain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paneShown) + " " + std::to_string(c.activeList));
+        main.pcOpenBills()->setVisible(c.paneShown);
+        main.ActiveList = c.activeList;
+        pages->clearRequests();
+        main.RefreshBills();
+        runFor(400);
+        // Two views load at once: their requests may come in either order.
+        QStringList asked = requestedPaths();
+        asked.removeDuplicates();
+        asked.sort();
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+} // namespace
