@@ -52,6 +52,12 @@
         return list;
     }
 
+    // The number the window gave its wait page; empty for any other document.
+    function waitMark() {
+        var root = document.documentElement;
+        return (root && root.getAttribute('data-ovwait')) || '';
+    }
+
     function snapshotOf(start) {
         return { chain: chainFrom(start), controls: controlsOf(document) };
     }
@@ -111,14 +117,20 @@
         send('dragend', { nonce: dragNonce });
     }, true);
 
+    // The wait page says so once it stands: its window opens the page queued
+    // behind it then, whether or not a load signal comes for it.
+    document.addEventListener('DOMContentLoaded', function () {
+        var wait = waitMark();
+        if (wait)
+            send('waitShown', { wait: wait });
+    }, true);
+
     window.addEventListener('beforeunload', leave, true);
     window.addEventListener('pagehide', leave, true);
 
     window.ovBridge = {
         loadReport: function () {
-            var root = document.documentElement;
-            return JSON.stringify({ token: token, origin: window.location.origin,
-                                    waitPage: !!root && root.hasAttribute('data-ovwait'),
+            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(),
                                     snapshot: left ? { chain: [], controls: [] } : snapshotOf(document.body) });
         },
         setPolicy: function (clickGoesOn, contextMenu) {

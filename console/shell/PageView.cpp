@@ -137,11 +137,16 @@ void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
     page()->load(request);
 }
 
+// The wait page carries a number of its own: only its own word opens the page
+// queued behind it, never that of a document before it (an earlier wait page,
+// or the blank page of a reset whose load the engine may report for both).
 void PageView::showWaitPage()
 {
     startOwnNavigation();
     waitPageLoading_ = true;
-    page()->setHtml(QStringLiteral("<html data-ovwait>") + waitText() + QStringLiteral("</html>"), QUrl(QStringLiteral("about:blank")));
+    ++waitPageNumber_;
+    page()->setHtml(QStringLiteral("<html data-ovwait=\"%1\">").arg(waitPageNumber_) + waitText() + QStringLiteral("</html>"),
+                    QUrl(QStringLiteral("about:blank")));
 }
 
 void PageView::writeWaitText()
@@ -216,17 +221,26 @@ void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
         }
         completeLoad(generation, report);
     });
-    const bool waitPage = report.value(QLatin1String("waitPage")).toBool();
-    if (waitPage && waitPageLoading_) {
-        waitPageLoading_ = false;
-        if (pendingOpen_) {
-            auto [request, noHistory] = *pendingOpen_;
-            pendingOpen_.reset();
-            load(request, noHistory);
-        }
-    } else if (!waitPage && clearHistoryAtLoad_) {
+    const QString wait = field(report, "wait");
+    if (!wait.isEmpty()) {
+        takeWaitShown(wait);
+    } else if (clearHistoryAtLoad_) {
         clearHistoryAtLoad_ = false;
         history()->clear();
+    }
+}
+
+// The wait page stands, by its load report or by its own word, whichever
+// comes first: the page queued behind it starts.
+void PageView::takeWaitShown(const QString& wait)
+{
+    if (!waitPageLoading_ || wait != QString::number(waitPageNumber_))
+        return;
+    waitPageLoading_ = false;
+    if (pendingOpen_) {
+        auto [request, noHistory] = *pendingOpen_;
+        pendingOpen_.reset();
+        load(request, noHistory);
     }
 }
 
@@ -252,6 +266,10 @@ void PageView::completeHeldLoad()
 
 void PageView::takeMessage(const QJsonObject& message)
 {
+    if (field(message, "kind") == QLatin1String("waitShown")) {
+        takeWaitShown(field(message, "wait"));
+        return;
+    }
     later([this, message] { dispatch(message); });
 }
 

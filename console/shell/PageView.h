@@ -74,6 +74,7 @@ private:
     void takeLoadReport(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void completeHeldLoad();
+    void takeWaitShown(const QString& wait);
     void takeMessage(const QJsonObject& message);
     void dispatch(const QJsonObject& message);
     template <typename F> void later(F&& step);
@@ -84,6 +85,7 @@ private:
     QString documentToken_;
     quint64 generation_ = 0;
     bool waitPageLoading_ = false;
+    quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
     std::optional<std::pair<quint64, QJsonObject>> heldLoad_;

@@ -274,6 +274,15 @@ TEST_F(MainWindowCustomerCommands, BillingHistoryShowsTheWaitTextUntilItsPageArr
              m.EditCustomer("bob");
              closeDialogs();
          }},
+        {"account dialog unloaded right after an account", [](frmMain& m) {
+             m.EditCustomer("bob");
+             ConsoleWindows::unloadOthers();
+         }},
+        {"account dialog unloaded once its account showed", [](frmMain& m) {
+             m.EditCustomer("bob");
+             waitFor([] { return ConsoleWindows::customer().browser()->hasDocument(); });
+             ConsoleWindows::unloadOthers();
+         }},
     };
     for (const auto& c : cases) {
         c.before(*main);

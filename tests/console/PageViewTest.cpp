@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace ov::console;
@@ -184,6 +185,58 @@ TEST_F(PageViewTest, WaitPageStaysUntilTheHeldPageArrives)
     server->release("/pages/result.html");
     ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
     EXPECT_EQ(log, (QStringList{"load:", "load:cmdSuccess/ovInstance"}));
+}
+
+// A blank page asked for at once before the wait page (the window was just
+// unloaded) may finish as the one load the engine reports for both: the wait
+// page itself then gets no load signal of its own. Its queued page must still
+// open. Signals of the page are held back here until the page has been asked
+// for, so no load signal reaches the view for the blank page or the wait page.
+TEST_F(PageViewTest, WaitPageAfterAResetOpensItsPageWithoutALoadSignal)
+{
+    const struct {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"a page shown", [&] { openAndWait(address("/pages/marker.html")); }},
+        {"a page still loading", [&] { view->open(address("/pages/marker.html")); }},
+        {"a wait page still loading", [&] {
+             view->showWaitPage();
+             view->open(address("/pages/marker.html"));
+         }},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        server->clearRequests();
+        server->hold("/pages/result.html");
+        log.clear();
+        view->page()->blockSignals(true);
+        view->reset();
+        view->showWaitPage();
+        view->open(address("/pages/result.html"));
+        const bool asked = waitFor([&] { return !server->requestsFor("/pages/result.html").isEmpty(); }, 5000);
+        view->page()->blockSignals(false);
+        server->release("/pages/result.html");
+        EXPECT_TRUE(asked) << c.name;
+        ASSERT_TRUE(waitFor([&] { return log.contains("load:cmdSuccess/ovInstance"); })) << c.name;
+    }
+}
+
+// Unloaded and loaded again at once, over and over: each time the page opened
+// over the wait text arrives, and only that page.
+TEST_F(PageViewTest, WaitPageRightAfterAResetOpensItsPage)
+{
+    for (int round = 0; round < 5; ++round) {
+        openAndWait(address("/pages/marker.html"));
+        server->clearRequests();
+        log.clear();
+        view->reset();
+        view->showWaitPage();
+        view->open(address("/pages/result.html"));
+        ASSERT_TRUE(waitFor([&] { return log.contains("load:cmdSuccess/ovInstance"); })) << round << log.join(' ').toStdString();
+        EXPECT_EQ(server->requestsFor("/pages/result.html").size(), 1) << round;
+        EXPECT_TRUE(view->hasDocument()) << round;
+    }
 }
 
 TEST_F(PageViewTest, FrameNavigationSilencesThePage)
