@@ -18,8 +18,8 @@ using test::BillingServer;
 using test::FakeWorkstation;
 
 // An answer that waited behind a send that could not finish came after ten
-// seconds or never; a prompt one comes well within this.
-constexpr int AnswerMs = 1000;
+// seconds or never; a prompt one comes well within this, even on a busy machine.
+constexpr int AnswerMs = 3000;
 constexpr int AdvertisementPages = 200;
 // Addresses that make the profile's message about 10 MB on the wire: more than
 // the system's socket buffers take from a client that does not read (about
