@@ -277,9 +277,14 @@ bool FrameLimits::certainlyWithinMap(qint64 pairs, std::initializer_list<QCborVa
     return encodedSize <= MaxTextBytesPerFrame && TreeCount().withinMap(pairs, containers);
 }
 
+bool FrameLimits::certainlyWithin(const QByteArray& body)
+{
+    return ByteScan(body).certainlyWithin();
+}
+
 QString FrameLimits::violation(const QByteArray& body)
 {
-    if (ByteScan(body).certainlyWithin())
+    if (certainlyWithin(body))
         return {};
     return LimitWalk(body).run();
 }
