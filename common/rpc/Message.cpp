@@ -31,12 +31,12 @@ bool wellFormed(const Message& m, const MessageFields& map)
 {
     const bool withId = hasInteger(map, Field::Id);
     const bool withHandle = hasInteger(map, Field::Handle);
-    const bool withCall = map.value(Field::Member).isString() && validKind(map.value(Field::Kind).toInteger(-1))
+    const bool withCall = map.isText(Field::Member) && validKind(map.value(Field::Kind).toInteger(-1))
         && map.value(Field::Args).isArray();
     if (m.op == Op::Access)
-        return withId && map.value(Field::AccessCode).isString();
+        return withId && map.isText(Field::AccessCode);
     if (m.op == Op::Create)
-        return withId && map.value(Field::ProgId).isString();
+        return withId && map.isText(Field::ProgId);
     if (m.op == Op::Call)
         return withId && withHandle && withCall;
     if (m.op == Op::Members)
@@ -223,7 +223,7 @@ std::optional<Message> Message::fromCbor(const QCborValue& value, QString* probl
 std::optional<Message> Message::fromFields(const MessageFields& map, QString* problem)
 {
     Message m;
-    m.op = map.value(Field::Op).toString();
+    m.op = map.text(Field::Op);
     if (!wellFormed(m, map)) {
         *problem = QStringLiteral("Malformed or unknown message \"%1\"").arg(m.op);
         return std::nullopt;
@@ -231,14 +231,14 @@ std::optional<Message> Message::fromFields(const MessageFields& map, QString* pr
     m.id = map.value(Field::Id).toInteger();
     m.handle = map.value(Field::Handle).toInteger();
     m.count = map.value(Field::Count).toInteger();
-    m.accessCode = map.value(Field::AccessCode).toString();
-    m.progId = map.value(Field::ProgId).toString();
-    m.member = map.value(Field::Member).toString();
+    m.accessCode = map.text(Field::AccessCode);
+    m.progId = map.text(Field::ProgId);
+    m.member = map.text(Field::Member);
     m.kind = static_cast<CallKind>(map.value(Field::Kind).toInteger(static_cast<qint64>(CallKind::Method)));
     m.value = map.value(Field::Value);
     m.args = map.value(Field::Args).toArray();
-    m.error = DispatchError{static_cast<int>(map.value(Field::Code).toInteger()), map.value(Field::Source).toString(),
-                            map.value(Field::Description).toString()};
+    m.error = DispatchError{static_cast<int>(map.value(Field::Code).toInteger()), map.text(Field::Source),
+                            map.text(Field::Description)};
     return m;
 }
 

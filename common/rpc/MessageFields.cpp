@@ -37,13 +37,52 @@ MessageFields MessageFields::fromMap(const QCborMap& map)
     return fields;
 }
 
+bool MessageFields::readAsText(Field field)
+{
+    switch (field) {
+    case Field::Op:
+    case Field::AccessCode:
+    case Field::ProgId:
+    case Field::Member:
+    case Field::Source:
+    case Field::Description: return true;
+    default: return false;
+    }
+}
+
+int MessageFields::claim(QLatin1StringView key)
+{
+    const int found = indexOf(key);
+    if (found < 0 || present_[static_cast<std::size_t>(found)])
+        return -1;
+    present_[static_cast<std::size_t>(found)] = true;
+    return found;
+}
+
 void MessageFields::offer(QLatin1StringView key, QCborValue value)
 {
-    const int index = indexOf(key);
-    if (index < 0 || present_[static_cast<std::size_t>(index)])
+    const int found = claim(key);
+    if (found >= 0)
+        values_[static_cast<std::size_t>(found)] = std::move(value);
+}
+
+void MessageFields::offerText(QLatin1StringView key, QLatin1StringView text)
+{
+    const int found = claim(key);
+    if (found < 0)
         return;
-    values_[static_cast<std::size_t>(index)] = std::move(value);
-    present_[static_cast<std::size_t>(index)] = true;
+    const auto at = static_cast<std::size_t>(found);
+    if (readAsText(static_cast<Field>(found))) {
+        texts_[at] = QString(text);
+        keptText_[at] = true;
+    } else {
+        values_[at] = QCborValue(text);
+    }
+}
+
+QString MessageFields::text(Field field) const
+{
+    return keptText_[index(field)] ? texts_[index(field)] : value(field).toString();
 }
 
 } // namespace ov::rpc

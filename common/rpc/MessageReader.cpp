@@ -34,7 +34,16 @@ public:
             return false;
         for (quint64 i = 0; i < pairs; ++i) {
             const std::optional<QLatin1StringView> key = text();
-            std::optional<QCborValue> value = key ? item() : std::nullopt;
+            if (!key)
+                return false;
+            if (peekMajor() == TextMajor) {
+                const std::optional<QLatin1StringView> value = text();
+                if (!value)
+                    return false;
+                fields.offerText(*key, *value);
+                continue;
+            }
+            std::optional<QCborValue> value = item();
             if (!value)
                 return false;
             fields.offer(*key, std::move(*value));
