@@ -1,6 +1,7 @@
 #include "common/rpc/FrameCodec.h"
 
 #include "common/rpc/FrameLimits.h"
+#include "common/rpc/MessageReader.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborStreamReader>
@@ -24,6 +25,17 @@ QByteArray FrameCodec::encode(const QCborValue& value)
 
 FrameCodec::Result FrameCodec::next(QCborValue& out)
 {
+    return readNext(out, nullptr);
+}
+
+FrameCodec::Result FrameCodec::next(QCborValue& out, std::optional<Message>& message)
+{
+    message.reset();
+    return readNext(out, &message);
+}
+
+FrameCodec::Result FrameCodec::readNext(QCborValue& out, std::optional<Message>* message)
+{
     if (buffered() < FrameHeaderSize)
         return Result::NeedMore;
     const quint32 length = qFromBigEndian<quint32>(buffer_.constData() + consumed_);
@@ -35,15 +47,18 @@ FrameCodec::Result FrameCodec::next(QCborValue& out)
     // Read in place, without a copy of the body: the value keeps copies of its
     // own strings, and the buffer stays untouched until the frame is read.
     const QByteArray body = QByteArray::fromRawData(buffer_.constData() + consumed_ + FrameHeaderSize, length);
-    const Result result = read(body, out);
+    const Result result = read(body, out, message);
     consumed_ += FrameHeaderSize + length;
     compact();
     return result;
 }
 
-FrameCodec::Result FrameCodec::read(const QByteArray& body, QCborValue& out)
+FrameCodec::Result FrameCodec::read(const QByteArray& body, QCborValue& out, std::optional<Message>* message)
 {
     out = QCborValue();
+    problem_.clear();
+    if (message && (*message = MessageReader::read(body)))
+        return Result::Frame;
     problem_ = FrameLimits::violation(body);
     if (!problem_.isEmpty())
         return Result::OverLimit;

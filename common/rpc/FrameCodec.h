@@ -4,7 +4,11 @@
 #include <QCborValue>
 #include <QString>
 
+#include <optional>
+
 namespace ov::rpc {
+
+struct Message;
 
 // Cuts a byte stream into frames (4-byte big-endian length, then one CBOR item)
 // and builds frames from values, within the limits of Protocol.h.
@@ -23,6 +27,10 @@ public:
 
     void append(QByteArrayView bytes) { buffer_.append(bytes); }
     Result next(QCborValue& out);
+    // The same, but a frame that holds a message in the form that peers write
+    // is read straight into `message` (and `out` stays undefined); any other
+    // frame comes as a value in `out`, `message` empty, for Message::fromCbor.
+    Result next(QCborValue& out, std::optional<Message>& message);
     qsizetype buffered() const { return buffer_.size() - consumed_; }
     // Which limit the last OverLimit frame passed.
     const QString& problem() const { return problem_; }
@@ -30,7 +38,8 @@ public:
 private:
     void compact();
 
-    Result read(const QByteArray& body, QCborValue& out);
+    Result read(const QByteArray& body, QCborValue& out, std::optional<Message>* message);
+    Result readNext(QCborValue& out, std::optional<Message>* message);
 
     QByteArray buffer_;
     qsizetype consumed_ = 0;

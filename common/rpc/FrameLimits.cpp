@@ -6,10 +6,122 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 
+#include <array>
 #include <vector>
 
 namespace ov::rpc {
 namespace {
+
+// A quick pass over the raw bytes, for the definite-length forms that our own
+// encoder writes: true when the body certainly stays within the limits.
+// Anything it does not follow (indefinite lengths, tags, byte strings, rare
+// simple values, bytes cut short or left over) and any limit reached leave the
+// verdict, and its words, to the walk below. For the bytes it accepts it
+// counts exactly as that walk does, so "within" here is "within" there.
+class ByteScan {
+public:
+    explicit ByteScan(const QByteArray& body)
+        : at_(reinterpret_cast<const uchar*>(body.constData())), end_(at_ + body.size())
+    {
+    }
+
+    bool certainlyWithin()
+    {
+        if (!item())
+            return false;
+        while (depth_ > 0) {
+            if (remaining_[depth_ - 1] == 0) {
+                --depth_;
+                continue;
+            }
+            --remaining_[depth_ - 1];
+            if (!item())
+                return false;
+        }
+        return at_ == end_;
+    }
+
+private:
+    bool item()
+    {
+        if (++items_ > MaxItemsPerFrame || at_ == end_)
+            return false;
+        const uchar* const start = at_;
+        const int major = *at_ >> 5;
+        const int info = *at_ & 0x1f;
+        ++at_;
+        if (major == 7)
+            return simple(info);
+        quint64 argument = 0;
+        if (!readArgument(info, argument))
+            return false;
+        switch (major) {
+        case 0: // unsigned and negative integers
+        case 1: return true;
+        case 3: return text(argument, start);
+        case 4: return open(argument);
+        case 5: return argument <= static_cast<quint64>(MaxItemsPerArray / 2) && open(2 * argument);
+        default: return false; // byte strings and tags
+        }
+    }
+
+    bool readArgument(int info, quint64& argument)
+    {
+        if (info < 24) {
+            argument = static_cast<quint64>(info);
+            return true;
+        }
+        if (info > 27)
+            return false; // reserved, or an indefinite length
+        const qsizetype size = qsizetype(1) << (info - 24);
+        if (end_ - at_ < size)
+            return false;
+        argument = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            argument = (argument << 8) | *at_++;
+        return true;
+    }
+
+    // false, true, null, undefined and the three floats.
+    bool simple(int info)
+    {
+        static constexpr std::array<qsizetype, 4> floatSizes = {0, 2, 4, 8};
+        if (info >= 20 && info <= 23)
+            return true;
+        if (info < 25 || info > 27)
+            return false;
+        const qsizetype size = floatSizes[static_cast<std::size_t>(info - 24)];
+        if (end_ - at_ < size)
+            return false;
+        at_ += size;
+        return true;
+    }
+
+    bool text(quint64 length, const uchar* start)
+    {
+        if (length > static_cast<quint64>(MaxTextBytesPerFrame - textBytes_)
+            || length > static_cast<quint64>(end_ - at_))
+            return false;
+        at_ += length;
+        textBytes_ += at_ - start;
+        return textBytes_ <= MaxTextBytesPerFrame;
+    }
+
+    bool open(quint64 items)
+    {
+        if (items > static_cast<quint64>(MaxItemsPerArray) || depth_ >= MaxNestingDepth)
+            return false;
+        remaining_[static_cast<std::size_t>(depth_++)] = items;
+        return true;
+    }
+
+    const uchar* at_;
+    const uchar* const end_;
+    std::array<quint64, MaxNestingDepth> remaining_{}; // items still to come in each open container
+    int depth_ = 0;
+    qint64 items_ = 0;
+    qint64 textBytes_ = 0;
+};
 
 class LimitWalk {
 public:
@@ -165,8 +277,15 @@ bool FrameLimits::certainlyWithinMap(qint64 pairs, std::initializer_list<QCborVa
     return encodedSize <= MaxTextBytesPerFrame && TreeCount().withinMap(pairs, containers);
 }
 
+bool FrameLimits::certainlyWithin(const QByteArray& body)
+{
+    return ByteScan(body).certainlyWithin();
+}
+
 QString FrameLimits::violation(const QByteArray& body)
 {
+    if (certainlyWithin(body))
+        return {};
     return LimitWalk(body).run();
 }
 

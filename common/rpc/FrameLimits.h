@@ -18,6 +18,9 @@ public:
     // valid CBOR, which the caller finds out when it reads it); otherwise what
     // it exceeds.
     static QString violation(const QByteArray& body);
+    // True when a quick pass over the bytes settles that the body is one CBOR
+    // item in definite-length forms within the limits; false leaves it to violation().
+    static bool certainlyWithin(const QByteArray& body);
 
     // True when a value that we encode ourselves into `encodedSize` bytes is
     // certainly within the limits, found from the value without reading its

@@ -2,6 +2,7 @@
 
 #include "common/rpc/CborBytes.h"
 #include "common/rpc/FrameLimits.h"
+#include "common/rpc/MessageFields.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
@@ -10,29 +11,32 @@
 namespace ov::rpc {
 namespace {
 
+using Field = MessageFields::Field;
+
 constexpr unsigned AllCallKinds = 15;
+constexpr qsizetype SmallFrameBytes = 256;
 
 bool validKind(qint64 kind)
 {
     return kind > 0 && kind <= AllCallKinds;
 }
 
-bool hasInteger(const QCborMap& map, QLatin1StringView key)
+bool hasInteger(const MessageFields& map, Field field)
 {
-    return map.value(key).isInteger();
+    return map.value(field).isInteger();
 }
 
 // Which fields each op must carry, beyond "op".
-bool wellFormed(const Message& m, const QCborMap& map)
+bool wellFormed(const Message& m, const MessageFields& map)
 {
-    const bool withId = hasInteger(map, Key::Id);
-    const bool withHandle = hasInteger(map, Key::Handle);
-    const bool withCall = map.value(Key::Member).isString() && validKind(map.value(Key::Kind).toInteger(-1))
-        && map.value(Key::Args).isArray();
+    const bool withId = hasInteger(map, Field::Id);
+    const bool withHandle = hasInteger(map, Field::Handle);
+    const bool withCall = map.isText(Field::Member) && validKind(map.value(Field::Kind).toInteger(-1))
+        && map.value(Field::Args).isArray();
     if (m.op == Op::Access)
-        return withId && map.value(Key::AccessCode).isString();
+        return withId && map.isText(Field::AccessCode);
     if (m.op == Op::Create)
-        return withId && map.value(Key::ProgId).isString();
+        return withId && map.isText(Field::ProgId);
     if (m.op == Op::Call)
         return withId && withHandle && withCall;
     if (m.op == Op::Members)
@@ -40,11 +44,11 @@ bool wellFormed(const Message& m, const QCborMap& map)
     if (m.op == Op::Notify)
         return withHandle && withCall;
     if (m.op == Op::Release)
-        return withHandle && hasInteger(map, Key::Count);
+        return withHandle && hasInteger(map, Field::Count);
     if (m.op == Op::Result)
-        return withId && map.contains(Key::Value) && map.value(Key::Args).isArray();
+        return withId && map.contains(Field::Value) && map.value(Field::Args).isArray();
     if (m.op == Op::Error)
-        return withId && hasInteger(map, Key::Code);
+        return withId && hasInteger(map, Field::Code);
     return false;
 }
 
@@ -193,6 +197,7 @@ QByteArray Message::toFrame() const
     CountSink count;
     writeFields(count);
     QByteArray frame(FrameHeaderSize, Qt::Uninitialized);
+    frame.reserve(SmallFrameBytes); // a small call or answer is written without growing
     BytesSink sink{CborBytes(frame)};
     sink.out.mapHead(count.pairs);
     writeFields(sink);
@@ -212,24 +217,28 @@ std::optional<Message> Message::fromCbor(const QCborValue& value, QString* probl
         *problem = QStringLiteral("A message must be a map");
         return std::nullopt;
     }
-    const QCborMap map = value.toMap();
+    return fromFields(MessageFields::fromMap(value.toMap()), problem);
+}
+
+std::optional<Message> Message::fromFields(const MessageFields& map, QString* problem)
+{
     Message m;
-    m.op = map.value(Key::Op).toString();
+    m.op = map.text(Field::Op);
     if (!wellFormed(m, map)) {
         *problem = QStringLiteral("Malformed or unknown message \"%1\"").arg(m.op);
         return std::nullopt;
     }
-    m.id = map.value(Key::Id).toInteger();
-    m.handle = map.value(Key::Handle).toInteger();
-    m.count = map.value(Key::Count).toInteger();
-    m.accessCode = map.value(Key::AccessCode).toString();
-    m.progId = map.value(Key::ProgId).toString();
-    m.member = map.value(Key::Member).toString();
-    m.kind = static_cast<CallKind>(map.value(Key::Kind).toInteger(static_cast<qint64>(CallKind::Method)));
-    m.value = map.value(Key::Value);
-    m.args = map.value(Key::Args).toArray();
-    m.error = DispatchError{static_cast<int>(map.value(Key::Code).toInteger()), map.value(Key::Source).toString(),
-                            map.value(Key::Description).toString()};
+    m.id = map.value(Field::Id).toInteger();
+    m.handle = map.value(Field::Handle).toInteger();
+    m.count = map.value(Field::Count).toInteger();
+    m.accessCode = map.text(Field::AccessCode);
+    m.progId = map.text(Field::ProgId);
+    m.member = map.text(Field::Member);
+    m.kind = static_cast<CallKind>(map.value(Field::Kind).toInteger(static_cast<qint64>(CallKind::Method)));
+    m.value = map.value(Field::Value);
+    m.args = map.value(Field::Args).toArray();
+    m.error = DispatchError{static_cast<int>(map.value(Field::Code).toInteger()), map.text(Field::Source),
+                            map.text(Field::Description)};
     return m;
 }
 

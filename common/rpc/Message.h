@@ -10,6 +10,8 @@
 
 namespace ov::rpc {
 
+class MessageFields;
+
 // One protocol message (see Protocol.h); fields that an op does not use stay default.
 struct Message {
     QString op;
@@ -40,6 +42,8 @@ struct Message {
     QByteArray toFrame() const;
     // nullopt when the value is not a well-formed message; `problem` says why.
     static std::optional<Message> fromCbor(const QCborValue& value, QString* problem);
+    // The same from fields already taken out of the map.
+    static std::optional<Message> fromFields(const MessageFields& fields, QString* problem);
 
 private:
     template <class Sink>

@@ -162,10 +162,12 @@ ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)
 
 void ObjectClient::readIncoming()
 {
-    frames_.append(socket_->readAll());
+    if (socket_->bytesAvailable() > 0)
+        frames_.append(socket_->readAll());
     QCborValue frame;
+    std::optional<Message> message;
     while (true) {
-        const FrameCodec::Result result = frames_.next(frame);
+        const FrameCodec::Result result = frames_.next(frame, message);
         if (result == FrameCodec::Result::NeedMore)
             return;
         if (result != FrameCodec::Result::Frame) {
@@ -173,7 +175,9 @@ void ObjectClient::readIncoming()
             return;
         }
         QString problem;
-        if (const std::optional<Message> message = Message::fromCbor(frame, &problem))
+        if (!message)
+            message = Message::fromCbor(frame, &problem);
+        if (message)
             route(*message);
     }
 }

@@ -42,15 +42,16 @@ void ServerConnection::readIncoming(QByteArrayView bytes)
 {
     frames_.append(bytes);
     QCborValue frame;
+    std::optional<Message> message;
     while (!closed_) {
-        switch (frames_.next(frame)) {
+        switch (frames_.next(frame, message)) {
         case FrameCodec::Result::NeedMore:
             return;
         case FrameCodec::Result::Frame:
             if (admitted_)
-                handleFrame(frame);
+                handleFrame(frame, std::move(message));
             else
-                handleAccess(frame);
+                handleAccess(frame, std::move(message));
             break;
         case FrameCodec::Result::BadCbor:
             if (!admitted_)
@@ -66,10 +67,11 @@ void ServerConnection::readIncoming(QByteArrayView bytes)
     }
 }
 
-void ServerConnection::handleFrame(const QCborValue& frame)
+void ServerConnection::handleFrame(const QCborValue& frame, std::optional<Message> message)
 {
     QString problem;
-    const std::optional<Message> message = Message::fromCbor(frame, &problem);
+    if (!message)
+        message = Message::fromCbor(frame, &problem);
     if (!message)
         return replyError(frame.toMap().value(Key::Id).toInteger(), Errors::Malformed, problem);
     if (message->op == Op::Create)
@@ -83,11 +85,12 @@ void ServerConnection::handleFrame(const QCborValue& frame)
     replyError(message->id, Errors::Malformed, QStringLiteral("A client cannot send \"%1\"").arg(message->op));
 }
 
-void ServerConnection::handleAccess(const QCborValue& frame)
+void ServerConnection::handleAccess(const QCborValue& frame, std::optional<Message> message)
 {
     QString problem;
-    const std::optional<Message> message = Message::fromCbor(frame, &problem);
-    const qint64 id = frame.toMap().value(Key::Id).toInteger();
+    if (!message)
+        message = Message::fromCbor(frame, &problem);
+    const qint64 id = message ? message->id : frame.toMap().value(Key::Id).toInteger();
     if (!message || message->op != Op::Access || !admits_(message->accessCode))
         return refuseAccess(id);
     admitted_ = true;

@@ -36,8 +36,9 @@ signals:
 
 private:
     void readIncoming(QByteArrayView bytes);
-    void handleFrame(const QCborValue& frame);
-    void handleAccess(const QCborValue& frame);
+    // `message` is the frame read straight as a message, when it could be.
+    void handleFrame(const QCborValue& frame, std::optional<Message> message);
+    void handleAccess(const QCborValue& frame, std::optional<Message> message);
     void refuseAccess(qint64 id);
     void refuseOverLimit();
     void handleCreate(const Message& request);

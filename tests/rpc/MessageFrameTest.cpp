@@ -1,6 +1,7 @@
 #include "common/rpc/FrameCodec.h"
 #include "common/rpc/Message.h"
 #include "common/rpc/Protocol.h"
+#include "tests/rpc/RpcTestSupport.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -14,34 +15,6 @@ namespace ov::test {
 namespace {
 
 using rpc::Message;
-
-// Every kind of value a message can carry, at the edges of each CBOR form.
-QCborArray everyKindOfValue()
-{
-    QCborArray values;
-    for (qint64 n : {0LL, 23LL, 24LL, 255LL, 256LL, 65535LL, 65536LL, 4294967295LL, 4294967296LL, -1LL, -24LL, -25LL,
-                     -256LL, -257LL, -65537LL, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()})
-        values.append(QCborArray{rpc::Kind::Currency, n});
-    for (double d : {0.0, -0.0, 1.5, 45000.25, 1e300, std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()})
-        values.append(QCborArray{rpc::Kind::Double, d});
-    for (const QString& s : {QString(), QStringLiteral("PC07"), QStringLiteral("Grüße, 東京 \U0001F600"),
-                             QString(QChar(0xD800)) + QStringLiteral("lone"), QString(70000, QLatin1Char('x'))})
-        values.append(QCborArray{rpc::Kind::String, s});
-    values.append(QCborArray{rpc::Kind::Boolean, true});
-    values.append(QCborArray{rpc::Kind::Boolean, false});
-    values.append(QCborArray{rpc::Kind::Object, QCborValue(nullptr)});
-    values.append(QCborArray{rpc::Kind::Object, QCborMap{{QStringLiteral("owner"), QStringLiteral("client")},
-                                                          {QStringLiteral("handle"), 300}}});
-    values.append(QCborArray{rpc::Kind::Array, QCborArray{QCborArray{0, 12}, QCborArray{0, 3}},
-                             QCborArray{QCborArray{rpc::Kind::Empty}}});
-    // Values no side sends, which must still be written as the value writes them.
-    values.append(QCborValue(QCborValue::Undefined));
-    values.append(QCborValue(QByteArray("\x01\x02", 2)));
-    values.append(QCborValue(QCborTag(1), 5));
-    values.append(QCborValue(QCborSimpleType(99)));
-    return values;
-}
 
 TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
 {

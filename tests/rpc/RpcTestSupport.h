@@ -5,6 +5,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/RawPeer.h"
 
+#include <QCborArray>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +44,10 @@ public:
     QString csName;
     std::vector<Variant> ticks;
 };
+
+// Every kind of value a message can carry, at the edges of each CBOR form,
+// and a few that no side sends.
+QCborArray everyKindOfValue();
 
 // The access code of the peer server.
 QString peerCode();
