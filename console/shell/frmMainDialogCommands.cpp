@@ -9,8 +9,8 @@
 #include "console/dialogs/frmWsStatusOptions.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
+#include "console/shell/MainWindowDialogHost.h"
 #include "console/shell/StatusListView.h"
-#include "console/shell/frmMainLinks.h"
 
 #include <array>
 
@@ -55,13 +55,6 @@ const StatusFieldSetting* fieldSetting(const char* id)
 
 } // namespace
 
-frmMainLinks& frmMain::dialogLinks()
-{
-    if (!dialogLinks_)
-        dialogLinks_ = std::make_shared<frmMainLinks>(*this);
-    return *dialogLinks_;
-}
-
 void frmMain::connectDialogCommands()
 {
     const auto on = [this](const char* item, void (frmMain::*handler)()) {
@@ -100,7 +93,7 @@ void frmMain::tbToolBar_ButtonClick(const QString& key)
 void frmMain::mnuWorkstationSendMessage_Click()
 {
     ConsoleWindows::sendHtmlMessage().ShowForm(QStringLiteral("cmdShowDialog"));
-    emit lvWsStatus()->rowClicked(dialogLinks().workstationList().currentKey());
+    emit lvWsStatus()->rowClicked(ConsoleWindows::dialogHost().workstationList().currentKey());
 }
 
 void frmMain::mnuWorkstationEditBill_Click()
@@ -117,7 +110,7 @@ void frmMain::mnuWorkstationService_Click()
     if (!key.isEmpty()) {
         bill = currentBillNumber(key);
         if (const StatusFieldSetting* field = fieldSetting("displaycustomerfield"))
-            customer = dialogLinks().workstationList().cellText(key, field->Position).value_or(QString());
+            customer = ConsoleWindows::dialogHost().workstationList().cellText(key, field->Position).value_or(QString());
     }
     ConsoleWindows::services().ShowForm(QStringLiteral("cmdService"), bill, key, QString(), 0, customer);
 }
@@ -137,7 +130,7 @@ void frmMain::mnuWorkstationOpenApps_Click()
 
 QString frmMain::selectedCurrentKey()
 {
-    const WorkstationList& list = dialogLinks().workstationList();
+    const WorkstationList& list = ConsoleWindows::dialogHost().workstationList();
     const QString key = list.currentKey();
     return !key.isEmpty() && list.isSelected(key) ? key : QString();
 }
@@ -147,7 +140,7 @@ std::int32_t frmMain::currentBillNumber(const QString& key)
     const StatusFieldSetting* field = fieldSetting("displaybillidfield");
     if (!field)
         return 0;
-    const WorkstationList& list = dialogLinks().workstationList();
+    const WorkstationList& list = ConsoleWindows::dialogHost().workstationList();
     const std::optional<QString> cell = list.cellText(key, field->Position);
     return cell ? toLong(Variant(*cell)).value_or(0) : 0;
 }

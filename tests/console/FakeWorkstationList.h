@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/dialogs/MainWindowLinks.h"
 #include "console/status/WorkstationList.h"
 
 #include <QHash>
@@ -59,19 +58,6 @@ private:
                 return &row;
         return nullptr;
     }
-};
-
-// The main window as a desk dialog sees it, counting what the dialogs ask of it.
-class RecordingLinks : public console::MainWindowLinks {
-public:
-    QByteArray operatorAuthorization() const override { return QByteArrayLiteral("Basic b3A6cHc="); }
-    const console::WorkstationList& workstationList() const override { return list; }
-    void reloadMainPaneIfVisible() override { ++paneReloads; }
-    void RefreshBills() override { ++billRefreshes; }
-
-    FakeWorkstationList list;
-    int paneReloads = 0;
-    int billRefreshes = 0;
 };
 
 } // namespace ov::test
