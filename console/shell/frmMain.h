@@ -344,10 +344,6 @@ private:
     void mnuWorkstationEditBill_Click();
     void mnuWorkstationService_Click();
     void mnuWorkstationOpenApps_Click();
-    // The current row's key when that row is selected, else empty.
-    QString selectedCurrentKey();
-    // The bill number in the current row's bill cell; 0 when the text is no number.
-    std::int32_t currentBillNumber(const QString& key);
 
     // Customer commands of the main pane and the Customers menu (frmMainCustomerCommands.cpp).
 public:
