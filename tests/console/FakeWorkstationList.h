@@ -50,6 +50,13 @@ public:
         return widths.value(columnKey);
     }
 
+    // Selects exactly the rows with these keys, as the operator leaves the list.
+    void select(const QStringList& keys)
+    {
+        for (Row& row : rows)
+            row.selected = keys.contains(row.key);
+    }
+
 private:
     const Row* find(const QString& key) const
     {
