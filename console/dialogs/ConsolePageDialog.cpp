@@ -4,8 +4,8 @@
 
 namespace ov::console {
 
-ConsolePageDialog::ConsolePageDialog(PageDialogStyle style, MainWindowLinks* links, QWidget* owner)
-    : PageDialog(std::move(style), owner), links_(links)
+ConsolePageDialog::ConsolePageDialog(PageDialogStyle style, DialogHost& host, QWidget* owner)
+    : PageDialog(std::move(style), owner), host_(host)
 {
 }
 
@@ -18,16 +18,15 @@ PageAddress ConsolePageDialog::consolePage(const QString& path)
 void ConsolePageDialog::openModeless(const PageAddress& address, bool withOperatorHeader)
 {
     PageOpenOptions options;
-    if (withOperatorHeader && links_)
-        options.authorization = links_->operatorAuthorization();
+    if (withOperatorHeader)
+        options.authorization = host_.operatorAuthorization();
     openPage(address, options, Modality::Modeless);
 }
 
 void ConsolePageDialog::hideAndReloadMainPane()
 {
     hideWindow();
-    if (links_)
-        links_->reloadMainPaneIfVisible();
+    reloadMainPaneWhenVisible(host_);
 }
 
 const ovWebBrowser& ConsolePageDialog::data()

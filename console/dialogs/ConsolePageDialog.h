@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/dialogs/MainWindowLinks.h"
+#include "console/dialogs/DialogHost.h"
 #include "console/dialogs/PageDialog.h"
 
 namespace ov::console {
@@ -11,12 +11,10 @@ namespace ov::console {
 class ConsolePageDialog : public PageDialog {
     Q_OBJECT
 public:
-    ConsolePageDialog(PageDialogStyle style, MainWindowLinks* links, QWidget* owner = nullptr);
-
-    void setLinks(MainWindowLinks* links) { links_ = links; }
+    ConsolePageDialog(PageDialogStyle style, DialogHost& host, QWidget* owner = nullptr);
 
 protected:
-    MainWindowLinks* links() const { return links_; }
+    DialogHost& host() const { return host_; }
     // A page of the server's console folder; the path may carry a query of its own.
     PageAddress consolePage(const QString& path);
     // Opens the page without navigation flags and shows the window modelessly.
@@ -27,7 +25,7 @@ protected:
     const ovWebBrowser& data();
 
 private:
-    MainWindowLinks* links_ = nullptr;
+    DialogHost& host_;
 };
 
 } // namespace ov::console

@@ -7,8 +7,11 @@
 
 namespace ov::console {
 
-// What the page dialogs ask of the main window: its print routines, its panes
-// and the operator's header. The main window answers; tests hand a fake.
+class WorkstationList;
+
+// What the page dialogs ask of the main window: its print routines, its panes,
+// the workstation list and the operator's header. The main window answers
+// through MainWindowDialogHost; tests hand a recording fake.
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -28,7 +31,9 @@ public:
     // The customer accounts list into the right-hand pane, whatever it showed.
     virtual void showCustomerAccounts() = 0;
 
-    // The operator's "Authorization" value for the requests that carry it.
+    // The workstation status list.
+    virtual const WorkstationList& workstationList() const = 0;
+    // The operator's "Authorization" value for the requests that carry it, built anew for each request.
     virtual QByteArray operatorAuthorization() const = 0;
 };
 
@@ -36,8 +41,8 @@ public:
 
 namespace ov::console {
 
-// "cmdClose" of the logon, selection and redemption dialogs: the right-hand
-// pane shows its page again when it is in view.
+// "cmdClose" of the logon, selection, redemption and desk dialogs: the
+// right-hand pane shows its page again when it is in view.
 inline void reloadMainPaneWhenVisible(DialogHost& host)
 {
     if (host.mainPaneVisible())

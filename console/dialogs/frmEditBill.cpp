@@ -15,16 +15,13 @@ PageDialogStyle frmEditBill::editBillStyle()
     return style;
 }
 
-frmEditBill::frmEditBill(MainWindowLinks* mainLinks, QWidget* owner) : ConsolePageDialog(editBillStyle(), mainLinks, owner)
+frmEditBill::frmEditBill(DialogHost& host, QWidget* owner) : ConsolePageDialog(editBillStyle(), host, owner)
 {
     knowCommand(QStringLiteral("EditService"), [this] { openServiceDialog(true); });
     knowCommand(QStringLiteral("AddService"), [this] { openServiceDialog(false); });
     knowCommand(QStringLiteral("cmdCancel"), [this] { hideWindow(); });
     knowCommand(QStringLiteral("cmdClose"), [this] { hideWindow(); });
-    knowCommand(QStringLiteral("cmdSuccess"), [this] {
-        if (links())
-            links()->RefreshBills();
-    });
+    knowCommand(QStringLiteral("cmdSuccess"), [this] { this->host().RefreshBills(); });
 }
 
 void frmEditBill::ShowForm(const QString& pID, std::int32_t billID)

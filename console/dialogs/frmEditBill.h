@@ -15,7 +15,7 @@ class frmServices;
 class frmEditBill : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmEditBill(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmEditBill(DialogHost& host, QWidget* owner = nullptr);
 
     // "cmdEditBill" opens the bill's page; "cmdCancel" hides the window,
     // "cmdClose" also reloads the right-hand pane.

@@ -13,7 +13,7 @@ PageDialogStyle frmOpenApps::openAppsStyle()
     return style;
 }
 
-frmOpenApps::frmOpenApps(MainWindowLinks* mainLinks, QWidget* owner) : ConsolePageDialog(openAppsStyle(), mainLinks, owner)
+frmOpenApps::frmOpenApps(DialogHost& host, QWidget* owner) : ConsolePageDialog(openAppsStyle(), host, owner)
 {
     for (const char* command : {"cmdCancel", "cmdClose", "cmdSuccess"})
         knowCommand(QString::fromLatin1(command), [this] { hideWindow(); });

@@ -8,7 +8,7 @@ namespace ov::console {
 class frmOpenApps : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmOpenApps(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmOpenApps(DialogHost& host, QWidget* owner = nullptr);
 
     // "ShowApp" opens the workstation's page, the previous page staying until
     // it arrives; "cmdCancel" hides the window, "cmdClose" also reloads the right-hand pane.

@@ -14,8 +14,8 @@ PageDialogStyle frmOrderedServices::ordersStyle()
     return style;
 }
 
-frmOrderedServices::frmOrderedServices(MainWindowLinks* mainLinks, QWidget* owner)
-    : ConsolePageDialog(ordersStyle(), mainLinks, owner)
+frmOrderedServices::frmOrderedServices(DialogHost& host, QWidget* owner)
+    : ConsolePageDialog(ordersStyle(), host, owner)
 {
     knowCommand(QStringLiteral("cmdCancel"), [this] { hideWindow(); });
     knowCommand(QStringLiteral("cmdClose"), [this] { hideWindow(); });

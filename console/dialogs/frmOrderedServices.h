@@ -11,7 +11,7 @@ namespace ov::console {
 class frmOrderedServices : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmOrderedServices(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmOrderedServices(DialogHost& host, QWidget* owner = nullptr);
 
     // "cmdView" opens the whole list again; "cmdCancel" hides the window,
     // "cmdClose" also reloads the right-hand pane. billID is not used.

@@ -17,8 +17,8 @@ PageDialogStyle frmSendHtmlMessage::sendMessageStyle()
     return style;
 }
 
-frmSendHtmlMessage::frmSendHtmlMessage(MainWindowLinks* mainLinks, QWidget* owner)
-    : ConsolePageDialog(sendMessageStyle(), mainLinks, owner)
+frmSendHtmlMessage::frmSendHtmlMessage(DialogHost& host, QWidget* owner)
+    : ConsolePageDialog(sendMessageStyle(), host, owner)
 {
     const auto close = [this] { ShowForm(QStringLiteral("cmdCancel")); };
     knowCommand(QStringLiteral("cmdCancel"), close);
@@ -28,8 +28,7 @@ frmSendHtmlMessage::frmSendHtmlMessage(MainWindowLinks* mainLinks, QWidget* owne
 void frmSendHtmlMessage::ShowForm(const QString& pID)
 {
     if (pID == QLatin1String("cmdShowDialog")) {
-        if (links())
-            openModeless(messagePage(links()->workstationList()), false);
+        openModeless(messagePage(host().workstationList()), false);
     } else if (pID == QLatin1String("cmdCancel") || pID == QLatin1String("cmdClose")) {
         hideWindow();
     }

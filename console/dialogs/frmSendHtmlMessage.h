@@ -11,7 +11,7 @@ class WorkstationList;
 class frmSendHtmlMessage : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmSendHtmlMessage(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmSendHtmlMessage(DialogHost& host, QWidget* owner = nullptr);
 
     // "cmdShowDialog" opens the page for the selection read now; "cmdCancel"
     // and "cmdClose" hide the window.

@@ -15,7 +15,7 @@ PageDialogStyle frmServices::servicesStyle()
     return style;
 }
 
-frmServices::frmServices(MainWindowLinks* mainLinks, QWidget* owner) : ConsolePageDialog(servicesStyle(), mainLinks, owner)
+frmServices::frmServices(DialogHost& host, QWidget* owner) : ConsolePageDialog(servicesStyle(), host, owner)
 {
     knowCommand(QStringLiteral("cmdSuccess"), [this] { succeeded(); });
     knowCommand(QStringLiteral("cmdCancel"), [this] { hideWindow(); });
@@ -56,8 +56,7 @@ void frmServices::succeeded()
     frmEditBill* editBill = editBill_ ? editBill_() : nullptr;
     if (editBill && editBill->isShown())
         editBill->showBillPlainly(data().billID);
-    if (links())
-        links()->RefreshBills();
+    host().RefreshBills();
     hideWindow();
 }
 

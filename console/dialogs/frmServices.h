@@ -14,7 +14,7 @@ class frmEditBill;
 class frmServices : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmServices(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmServices(DialogHost& host, QWidget* owner = nullptr);
 
     // "cmdService" opens the page to add a line, "cmdEditService" to change the
     // line bdID; "cmdCancel" hides the window, "cmdClose" also reloads the right-hand pane.

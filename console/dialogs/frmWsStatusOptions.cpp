@@ -51,8 +51,8 @@ PageDialogStyle frmWsStatusOptions::optionsStyle()
     return style;
 }
 
-frmWsStatusOptions::frmWsStatusOptions(MainWindowLinks* mainLinks, QWidget* owner)
-    : ConsolePageDialog(optionsStyle(), mainLinks, owner)
+frmWsStatusOptions::frmWsStatusOptions(DialogHost& host, QWidget* owner)
+    : ConsolePageDialog(optionsStyle(), host, owner)
 {
     for (const char* command : {"cmdCancel", "cmdClose", "cmdSuccess"})
         knowCommand(QString::fromLatin1(command), [this] { hideWindow(); });
@@ -68,7 +68,7 @@ void frmWsStatusOptions::ShowForm(const QString& pID, std::int32_t)
 
 QString frmWsStatusOptions::ColumnWidthsQuery() const
 {
-    return links() ? columnWidthsQuery(links()->workstationList()) : QStringLiteral("?");
+    return columnWidthsQuery(host().workstationList());
 }
 
 QString frmWsStatusOptions::columnWidthsQuery(const WorkstationList& list)

@@ -13,7 +13,7 @@ class WorkstationList;
 class frmWsStatusOptions : public ConsolePageDialog {
     Q_OBJECT
 public:
-    explicit frmWsStatusOptions(MainWindowLinks* links = nullptr, QWidget* owner = nullptr);
+    explicit frmWsStatusOptions(DialogHost& host, QWidget* owner = nullptr);
 
     // "cmdShowOptions" opens the page with the widths of this moment;
     // "cmdCancel" and "cmdClose" hide the window. billID is not used.

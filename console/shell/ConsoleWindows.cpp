@@ -23,7 +23,6 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
-#include "console/shell/frmMainLinks.h"
 
 #include <QPointer>
 
@@ -163,13 +162,13 @@ frmNewShift& ConsoleWindows::newShift()
         [](frmNewShift& dialog) { closePageDialog(dialog); });
 }
 
-// The dialogs that open one another are linked once, when each is made.
-DialogHost& ConsoleWindows::dialogHost()
+MainWindowDialogHost& ConsoleWindows::dialogHost()
 {
     static MainWindowDialogHost host([] { return existingMain(); });
     return host;
 }
 
+// The dialogs that open one another are linked once, when each is made.
 frmPayment& ConsoleWindows::payment()
 {
     const bool fresh = !windows().payment;
@@ -243,7 +242,7 @@ Dialog& deskDialog(std::unique_ptr<Dialog>& slot, std::function<void(Dialog&)> j
     return made<Dialog>(
         slot,
         [join] {
-            auto dialog = std::make_unique<Dialog>(&ConsoleWindows::main().dialogLinks());
+            auto dialog = std::make_unique<Dialog>(ConsoleWindows::dialogHost());
             dialog->setMessageBox(&ConsoleWindows::messageBox());
             if (join)
                 join(*dialog);
@@ -299,6 +298,7 @@ void ConsoleWindows::destroyAll()
 {
     ConsoleWindowSet& w = windows();
     w.unloaders.clear();
+    dialogHost().setWorkstationList(nullptr);
     // The dialogs the main window owns go before it.
     w.payment.reset();
     w.credit.reset();

@@ -2,7 +2,7 @@
 
 namespace ov::console {
 
-class DialogHost;
+class MainWindowDialogHost;
 class frmCredit;
 class frmCustomer;
 class frmCustomerID;
@@ -38,8 +38,9 @@ public:
     static frmNewShift& newShift();
     static frmMessageBox& messageBox();
 
-    // The money, logon, customer account and redemption dialogs, and what they ask of the main window.
-    static DialogHost& dialogHost();
+    // What the page dialogs ask of the main window.
+    static MainWindowDialogHost& dialogHost();
+    // The money, logon, customer account and redemption dialogs.
     static frmPayment& payment();
     static frmCredit& credit();
     static frmOptions& options();

@@ -1,9 +1,23 @@
 #include "console/shell/MainWindowDialogHost.h"
 
 #include "console/shell/OperatorAuthorization.h"
+#include "console/shell/StatusListView.h"
 #include "console/shell/frmMain.h"
 
 namespace ov::console {
+namespace {
+
+// The list the dialogs read while there is no main window: no rows, no columns.
+class NoWorkstations : public WorkstationList {
+public:
+    QStringList keysInListOrder() const override { return {}; }
+    bool isSelected(const QString&) const override { return false; }
+    QString currentKey() const override { return {}; }
+    std::optional<QString> cellText(const QString&, int) const override { return std::nullopt; }
+    std::optional<float> columnWidthTwips(const QString&) const override { return std::nullopt; }
+};
+
+} // namespace
 
 void MainWindowDialogHost::PrintBill(std::int32_t billId, double amount, const QString& customer)
 {
@@ -25,10 +39,11 @@ void MainWindowDialogHost::RefreshBills()
         main->RefreshBills();
 }
 
+// Visible as the pane's own flag says, whether or not the window is on screen yet.
 bool MainWindowDialogHost::mainPaneVisible() const
 {
     const frmMain* main = main_();
-    return main && main->ovBrowser()->isVisible();
+    return main && main->ovBrowser() && main->ovBrowser()->isVisibleTo(main);
 }
 
 void MainWindowDialogHost::reloadMainPane()
@@ -47,6 +62,17 @@ void MainWindowDialogHost::showCustomerAccounts()
 {
     if (frmMain* main = main_())
         main->showCustomerAccounts();
+}
+
+const WorkstationList& MainWindowDialogHost::workstationList() const
+{
+    static const NoWorkstations none;
+    if (list_)
+        return *list_;
+    const frmMain* main = main_();
+    if (main && main->lvWsStatus())
+        return *main->lvWsStatus();
+    return none;
 }
 
 QByteArray MainWindowDialogHost::operatorAuthorization() const

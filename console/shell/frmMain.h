@@ -33,7 +33,6 @@ namespace ov::console {
 
 class SplitterBar;
 class StatusListView;
-class frmMainLinks;
 
 // The operator's main window: navigation tree, the open-bills and tickets
 // panes, the main pane (the workstation list or a server page), toolbar and
@@ -167,8 +166,6 @@ public:
     // indicator and the status columns item (frmMainDialogCommands.cpp).
     // Runs the command of a toolbar button by its key; any other key does nothing.
     void tbToolBar_ButtonClick(const QString& key);
-    // What the desk dialogs ask of this window.
-    frmMainLinks& dialogLinks();
 
     // The stored geometry values in twips, as the window holds them now.
     int leftTwips() const;
@@ -347,11 +344,6 @@ private:
     void mnuWorkstationEditBill_Click();
     void mnuWorkstationService_Click();
     void mnuWorkstationOpenApps_Click();
-    // The current row's key when that row is selected, else empty.
-    QString selectedCurrentKey();
-    // The bill number in the current row's bill cell; 0 when the text is no number.
-    std::int32_t currentBillNumber(const QString& key);
-    std::shared_ptr<frmMainLinks> dialogLinks_; // made on first need
 
     // Customer commands of the main pane and the Customers menu (frmMainCustomerCommands.cpp).
 public:

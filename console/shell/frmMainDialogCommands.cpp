@@ -1,6 +1,5 @@
 #include "console/shell/frmMain.h"
 
-#include "common/automation/Conversions.h"
 #include "console/dialogs/frmEditBill.h"
 #include "console/dialogs/frmOpenApps.h"
 #include "console/dialogs/frmOrderedServices.h"
@@ -9,8 +8,9 @@
 #include "console/dialogs/frmWsStatusOptions.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
+#include "console/shell/CurrentRowCells.h"
+#include "console/shell/MainWindowDialogHost.h"
 #include "console/shell/StatusListView.h"
-#include "console/shell/frmMainLinks.h"
 
 #include <array>
 
@@ -48,19 +48,14 @@ void runMenuCommand(QAction* item)
     emit item->triggered(item->isChecked());
 }
 
-const StatusFieldSetting* fieldSetting(const char* id)
+// The current row's key, bill number and customer when that row is selected; nothing otherwise.
+CurrentRowCells selectedCurrentRow()
 {
-    return gStatusFieldSettings.find(QString::fromLatin1(id));
+    const CurrentRowCells row = CurrentRowCells::of(ConsoleWindows::dialogHost().workstationList(), gStatusFieldSettings);
+    return row.selected ? row : CurrentRowCells();
 }
 
 } // namespace
-
-frmMainLinks& frmMain::dialogLinks()
-{
-    if (!dialogLinks_)
-        dialogLinks_ = std::make_shared<frmMainLinks>(*this);
-    return *dialogLinks_;
-}
 
 void frmMain::connectDialogCommands()
 {
@@ -100,56 +95,31 @@ void frmMain::tbToolBar_ButtonClick(const QString& key)
 void frmMain::mnuWorkstationSendMessage_Click()
 {
     ConsoleWindows::sendHtmlMessage().ShowForm(QStringLiteral("cmdShowDialog"));
-    emit lvWsStatus()->rowClicked(dialogLinks().workstationList().currentKey());
+    emit lvWsStatus()->rowClicked(ConsoleWindows::dialogHost().workstationList().currentKey());
 }
 
 void frmMain::mnuWorkstationEditBill_Click()
 {
-    const QString key = selectedCurrentKey();
-    ConsoleWindows::editBill().ShowForm(QStringLiteral("cmdEditBill"), key.isEmpty() ? 0 : currentBillNumber(key));
+    ConsoleWindows::editBill().ShowForm(QStringLiteral("cmdEditBill"), selectedCurrentRow().billId);
 }
 
 void frmMain::mnuWorkstationService_Click()
 {
-    const QString key = selectedCurrentKey();
-    QString customer;
-    std::int32_t bill = 0;
-    if (!key.isEmpty()) {
-        bill = currentBillNumber(key);
-        if (const StatusFieldSetting* field = fieldSetting("displaycustomerfield"))
-            customer = dialogLinks().workstationList().cellText(key, field->Position).value_or(QString());
-    }
-    ConsoleWindows::services().ShowForm(QStringLiteral("cmdService"), bill, key, QString(), 0, customer);
+    const CurrentRowCells row = selectedCurrentRow();
+    ConsoleWindows::services().ShowForm(QStringLiteral("cmdService"), row.billId, row.key, QString(), 0, row.customer);
 }
 
 // The workstation is asked for a fresh list of its windows; the page shows
 // whatever the server holds when it loads, without waiting for the answer.
 void frmMain::mnuWorkstationOpenApps_Click()
 {
-    const QString key = selectedCurrentKey();
+    const QString key = selectedCurrentRow().key;
     if (!key.isEmpty() && gServerWorkstations) {
         const DispatchResult station = gServerWorkstations->get(QStringLiteral("Item"), {Variant(key)});
         if (station.ok() && station.value().isObject() && station.value().asObject())
             station.value().asObject()->call(QStringLiteral("GetOpenApplications"));
     }
     ConsoleWindows::openApps().ShowForm(QStringLiteral("ShowApp"), key);
-}
-
-QString frmMain::selectedCurrentKey()
-{
-    const WorkstationList& list = dialogLinks().workstationList();
-    const QString key = list.currentKey();
-    return !key.isEmpty() && list.isSelected(key) ? key : QString();
-}
-
-std::int32_t frmMain::currentBillNumber(const QString& key)
-{
-    const StatusFieldSetting* field = fieldSetting("displaybillidfield");
-    if (!field)
-        return 0;
-    const WorkstationList& list = dialogLinks().workstationList();
-    const std::optional<QString> cell = list.cellText(key, field->Position);
-    return cell ? toLong(Variant(*cell)).value_or(0) : 0;
 }
 
 } // namespace ov::console

@@ -1,5 +1,5 @@
+#include "CountingHost.h"
 #include "DialogTestSupport.h"
-#include "FakeWorkstationList.h"
 #include "tests/support/QtPrinting.h"
 
 #include "console/dialogs/frmEditBill.h"
@@ -26,14 +26,14 @@ protected:
     {
         useWebApplication();
         server = new FixturePageServer;
-        links = new RecordingLinks;
+        host = new CountingHost;
         box = new frmMessageBox;
-        services = new frmServices(links);
-        sendMessage = new frmSendHtmlMessage(links);
-        editBill = new frmEditBill(links);
-        orders = new frmOrderedServices(links);
-        columns = new frmWsStatusOptions(links);
-        openApps = new frmOpenApps(links);
+        services = new frmServices(*host);
+        sendMessage = new frmSendHtmlMessage(*host);
+        editBill = new frmEditBill(*host);
+        orders = new frmOrderedServices(*host);
+        columns = new frmWsStatusOptions(*host);
+        openApps = new frmOpenApps(*host);
         services->setEditBillDialog([] { return editBill; });
         editBill->setServiceDialog([]() -> frmServices& { return *services; });
         for (PageDialog* dialog : all())
@@ -55,9 +55,9 @@ protected:
         columns->ShowForm("cmdCancel");
         openApps->ShowForm("cmdCancel");
         server->clearRequests();
-        links->paneReloads = 0;
-        links->billRefreshes = 0;
-        links->list = FakeWorkstationList();
+        host->mainReloads = 0;
+        host->billRefreshes = 0;
+        host->list = FakeWorkstationList();
     }
 
     static void waitForPage(PageDialog* dialog, const QString& path)
@@ -81,7 +81,7 @@ protected:
     static int messageBoxes() { return static_cast<int>(server->requestsFor("/OVM/OVMessageBox.asp").size()); }
 
     static inline FixturePageServer* server = nullptr;
-    static inline RecordingLinks* links = nullptr;
+    static inline CountingHost* host = nullptr;
     static inline frmMessageBox* box = nullptr;
     static inline frmServices* services = nullptr;
     static inline frmSendHtmlMessage* sendMessage = nullptr;
@@ -121,13 +121,13 @@ TEST_F(DeskDialogsTest, EachOpeningSendsItsPageAndQuery)
          "/ovm/OVService.asp", "bID=41&action=editservice&serviceID=S7&wsName=PC02&customer=c9&bdID=12", true},
         {"message to rows 2 and 4 of 5",
          [] {
-             links->list = fiveRowsSecondAndFourthSelected();
+             host->list = fiveRowsSecondAndFourthSelected();
              sendMessage->ShowForm("cmdShowDialog");
          },
          sendMessage, "/ovm/OVSendMessage.asp", "WsNo=2&wsName1=PC%2002&wsName2=PC%2604", false},
         {"message without a selection",
          [] {
-             links->list = FakeWorkstationList();
+             host->list = FakeWorkstationList();
              sendMessage->ShowForm("cmdShowDialog");
          },
          sendMessage,
@@ -137,7 +137,7 @@ TEST_F(DeskDialogsTest, EachOpeningSendsItsPageAndQuery)
         {"orders", [] { orders->ShowForm("cmdView", 5); }, orders, "/ovm/ovOrders.asp", "", true},
         {"status columns",
          [] {
-             links->list.widths = {{"Name", 1440.f}, {"State", 0.f}};
+             host->list.widths = {{"Name", 1440.f}, {"State", 0.f}};
              columns->ShowForm("cmdShowOptions", 0);
          },
          columns, "/ovm/ovwsStatusOptions.asp", "workstation=1440&state=0", false},
@@ -257,8 +257,8 @@ TEST_F(DeskDialogsTest, EachOutcomeOfThePage)
             }));
             ASSERT_TRUE(waitFor([&] { return messageBoxes() == row.messageBoxes && !box->isShown(); }));
             EXPECT_EQ(row.dialog->isShown(), row.shownAfter);
-            EXPECT_EQ(links->billRefreshes, row.billRefreshes);
-            EXPECT_EQ(links->paneReloads, 0);
+            EXPECT_EQ(host->billRefreshes, row.billRefreshes);
+            EXPECT_EQ(host->mainReloads, 0);
             if (row.alsoCheck)
                 row.alsoCheck();
         }
@@ -296,7 +296,7 @@ TEST_F(DeskDialogsTest, ClosingFromOutsideReloadsTheRightHandPaneWhereTheDialogS
         waitForPage(row.dialog, row.path);
         row.close();
         EXPECT_FALSE(row.dialog->isShown());
-        EXPECT_EQ(links->paneReloads, row.paneReloads);
+        EXPECT_EQ(host->mainReloads, row.paneReloads);
     }
 }
 

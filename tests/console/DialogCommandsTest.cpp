@@ -7,7 +7,7 @@
 #include "console/dialogs/frmOrderedServices.h"
 #include "console/shell/OperatorAuthorization.h"
 #include "console/shell/StatusListView.h"
-#include "console/shell/frmMainLinks.h"
+#include "console/shell/MainWindowDialogHost.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,7 +67,7 @@ protected:
         list.rows[3].selected = true;
         list.current = QStringLiteral("PC02");
         list.widths = {{QStringLiteral("State"), 1440.f}, {QStringLiteral("BillID"), 0.f}};
-        main->dialogLinks().setWorkstationList(&list);
+        ConsoleWindows::dialogHost().setWorkstationList(&list);
         gStatusFieldSettings.find(QStringLiteral("displaybillidfield"))->Position = 3;
         gStatusFieldSettings.find(QStringLiteral("displaycustomerfield"))->Position = 4;
         hub = std::make_shared<RecordingHub>();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/dialogs/MainWindowLinks.h"
 #include "console/status/WorkstationList.h"
 
 #include <QHash>
@@ -51,6 +50,13 @@ public:
         return widths.value(columnKey);
     }
 
+    // Selects exactly the rows with these keys, as the operator leaves the list.
+    void select(const QStringList& keys)
+    {
+        for (Row& row : rows)
+            row.selected = keys.contains(row.key);
+    }
+
 private:
     const Row* find(const QString& key) const
     {
@@ -59,19 +65,6 @@ private:
                 return &row;
         return nullptr;
     }
-};
-
-// The main window as a desk dialog sees it, counting what the dialogs ask of it.
-class RecordingLinks : public console::MainWindowLinks {
-public:
-    QByteArray operatorAuthorization() const override { return QByteArrayLiteral("Basic b3A6cHc="); }
-    const console::WorkstationList& workstationList() const override { return list; }
-    void reloadMainPaneIfVisible() override { ++paneReloads; }
-    void RefreshBills() override { ++billRefreshes; }
-
-    FakeWorkstationList list;
-    int paneReloads = 0;
-    int billRefreshes = 0;
 };
 
 } // namespace ov::test

@@ -2,9 +2,9 @@
 // The money, logon, customer account and redemption dialogs on a loopback
 // page server, linked as the console links them, with a main window that
 // counts what the dialogs ask of it.
+#include "CountingHost.h"
 #include "DialogTestSupport.h"
 
-#include "console/dialogs/DialogHost.h"
 #include "console/dialogs/frmCredit.h"
 #include "console/dialogs/frmCustomer.h"
 #include "console/dialogs/frmCustomerID.h"
@@ -17,41 +17,9 @@
 
 #include <QFile>
 
-#include <tuple>
 #include <vector>
 
 namespace ov::test {
-
-struct CountingHost : console::DialogHost {
-    using Receipt = std::tuple<std::int32_t, double, QString>;
-    using Ticket = std::tuple<QString, QString, QString, double, double, std::int32_t>;
-
-    std::vector<Receipt> receipts;
-    std::vector<Ticket> tickets;
-    int billRefreshes = 0;
-    int mainReloads = 0;
-    int accountLists = 0;
-    bool paneVisible = true;
-    std::int32_t list = 2;
-
-    void PrintBill(std::int32_t billId, double amount, const QString& customer) override
-    {
-        receipts.emplace_back(billId, amount, customer);
-    }
-    void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
-                          double credit, double payment, std::int32_t expirationDays) override
-    {
-        // A ticket prints only while a shift is open.
-        if (console::gShiftActive)
-            tickets.emplace_back(customerId, password, customerGroup, credit, payment, expirationDays);
-    }
-    void RefreshBills() override { ++billRefreshes; }
-    bool mainPaneVisible() const override { return paneVisible; }
-    void reloadMainPane() override { ++mainReloads; }
-    std::int32_t activeList() const override { return list; }
-    void showCustomerAccounts() override { ++accountLists; }
-    QByteArray operatorAuthorization() const override { return QByteArrayLiteral("Basic b3A6cHc="); }
-};
 
 // A fixture page of the dialogs, as a file.
 inline QByteArray ovmPage(const QString& name)

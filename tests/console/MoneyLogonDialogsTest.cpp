@@ -266,7 +266,7 @@ TEST_F(MoneyDialogEdges, PrintedPaymentPrintsOneReceiptFromTheResultMarker)
 
 TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsOnlyTheCustomerDialog)
 {
-    host->list = 4;
+    host->shownList = 4;
     openCustomerAccount();
     report("/ovm/ovAddPayment.asp", "ovAddPayment.asp", "cmdSuccess");
     payment->ShowForm("AddPayment", "c 7&8", -1, 0, -1, "Members");

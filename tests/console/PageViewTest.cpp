@@ -76,14 +76,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << page.text().toStdString();
     }
 
-    QVariant evaluate(const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& value) { result = value; done = true; });
-        waitFor([&] { return done; });
-        return result;
-    }
+    QVariant evaluate(const QString& script) { return ov::test::evaluate(view, script); }
 
     void clickElement(const QString& id)
     {

@@ -75,18 +75,6 @@ protected:
         return main;
     }
 
-    static QVariant evaluate(console::PageView* view, const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return result;
-    }
-
     // Runs a script on an element of the page and waits until the view has reported the event.
     template <typename Signal>
     static void actOn(console::PageView* view, Signal signal, const QString& id, const QString& action)

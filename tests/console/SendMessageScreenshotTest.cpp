@@ -1,5 +1,5 @@
+#include "CountingHost.h"
 #include "DialogTestSupport.h"
-#include "FakeWorkstationList.h"
 
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/shell/ConsoleGlobals.h"
@@ -33,9 +33,9 @@ TEST(SendMessageScreenshot, ARightClickShowsTheBrowsersContextMenu)
     FixturePageServer server;
     gServerNameIP = server.host();
     gServerHttpPort = server.port();
-    RecordingLinks links;
-    links.list.rows = {{"PC01", true, {}}, {"PC02", false, {}}};
-    frmSendHtmlMessage dialog(&links);
+    CountingHost host;
+    host.list.rows = {{"PC01", true, {}}, {"PC02", false, {}}};
+    frmSendHtmlMessage dialog(host);
     dialog.ShowForm("cmdShowDialog");
     ASSERT_TRUE(waitFor([&] { return dialog.browser()->hasDocument(); }));
     EXPECT_EQ(server.requestsFor("/ovm/OVSendMessage.asp").value(0).query, "WsNo=1&wsName1=PC01");

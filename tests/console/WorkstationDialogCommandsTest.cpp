@@ -1,10 +1,9 @@
 // The Workstation menu's money and logon commands over a small list: which
 // dialog opens, and the exact request it sends.
+#include "FakeWorkstationList.h"
 #include "MoneyDialogsFixture.h"
 
 #include "console/shell/WorkstationDialogCommands.h"
-
-#include <QMap>
 
 using namespace ov::console;
 using namespace ov::test;
@@ -13,54 +12,6 @@ namespace {
 
 constexpr int billPosition = 3;
 constexpr int customerPosition = 4;
-
-class SmallList : public WorkstationList {
-public:
-    struct Row {
-        QString key;
-        bool selected;
-        QString bill;
-        QString customer;
-    };
-
-    std::vector<Row> rows;
-    QString current;
-
-    QStringList keysInListOrder() const override
-    {
-        QStringList keys;
-        for (const Row& row : rows)
-            keys << row.key;
-        return keys;
-    }
-    bool isSelected(const QString& key) const override
-    {
-        const Row* row = find(key);
-        return row && row->selected;
-    }
-    QString currentKey() const override { return current; }
-    std::optional<QString> cellText(const QString& key, int position) const override
-    {
-        const Row* row = find(key);
-        if (!row)
-            return std::nullopt;
-        if (position == billPosition)
-            return row->bill;
-        if (position == customerPosition)
-            return row->customer;
-        return QString();
-    }
-    std::optional<float> columnWidthTwips(const QString&) const override { return std::nullopt; }
-
-private:
-    const Row* find(const QString& key) const
-    {
-        for (const Row& row : rows)
-            if (row.key == key)
-                return &row;
-        return nullptr;
-    }
-};
 
 class WorkstationDialogCommandsTest : public MoneyDialogsFixture {
 protected:
@@ -111,8 +62,9 @@ TEST_F(WorkstationDialogCommandsTest, EachCommandOpensItsDialogWithTheCurrentRow
     for (const auto& c : cases) {
         gShiftActive = c.shift;
         server->clearRequests();
-        SmallList list;
-        list.rows = {{"PC00", true, "3", "bob"}, {"PC01", c.selected, c.billCell, "ann b"}};
+        FakeWorkstationList list;
+        list.rows = {{"PC00", true, {{billPosition, "3"}, {customerPosition, "bob"}}},
+                     {"PC01", c.selected, {{billPosition, c.billCell}, {customerPosition, "ann b"}}}};
         list.current = c.current;
         PageDialog* dialog = nullptr;
         switch (c.command) {

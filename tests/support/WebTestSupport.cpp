@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+#include <optional>
 
 namespace ov::test {
 
@@ -39,6 +44,15 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    // The answer may come after the wait has given up: it lands in state of its own.
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+    waitFor([&] { return answer->has_value(); });
+    return answer->value_or(QVariant());
 }
 
 } // namespace ov::test

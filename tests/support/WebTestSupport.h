@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QVariant>
+
 #include <functional>
+
+class QWebEngineView;
 
 namespace ov::test {
 
@@ -13,5 +18,9 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
 
 // Lets the event loop run for a while.
 void runFor(int ms);
+
+// Runs a script in the view's page and waits for what it gives back; an
+// invalid value when the page has not answered by waitFor's time.
+QVariant evaluate(QWebEngineView* view, const QString& script);
 
 } // namespace ov::test

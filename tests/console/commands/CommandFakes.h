@@ -1,13 +1,12 @@
 #pragma once
 
-// A hub that counts its lookups and a list of rows, for the workstation
-// commands without a server or a window.
+// A hub that counts its lookups, and the small list of rows, for the
+// workstation commands without a server or a window.
 #include "common/automation/Conversions.h"
 #include "common/automation/Dispatch.h"
 #include "common/automation/VariantArray.h"
-#include "console/status/WorkstationList.h"
+#include "tests/console/FakeWorkstationList.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <map>
@@ -112,20 +111,6 @@ private:
             items.emplace_back(DispatchPtr(station));
         return DispatchResult(Variant(VariantArray::fromList(std::move(items))));
     }
-};
-
-// Rows in list order with their selected flags and a current row.
-class FakeWorkstationList : public console::WorkstationList {
-public:
-    QStringList keysInListOrder() const override { return rows; }
-    bool isSelected(const QString& key) const override { return rows.contains(key) && selected.contains(key); }
-    QString currentKey() const override { return current; }
-    std::optional<QString> cellText(const QString&, int) const override { return std::nullopt; }
-    std::optional<float> columnWidthTwips(const QString&) const override { return std::nullopt; }
-
-    QStringList rows;
-    QStringList selected;
-    QString current;
 };
 
 } // namespace ov::test

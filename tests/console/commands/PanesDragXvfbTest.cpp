@@ -75,18 +75,6 @@ protected:
         return main;
     }
 
-    static QVariant evaluate(PageView* view, const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return result;
-    }
-
     // The middle of a page element on the screen.
     static QPoint elementOnScreen(PageView* view, const QString& id)
     {

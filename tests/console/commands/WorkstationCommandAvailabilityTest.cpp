@@ -107,8 +107,8 @@ TEST_P(AvailabilityReading, ReadsTheCurrentRowsWorkstationTwice)
     hub->add(QStringLiteral("V1"), 1, -1);
     hub->failing = c.hubFails;
     FakeWorkstationList list;
-    list.rows = {QStringLiteral("PC1"), QStringLiteral("Gone"), QStringLiteral("V1"), QStringLiteral("PC3")};
-    list.selected = {QStringLiteral("PC1"), QStringLiteral("V1"), QStringLiteral("PC3")};
+    list.rows = {{QStringLiteral("PC1"), true, {}}, {QStringLiteral("Gone"), false, {}},
+                 {QStringLiteral("V1"), true, {}}, {QStringLiteral("PC3"), true, {}}};
     list.current = c.current;
 
     const AvailabilityInputs inputs = WorkstationCommandAvailability::read(hub, list, 2);

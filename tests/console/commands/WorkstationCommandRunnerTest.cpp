@@ -44,9 +44,7 @@ TEST_P(Commands, ActOnTheSelectedRowsThatPassTheStateTest)
     hub->logoffState = c.logoffState;
     FakeWorkstationList list;
     for (const Row& row : c.rows) {
-        list.rows << row.name;
-        if (row.selected)
-            list.selected << row.name;
+        list.rows.push_back({row.name, row.selected, {}});
         if (row.state != NotHeld)
             hub->add(row.name, row.state, row.virtualFlag);
     }
@@ -57,7 +55,7 @@ TEST_P(Commands, ActOnTheSelectedRowsThatPassTheStateTest)
         [&] {
             ++boxes;
             if (!c.selectedDuringBox.isEmpty())
-                list.selected = c.selectedDuringBox;
+                list.select(c.selectedDuringBox);
             return c.answer.value_or(true);
         },
         [&] { ++itemClicks; });
