@@ -1,5 +1,6 @@
 #include "common/rpc/FrameLimits.h"
 
+#include "common/rpc/CborHead.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborArray>
@@ -53,7 +54,7 @@ private:
         if (major == 7)
             return simple(info);
         quint64 argument = 0;
-        if (!readArgument(info, argument))
+        if (!readHeadArgument(at_, end_, info, argument))
             return false;
         switch (major) {
         case 0: // unsigned and negative integers
@@ -63,23 +64,6 @@ private:
         case 5: return argument <= static_cast<quint64>(MaxItemsPerArray / 2) && open(2 * argument);
         default: return false; // byte strings and tags
         }
-    }
-
-    bool readArgument(int info, quint64& argument)
-    {
-        if (info < 24) {
-            argument = static_cast<quint64>(info);
-            return true;
-        }
-        if (info > 27)
-            return false; // reserved, or an indefinite length
-        const qsizetype size = qsizetype(1) << (info - 24);
-        if (end_ - at_ < size)
-            return false;
-        argument = 0;
-        for (qsizetype i = 0; i < size; ++i)
-            argument = (argument << 8) | *at_++;
-        return true;
     }
 
     // false, true, null, undefined and the three floats.

@@ -1,5 +1,6 @@
 #include "common/rpc/MessageReader.h"
 
+#include "common/rpc/CborHead.h"
 #include "common/rpc/FrameLimits.h"
 #include "common/rpc/MessageFields.h"
 
@@ -68,21 +69,7 @@ private:
             return false;
         const int info = *at_ & 0x1f;
         ++at_;
-        if (info < 24) {
-            argument = static_cast<quint64>(info);
-            return true;
-        }
-        return info <= 27 && bigEndian(qsizetype(1) << (info - 24), argument);
-    }
-
-    bool bigEndian(qsizetype size, quint64& argument)
-    {
-        if (end_ - at_ < size)
-            return false;
-        argument = 0;
-        for (qsizetype i = 0; i < size; ++i)
-            argument = (argument << 8) | *at_++;
-        return true;
+        return readHeadArgument(at_, end_, info, argument);
     }
 
     std::optional<QLatin1StringView> text()
@@ -169,11 +156,11 @@ private:
         case 22: return QCborValue(nullptr);
         case 23: return QCborValue(QCborValue::Undefined);
         case 26:
-            if (!bigEndian(4, bits))
+            if (!readBigEndian(at_, end_, 4, bits))
                 return std::nullopt;
             return QCborValue(static_cast<double>(asFloat(static_cast<quint32>(bits))));
         case 27:
-            if (!bigEndian(8, bits))
+            if (!readBigEndian(at_, end_, 8, bits))
                 return std::nullopt;
             return QCborValue(asDouble(bits));
         default: return std::nullopt; // half floats and other simple values
