@@ -68,14 +68,7 @@ protected:
 
     static QString bodyText(PageDialog* dialog)
     {
-        QString text;
-        bool done = false;
-        dialog->browser()->page()->runJavaScript("document.body ? document.body.innerText : ''", [&](const QVariant& v) {
-            text = v.toString();
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return text;
+        return evaluate(dialog->browser(), QStringLiteral("document.body ? document.body.innerText : ''")).toString();
     }
 
     static int messageBoxes() { return static_cast<int>(server->requestsFor("/OVM/OVMessageBox.asp").size()); }

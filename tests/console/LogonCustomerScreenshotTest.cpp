@@ -13,16 +13,9 @@ namespace {
 
 QSize pageViewport(PageView* view)
 {
-    QSize size;
-    bool done = false;
-    view->page()->runJavaScript("[document.documentElement.clientWidth, document.documentElement.clientHeight]",
-                                [&](const QVariant& v) {
-                                    const QVariantList pair = v.toList();
-                                    size = QSize(pair.value(0).toInt(), pair.value(1).toInt());
-                                    done = true;
-                                });
-    waitFor([&] { return done; });
-    return size;
+    const QVariantList pair =
+        evaluate(view, QStringLiteral("[document.documentElement.clientWidth, document.documentElement.clientHeight]")).toList();
+    return QSize(pair.value(0).toInt(), pair.value(1).toInt());
 }
 
 TEST(LogonCustomerScreenshot, ResizedWindowKeepsItsPageFillingIt)

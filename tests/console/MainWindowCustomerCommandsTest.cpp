@@ -129,11 +129,9 @@ public: // the cases' steps use these
 
     QString bodyText(PageView* view)
     {
-        std::optional<QString> text;
-        view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                    [&](const QVariant& result) { text = result.toString(); });
-        EXPECT_TRUE(waitFor([&] { return text.has_value(); }));
-        return text.value_or(QString());
+        const QVariant text = evaluate(view, QStringLiteral("document.body ? document.body.innerText : ''"));
+        EXPECT_TRUE(text.isValid());
+        return text.toString();
     }
 
     frmMain* main = nullptr;

@@ -312,14 +312,8 @@ namespace {
 
 QString bodyOf(PageView* view)
 {
-    QString body = QStringLiteral("<unread>");
-    bool read = false;
-    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerHTML : ''"), [&](const QVariant& html) {
-        body = html.toString();
-        read = true;
-    });
-    waitFor([&] { return read; }, 5000);
-    return body;
+    const QVariant body = evaluate(view, QStringLiteral("document.body ? document.body.innerHTML : ''"));
+    return body.isValid() ? body.toString() : QStringLiteral("<unread>");
 }
 
 TEST_F(MainWindowTest, ThePageShownGoesBlankWhileTheNextOneLoads)

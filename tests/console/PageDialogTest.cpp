@@ -82,14 +82,7 @@ protected:
 
     QString bodyText()
     {
-        QString text;
-        bool done = false;
-        dialog->browser()->page()->runJavaScript("document.body.innerText", [&](const QVariant& v) {
-            text = v.toString();
-            done = true;
-        });
-        waitFor([&] { return done; });
-        return text;
+        return evaluate(dialog->browser(), QStringLiteral("document.body.innerText")).toString();
     }
 
     static inline FixturePageServer* server = nullptr;
