@@ -60,8 +60,10 @@ Step run(const ConnectionPtr& connection, const QString& sql, std::initializer_l
 
 } // namespace
 
-DatabaseMaintenance::DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot)
-    : database_(database), connection_(*database.cnn), clock_(clock), htmlRoot_(std::move(htmlRoot))
+DatabaseMaintenance::DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot,
+                                         BillsInMemory billsInMemory)
+    : database_(database), connection_(*database.cnn), clock_(clock), htmlRoot_(std::move(htmlRoot)),
+      billsInMemory_(std::move(billsInMemory))
 {
 }
 
@@ -109,6 +111,8 @@ Step DatabaseMaintenance::backup(const QString& location)
 
 Step DatabaseMaintenance::restore(const QString& source)
 {
+    if (const QStringList held = billsInMemory_ ? billsInMemory_() : QStringList(); !held.isEmpty())
+        return failure(u"The database cannot be restored while workstations bill: %1."_s.arg(held.join(u", "_s)));
     const QString copy = besideDatabase(RestoreFileName);
     closeConnection();
     // A copy left by a restore that the process did not live to finish.

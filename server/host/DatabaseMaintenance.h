@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <cstdint>
+#include <functional>
 
 namespace ov {
 
@@ -19,7 +22,9 @@ class OVdb;
 // with the new file. The live file is never removed or overwritten in place:
 // a new file is made beside it, checked, and moved over it in one step.
 // The answer is text 6025, or 6026 with the cause; only a connection that
-// cannot be opened again is an error of the call.
+// cannot be opened again is an error of the call. A restore waits until no
+// workstation holds a bill in memory: the restored file may not hold that
+// bill, and its later minutes, payments and close would have no row.
 class DatabaseMaintenance {
 public:
     static constexpr std::int16_t SucceededMessage = 6025;
@@ -27,8 +32,11 @@ public:
     static constexpr const char* RepairFileName = "ov2004Rep.mdb";
     static constexpr const char* RestoreFileName = "ov2004Restore.mdb";
 
+    // The bills the workstations hold in memory, each named for the operator.
+    using BillsInMemory = std::function<QStringList()>;
+
     // `htmlRoot` is the folder the web host serves: no backup goes there.
-    DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot);
+    DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot, BillsInMemory billsInMemory = {});
 
     DispatchResult CompactRepairDatabase();
     DispatchResult BackupDatabase(const QString& BackupLocation);
@@ -60,6 +68,7 @@ private:
     Connection& connection_;
     const Clock& clock_;
     QString htmlRoot_;
+    BillsInMemory billsInMemory_;
 };
 
 } // namespace ov

@@ -181,7 +181,10 @@ std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
 {
     if (!process_.database)
         return nullptr;
-    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot());
+    const std::shared_ptr<OVWorkstations> hub = process_.hub;
+    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot(), [hub] {
+        return hub ? hub->runningSessions() : QStringList();
+    });
 }
 
 std::unique_ptr<PageStore> ProcessBackend::pageStore()

@@ -9,7 +9,8 @@ if (hub) {
     for (const ws of hub)
         if (ws.wsState != -1)
             ++connected;
-    shift = hub.ActiveShift;
+    // The id of the last shift stays after it closes: only an open one is shown.
+    shift = hub.isActiveShift ? hub.ActiveShift : 0;
 }
 %><!DOCTYPE html>
 <html>

@@ -1,6 +1,7 @@
 #include "server/hub/AccountTotals.h"
 
 #include "common/automation/Conversions.h"
+#include "server/hub/CustomerBills.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -90,9 +91,8 @@ void AccountTotals::ResetBillingHistory(const QString& CustomerID)
 double AccountTotals::CustomerAmount(const OVWorkstations& hub, const QString& CustomerID)
 {
     Currency sum;
-    for (const auto& ws : hub.snapshot())
-        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && ws->CurrentUser() == CustomerID)
-            sum += bill->TotalAmount();
+    for (const auto& bill : customerBills(hub, CustomerID))
+        sum += bill->TotalAmount();
     return sum.toDouble();
 }
 

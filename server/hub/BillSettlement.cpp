@@ -1,6 +1,7 @@
 #include "server/hub/BillSettlement.h"
 
 #include "server/hub/AccountTotals.h"
+#include "server/hub/CustomerBills.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -151,19 +152,36 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
         hub_.UpdateOpenBills();
 }
 
+// The bill keeps what the desk granted, the marker for the account's own
+// credit included; the session spends the credit that stands for.
 void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 {
-    if (!shiftOpen() || (Amount < 0 && Amount != UnlimitedCredit))
+    if (!shiftOpen() || (Amount < 0 && Amount != UnlimitedCredit && Amount != OVBill::OwnCredit))
         return;
     if (!billing_.store.billCredit(ID, Amount))
         return;
     forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
         OVCustomer& customer = bill.account();
-        bill.setStartupCustomerBalance(bill.StartupCustomerBalance() - customer.credit + roundedOrZero(Amount));
+        const Currency granted = Amount == OVBill::OwnCredit ? customer.accountCredit() : roundedOrZero(Amount);
+        bill.setStartupCustomerBalance(balanceWithCredit(bill, granted));
         bill.setCredit(Amount);
-        customer.credit = roundedOrZero(Amount);
+        customer.credit = granted;
         refreshSession(ws, bill);
     });
+}
+
+// The session's starting balance with another credit in place of the one it
+// had. Unlimited credit is a marker, not money: the balance under it is the
+// marker itself, as the logon gives it, and the one before it comes from the
+// account's money.
+Currency BillSettlement::balanceWithCredit(const OVBill& bill, Currency granted)
+{
+    const OVCustomer& customer = bill.account();
+    if (granted == OVCustomer::UnlimitedCreditValue)
+        return OVCustomer::UnlimitedCreditValue;
+    const Currency withoutCredit = customer.UnlimitedCredit() ? customer.TotalPayment() - customer.PreviousAmount
+                                                              : bill.StartupCustomerBalance() - customer.credit;
+    return withoutCredit + granted;
 }
 
 bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
@@ -206,9 +224,8 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
         *cpBillID = *id;
     const auto logged = std::dynamic_pointer_cast<OVCustomers>(hub_.loggedCustomers);
     if (logged && logged->Item(Variant(CustomerID)))
-        for (const auto& ws : hub_.snapshot())
-            if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->CurrentUser() == CustomerID)
-                bill->account().PreviousPayment += roundedOrZero(Amount);
+        for (const auto& bill : customerBills(hub_, CustomerID))
+            bill->account().PreviousPayment += roundedOrZero(Amount);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Currency.h"
 #include "server/datastore/StoreError.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ private:
     StoreResult<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
     void refreshSession(OVWorkstation& ws, OVBill& bill);
+    static Currency balanceWithCredit(const OVBill& bill, Currency granted);
 
     OVWorkstations& hub_;
     ServerContext& context_;

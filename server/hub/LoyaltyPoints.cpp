@@ -6,6 +6,7 @@
 #include "server/datastore/TableColumns.h"
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillLines.h"
+#include "server/hub/CustomerBills.h"
 #include "server/hub/HubStatements.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/Tickets.h"
@@ -165,14 +166,12 @@ void LoyaltyPoints::tellSessions(const QString& customer, double points, double 
     if (!logged || !logged->Item(Variant(customer)))
         return;
     const Currency value = roundedOrZero(money);
-    for (const auto& ws : hub_.snapshot())
-        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill);
-            bill && bill->CurrentUser().compare(customer, Qt::CaseInsensitive) == 0) {
-            OVCustomer& account = bill->account();
-            account.PreviousPayment += value;
-            account.PreviousAmount += value;
-            account.SessionUsedPoints += points;
-        }
+    for (const auto& bill : customerBills(hub_, customer)) {
+        OVCustomer& account = bill->account();
+        account.PreviousPayment += value;
+        account.PreviousAmount += value;
+        account.SessionUsedPoints += points;
+    }
 }
 
 Variant LoyaltyPoints::CustomerLoyaltyPayment(const Payment& payment, Variant* ErrorCode, Variant* ErrorStatus)

@@ -6,6 +6,7 @@
 #include "server/sessions/ServerSettingsSource.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,9 @@ public:
     BillSettlement* settlement();
     AccountTotals* accounts();
     // The open stored bills as an updatable recordset; Nothing without the store.
+    // The sessions that run on the workstations, each as its workstation's
+    // name and bill id: their bills live in memory until they finish.
+    QStringList runningSessions() const;
     DispatchPtr OpenBills();
     // Sends one bill's values to every console; the result is always Empty.
     Variant UpdateBill(std::int32_t BillId);

@@ -6,6 +6,8 @@
 #include "common/automation/Conversions.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/SessionBill.h"
 #include "server/sessions/ServerContext.h"
 
 namespace ov {
@@ -22,6 +24,15 @@ AccountTotals* OVWorkstations::accounts()
     if (!accounts_ && context_.billing)
         accounts_ = std::make_shared<AccountTotals>(context_, *context_.billing);
     return accounts_.get();
+}
+
+QStringList OVWorkstations::runningSessions() const
+{
+    QStringList running;
+    for (const WorkstationPtr& ws : snapshot())
+        if (ws->wsState() == ovBilling && ws->currBill)
+            running << QStringLiteral("%1 (bill %2)").arg(ws->wsName).arg(ws->currBill->BillId());
+    return running;
 }
 
 DispatchPtr OVWorkstations::OpenBills()

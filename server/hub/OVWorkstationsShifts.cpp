@@ -129,8 +129,17 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
     auto row = store.ActiveShift(sID);
     if (!row || row->sEmploy != Employ)
         return ShiftNotEmployees;
-    if (!employeePasses(Employ, Password))
+    bool passwordStored = false;
+    if (!employeePasses(Employ, Password, &passwordStored))
         return ShiftRefused;
+    // Taking up a shift asks for a password the employee really has: one
+    // without a stored password cannot continue a shift.
+    if (!passwordStored) {
+        context_.log(ShiftLogSource, QStringLiteral("Shift %1 was not continued: employee %2 has no password.")
+                                         .arg(sID)
+                                         .arg(Employ));
+        return ShiftNotOpened;
+    }
     row->sTo = context_.clock->now();
     if (!store.updateShift(*row) || !store.CloseServerSession() || !store.AddNewServerSession(sID, Employ))
         return ShiftNotOpened;

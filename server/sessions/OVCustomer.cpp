@@ -111,7 +111,7 @@ void OVCustomer::ResetFields()
     CustomerID.clear();
     Password.clear();
     LastLogonDate.clear();
-    credit = PreviousAmount = PreviousPayment = SessionAmount = SessionPayment = Currency();
+    credit = PreviousAmount = PreviousPayment = SessionAmount = SessionPayment = accountCredit_ = Currency();
     Card = false;
     Activated = false;
     ActivationDate = PointsActivationDate = today();
@@ -163,6 +163,7 @@ OvLogonStatus OVCustomer::loadAccount(const CatalogRow& account, const QString& 
     Password = password;
     account.readInto(QStringLiteral("cLoyaltyAccount"), LoyaltyAccount);
     account.readInto(LoyaltyAccount != 0 ? QStringLiteral("cLoyaltyCredit") : QStringLiteral("cCredit"), credit);
+    accountCredit_ = credit;
     account.readInto(QStringLiteral("cEnabled"), Enabled);
     account.readInto(QStringLiteral("cActivated"), Activated);
     account.readInto(QStringLiteral("cActivationDate"), ActivationDate);

@@ -73,6 +73,9 @@ public:
     // True when the session must end now: the money is exceeded or the account expired.
     bool toLogoff();
     bool LogonOn(Currency pPayment, Currency pCredit = AccountCredit);
+    // The credit the account itself grants, as read at the logon check: what
+    // a session whose credit is the marker AccountCredit spends.
+    Currency accountCredit() const { return accountCredit_; }
     void ActivateAccount();
     void ActivateLoytaltyProgram();
     // The account check. On a refusal ErrorCode and ErrorStatus receive the
@@ -96,6 +99,7 @@ private:
     // owning its keeper back would keep both alive for ever.
     std::weak_ptr<const LoggedCustomersSource> hub_;
     const Clock* clock_;
+    Currency accountCredit_;
 };
 
 } // namespace ov

@@ -98,12 +98,45 @@ TEST_F(DatabaseMaintenanceOverTheWire, ABackupRestoresTheEarlierRowsAndTheServer
     }
 
     billing.client.reset(); // the client goes; the bill it left stays open
+    // Until the server has seen it go, its session still runs and holds the restore up.
+    ASSERT_TRUE(runEventsUntil([&] { return billing.one(u"SELECT COUNT(*) FROM Billing WHERE bIsBill = 0"_s) == u"0"_s; },
+                               10000));
     EXPECT_EQ(call(u"RestoreDatabase"_s, backup), Succeeded);
     EXPECT_EQ(liveBills(), earlier);
     std::unique_ptr<FakeWorkstation> again;
     ASSERT_TRUE(billing.connect(again, ClientName));
     EXPECT_TRUE(billing.logOn(*again));
     EXPECT_EQ(liveBills().size(), 4);
+}
+
+// The bill of a running session lives in the server's memory: a restore asked
+// meanwhile is refused and names it, and the session goes on to a normal close.
+TEST_F(DatabaseMaintenanceOverTheWire, ARestoreWhileAWorkstationBillsIsRefusedAndTheBillClosesNormally)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(QDir(billing.server.folder()).mkpath(u"backups"_s));
+    EXPECT_EQ(call(u"BackupDatabase"_s, folder(u"backups"_s)), Succeeded);
+    const QString backup = folder(u"backups/"_s + QDir(folder(u"backups"_s)).entryList({u"*.mdb"_s}).value(0));
+
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    billing.advanceOneMinute();
+    const QString bill = billing.one(u"SELECT bID FROM Billing"_s);
+    const QString answer = call(u"RestoreDatabase"_s, backup);
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"PC1 (bill %1)"_s.arg(bill))) << answer.toStdString();
+
+    billing.advanceOneMinute();
+    EXPECT_TRUE(runEventsUntil([&] { return billing.minutesCharged() == 3; }, 5000)) << billing.minutesCharged();
+    const DispatchResult ws = billing.console->hub->get(u"Item"_s, {Variant(ClientName)});
+    ASSERT_TRUE(ws.ok() && ws.value().asObject());
+    ASSERT_TRUE(ws.value().asObject()->call(u"logoffUser"_s).ok());
+    const QString counter = billing.one(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s);
+    EXPECT_EQ(billing.one(u"SELECT bID, bIsBill, bOpen, bSynchID FROM Billing"_s),
+              u"%1|True|True|%2"_s.arg(bill, counter));
+    EXPECT_EQ(billing.minutesCharged(), 3);
+
+    EXPECT_EQ(call(u"RestoreDatabase"_s, backup), Succeeded) << "no bill is held any more";
+    EXPECT_TRUE(liveBills().isEmpty());
 }
 
 TEST_F(DatabaseMaintenanceOverTheWire, CompactionKeepsTheRowsAndNeverHandsOutABillIdAgain)

@@ -157,5 +157,34 @@ TEST_F(PagesOverTheWire, TheServersOwnPagesShowItsState)
     EXPECT_TRUE(start.body.contains("<td id=\"connected\">1</td>")) << start.body.toStdString();
 }
 
+// The pages say what the hub and the database say: a shift is shown while it
+// is open, and not once it is closed, though its id is still the last one.
+TEST_F(PagesOverTheWire, TheServersOwnPagesShowTheShiftUntilItCloses)
+{
+    test::WebRootFixture::copyTree(QStringLiteral(OV_SERVER_PAGES), server.file(u"html"_s));
+    ASSERT_TRUE(server.runSql(u"INSERT INTO PrivilegedUsers (empID, Password) VALUES ('admin', 'Secret');"
+                              u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"_s));
+    writePage(u"shift.asp"_s, "<%\nvar hub = Orvane.Workstations(OVAccessCode);\n"
+                              "if (Request.QueryString(\"open\") != \"\") Response.Write(hub.doNewShift(1, \"emp\", \"pw\"));\n"
+                              "else hub.closeShiftNow();\n"
+                              "%>open=<%= hub.isActiveShift %>;id=<%= hub.ActiveShift %>");
+    const auto pages = [&] {
+        return get("/ovt/started.asp").body + get("/index.asp", "GET", RawHttpClient::basic(u"admin"_s, u"Secret"_s)).body;
+    };
+    const QByteArray opened = get("/asp/shift.asp?open=1").body;
+    ASSERT_TRUE(opened.startsWith("0open=True;id=")) << opened.toStdString();
+    const QByteArray id = opened.mid(opened.indexOf("id=") + 3).trimmed();
+    QByteArray shown = pages();
+    EXPECT_TRUE(shown.contains("<p id=\"shift\">Shift " + id + " is active.</p>")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("<td id=\"shift\">Shift " + id + " is active</td>")) << shown.toStdString();
+
+    EXPECT_EQ(get("/asp/shift.asp").body.trimmed(), "open=False;id=" + id);
+    EXPECT_EQ(server.rows(u"SELECT sOpen FROM Shifts"_s), QStringList{u"False"_s});
+    shown = pages();
+    EXPECT_TRUE(shown.contains("<p id=\"shift\">No shift is active.</p>")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("<td id=\"shift\">No shift is active</td>")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Shift " + id + " is active")) << shown.toStdString();
+}
+
 } // namespace
 } // namespace ov

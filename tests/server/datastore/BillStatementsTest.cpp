@@ -145,7 +145,7 @@ TEST_F(BillStatements, LineWritesNeedBothTheBillAndTheLine)
 TEST_F(BillStatements, AddedServiceCarriesOneAmountInBothColumnsAndTextsAsGiven)
 {
     const std::int32_t bill = addBill(u"ann"_s, -1, -1);
-    db->AddBillService(bill, u"PC_1"_s, 2, u"Print'A4"_s, u"100% cotton_paper"_s, u"page"_s, 0.18, 3, u"0.5"_s,
+    db->AddBillService(bill, u"PC_1"_s, 2, u"Print'A4"_s, u"100% cotton_paper"_s, u"page"_s, 18.0, 3, u"0.5"_s,
                        money(2.5), 1.5);
 
     auto lines = db->BillDetail(bill);
@@ -156,7 +156,7 @@ TEST_F(BillStatements, AddedServiceCarriesOneAmountInBothColumnsAndTextsAsGiven)
     EXPECT_EQ(lines->value(u"bdServiceID"_s), Variant(u"Print'A4"_s));
     EXPECT_EQ(lines->value(u"bdServiceDescription"_s), Variant(u"100% cotton_paper"_s));
     EXPECT_EQ(lines->value(u"bdWsName"_s), Variant(u"PC_1"_s));
-    EXPECT_EQ(lines->value(u"bdServiceTax"_s), Variant(0.18));
+    EXPECT_EQ(lines->value(u"bdServiceTax"_s), Variant(18.0));
     EXPECT_EQ(lines->value(u"bdServiceQuantity"_s), Variant(3.0));
     EXPECT_EQ(lines->value(u"bdLoyaltyPoints"_s), Variant(1.5));
 }

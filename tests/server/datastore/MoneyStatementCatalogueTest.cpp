@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     1.0}, Shape::Writes, 0},
         Call{"MakeLoyaltyBillingDetails", {1, "PC1", 1, 31.0, "Standard", Currency::fromWhole(5),
                                            Currency::fromWhole(5), 1.0}, Shape::Writes, 0},
-        Call{"AddBillService", {1, "PC1", std::int16_t(0), "Coffee", "Coffee", "cup", 0.2, 1.0, "2", 2.5, 0.0},
+        Call{"AddBillService", {1, "PC1", std::int16_t(0), "Coffee", "Coffee", "cup", 20.0, 1.0, "2", 2.5, 0.0},
              Shape::Writes, 0},
         Call{"BillServicesAmount", {1, std::int16_t(100)}, Shape::Rows, 1},
         Call{"DeleteService", {2}, Shape::Writes, 0},

@@ -3,6 +3,8 @@
 // checked copy, and a failure leaves the data as it was.
 #include "common/automation/ManualClock.h"
 #include "server/host/DatabaseMaintenance.h"
+#include "server/hub/OVWorkstations.h"
+#include "tests/support/BillingFixture.h"
 #include "tests/support/StoreFixture.h"
 
 #include <QDir>
@@ -200,6 +202,39 @@ TEST_F(DatabaseMaintenanceTest, RestoreTakesOnlyAWholeDatabaseOfThisServer)
     EXPECT_EQ(text(maintenance().RestoreDatabase(backupFile())), Succeeded);
     EXPECT_EQ(db->MaxBillID(), 2);
     EXPECT_EQ(QFileInfo(databaseFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+// A running session keeps its bill in memory and writes it every minute and at
+// its close: a restore waits until none runs, and says which ones hold it up.
+TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAndTheBillClosesNormally)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+
+    f.station(u"pc1"_s);
+    ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+    const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.minutes(2);
+
+    const QString answer = maintenance.RestoreDatabase(backup).value().asString();
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"pc1 (bill %1)"_s.arg(id))) << answer.toStdString();
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 1) << "the live file is the one in use";
+
+    f.minutes(1);
+    f.hub->Item(u"pc1"_s)->logoffUser();
+    EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
+    EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 4);
+    EXPECT_GT(f.count(u"SELECT bSynchID FROM Billing WHERE bID = %1"_s.arg(id)), 0);
+
+    EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing held any more";
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
 }
 
 TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)

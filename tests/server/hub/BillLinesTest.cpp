@@ -4,6 +4,7 @@
 
 #include "server/hub/BillLines.h"
 #include "server/hub/LineRefusal.h"
+#include "server/datastore/Recordset.h"
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ void addServices(BillingFixture& f)
 {
     ASSERT_TRUE(f.db->cnn->executeScript(
         u"INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sTax, sUnit, sPoints) VALUES"
-        " ('print', 2, 'Printing', 5000, 0.2, 'page', 1), ('scan', 3, 'Scanning', 20000, 0, NULL, 0)"_s));
+        " ('print', 2, 'Printing', 5000, 20, 'page', 1), ('scan', 3, 'Scanning', 20000, 0, NULL, 0)"_s));
 }
 
 // A stored bill waiting at the desk; each value is SQL (NULL allowed).
@@ -250,6 +251,87 @@ TEST(BillLines, GetBillDetailsGivesEightTextColumnsAndOneEmptyRowMore)
     }
     EXPECT_EQ(row.join(u'|'), u"Scanning|1.5||0|2|3|3|"_s) << "an empty unit is an empty text";
     EXPECT_EQ(last.join(u""_s), QString());
+}
+
+// Lines written by another hand, as the central server's exchange or an
+// older server leaves them: two on `bill`, one on `otherBill`.
+void writeLines(BillingFixture& f, std::int32_t bill, std::int32_t otherBill)
+{
+    ASSERT_TRUE(f.db->cnn->executeScript(
+        u"INSERT INTO BillingDetails (bdBill, bdServiceType, bdServiceID, bdAmount, bdUnroundedAmount, bdLoyaltyPoints)"
+        " VALUES (%1, 2, 'print', 12000, 11500, 1.5), (%1, 3, 'scan', 5000, 5000, 2), (%2, 2, 'print', 70000, 70000, 9)"_s
+            .arg(bill)
+            .arg(otherBill)));
+}
+
+// A stored bill takes the sums of its own lines; a missing or closed bill is
+// refused and keeps what it held; a running session re-totals itself.
+TEST(BillLines, UpdateBillTotalsSumsABillsOwnLinesIntoIt)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "0", "0");
+    const std::int32_t closed = storedBill(f, u"ann"_s, "30000", "30000", "0", false);
+    writeLines(f, bill, closed);
+    const auto totals = [&](std::int32_t id) {
+        return textOf(f.scalar(u"SELECT bAmount || '/' || bUnroundedAmount || '/' || bLoyaltyPoints FROM Billing"
+                               " WHERE bID = %1"_s.arg(id)));
+    };
+
+    f.hub->lines()->UpdateBillTotals(bill, u"pc1"_s);
+    EXPECT_EQ(totals(bill), u"17000/16500/3.5"_s);
+
+    const QString closedBefore = textOf(f.scalar(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(closed)));
+    f.hub->lines()->UpdateBillTotals(closed, u"pc1"_s);
+    f.hub->lines()->UpdateBillTotals(9999, u"pc1"_s);
+    EXPECT_EQ(textOf(f.scalar(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(closed))), closedBefore);
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 2) << "no row for the missing bill";
+    EXPECT_EQ(f.store.logTexts().filter(u"UpdateBillTotals on bill"_s).size(), 2) << f.store.logTexts().join(u'\n').toStdString();
+
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+    const auto session = f.billOf("pc1");
+    const Currency before = session->rTotalAmount();
+    writeLines(f, session->BillId(), 0);
+    f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc2"_s);
+    EXPECT_EQ(session->rTotalAmount(), before) << "not the session of another workstation";
+    f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc1"_s);
+    EXPECT_EQ(session->rTotalAmount(), before + Currency::fromRaw(17000));
+    EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(session->BillId())), session->rTotalAmount());
+}
+
+// Called by name as the pages call it: every line of the one bill, in a
+// recordset the caller can change; a bill without lines gives an empty one.
+TEST(BillLines, BillDetailsHandsOutTheBillsLinesForChange)
+{
+    BillingFixture f;
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "0", "0");
+    writeLines(f, bill, bill + 1);
+    const auto details = [&](std::int32_t id) {
+        Arguments args{Variant(id)};
+        const DispatchResult got = f.hub->invoke(u"BillDetails"_s, CallKind::Method, args);
+        EXPECT_TRUE(got.ok()) << got.error().description.toStdString();
+        return std::dynamic_pointer_cast<Recordset>(got.ok() ? got.value().asObject() : DispatchPtr());
+    };
+
+    const auto lines = details(bill);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->recordCount(), 2);
+    QStringList services;
+    for (lines->moveFirst(); !lines->eof(); lines->moveNext())
+        services << textOf(lines->value(u"bdServiceID"_s));
+    services.sort();
+    EXPECT_EQ(services, (QStringList{u"print"_s, u"scan"_s}));
+    lines->moveFirst();
+    ASSERT_TRUE(lines->setValue(u"bdServiceQuantity"_s, Variant(4.0)));
+    ASSERT_TRUE(lines->update());
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails WHERE bdServiceQuantity = 4"_s), 1);
+
+    const auto none = details(9999);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->eof());
+    EXPECT_EQ(none->recordCount(), 0);
 }
 
 } // namespace

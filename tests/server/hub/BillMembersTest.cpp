@@ -1,6 +1,7 @@
 // The bills' members of the hub and the workstation, called by name as the
 // pages and the suite link call them.
 #include "tests/support/BillingFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
@@ -230,6 +231,39 @@ TEST_F(SettlementMembers, UpdateBillSendsTheTenValuesOfTheBillToEveryConsole)
     Arguments missing{Variant(std::int32_t{99999})};
     ASSERT_TRUE(call(*f.hub, "UpdateBill", missing).ok());
     EXPECT_EQ(console->callsOf(QStringLiteral("UpdateBill")).size(), 1); // no row, nothing sent
+}
+
+// Called by name as the pages call it, with this site's id: the lines of the
+// one bill take the bills counter and the site; other bills' lines stay; a
+// write the store refuses leaves every line as it was.
+TEST(SynchMembers, SetBillingDetailsSynchIDStampsTheBillsLinesWithTheCounterAndTheSite)
+{
+    BillingFixture f;
+    f.counters->setLocalSiteID(QStringLiteral("S7"));
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral(
+        "INSERT INTO BillingDetails (bdBill, bdSynchID, bdSite) VALUES (10, 0, ''), (10, 0, ''), (11, 0, '')")));
+    const auto lines = [&] {
+        QStringList out;
+        const RecordsetPtr rs = f.db->cnn->execute(QStringLiteral("SELECT bdBill, bdSynchID, bdSite FROM BillingDetails ORDER BY bdID"));
+        for (; rs->isOpen() && !rs->eof(); rs->moveNext())
+            out << textOf(rs->value(0)) + u',' + textOf(rs->value(1)) + u',' + textOf(rs->value(2));
+        return out.join(u';');
+    };
+    const auto stamp = [&](std::int32_t bill) {
+        Arguments args{Variant(bill)};
+        const DispatchResult done = call(*f.hub, "SetBillingDetailsSynchID", args);
+        EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
+    };
+    const StoreResult<std::int32_t> counter = f.counters->nextBillSynchID();
+    ASSERT_TRUE(counter);
+
+    stamp(10);
+    EXPECT_EQ(lines(), QStringLiteral("10,%1,S7;10,%1,S7;11,0,").arg(*counter));
+
+    ASSERT_TRUE(f.counters->nextBillSynchID());
+    ASSERT_TRUE(test::refuseWrites(*f.db, QStringLiteral("BillingDetails"), QStringLiteral("UPDATE")));
+    stamp(11);
+    EXPECT_EQ(lines(), QStringLiteral("10,%1,S7;10,%1,S7;11,0,").arg(*counter));
 }
 
 struct LogonMembers : ::testing::Test {

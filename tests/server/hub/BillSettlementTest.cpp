@@ -6,6 +6,7 @@
 #include "server/hub/LoyaltyPoints.h"
 #include "server/hub/PrintJobBilling.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/CurrencyArithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,45 @@ TEST(BillSettlement, PointsAndCreditsBelowZeroAreRefused)
     f.hub->Item("pc1")->logoffUser();
     EXPECT_FALSE(f.logOn("pc1", "ann", -5, &code));
     EXPECT_EQ(toLong(code).value_or(0), 1016);
+}
+
+// -2 puts a running session back on the account's own credit, after an amount
+// or unlimited credit: the row keeps the marker, the session spends the
+// account's 5.00 again, and the marker is never counted as money.
+TEST(BillSettlement, TheOwnCreditMarkerPutsASessionBackOnTheAccountsCredit)
+{
+    struct Case {
+        const char* name;
+        double grantedFirst;
+    };
+    const Case cases[] = {{"after an amount", 10}, {"after unlimited credit", OVBill::UnlimitedCredit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        f.openShift();
+        f.addCustomer("ann", 5);
+        f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+        const auto bill = f.billOf("pc1");
+        const Currency ownBalance = bill->StartupCustomerBalance();
+        ASSERT_EQ(ownBalance, Currency::fromWhole(5));
+        const QString credit = QStringLiteral("SELECT bCredit FROM Billing WHERE bID = %1").arg(bill->BillId());
+
+        f.hub->settlement()->BillCredit(bill->BillId(), c.grantedFirst);
+        EXPECT_EQ(f.money(credit), roundedOrZero(c.grantedFirst));
+
+        f.hub->settlement()->BillCredit(bill->BillId(), OVBill::OwnCredit);
+        EXPECT_EQ(f.money(credit), Currency::fromWhole(-2)) << "the row keeps the marker";
+        EXPECT_EQ(bill->credit(), OVBill::OwnCredit);
+        EXPECT_EQ(bill->account().credit, Currency::fromWhole(5));
+        EXPECT_FALSE(bill->account().UnlimitedCredit());
+        EXPECT_EQ(bill->StartupCustomerBalance(), ownBalance);
+        EXPECT_EQ(bill->CreditDesc(), QStringLiteral("5.00"));
+
+        f.minutes(3);
+        EXPECT_EQ(f.hub->Item("pc1")->wsState(), ovBilling);
+        EXPECT_EQ(f.money(credit), Currency::fromWhole(-2)) << "the minutes keep it too";
+    }
 }
 
 // Each case against a real database file: what the rows, the totals and the

@@ -1,5 +1,6 @@
 // Loyalty points on a real database file.
 #include "tests/support/BillingFixture.h"
+#include "tests/support/RefuseWrites.h"
 
 #include "server/hub/LoyaltyPoints.h"
 #include "server/hub/OVWorkstations.h"
@@ -26,7 +27,7 @@ struct Points : ::testing::Test {
 
     LoyaltyPoints::Payment coffee(double quantity)
     {
-        return {u"ann"_s, u"coffee"_s, 3, u"Coffee"_s, u"cup"_s, 0.1, quantity, 1, 0.25, {}, {}, 0, 0};
+        return {u"ann"_s, u"coffee"_s, 3, u"Coffee"_s, u"cup"_s, 10, quantity, 1, 0.25, {}, {}, 0, 0};
     }
     std::pair<Variant, Variant> pay(const LoyaltyPoints::Payment& payment)
     {
@@ -148,6 +149,42 @@ TEST_F(Points, PointsExpireTheDayAfterTheirLastDay)
     EXPECT_EQ(f.hub->loyalty()->CustomerLoyaltyMember(u"ann"_s, &code, &status), Variant(true));
     EXPECT_EQ(f.hub->loyalty()->CustomerLoyaltyMember(u"nobody"_s, &code, &status), Variant(false));
     EXPECT_EQ(code, Variant(LoyaltyPoints::NotMember));
+}
+
+// Called by name as the pages call it: the first call starts the points'
+// validity today, a later one keeps that first day; an unknown id or a
+// write the store refuses changes no row.
+TEST_F(Points, ActivatingTheProgramStartsThePointsOnceAndOnlyForTheCustomer)
+{
+    f.addCustomer("bob", 0);
+    const auto activate = [&](const QString& id) {
+        Arguments args{Variant(id)};
+        const DispatchResult done = f.hub->invoke(u"CustomerActivateLoytaltyProgram"_s, CallKind::Method, args);
+        EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
+    };
+    const auto state = [&](const char* id) {
+        const QString row = u" FROM Customers WHERE cID = '%1'"_s.arg(QLatin1String(id));
+        const auto date = toDate(f.scalar(u"SELECT cPointsActivationDate"_s + row));
+        return std::make_pair(f.count(u"SELECT COALESCE(cPointsActivated, 0)"_s + row),
+                              date ? date->date() : QDate());
+    };
+    const QDate firstDay = f.clock.now().date();
+
+    activate(u"ann"_s);
+    EXPECT_EQ(state("ann"), std::make_pair(-1LL, firstDay));
+    EXPECT_EQ(state("bob"), std::make_pair(0LL, QDate()));
+
+    f.clock.advanceMs(3 * 24 * 3600 * 1000LL);
+    activate(u"ANN"_s);
+    EXPECT_EQ(state("ann"), std::make_pair(-1LL, firstDay)) << "the first day stays";
+
+    const long long customers = f.count(u"SELECT COUNT(*) FROM Customers"_s);
+    activate(u"nobody"_s);
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers"_s), customers);
+
+    ASSERT_TRUE(test::refuseWrites(*f.db, u"Customers"_s, u"UPDATE"_s));
+    activate(u"bob"_s);
+    EXPECT_EQ(state("bob"), std::make_pair(0LL, QDate()));
 }
 
 } // namespace

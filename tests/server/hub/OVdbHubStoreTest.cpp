@@ -107,6 +107,27 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
     EXPECT_TRUE(hub.hub->isActiveShift());
 }
 
+// An employee without a stored password passes the check but cannot take up
+// a shift: nothing of the shift, its sessions or the bills moves.
+TEST_F(HubOnDatabase, ContinueShiftRefusesAnEmployeeWithoutAStoredPassword)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('bob', NULL)"));
+    exec(q("INSERT INTO Shifts (sID, sNumber, sEmploy, sFrom, sTo, sOpen) VALUES (5, 1, 'bob', '2024-03-01 06:00:00',"
+           " '2024-03-01 07:00:00', 0)"));
+    exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
+    hub.hello(q("PC1"));
+    EXPECT_TRUE(hub.hub->LogonEmp(q("bob"), QString()));
+
+    EXPECT_EQ(hub.hub->ContinueShift(5, q("bob"), QString()), OVWorkstations::ShiftNotOpened);
+    EXPECT_FALSE(hub.hub->isActiveShift());
+    EXPECT_EQ(hub.hub->ActiveShift(), 0);
+    EXPECT_EQ(hub.hub->Item(q("PC1"))->wsState(), ovNoShift);
+    EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 7:00:00 AM")});
+    EXPECT_TRUE(rows(q("SELECT * FROM ServerSessions"), {q("ssShiftID")}).isEmpty());
+    EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{q("77")});
+    EXPECT_TRUE(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elEvent")}).isEmpty());
+}
+
 // The move of the open bills reports a write that failed instead of taking it
 // for done; the shift opens all the same.
 TEST_F(HubOnDatabase, AMoveOfTheOpenBillsThatFailsIsReported)
@@ -129,6 +150,27 @@ TEST_F(HubOnDatabase, StatusColumnsComeFromTheTable)
     hub.hub->SetlvFieldSettings(q("displaystatefield"), Variant(float(1250.5)));
     EXPECT_TRUE(hub.hub->WorkstationStatusFieldsXML().contains(
         q("<Field><ID>displaystatefield</ID><Display>-1</Display><Position>2</Position><Width>1250.5</Width></Field>")));
+}
+
+// Called by name as the console calls it: the row's three values come back
+// through the arguments, an empty column as Null; an id without a row, or a
+// read that fails, leaves the arguments as the caller gave them.
+TEST_F(HubOnDatabase, FieldSettingsOfOneColumnComeBackThroughTheArguments)
+{
+    exec(q("INSERT OR REPLACE INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
+           "VALUES ('displaystatefield', -1, 3, 1250.5), ('displaytimeleft', 0, 7, NULL)"));
+    const auto settings = [&](const QString& id) {
+        Arguments args{Variant(id), Variant(q("kept")), Variant(q("kept")), Variant(q("kept"))};
+        const DispatchResult done = hub.hub->invoke(q("GetlvFieldSettings"), CallKind::Method, args);
+        EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
+        return QStringList{textOf(args[1]), textOf(args[2]), textOf(args[3])}.join(u'|') + u'|'
+               + QString::number(args[3].isNull());
+    };
+    EXPECT_EQ(settings(q("DisplayStateField")), q("-1|3|1250.5|0")) << "ids are matched as the store keys them";
+    EXPECT_EQ(settings(q("displaytimeleft")), q("0|7||1"));
+    EXPECT_EQ(settings(q("nosuchfield")), q("kept|kept|kept|0"));
+    ASSERT_TRUE(db->cnn->executeScript(q("DROP TABLE WorkstationStatusFields")));
+    EXPECT_EQ(settings(q("displaystatefield")), q("kept|kept|kept|0")) << "a failed read";
 }
 
 TEST_F(HubOnDatabase, VirtualWorkstationsJoinFromTheirRows)
