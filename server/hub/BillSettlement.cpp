@@ -172,16 +172,18 @@ void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 
 // The session's starting balance with another credit in place of the one it
 // had. Unlimited credit is a marker, not money: the balance under it is the
-// marker itself, as the logon gives it, and the one before it comes from the
-// account's money.
+// marker itself, as the logon gives it, and the one it replaces is worked out
+// from the account's money as the logon works it out (a loyalty account
+// spends its credit only).
 Currency BillSettlement::balanceWithCredit(const OVBill& bill, Currency granted)
 {
     const OVCustomer& customer = bill.account();
     if (granted == OVCustomer::UnlimitedCreditValue)
         return OVCustomer::UnlimitedCreditValue;
-    const Currency withoutCredit = customer.UnlimitedCredit() ? customer.TotalPayment() - customer.PreviousAmount
-                                                              : bill.StartupCustomerBalance() - customer.credit;
-    return withoutCredit + granted;
+    if (!customer.UnlimitedCredit())
+        return bill.StartupCustomerBalance() - customer.credit + granted;
+    const Currency paid = customer.LoyaltyAccount != 0 ? Currency() : customer.TotalPayment();
+    return paid - customer.PreviousAmount + granted;
 }
 
 bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,

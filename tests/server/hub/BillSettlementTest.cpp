@@ -106,13 +106,21 @@ TEST(BillSettlement, TheOwnCreditMarkerPutsASessionBackOnTheAccountsCredit)
     struct Case {
         const char* name;
         double grantedFirst;
+        bool loyaltyAccount; // spends its loyalty credit only, not the 3.00 paid in
     };
-    const Case cases[] = {{"after an amount", 10}, {"after unlimited credit", OVBill::UnlimitedCredit}};
+    const Case cases[] = {{"after an amount", 10, false},
+                          {"after unlimited credit", OVBill::UnlimitedCredit, false},
+                          {"loyalty account after unlimited credit", OVBill::UnlimitedCredit, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BillingFixture f;
         f.openShift();
-        f.addCustomer("ann", 5);
+        if (c.loyaltyAccount) {
+            f.addCustomer("ann", 0, QStringLiteral(", cLoyaltyAccount, cLoyaltyCredit"), QStringLiteral(", -1, 50000"));
+            ASSERT_TRUE(f.db->cnn->executeScript("UPDATE Customers SET cTotalPayment = 30000"));
+        } else {
+            f.addCustomer("ann", 5);
+        }
         f.station("pc1");
         ASSERT_TRUE(f.logOn("pc1", "ann", 0));
         const auto bill = f.billOf("pc1");
