@@ -4,7 +4,6 @@
 #include "server/datastore/DatabaseCopy.h"
 
 #include <QString>
-
 #include <QStringList>
 
 #include <cstdint>
