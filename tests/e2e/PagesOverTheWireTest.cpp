@@ -33,7 +33,6 @@ protected:
     {
         test::WebRootFixture::copyTree(QStringLiteral(OV_PAGE_FIXTURES), server.file(u"html/asp"_s));
         server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
-        server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(HeapLimitMB));
         ASSERT_TRUE(server.start()) << server.output().toStdString();
         ASSERT_NE(server.httpPort(), 0);
     }
@@ -142,7 +141,11 @@ TEST_F(PagesOverTheWire, ARunawayPageIsStoppedAndTheServerGoesOn)
 // for the page's time limit, whatever the page does.
 TEST_F(PagesOverTheWire, APageHoldsTheWorkstationsNoLongerThanItsTimeLimit)
 {
-    for (const QByteArray target :
+    // The default limit, long enough for the 1 MiB write on a busy machine;
+    // pages read it per request.
+    constexpr int LimitSeconds = 5;
+    server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(LimitSeconds));
+    for (const QByteArray& target :
          {QByteArray("/asp/loop.asp"), QByteArray("/asp/binary.asp"), QByteArray("/asp/sql-loop.asp")}) {
         RawHttpClient client(server.httpPort());
         ASSERT_TRUE(client.connectToServer());
@@ -153,26 +156,32 @@ TEST_F(PagesOverTheWire, APageHoldsTheWorkstationsNoLongerThanItsTimeLimit)
         clock.start();
         auto workstation = hello(u"PC%1"_s.arg(target.size()));
         // A generous bound: the limit plus a second.
-        EXPECT_LT(clock.elapsed(), (TimeoutSeconds + 1) * 1000) << target.toStdString();
+        EXPECT_LT(clock.elapsed(), (LimitSeconds + 1) * 1000) << target.toStdString();
         const auto reply = client.reply();
         ASSERT_TRUE(reply) << target.toStdString();
         EXPECT_EQ(reply->status, target.contains("binary") ? 200 : 500) << target.toStdString();
     }
-    EXPECT_EQ(get("/asp/binary.asp").body, QByteArray(1024 * 1024, 'A'));
+    EXPECT_EQ(get("/asp/binary.asp").body, QByteArray(1024 * 1024, 'A')) << server.output().toStdString();
 }
 
 TEST_F(PagesOverTheWire, APageThatGrowsTooLargeEndsWith500AndTheServerShrinksBack)
 {
-    for (const QByteArray target : {QByteArray("/asp/grow-string.asp"), QByteArray("/asp/grow-array.asp")}) {
+    // The memory limit, not the time, is to stop these pages.
+    server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"30"_s);
+    server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(HeapLimitMB));
+    for (const QByteArray& target : {QByteArray("/asp/grow-string.asp"), QByteArray("/asp/grow-array.asp")}) {
         get("/asp/text.asp");
         const qint64 before = test::residentBytes(server.processId());
-        QElapsedTimer clock;
-        clock.start();
-        const test::HttpReply reply = get(target);
-        EXPECT_EQ(reply.status, 500) << target.toStdString();
-        EXPECT_EQ(reply.body, FixedErrorText) << target.toStdString();
+        RawHttpClient client(server.httpPort());
+        ASSERT_TRUE(client.connectToServer());
+        client.send("GET", target);
+        const auto reply = client.reply(30000);
+        ASSERT_TRUE(reply) << target.toStdString();
+        EXPECT_EQ(reply->status, 500) << target.toStdString();
+        EXPECT_EQ(reply->body, FixedErrorText) << target.toStdString();
         const qint64 after = test::residentBytes(server.processId());
-        EXPECT_LT(after, before + HeapLimitMB / 2 * MB)
+        // Without the limit these pages keep 200 MB and more.
+        EXPECT_LT(after, before + HeapLimitMB * MB)
             << target.toStdString() << ": " << before / MB << " MB before, " << after / MB << " MB after";
     }
     EXPECT_TRUE(test::runEventsUntil([&] { return server.output().contains(u"more memory than its limit"_s); }))

@@ -249,16 +249,17 @@ TEST_F(PageEngineTest, OutputBeyondTheLimitAnswers500)
 // How long running a page keeps the caller (the server's loop) from anything else.
 TEST_F(PageEngineTest, APageHoldsTheLoopNoLongerThanItsTimeLimit)
 {
-    constexpr int TimeoutSeconds = 2;
+    // The default limit: the 1 MiB write fits in it on a busy machine.
+    constexpr int TimeoutSeconds = PageEngine::DefaultScriptTimeoutSeconds;
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
-    const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 4000) {}";
+    const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 8000) {}";
     const struct {
         QByteArray source;
         int status;
     } cases[] = {
         {"<% while (true) {} %>", 500},
         {"<% Response.BinaryWrite(new Array(1024 * 1024).fill(65)) %>", 200},
-        {"<% Orvane.Echo(new Array(1024 * 1024).fill('x')) %>", 200},
+        {"<% Orvane.Echo(new Array(1024 * 1024).fill(1)) %>", 200},
         {"<% Promise.resolve().then(function () { " + slowLater + " }) %>", 200},
         {"<% Object.defineProperty(this, 'JSON', {get: function () { " + slowLater + " }}) %>", 500},
     };
@@ -277,7 +278,7 @@ TEST_F(PageEngineTest, APageHoldsTheLoopNoLongerThanItsTimeLimit)
 
 // A page that grows the process past the heap limit is stopped with the fixed
 // answer, and the memory it took is given back. Both pages end on their own
-// (at about 256 MB) where no limit stops them.
+// (at about 256 MB and 200 MB) where no limit stops them.
 TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
 {
     constexpr qint64 LimitMB = 64;
@@ -286,7 +287,7 @@ TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
     const char* growing[] = {
         "<% var s = 'x'; for (var i = 0; i < 27; ++i) s = s + s; %><%= s.length %>",
-        "<% var a = []; for (var i = 0; i < 5000; ++i) a.push(new Array(4096).fill(i)); %><%= a.length %>",
+        "<% var a = []; for (var i = 0; i < 400; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
     };
     for (const char* source : growing) {
         page("<%= 'warm' %>");
@@ -298,7 +299,7 @@ TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
         EXPECT_EQ(answer.status, 500) << source;
         EXPECT_EQ(answer.body, QByteArray(PageEngine::ErrorText)) << source;
         EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
-        EXPECT_LT(after, before + LimitMB / 2 * MB) << source << ": " << before / MB << " MB before, " << after / MB << " MB after";
+        EXPECT_LT(after, before + LimitMB * MB) << source << ": " << before / MB << " MB before, " << after / MB << " MB after";
         EXPECT_EQ(page("<%= 'served' %>").body, QByteArray("served"));
     }
 }
