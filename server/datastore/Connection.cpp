@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/Recordset.h"
+#include "server/datastore/StatementStop.h"
 
 #include <QFileInfo>
 
@@ -82,6 +83,7 @@ bool Connection::configure()
 {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    sqlite3_progress_handler(db_, StatementStop::CheckSteps, &StatementStop::progress, nullptr);
     // Reading the schema is the first thing that fails on a file that is not a database.
     return executeScript(QString::fromLatin1(Pragmas)) && executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
 }

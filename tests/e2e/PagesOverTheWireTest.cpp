@@ -4,11 +4,13 @@
 #include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ using test::RawHttpClient;
 
 constexpr const char* FixedErrorText = "The page could not be shown.";
 constexpr int TimeoutSeconds = 1;
+constexpr int HeapLimitMB = 64;
+constexpr qint64 MB = 1024 * 1024;
 
 class PagesOverTheWire : public ::testing::Test {
 protected:
@@ -133,10 +137,66 @@ TEST_F(PagesOverTheWire, ARunawayPageIsStoppedAndTheServerGoesOn)
     hello(u"PC01"_s);
 }
 
+// A new workstation says hello while a page runs: its answer waits at most
+// for the page's time limit, whatever the page does.
+TEST_F(PagesOverTheWire, APageHoldsTheWorkstationsNoLongerThanItsTimeLimit)
+{
+    // The default limit, long enough for the 1 MiB write on a busy machine;
+    // pages read it per request.
+    constexpr int LimitSeconds = 5;
+    server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(LimitSeconds));
+    for (const QByteArray& target :
+         {QByteArray("/asp/loop.asp"), QByteArray("/asp/binary.asp"), QByteArray("/asp/sql-loop.asp")}) {
+        RawHttpClient client(server.httpPort());
+        ASSERT_TRUE(client.connectToServer());
+        client.send("GET", target);
+        // The page is running by now (or, fast as it should be, done).
+        QThread::msleep(200);
+        QElapsedTimer clock;
+        clock.start();
+        auto workstation = hello(u"PC%1"_s.arg(target.size()));
+        // A generous bound: the limit plus a second.
+        EXPECT_LT(clock.elapsed(), (LimitSeconds + 1) * 1000) << target.toStdString();
+        // Answered either way; whether the 1 MiB write fits in the limit is a
+        // matter of the machine's speed (the in-process test shows its answer).
+        const auto reply = client.reply();
+        ASSERT_TRUE(reply) << target.toStdString();
+        if (!target.contains("binary"))
+            EXPECT_EQ(reply->status, 500) << target.toStdString();
+    }
+}
+
+TEST_F(PagesOverTheWire, APageThatGrowsTooLargeEndsWith500AndTheServerShrinksBack)
+{
+    // The memory limit, not the time, is to stop these pages.
+    server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"30"_s);
+    server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(HeapLimitMB));
+    for (const QByteArray& target : {QByteArray("/asp/grow-string.asp"), QByteArray("/asp/grow-array.asp")}) {
+        get("/asp/text.asp");
+        const qint64 before = test::residentBytes(server.processId());
+        RawHttpClient client(server.httpPort());
+        ASSERT_TRUE(client.connectToServer());
+        client.send("GET", target);
+        const auto reply = client.reply(30000);
+        ASSERT_TRUE(reply) << target.toStdString();
+        EXPECT_EQ(reply->status, 500) << target.toStdString();
+        EXPECT_EQ(reply->body, FixedErrorText) << target.toStdString();
+        const qint64 after = test::residentBytes(server.processId());
+        // Without the limit these pages keep 200 MB and more.
+        EXPECT_LT(after, before + HeapLimitMB * MB)
+            << target.toStdString() << ": " << before / MB << " MB before, " << after / MB << " MB after";
+    }
+    EXPECT_TRUE(test::runEventsUntil([&] { return server.output().contains(u"more memory than its limit"_s); }))
+        << server.output().toStdString();
+    EXPECT_EQ(get("/asp/text.asp").body, "just text\n");
+}
+
 TEST_F(PagesOverTheWire, NothingOfAPageOutlivesItsRequest)
 {
     EXPECT_EQ(get("/asp/global-set.asp").body, "set");
     EXPECT_EQ(get("/asp/global-read.asp").body, "undefined");
+    EXPECT_EQ(get("/asp/proto-set.asp").body, "set");
+    EXPECT_EQ(get("/asp/proto-read.asp").body, "undefined undefined");
 
     writePage(u"edit.asp"_s, "first");
     EXPECT_EQ(get("/asp/edit.asp").body, "first");

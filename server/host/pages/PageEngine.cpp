@@ -6,11 +6,11 @@
 #include "server/host/pages/PageRequest.h"
 #include "server/host/pages/PageResponse.h"
 #include "server/host/pages/PageServer.h"
+#include "server/host/pages/ResidentMemory.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -21,12 +21,13 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int StatusServerError = 500;
+constexpr std::size_t Megabyte = std::size_t(1024) * 1024;
 
-QString resourceText(const QString& name)
+int positiveSetting(const QString& name, int fallback)
 {
-    QFile file(name);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
+    bool ok = false;
+    const int value = RegistryModule::GetRegSetting(u"WebHost"_s, name, QString::number(fallback)).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
 }
 
 // The line of the page script where a thrown error started: the first frame
@@ -49,46 +50,31 @@ QStringList pageGlobals()
 
 } // namespace
 
-PageEngine::PageEngine(WebHost& host) : host_(host), compiler_(host.root()), bridge_(engine_), watchdog_(engine_)
+PageEngine::PageEngine(WebHost& host)
+    : host_(host), compiler_(host.root()), scripts_(std::make_unique<ScriptContext>(pageGlobals()))
 {
-    QJSEngine::setObjectOwnership(&literals_, QJSEngine::CppOwnership);
-    const QJSValue literalFunction = engine_.evaluate(u"(function (writer) { return function (n) { writer.write(n); }; })"_s);
-    QJSValue global = engine_.globalObject();
-    global.setProperty(u"__ovLiteral"_s, literalFunction.call({engine_.newQObject(&literals_)}));
-    global.setProperty(u"ref"_s, bridge_.refFunction());
-    // The objects of a request are globals from the start, so that a run
-    // changes their values only: taking globals away and adding them again
-    // costs the engine far more than the page itself.
-    for (const QString& name : pageGlobals())
-        global.setProperty(name, QJSValue());
-    runtime_ = engine_.evaluate(resourceText(u":/pages/PageRuntime.js"_s), u"runtime"_s);
 }
 
 PageEngine::~PageEngine() = default;
 
 void PageEngine::runPage(const QString& filePath, WebRequest& request, WebResponse& response)
 {
-    const auto page = pageFor(filePath);
+    auto page = pageFor(filePath);
     if (!page) {
         answerError(response);
         return;
     }
     PageOutput output;
-    auto pageResponse = std::make_shared<PageResponse>(output, [this] { engine_.setInterrupted(true); });
-    setGlobals(std::make_shared<PageRequest>(request), pageResponse,
-               std::make_shared<PageServer>(compiler_.root(), QFileInfo(filePath).absolutePath()));
-    literals_.begin(&page->page.literals, pageResponse.get());
-
-    watchdog_.arm(scriptTimeout());
-    const QJSValue outcome = runtime_.property(u"run"_s).call({page->function});
-    const bool timedOut = watchdog_.disarm();
-    engine_.setInterrupted(false);
-
-    literals_.finish();
-    const QString failure = failureOf(*page, outcome, timedOut, *pageResponse);
-    clearGlobals();
-    if (!failure.isEmpty()) {
-        log(failure);
+    const auto pageResponse = std::make_shared<PageResponse>(output, [this] { scripts_->engine().setInterrupted(true); });
+    // The page goes in whole: nothing of the engine that ran it is held here
+    // when that engine is replaced.
+    const RunResult result = runScript(std::move(page), filePath, request, pageResponse);
+    scripts_->bridge().release();
+    if (!result.clean)
+        scripts_ = std::make_unique<ScriptContext>(pageGlobals());
+    giveBackMemory(result);
+    if (!result.failure.isEmpty()) {
+        log(result.failure);
         answerError(response);
         return;
     }
@@ -96,9 +82,51 @@ void PageEngine::runPage(const QString& filePath, WebRequest& request, WebRespon
     response.end();
 }
 
+PageEngine::RunResult PageEngine::runScript(std::shared_ptr<const CachedPage> page, const QString& filePath,
+                                            WebRequest& request, const std::shared_ptr<PageResponse>& pageResponse)
+{
+    RunResult result;
+    setGlobals(std::make_shared<PageRequest>(request), pageResponse,
+               std::make_shared<PageServer>(compiler_.root(), QFileInfo(filePath).absolutePath()));
+    scripts_->literals().begin(&page->page.literals, pageResponse.get());
+
+    ScriptWatchdog& watchdog = scripts_->watchdog();
+    result.memoryLimit = scriptHeapLimit();
+    watchdog.arm(scriptTimeout(), result.memoryLimit);
+    const QJSValue outcome = scripts_->run(page->function);
+    scripts_->literals().finish();
+    // Response.End stops the script by interrupting it.
+    scripts_->engine().setInterrupted(false);
+    // Putting back what the page changed runs watched too. After a stop the
+    // engine is not cleaned but replaced: what the page left may be too much
+    // to take away in time.
+    const bool stoppedEarly = watchdog.stopped() != ScriptWatchdog::Stop::None;
+    result.clean = !stoppedEarly && scripts_->restore();
+    result.stop = watchdog.disarm();
+    result.growth = watchdog.lastGrowth();
+    watchdog.clearStop();
+
+    result.failure = failureOf(*page, outcome, result.stop, *pageResponse);
+    if (!result.clean && result.stop == ScriptWatchdog::Stop::None)
+        log(page->page.files.value(0) + u": the page left a change that cannot be undone; the script engine is renewed"_s);
+    return result;
+}
+
+void PageEngine::giveBackMemory(const RunResult& result)
+{
+    // A page well below the limit leaves its garbage to the engine's own
+    // collection; one that came near it, or was stopped, gives it back now.
+    // A replaced engine has taken its memory with it.
+    if (result.clean && result.stop == ScriptWatchdog::Stop::None && result.growth < result.memoryLimit / 4)
+        return;
+    if (result.clean)
+        scripts_->engine().collectGarbage();
+    ResidentMemory::giveBack();
+}
+
 std::shared_ptr<const CachedPage> PageEngine::pageFor(const QString& filePath)
 {
-    if (auto cached = cache_.find(filePath))
+    if (auto cached = scripts_->cache().find(filePath))
         return cached;
     QString error;
     auto compiled = compiler_.compile(filePath, &error);
@@ -108,40 +136,37 @@ std::shared_ptr<const CachedPage> PageEngine::pageFor(const QString& filePath)
     }
     auto page = std::make_shared<CachedPage>();
     page->page = std::move(*compiled);
-    page->function = engine_.evaluate(page->page.script, filePath);
+    page->function = scripts_->compile(page->page.script, filePath);
     if (page->function.isError()) {
         log(page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s
             + page->function.toString());
         return nullptr;
     }
-    cache_.store(filePath, page);
+    scripts_->cache().store(filePath, page);
     return page;
 }
 
 void PageEngine::setGlobals(const DispatchPtr& pageRequest, const DispatchPtr& pageResponse, const DispatchPtr& server)
 {
-    QJSValue global = engine_.globalObject();
-    global.setProperty(u"Request"_s, bridge_.wrap(pageRequest));
-    global.setProperty(u"Response"_s, bridge_.wrap(pageResponse));
-    global.setProperty(u"Server"_s, bridge_.wrap(server));
+    ScriptBridge& bridge = scripts_->bridge();
+    QJSValue global = scripts_->engine().globalObject();
+    global.setProperty(u"Request"_s, bridge.wrap(pageRequest));
+    global.setProperty(u"Response"_s, bridge.wrap(pageResponse));
+    global.setProperty(u"Server"_s, bridge.wrap(server));
     global.setProperty(QString::fromLatin1(ScriptObjectName),
-                       bridge_.wrap(host_.publishedObject(QString::fromLatin1(ScriptObjectName))));
+                       bridge.wrap(host_.publishedObject(QString::fromLatin1(ScriptObjectName))));
     global.setProperty(u"OVAccessCode"_s, AccessCode::stored());
 }
 
-void PageEngine::clearGlobals()
-{
-    runtime_.property(u"restoreGlobals"_s).call();
-    bridge_.release();
-}
-
-QString PageEngine::failureOf(const CachedPage& page, const QJSValue& outcome, bool timedOut,
+QString PageEngine::failureOf(const CachedPage& page, const QJSValue& outcome, ScriptWatchdog::Stop stop,
                               const PageResponse& response) const
 {
     const QString file = page.page.files.value(0);
     if (response.isOverLimit())
         return file + u": the page wrote more than the output limit"_s;
-    if (outcome.isError() && timedOut)
+    if (stop == ScriptWatchdog::Stop::Memory)
+        return file + u": the page used more memory than its limit and was stopped"_s;
+    if (stop == ScriptWatchdog::Stop::Time)
         return file + u": the page ran longer than its time-out and was stopped"_s;
     if (outcome.isError() && !response.isEnded())
         return file + u": "_s + outcome.toString();
@@ -167,12 +192,12 @@ void PageEngine::log(const QString& text)
 
 std::chrono::milliseconds PageEngine::scriptTimeout()
 {
-    bool ok = false;
-    const int seconds = RegistryModule::GetRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s,
-                                                      QString::number(DefaultScriptTimeoutSeconds))
-                            .trimmed()
-                            .toInt(&ok);
-    return std::chrono::seconds(ok && seconds > 0 ? seconds : DefaultScriptTimeoutSeconds);
+    return std::chrono::seconds(positiveSetting(u"ScriptTimeoutSeconds"_s, DefaultScriptTimeoutSeconds));
+}
+
+std::size_t PageEngine::scriptHeapLimit()
+{
+    return std::size_t(positiveSetting(u"ScriptHeapLimitMB"_s, DefaultScriptHeapLimitMB)) * Megabyte;
 }
 
 } // namespace ov

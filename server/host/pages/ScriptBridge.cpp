@@ -37,6 +37,7 @@ ScriptBridge::ScriptBridge(QJSEngine& engine) : engine_(engine)
     wrap_ = glue.property(u"wrap"_s);
     matrix_ = glue.property(u"matrix"_s);
     ref_ = glue.property(u"ref"_s);
+    encodeItem_ = glue.property(u"encodeItem"_s);
     // The engine must not take this object over: the page engine owns it.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -91,8 +92,11 @@ QJSValue ScriptBridge::arrayToScript(const VariantArray& array)
 {
     const auto& elements = array.elements();
     QJSValue items = engine_.newArray(uint(elements.size()));
-    for (std::size_t i = 0; i < elements.size(); ++i)
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i % InterruptCheckInterval == 0 && engine_.isInterrupted())
+            break; // the page is being stopped: what it gets no longer matters
         items.setProperty(quint32(i), toScript(elements[i]));
+    }
     if (array.dimensions() != 2)
         return items;
     QJSValue bounds = engine_.newArray(2);
@@ -120,6 +124,31 @@ Variant ScriptBridge::fromPlain(const QJSValue& value) const
     return Variant(value.toString());
 }
 
+bool ScriptBridge::decodeItem(const QJSValue& item, Variant& out)
+{
+    if (item.isNumber()) { // the common case of long lists (bytes)
+        out = numberVariant(item.toNumber());
+        return true;
+    }
+    if (item.isObject() && !item.isDate())
+        return decodeValue(encodeItem_.call({item}), out);
+    out = fromPlain(item);
+    return true;
+}
+
+bool ScriptBridge::decodeItems(const QJSValue& items, std::vector<Variant>& out)
+{
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        // A long list must not outlast the page's time: this loop is where it
+        // would otherwise go unwatched.
+        if (i % InterruptCheckInterval == 0 && engine_.isInterrupted())
+            return false;
+        if (!decodeItem(items.property(quint32(i)), out[i]))
+            return false;
+    }
+    return true;
+}
+
 bool ScriptBridge::decodeValue(const QJSValue& tagged, Variant& out)
 {
     bool byReference = false;
@@ -141,9 +170,8 @@ bool ScriptBridge::decode(const QJSValue& tagged, Variant& out, bool& byReferenc
         const QJSValue items = tagged.property(1);
         const int count = items.property(u"length"_s).toInt();
         std::vector<Variant> list(std::size_t(std::max(count, 0)));
-        for (int i = 0; i < count; ++i)
-            if (!decodeValue(items.property(quint32(i)), list[std::size_t(i)]))
-                return false;
+        if (!decodeItems(items, list))
+            return false;
         out = Variant(VariantArray::fromList(std::move(list)));
         return true;
     }
@@ -151,11 +179,8 @@ bool ScriptBridge::decode(const QJSValue& tagged, Variant& out, bool& byReferenc
         const QJSValue bounds = tagged.property(1);
         auto bound = [&](int d, int side) { return bounds.property(quint32(d)).property(quint32(side)).toInt(); };
         VariantArray array = VariantArray::twoDimensional(bound(0, 0), bound(0, 1), bound(1, 0), bound(1, 1));
-        const QJSValue items = tagged.property(2);
-        auto& elements = array.elements();
-        for (std::size_t i = 0; i < elements.size(); ++i)
-            if (!decodeValue(items.property(quint32(i)), elements[i]))
-                return false;
+        if (!decodeItems(tagged.property(2), array.elements()))
+            return false;
         out = Variant(std::move(array));
         return true;
     }

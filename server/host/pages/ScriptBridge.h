@@ -32,6 +32,9 @@ namespace ov {
 class ScriptBridge : public QObject {
     Q_OBJECT
 public:
+    // How many items of a list pass between two looks at whether the page is being stopped.
+    static constexpr std::size_t InterruptCheckInterval = 1024;
+
     explicit ScriptBridge(QJSEngine& engine);
 
     // The script form of an object; null for no object.
@@ -52,6 +55,8 @@ private:
     QJSValue failure(int number, const QString& description);
     bool decode(const QJSValue& tagged, Variant& out, bool& byReference);
     bool decodeValue(const QJSValue& tagged, Variant& out);
+    bool decodeItem(const QJSValue& item, Variant& out);
+    bool decodeItems(const QJSValue& items, std::vector<Variant>& out);
     Variant fromPlain(const QJSValue& value) const;
     QJSValue arrayToScript(const VariantArray& array);
 
@@ -59,6 +64,7 @@ private:
     QJSValue wrap_;
     QJSValue matrix_;
     QJSValue ref_;
+    QJSValue encodeItem_;
     std::unordered_map<qint64, DispatchPtr> objects_;
     qint64 nextHandle_ = 1;
 };

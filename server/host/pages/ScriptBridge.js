@@ -12,6 +12,9 @@
     class Holder {
         constructor(value) { this.value = value; }
     }
+    // Shared by the pages of all requests: no page may leave anything on it.
+    Object.freeze(Holder.prototype);
+    Object.freeze(Holder);
     const handleOf = value => value[handleKey];
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
@@ -24,6 +27,9 @@
 
     // Arguments travel tagged: [0, plain], [1, object], [2, items], [3, bounds, items],
     // [4, by-reference value], [5] for a value that has no automation form.
+    // The items of a list or matrix travel as they are: the native side reads
+    // plain items itself and asks encodeItem for the others, so that a long
+    // list of numbers costs no script call per item.
     function encode(value, topLevel) {
         if (value === null || value === undefined)
             return [0, value];
@@ -37,14 +43,18 @@
             return [1, handle];
         const matrix = value[matrixKey];
         if (matrix !== undefined)
-            return [3, matrix.bounds, matrix.items.map(item => encode(item, false))];
+            return [3, matrix.bounds, matrix.items];
         if (value instanceof Date)
             return [0, value];
         if (Array.isArray(value))
-            return [2, value.map(item => encode(item, false))];
+            return [2, value];
         if (ArrayBuffer.isView(value))
-            return [2, Array.from(value, item => [0, item])];
+            return [2, Array.from(value)];
         return [5];
+    }
+
+    function encodeItem(value) {
+        return encode(value, false);
     }
 
     function call(handle, name, kind, args) {
@@ -158,5 +168,5 @@
         return new Holder(value);
     }
 
-    return { wrap, matrix, ref };
+    return { wrap, matrix, ref, encodeItem };
 })

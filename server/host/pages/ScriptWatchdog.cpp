@@ -1,6 +1,11 @@
 #include "server/host/pages/ScriptWatchdog.h"
 
+#include "server/datastore/StatementStop.h"
+#include "server/host/pages/ResidentMemory.h"
+
 #include <QJSEngine>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -16,22 +21,48 @@ ScriptWatchdog::~ScriptWatchdog()
     thread_.join();
 }
 
-void ScriptWatchdog::arm(std::chrono::milliseconds limit)
+void ScriptWatchdog::arm(std::chrono::milliseconds limit, std::size_t memoryLimit)
 {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         deadline_ = std::chrono::steady_clock::now() + limit;
+        memoryLimit_ = memoryLimit;
+        growth_ = 0;
+        stop_ = Stop::None;
         armed_ = true;
-        fired_ = false;
+        ++run_;
+        wake = parked_;
     }
-    changed_.notify_all();
+    // A watcher between two looks sees the new run at its next look: waking
+    // it for every short page would cost each request a thread switch.
+    if (wake)
+        changed_.notify_all();
 }
 
-bool ScriptWatchdog::disarm()
+ScriptWatchdog::Stop ScriptWatchdog::stopped() const
+{
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+ScriptWatchdog::Stop ScriptWatchdog::disarm()
 {
     std::lock_guard lock(mutex_);
     armed_ = false;
-    return fired_;
+    return stop_;
+}
+
+std::size_t ScriptWatchdog::lastGrowth() const
+{
+    std::lock_guard lock(mutex_);
+    return growth_;
+}
+
+void ScriptWatchdog::clearStop()
+{
+    engine_.setInterrupted(false);
+    StatementStop::clear();
 }
 
 void ScriptWatchdog::watch()
@@ -39,17 +70,41 @@ void ScriptWatchdog::watch()
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (!armed_) {
+            parked_ = true;
             changed_.wait(lock);
+            parked_ = false;
             continue;
         }
-        if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_
-            && std::chrono::steady_clock::now() >= deadline_) {
-            // Under the lock: a run that has just disarmed is never interrupted.
-            engine_.setInterrupted(true);
-            fired_ = true;
-            armed_ = false;
-        }
+        check(lock);
     }
+}
+
+void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
+{
+    const std::size_t resident = ResidentMemory::bytes();
+    if (seenRun_ != run_) {
+        seenRun_ = run_;
+        baseline_ = resident;
+    }
+    growth_ = std::max(growth_, resident > baseline_ ? resident - baseline_ : 0);
+    const auto now = std::chrono::steady_clock::now();
+    // Under the lock: a run that has just disarmed is never interrupted.
+    if (now >= deadline_)
+        fire(Stop::Time);
+    else if (memoryLimit_ > 0 && growth_ > memoryLimit_)
+        fire(Stop::Memory);
+    else
+        changed_.wait_until(lock, std::min(deadline_, now + PollInterval));
+}
+
+void ScriptWatchdog::fire(Stop why)
+{
+    // The script stops at its next step; a database statement it is waiting
+    // for stops too.
+    engine_.setInterrupted(true);
+    StatementStop::request();
+    stop_ = why;
+    armed_ = false;
 }
 
 } // namespace ov

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -9,29 +11,50 @@ class QJSEngine;
 
 namespace ov {
 
-// Stops a script that runs too long: while armed, a thread of its own waits
-// for the deadline and then interrupts the engine. The engine stays
-// interrupted until the caller resets it after the run.
+// Stops a script that runs too long or makes the process grow too much: while
+// armed, a thread of its own looks at the clock and at the resident memory
+// every few milliseconds and interrupts the engine when the run passes its
+// deadline or the process has grown by more than the memory limit since the
+// run began; the database statements running then are stopped as well. The
+// engine stays interrupted, and statements stopped, until the caller resets
+// them (clearStop).
 class ScriptWatchdog {
 public:
+    enum class Stop { None, Time, Memory };
+    static constexpr std::chrono::milliseconds PollInterval{10};
+
     explicit ScriptWatchdog(QJSEngine& engine);
     ~ScriptWatchdog();
     ScriptWatchdog(const ScriptWatchdog&) = delete;
     ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
-    void arm(std::chrono::milliseconds limit);
-    // Disarms; true when the run was interrupted for its time.
-    bool disarm();
+    void arm(std::chrono::milliseconds limit, std::size_t memoryLimit);
+    // Why the run was interrupted so far, if it was.
+    Stop stopped() const;
+    // Disarms; why the run was interrupted, if it was.
+    Stop disarm();
+    // The most the process grew during the last run, as far as it was seen.
+    std::size_t lastGrowth() const;
+    // Lets the engine and the database work again after a stop.
+    void clearStop();
 
 private:
     void watch();
+    void check(std::unique_lock<std::mutex>& lock);
+    void fire(Stop why);
 
     QJSEngine& engine_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::chrono::steady_clock::time_point deadline_;
+    std::size_t memoryLimit_ = 0;
+    std::size_t baseline_ = 0;
+    std::size_t growth_ = 0;
+    std::uint64_t run_ = 0;
+    std::uint64_t seenRun_ = 0;
+    Stop stop_ = Stop::None;
     bool armed_ = false;
-    bool fired_ = false;
+    bool parked_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -7,6 +7,7 @@
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
 
@@ -175,6 +176,52 @@ TEST_F(PageEngineTest, NothingOfOneRequestReachesTheNext)
     page("<% leaked = 'old'; JSON = 1; kept = Response; %>");
     EXPECT_EQ(page("<%= typeof leaked %> <%= typeof JSON.stringify %> <%= typeof kept %>").body,
               QByteArray("undefined function undefined"));
+
+    // What one page tries to leave behind, and what the next sees of it.
+    const struct {
+        const char* change;
+        const char* read;
+        const char* seen;
+    } cases[] = {
+        {"String.prototype.x = 'leak'", "typeof ''.x", "undefined"},
+        {"Object.prototype.y = 1", "typeof ({}).y", "undefined"},
+        {"Array.prototype.push = null", "typeof [].push", "function"},
+        {"Object.prototype.toString = function () { return 'evil' }", "({}).toString()", "[object Object]"},
+        {"Error.prototype.name = 'evil'", "new TypeError('m').name + new Error('m').name", "TypeErrorError"},
+        {"Math.max = null; JSON.parse = null", "typeof Math.max + typeof JSON.parse", "functionfunction"},
+        {"Object.defineProperty(String.prototype, 'z', {get: function () { return 1 }})", "typeof ''.z", "undefined"},
+        {"/(s3cret)/.exec('s3cret')", "RegExp.$1 + RegExp.lastMatch + RegExp.input", ""},
+        {"Object.defineProperty(this, 'pinned', {value: 1})", "typeof pinned", "undefined"},
+        {"Object.setPrototypeOf(this, {inherited: 1})", "typeof inherited", "undefined"},
+        {"Object.getPrototypeOf(ref(1)).held = 1", "typeof ref(1).held", "undefined"},
+        {"Promise.resolve().then(function () { late = 1 })", "typeof late", "undefined"},
+        {"Object.preventExtensions(this)", "(added = 1, typeof added)", "number"},
+    };
+    for (const auto& c : cases) {
+        page(QByteArray("<% try { ") + c.change + " } catch (e) { } %>");
+        test::runEventsUntil([] { return false; }, 50);
+        EXPECT_EQ(page(QByteArray("<%= ") + c.read + " %>").body, QByteArray(c.seen)) << c.change;
+    }
+    // The function a page compiles into serves all its requests.
+    const QByteArray counting = "<%= typeof arguments.callee.kept %><% arguments.callee.kept = 1 %>";
+    EXPECT_EQ(page(counting).body, QByteArray("undefined"));
+    EXPECT_EQ(run(u"page.asp"_s).body, QByteArray("undefined"));
+}
+
+TEST_F(PageEngineTest, PagesStillGiveTheirObjectsTheirOwnMembers)
+{
+    const Answer answer = page(
+        "<% function Point(x) { this.x = x; }\n"
+        "Point.prototype.toString = function () { return 'P' + this.x; };\n"
+        "function Failure(m) { this.message = m; }\n"
+        "Failure.prototype = new Error(); Failure.prototype.constructor = Failure; Failure.prototype.name = 'Failure';\n"
+        "var e = new Error('m'); e.name = 'Mine';\n"
+        "var o = {}; o.valueOf = function () { return 41; };\n"
+        "var f = new Failure('f');\n"
+        "Response.Write([String(new Point(1)), String(e), o + 1, f.name, f instanceof Error, f.constructor === Failure,\n"
+        "                JSON.stringify({a: [1, {b: 2}]}), [3, 1, 2].map(function (n) { return n * 2; }).sort().join('')].join(' '));\n"
+        "%>");
+    EXPECT_EQ(answer.body, QByteArray("P1 Mine: m 42 Failure true true {\"a\":[1,{\"b\":2}]} 246"));
 }
 
 TEST_F(PageEngineTest, AnEditedPageIsCompiledAgain)
@@ -197,6 +244,64 @@ TEST_F(PageEngineTest, OutputBeyondTheLimitAnswers500)
     EXPECT_EQ(answer.status, 500);
     EXPECT_EQ(answer.body, QByteArray(PageEngine::ErrorText));
     EXPECT_EQ(page("<%= 'still serving' %>").body, QByteArray("still serving"));
+}
+
+// How long running a page keeps the caller (the server's loop) from anything else.
+TEST_F(PageEngineTest, APageHoldsTheLoopNoLongerThanItsTimeLimit)
+{
+    // The default limit: the 1 MiB write fits in it on a busy machine.
+    constexpr int TimeoutSeconds = PageEngine::DefaultScriptTimeoutSeconds;
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
+    const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 8000) {}";
+    const struct {
+        QByteArray source;
+        int status;
+    } cases[] = {
+        {"<% while (true) {} %>", 500},
+        {"<% Response.BinaryWrite(new Array(1024 * 1024).fill(65)) %>", 200},
+        {"<% Orvane.Echo(new Array(1024 * 1024).fill(1)) %>", 200},
+        {"<% Promise.resolve().then(function () { " + slowLater + " }) %>", 200},
+        {"<% Object.defineProperty(this, 'JSON', {get: function () { " + slowLater + " }}) %>", 500},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const Answer answer = page(c.source);
+        // What the page left for later runs on the loop too.
+        test::runEventsUntil([] { return false; }, 100);
+        // A generous bound: the limit plus a second and a half.
+        EXPECT_LT(clock.elapsed(), TimeoutSeconds * 1000 + 1500) << c.source.left(80).toStdString();
+        EXPECT_EQ(answer.status, c.status) << c.source.left(80).toStdString();
+    }
+    EXPECT_EQ(page("<% Response.BinaryWrite(new Array(1024 * 1024).fill(65)) %>").body, QByteArray(1024 * 1024, 'A'));
+}
+
+// A page that grows the process past the heap limit is stopped with the fixed
+// answer, and the memory it took is given back. Both pages end on their own
+// (at about 256 MB and 200 MB) where no limit stops them.
+TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
+{
+    constexpr qint64 LimitMB = 64;
+    constexpr qint64 MB = 1024 * 1024;
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"30"_s);
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
+    const char* growing[] = {
+        "<% var s = 'x'; for (var i = 0; i < 27; ++i) s = s + s; %><%= s.length %>",
+        "<% var a = []; for (var i = 0; i < 400; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
+    };
+    for (const char* source : growing) {
+        page("<%= 'warm' %>");
+        const qint64 before = test::residentBytes();
+        testing::internal::CaptureStderr();
+        const Answer answer = page(source);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const qint64 after = test::residentBytes();
+        EXPECT_EQ(answer.status, 500) << source;
+        EXPECT_EQ(answer.body, QByteArray(PageEngine::ErrorText)) << source;
+        EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+        EXPECT_LT(after, before + LimitMB * MB) << source << ": " << before / MB << " MB before, " << after / MB << " MB after";
+        EXPECT_EQ(page("<%= 'served' %>").body, QByteArray("served"));
+    }
 }
 
 TEST_F(PageEngineTest, ARunawayPageIsStoppedAndTheNextIsServed)
