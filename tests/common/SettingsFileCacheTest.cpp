@@ -1,4 +1,5 @@
 #include "common/settings/SettingsFile.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>

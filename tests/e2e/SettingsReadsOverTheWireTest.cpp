@@ -31,7 +31,9 @@ public:
     FileOpenings(const QString& folder, const QString& name)
         : descriptor_(inotify_init1(IN_NONBLOCK)), name_(QFile::encodeName(name))
     {
-        inotify_add_watch(descriptor_, QFile::encodeName(folder).constData(), IN_OPEN);
+        // Closings too: the kernel folds an event into the unread one before it
+        // when both are the same, so openings alone would count as one.
+        inotify_add_watch(descriptor_, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
     }
     ~FileOpenings() { ::close(descriptor_); }
 
@@ -46,7 +48,7 @@ public:
         while ((length = ::read(descriptor_, buffer, sizeof buffer)) > 0) {
             for (char* at = buffer; at < buffer + length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0 && name_ == event->name)
+                if ((event->mask & IN_OPEN) && event->len > 0 && name_ == event->name)
                     ++count;
                 at += sizeof(inotify_event) + event->len;
             }
@@ -68,12 +70,15 @@ protected:
         test::WebRootFixture::copyTree(QStringLiteral(OV_WEB_FIXTURES), server.file(u"html"_s));
         test::WebRootFixture::writeFile(server.file(u"html/ovm/code.asp"_s), "<% Response.Write(OVAccessCode) %>");
         ASSERT_TRUE(server.start()) << server.output().toStdString();
-        ASSERT_NE(server.httpPort(), 0);
+        // Read here once: the test's own readings of the file are not the server's.
+        port = server.httpPort();
+        ASSERT_NE(port, 0);
+        code = server.accessCode().toUtf8();
     }
 
     QByteArray page()
     {
-        const auto reply = RawHttpClient::exchange(server.httpPort(), "GET", "/ovm/code.asp");
+        const auto reply = RawHttpClient::exchange(port, "GET", "/ovm/code.asp");
         EXPECT_TRUE(reply && reply->status == 200);
         return reply ? reply->body : QByteArray();
     }
@@ -88,6 +93,8 @@ protected:
     QString settings() const { return server.file(QString::fromLatin1(SettingsFile::FileName)); }
 
     test::ServerUnderTest server;
+    std::uint16_t port = 0;
+    QByteArray code;
 };
 
 TEST_F(SettingsReadsOverTheWire, PagesReadTheSettingsFileOnceAndAgainAfterItChanged)
@@ -95,8 +102,8 @@ TEST_F(SettingsReadsOverTheWire, PagesReadTheSettingsFileOnceAndAgainAfterItChan
     ageSettings();
     FileOpenings openings(server.folder(), QString::fromLatin1(SettingsFile::FileName));
     ASSERT_TRUE(openings.watching());
-    EXPECT_EQ(page(), server.accessCode().toUtf8());
-    EXPECT_LE(openings.take(), 1);
+    EXPECT_EQ(page(), code);
+    EXPECT_EQ(openings.take(), 1);
     for (int i = 0; i < PageRequests; ++i)
         page();
     EXPECT_EQ(openings.take(), 0);

@@ -130,6 +130,9 @@ TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
     ASSERT_TRUE(pc01.connectToServer());
     pc01.hello(u"PC01"_s);
     ASSERT_TRUE(pc01.waitForCode(35));
+    // The same wait without an attack, for the record.
+    RecordProperty("LongestHelloWaitAloneMs", int(std::min<qint64>(longestHelloWait(pc01, u"PC01"_s, AttackMs / 3),
+                                                                   std::numeric_limits<int>::max())));
 
     // Twenty wrong passwords for the privileged user at once, from another address of the machine.
     const QHostAddress guesser(u"127.0.0.2"_s);
@@ -146,7 +149,9 @@ TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
     ASSERT_TRUE(pc02.connectToServer());
     pc02.hello(u"PC02"_s);
     EXPECT_TRUE(pc02.waitForCode(35, 1, NewWorkstationWaitMs));
-    EXPECT_LE(longestHelloWait(pc01, u"PC01"_s, AttackMs), LongestHelloWaitMs);
+    const qint64 longestWait = longestHelloWait(pc01, u"PC01"_s, AttackMs);
+    RecordProperty("LongestHelloWaitMs", int(std::min<qint64>(longestWait, std::numeric_limits<int>::max())));
+    EXPECT_LE(longestWait, LongestHelloWaitMs);
 
     for (const auto& guess : guesses) {
         const auto refused = guess->reply();
