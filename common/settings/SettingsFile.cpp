@@ -1,11 +1,11 @@
 #include "common/settings/SettingsFile.h"
 
+#include "common/settings/SettingsFileCache.h"
+
 #include <QFile>
 #include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
-
-#include <vector>
 
 namespace ov {
 
@@ -15,88 +15,11 @@ constexpr auto FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFi
                           | QFileDevice::WriteGroup;
 constexpr int LockWaitMs = 5000;
 
-struct Entry {
-    QString name;
-    QString value;
-};
-
-struct Section {
-    QString name;
-    std::vector<Entry> entries;
-};
-
-QString escape(const QString& text, bool isName)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (isName && c == u'=')
-            out += QStringLiteral("\\=");
-        else if (isName && c == u'[' && out.isEmpty())
-            out += QStringLiteral("\\[");
-        else
-            out += c;
-    }
-    return out;
-}
-
-// Splits "name=value" at the first unescaped "=" and unescapes both halves.
-bool parseEntry(const QString& line, Entry& entry)
-{
-    QString* target = &entry.name;
-    bool inName = true;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'\\' && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            *target += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
-        } else if (c == u'=' && inName) {
-            inName = false;
-            target = &entry.value;
-        } else {
-            *target += c;
-        }
-    }
-    return !inName;
-}
-
-std::vector<Section> parse(const QString& text)
-{
-    std::vector<Section> sections{Section{}};
-    for (const QString& line : text.split(u'\n')) {
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            sections.push_back(Section{line.mid(1, line.size() - 2), {}});
-            continue;
-        }
-        Entry entry;
-        if (parseEntry(line, entry))
-            sections.back().entries.push_back(entry);
-    }
-    return sections;
-}
-
-QString serialize(const std::vector<Section>& sections)
-{
-    QString text;
-    for (const Section& section : sections) {
-        if (&section != &sections.front())
-            text += u'[' + section.name + QStringLiteral("]\n");
-        for (const Entry& entry : section.entries)
-            text += escape(entry.name, true) + u'=' + escape(entry.value, false) + u'\n';
-    }
-    return text;
-}
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using SettingsText::Entry;
+using SettingsText::Section;
+using SettingsText::Sections;
+using SettingsText::findSection;
+using SettingsText::sameName;
 
 std::optional<QString> loadText(const QString& path)
 {
@@ -106,18 +29,7 @@ std::optional<QString> loadText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-// The first section of a name, and the empty section for the empty name.
-Section* findSection(std::vector<Section>& sections, const QString& name)
-{
-    if (name.isEmpty())
-        return &sections.front();
-    for (std::size_t i = 1; i < sections.size(); ++i)
-        if (sameName(sections[i].name, name))
-            return &sections[i];
-    return nullptr;
-}
-
-Section& sectionFor(std::vector<Section>& sections, const QString& sectionName)
+Section& sectionFor(Sections& sections, const QString& sectionName)
 {
     if (Section* section = findSection(sections, sectionName))
         return *section;
@@ -125,7 +37,7 @@ Section& sectionFor(std::vector<Section>& sections, const QString& sectionName)
     return sections.back();
 }
 
-void setValue(std::vector<Section>& sections, const QString& sectionName, const QString& name, const QString& value)
+void setValue(Sections& sections, const QString& sectionName, const QString& name, const QString& value)
 {
     Section& section = sectionFor(sections, sectionName);
     for (Entry& entry : section.entries) {
@@ -139,7 +51,7 @@ void setValue(std::vector<Section>& sections, const QString& sectionName, const 
 
 // Every value of the batch into the section, through one index of the names it
 // holds, so a batch of n values costs n look-ups rather than n walks.
-void setValues(std::vector<Section>& sections, const QString& sectionName, const SettingsSection& values)
+void setValues(Sections& sections, const QString& sectionName, const SettingsSection& values)
 {
     Section& section = sectionFor(sections, sectionName);
     QHash<QString, std::size_t> indexByName;
@@ -166,15 +78,17 @@ bool rewrite(const QString& path, Change change)
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMs))
         return false;
-    std::vector<Section> sections = parse(loadText(path).value_or(QString()));
+    // Straight from the disk, under the lock: the replacement starts from what is there now.
+    Sections sections = SettingsText::parse(loadText(path).value_or(QString()));
     change(sections);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(serialize(sections).toUtf8());
+    file.write(SettingsText::serialize(sections).toUtf8());
     if (!file.commit())
         return false;
+    SettingsFileCache::forget(path);
     QFile::setPermissions(path, FileMode);
     return true;
 }
@@ -185,11 +99,10 @@ SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
 
 std::optional<QString> SettingsFile::read(const QString& section, const QString& name) const
 {
-    const auto text = loadText(path_);
-    if (!text)
+    const SettingsFileCache::SectionsPtr sections = SettingsFileCache::load(path_);
+    if (!sections)
         return std::nullopt;
-    std::vector<Section> sections = parse(*text);
-    const Section* found = findSection(sections, section);
+    const Section* found = findSection(*sections, section);
     if (!found)
         return std::nullopt;
     for (const Entry& entry : found->entries)
@@ -200,17 +113,16 @@ std::optional<QString> SettingsFile::read(const QString& section, const QString&
 
 bool SettingsFile::write(const QString& section, const QString& name, const QString& value) const
 {
-    return rewrite(path_, [&](std::vector<Section>& sections) { setValue(sections, section, name, value); });
+    return rewrite(path_, [&](Sections& sections) { setValue(sections, section, name, value); });
 }
 
 SettingsSection SettingsFile::readSection(const QString& section) const
 {
     SettingsSection values;
-    const auto text = loadText(path_);
-    if (!text)
+    const SettingsFileCache::SectionsPtr sections = SettingsFileCache::load(path_);
+    if (!sections)
         return values;
-    std::vector<Section> sections = parse(*text);
-    const Section* found = findSection(sections, section);
+    const Section* found = findSection(*sections, section);
     if (!found)
         return values;
     for (const Entry& entry : found->entries)
@@ -221,7 +133,7 @@ SettingsSection SettingsFile::readSection(const QString& section) const
 
 bool SettingsFile::writeSection(const QString& section, const SettingsSection& values) const
 {
-    return rewrite(path_, [&](std::vector<Section>& sections) { setValues(sections, section, values); });
+    return rewrite(path_, [&](Sections& sections) { setValues(sections, section, values); });
 }
 
 } // namespace ov

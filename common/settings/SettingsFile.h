@@ -15,8 +15,9 @@ namespace ov {
 //   Port=9678
 //
 // Names and values escape "\" as "\\", line breaks as "\n" and "\r"; names also
-// escape "=" as "\=". Every read parses the file anew (nothing is cached, so a
-// change by the other program is seen at once); every write replaces the file
+// escape "=" as "\=". Reads take the file as this process last parsed it unless
+// it changed on disk since (SettingsFileCache), so a change by the other program
+// is seen at once; every write starts from the file on disk and replaces it
 // atomically under a lock shared by both programs.
 class SettingsFile {
 public:

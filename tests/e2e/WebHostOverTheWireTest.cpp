@@ -9,11 +9,17 @@
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -24,6 +30,38 @@ using test::RawHttpClient;
 const QString StartFailure = u"Can not start WEB server; WINSOCK reports"_s;
 // Long enough to see that a held callback is still open, far below its time-out.
 constexpr int StillOpenMs = 300;
+// A workstation says hello this often while the web host is attacked; no
+// answer may wait longer than that.
+constexpr int HelloEveryMs = 100;
+#ifdef OV_SANITIZE
+// Under the sanitizers every step of the loop is many times slower.
+constexpr qint64 LongestHelloWaitMs = 5 * HelloEveryMs;
+#else
+constexpr qint64 LongestHelloWaitMs = HelloEveryMs;
+#endif
+constexpr int NewWorkstationWaitMs = 1000;
+constexpr int WrongLogins = 20;
+constexpr int AttackMs = 2000;
+
+// The longest a workstation waited for the answer to its hello, saying hello
+// every HelloEveryMs for the given time.
+qint64 longestHelloWait(test::FakeWorkstation& station, const QString& name, int forMs)
+{
+    qint64 longest = 0;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < forMs) {
+        const int answered = int(station.receivedWithCode(35).size());
+        QElapsedTimer wait;
+        wait.start();
+        station.hello(name);
+        if (!station.waitForCode(35, answered + 1))
+            return std::numeric_limits<qint64>::max();
+        longest = std::max(longest, wait.elapsed());
+        test::runEventsUntil([] { return false; }, int(std::max<qint64>(0, HelloEveryMs - wait.elapsed())));
+    }
+    return longest;
+}
 
 class WebHostOverTheWire : public ::testing::Test {
 protected:
@@ -81,6 +119,63 @@ TEST_F(WebHostOverTheWire, TopLevelPagesNeedPrivilegedUserCredentials)
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->header("Content-Length"), "15");
     EXPECT_TRUE(head->body.isEmpty());
+}
+
+TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
+{
+    startWithPages();
+    const QByteArray admin = RawHttpClient::basic(u"admin"_s, u"Secret"_s);
+    ASSERT_EQ(get("/t.html", admin)->status, 200);
+    test::FakeWorkstation pc01(server.tcpPort());
+    ASSERT_TRUE(pc01.connectToServer());
+    pc01.hello(u"PC01"_s);
+    ASSERT_TRUE(pc01.waitForCode(35));
+    // The same wait without an attack: on a machine busy with other work it can pass the bound by itself.
+    const qint64 aloneWait = longestHelloWait(pc01, u"PC01"_s, AttackMs);
+    RecordProperty("LongestHelloWaitAloneMs", int(std::min<qint64>(aloneWait, std::numeric_limits<int>::max())));
+
+    // Twenty wrong passwords for the privileged user at once, from another address of the machine;
+    // meanwhile a new workstation is answered, and PC01 keeps saying hello.
+    const auto attack = [&](const QHostAddress& guesser, const QString& newcomer) -> qint64 {
+        std::vector<std::unique_ptr<RawHttpClient>> guesses;
+        for (int i = 0; i < WrongLogins; ++i) {
+            guesses.push_back(std::make_unique<RawHttpClient>(server.httpPort(), guesser));
+            EXPECT_TRUE(guesses.back()->connectToServer());
+        }
+        for (int i = 0; i < WrongLogins; ++i)
+            guesses[i]->send("GET", "/t.html", RawHttpClient::basic(u"admin"_s, u"guess%1"_s.arg(i)));
+        test::FakeWorkstation fresh(server.tcpPort());
+        EXPECT_TRUE(fresh.connectToServer());
+        fresh.hello(newcomer);
+        EXPECT_TRUE(fresh.waitForCode(35, 1, NewWorkstationWaitMs)) << newcomer.toStdString();
+        const qint64 longest = longestHelloWait(pc01, u"PC01"_s, AttackMs);
+        for (const auto& guess : guesses) {
+            const auto refused = guess->reply();
+            EXPECT_TRUE(refused && refused->status == 401) << guesser.toString().toStdString();
+        }
+        return longest;
+    };
+    const QHostAddress first(u"127.0.0.2"_s);
+    const QHostAddress second(u"127.0.0.3"_s);
+    const qint64 firstWait = attack(first, u"PC02"_s);
+    const qint64 secondWait = attack(second, u"PC03"_s);
+    RecordProperty("LongestHelloWaitMs", int(std::min<qint64>(firstWait, std::numeric_limits<int>::max())));
+    RecordProperty("LongestHelloWaitAgainMs", int(std::min<qint64>(secondWait, std::numeric_limits<int>::max())));
+    // What the attack holds comes every time, a busy machine's noise now and then: the better of two
+    // attacks keeps the bound, and on a machine that passes half of it alone, adds no more than half.
+    EXPECT_LE(std::min(firstWait, secondWait), std::max(LongestHelloWaitMs, aloneWait + LongestHelloWaitMs / 2))
+        << "alone " << aloneWait << ", attacked " << firstWait << " and " << secondWait;
+
+    // Held back now, even with the right password; the machine's own address is not.
+    EXPECT_EQ(RawHttpClient::exchange(server.httpPort(), "GET", "/t.html", admin, {}, first)->status, 401);
+    EXPECT_EQ(get("/t.html", admin)->status, 200);
+    // One line per back-off, naming the address and no password.
+    const QStringList logged =
+        server.rows(u"SELECT elEvent FROM EventLog WHERE elEvent LIKE 'Web pages:%' ORDER BY elEvent"_s);
+    ASSERT_EQ(logged.size(), 2) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(first.toString())) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(second.toString())) << logged[1].toStdString();
+    EXPECT_FALSE(logged.join(u' ').contains(u"guess"_s));
 }
 
 TEST_F(WebHostOverTheWire, ConsoleFolderFromTheMachineAndPullsFromTheCentralServerOnly)

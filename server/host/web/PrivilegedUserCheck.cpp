@@ -1,69 +1,88 @@
 #include "server/host/web/PrivilegedUserCheck.h"
 
-#include "common/security/PasswordHash.h"
 #include "server/host/web/PrivilegedUserStore.h"
-
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 namespace ov {
 
-namespace {
-
-constexpr int KeyBytes = 32;
-
-bool sameBytes(const QByteArray& a, const QByteArray& b)
+PrivilegedUserCheck::PrivilegedUserCheck(PrivilegedUserStore& store, const Clock& clock, LoginThrottle::Log log,
+                                         PasswordWorker::Check hash)
+    : store_(store), throttle_(clock, std::move(log)), remembered_(clock), worker_(std::move(hash))
 {
-    if (a.size() != b.size())
+}
+
+std::optional<bool> PrivilegedUserCheck::check(const Credentials& credentials, Later later)
+{
+    const std::optional<QString> stored = store_.storedPassword(credentials.user);
+    if (!stored) {
+        remembered_.forget(credentials.user);
         return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
-
-} // namespace
-
-PrivilegedUserCheck::PrivilegedUserCheck(PrivilegedUserStore& store) : store_(store), key_(KeyBytes, Qt::Uninitialized)
-{
-    QRandomGenerator::system()->generate(key_.begin(), key_.end());
-}
-
-bool PrivilegedUserCheck::check(const QString& user, const QString& password)
-{
-    const std::optional<QString> stored = store_.storedPassword(user);
-    if (!stored)
+    }
+    if (throttle_.refuses(credentials.from))
         return false;
     if (stored->isEmpty())
-        return password.isEmpty();
-    if (remembered(user, *stored, password))
-        return true;
-    return verify(user, *stored, password);
+        return settled(credentials, credentials.password.isEmpty());
+    if (remembered_.knows(credentials.user, *stored, credentials.password))
+        return settled(credentials, true);
+    startHash(credentials, *stored, std::move(later));
+    return std::nullopt;
 }
 
-QByteArray PrivilegedUserCheck::digestOf(const QString& password) const
+std::optional<bool> PrivilegedUserCheck::settled(const Credentials& credentials, bool admitted)
 {
-    return QMessageAuthenticationCode::hash(password.toUtf8(), key_, QCryptographicHash::Sha256);
+    if (admitted)
+        throttle_.succeeded(credentials.from);
+    else
+        throttle_.failed(credentials.from);
+    return admitted;
 }
 
-bool PrivilegedUserCheck::remembered(const QString& user, const QString& stored, const QString& password) const
+void PrivilegedUserCheck::startHash(const Credentials& credentials, const QString& stored, Later later)
 {
-    const auto found = verified_.constFind(user.toLower());
-    return found != verified_.constEnd() && found->stored == stored && sameBytes(found->digest, digestOf(password));
-}
-
-bool PrivilegedUserCheck::verify(const QString& user, const QString& stored, const QString& password)
-{
-    if (!PasswordHash::verify(stored, password))
-        return false;
-    QString kept = stored;
-    if (!PasswordHash::isHash(stored)) {
-        kept = PasswordHash::hash(password);
-        store_.replacePassword(user, kept);
+    const QByteArray key = remembered_.digestOf(credentials.user, credentials.password) + '\0' + stored.toUtf8();
+    const auto same = running_.find(key);
+    if (same != running_.end()) {
+        same->waiters.push_back(Waiter{credentials.from, std::move(later)});
+        return;
     }
-    verified_.insert(user.toLower(), Remembered{kept, digestOf(password)});
-    return true;
+    throttle_.checkStarted(credentials.from);
+    running_.insert(key, Running{credentials.user, stored, credentials.password, credentials.from,
+                                 {Waiter{credentials.from, std::move(later)}}});
+    worker_.run(stored, credentials.password, [this, key](const PasswordWorker::Verdict& verdict) {
+        hashed(key, verdict);
+    });
+}
+
+void PrivilegedUserCheck::hashed(const QByteArray& key, const PasswordWorker::Verdict& verdict)
+{
+    // Taken out first: a waiter's answer may well ask for another check.
+    const Running running = running_.take(key);
+    throttle_.checkEnded(running.startedBy);
+    if (store_.storedPassword(running.user) != running.stored) {
+        // The row changed or went while the hash ran: the verdict is about a password it no longer holds.
+        checkAgain(running);
+        return;
+    }
+    if (verdict.admitted) {
+        QString stored = running.stored;
+        if (!verdict.rehashed.isEmpty()) {
+            store_.replacePassword(running.user, verdict.rehashed);
+            stored = verdict.rehashed;
+        }
+        remembered_.remember(running.user, stored, running.password);
+    }
+    for (const Waiter& waiter : running.waiters) {
+        settled(Credentials{running.user, running.password, waiter.from}, verdict.admitted);
+        waiter.later(verdict.admitted);
+    }
+}
+
+void PrivilegedUserCheck::checkAgain(const Running& running)
+{
+    for (const Waiter& waiter : running.waiters) {
+        const std::optional<bool> now = check(Credentials{running.user, running.password, waiter.from}, waiter.later);
+        if (now)
+            waiter.later(*now);
+    }
 }
 
 } // namespace ov

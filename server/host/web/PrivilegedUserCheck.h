@@ -1,38 +1,74 @@
 #pragma once
 
+#include "server/host/web/LoginThrottle.h"
+#include "server/host/web/PasswordWorker.h"
+#include "server/host/web/RememberedPasswords.h"
+
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace ov {
 
+class Clock;
 class PrivilegedUserStore;
 
 // The Basic credentials check of the web pages against table PrivilegedUsers.
 // Passwords are compared with their stored hash, letter case counting; a row
 // still holding a clear password is accepted once and stored hashed; a row
-// without a password admits an empty one. A verified credential is remembered
-// (the stored hash and a keyed digest of the password, never the password), so
-// the slow hash runs once per credential and not on every request.
+// without a password admits an empty one.
+//
+// The slow hash never runs on the loop: it runs on a worker and the verdict
+// comes later. Before it, an address that sent too many wrong passwords is
+// refused unchecked (LoginThrottle), and a password found right a short while
+// ago against the same stored form is admitted at once (RememberedPasswords).
+// The same credentials asked again while their hash runs wait for that one.
 class PrivilegedUserCheck {
 public:
-    explicit PrivilegedUserCheck(PrivilegedUserStore& store);
+    struct Credentials {
+        QString user;
+        QString password;
+        QHostAddress from;
+    };
+    using Later = std::function<void(bool admitted)>;
 
-    bool check(const QString& user, const QString& password);
+    PrivilegedUserCheck(PrivilegedUserStore& store, const Clock& clock, LoginThrottle::Log log,
+                        PasswordWorker::Check hash = &PasswordWorker::verify);
+
+    // The verdict, when it needs no hash; otherwise nothing, and `later` gets
+    // it on the loop once the hash has run.
+    std::optional<bool> check(const Credentials& credentials, Later later);
 
 private:
-    struct Remembered {
+    struct Waiter {
+        QHostAddress from;
+        Later later;
+    };
+    // One hash under way and the requests waiting for it.
+    struct Running {
+        QString user;
         QString stored;
-        QByteArray digest;
+        QString password;
+        QHostAddress startedBy;
+        std::vector<Waiter> waiters;
     };
 
-    QByteArray digestOf(const QString& password) const;
-    bool remembered(const QString& user, const QString& stored, const QString& password) const;
-    bool verify(const QString& user, const QString& stored, const QString& password);
+    std::optional<bool> settled(const Credentials& credentials, bool admitted);
+    void startHash(const Credentials& credentials, const QString& stored, Later later);
+    void hashed(const QByteArray& key, const PasswordWorker::Verdict& verdict);
+    void checkAgain(const Running& running);
 
     PrivilegedUserStore& store_;
-    QByteArray key_;
-    QHash<QString, Remembered> verified_;
+    LoginThrottle throttle_;
+    RememberedPasswords remembered_;
+    QHash<QByteArray, Running> running_;
+    // Last: it goes first, so that no verdict arrives for a check half destroyed.
+    PasswordWorker worker_;
 };
 
 } // namespace ov

@@ -54,25 +54,55 @@ void RequestFilter::filter(const WebRequestPtr& request, const WebResponsePtr& r
         return;
     }
     response->setDeferred(false);
-    if (path.topLevel && !hasCredentials(*request)) {
-        challenge(*response);
-        return;
-    }
-    if (!path.topLevel)
-        response->setHandled(false);
-    if (localOnly(path, *request) && !hasCredentials(*request)) {
-        challenge(*response);
-        return;
-    }
-    if (answerPull(path, *request, *response))
-        return;
-    if (path.ending == u"hic"_s)
-        answerIcon(path, *request, *response);
+    if (needsCredentials(path, *request))
+        checkCredentials(path, request, response);
+    else
+        pass(path, *request, *response);
 }
 
-bool RequestFilter::hasCredentials(const WebRequest& request)
+bool RequestFilter::needsCredentials(const RequestPath& path, const WebRequest& request)
 {
-    return parts_.credentials.check(request.basicUser(), request.basicPassword());
+    return path.topLevel || localOnly(path, request);
+}
+
+void RequestFilter::checkCredentials(const RequestPath& path, const WebRequestPtr& request,
+                                     const WebResponsePtr& response)
+{
+    const PrivilegedUserCheck::Credentials credentials{request->basicUser(), request->basicPassword(),
+                                                       request->remoteAddress()};
+    const std::optional<bool> admitted =
+        parts_.credentials.check(credentials, [this, path, request, response](bool later) {
+            response->setDeferred(false);
+            // Nobody waits for the answer of a client that went away while its password was checked.
+            if (!response->clientWaits()) {
+                response->end();
+                return;
+            }
+            resume(path, *request, *response, later);
+            parts_.host.finish(*request, *response);
+        });
+    if (admitted)
+        resume(path, *request, *response, *admitted);
+    else
+        response->defer();
+}
+
+void RequestFilter::resume(const RequestPath& path, const WebRequest& request, WebResponse& response, bool admitted)
+{
+    if (admitted)
+        pass(path, request, response);
+    else
+        challenge(response);
+}
+
+void RequestFilter::pass(const RequestPath& path, const WebRequest& request, WebResponse& response)
+{
+    if (!path.topLevel)
+        response.setHandled(false);
+    if (answerPull(path, request, response))
+        return;
+    if (path.ending == u"hic"_s)
+        answerIcon(path, request, response);
 }
 
 bool RequestFilter::localOnly(const RequestPath& path, const WebRequest& request)

@@ -9,9 +9,12 @@
 
 namespace ov {
 
+using namespace Qt::StringLiterals;
+
 ServerRequestFilter::ServerRequestFilter(ServerProcess& process, WebHost& host)
     : users_(process.database),
-      credentials_(users_),
+      credentials_(users_, process.clock,
+                   [database = process.database](const QString& line) { database->WriteLog(u"Server"_s, line); }),
       callbacks_([hub = process.hub](const QString& name) { return hub->Item(name); }, callbackTimeout()),
       centralServer_([&options = process.context.options] { return options.gCentralServerNameOrIPaddress; }),
       filter_(RequestFilter::Parts{host, callbacks_, credentials_, centralServer_, &MachineAddresses::ofInterfaces})

@@ -70,9 +70,14 @@ QByteArray WebConnection::wire(const WebResponse& response, bool headOnly, bool 
     return message;
 }
 
+bool WebConnection::isOpen() const
+{
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
 void WebConnection::send(const WebResponse& response)
 {
-    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+    if (!isOpen())
         return;
     socket_->write(wire(response, headOnly_, keepAlive_));
     if (!keepAlive_)

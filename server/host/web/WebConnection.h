@@ -14,6 +14,8 @@ public:
     WebConnection(QTcpSocket* socket, bool headOnly, bool keepAlive);
 
     void send(const WebResponse& response);
+    // The client is still connected.
+    bool isOpen() const;
 
     static QByteArray statusLine(int status);
     // The whole message as it goes on the wire.

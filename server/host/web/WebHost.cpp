@@ -111,11 +111,15 @@ void WebHost::handle(const WebRequestPtr& request, const WebResponsePtr& respons
     }
     if (filter_)
         filter_(request, response);
-    if (response->isDeferred())
-        return;
-    if (!response->isHandled())
-        serve(*request, *response);
-    response->end();
+    if (!response->isDeferred())
+        finish(*request, *response);
+}
+
+void WebHost::finish(WebRequest& request, WebResponse& response)
+{
+    if (!response.isHandled())
+        serve(request, response);
+    response.end();
 }
 
 void WebHost::serve(WebRequest& request, WebResponse& response)

@@ -72,6 +72,9 @@ public:
 
     // What the host does with a request the filter left: a file, a page or 404.
     void serve(WebRequest& request, WebResponse& response);
+    // Serves what the filter left of a request and sends the answer: at once,
+    // or later for a request the filter held while it worked off the loop.
+    void finish(WebRequest& request, WebResponse& response);
 
 private:
     friend class WebHttpServer;

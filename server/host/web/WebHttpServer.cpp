@@ -53,6 +53,7 @@ bool WebHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     auto connection = std::make_shared<WebConnection>(socket, request.method() == QHttpServerRequest::Method::Head,
                                                       keepsAlive(*webRequest));
     auto response = std::make_shared<WebResponse>([connection](const WebResponse& r) { connection->send(r); });
+    response->setPresence([connection] { return connection->isOpen(); });
     host_.handle(webRequest, response);
     return true;
 }

@@ -21,6 +21,8 @@ public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
     // Takes the ended response to the client; the host connects it to the socket.
     using Sender = std::function<void(const WebResponse&)>;
+    // Whether the client is still there to take the answer; the host connects it to the socket.
+    using Presence = std::function<bool()>;
 
     static constexpr int DefaultStatus = 200;
 
@@ -53,8 +55,13 @@ public:
     void end();
     bool isEnded() const { return ended_; }
 
+    void setPresence(Presence presence) { presence_ = std::move(presence); }
+    // False once the client has gone; a response without a client of its own always waits.
+    bool clientWaits() const { return !presence_ || presence_(); }
+
 private:
     Sender sender_;
+    Presence presence_;
     QByteArray body_;
     HeaderList headers_;
     int status_ = DefaultStatus;

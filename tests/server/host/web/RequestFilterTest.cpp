@@ -1,3 +1,4 @@
+#include "common/automation/ManualClock.h"
 #include "common/security/PasswordHash.h"
 #include "server/host/web/CallbackHolds.h"
 #include "server/host/web/CentralServerAddress.h"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 const QHostAddress Loopback(u"127.0.0.1"_s);
 const QHostAddress OwnAddress(u"192.0.2.10"_s);
 const QHostAddress Stranger(u"198.51.100.7"_s);
+constexpr int HashWaitMs = 10000;
 
 class FakePulls : public SynchronizationPulls {
 public:
@@ -80,6 +82,9 @@ protected:
         Exchange* raw = exchange.get();
         exchange->response = std::make_shared<WebResponse>([raw](const WebResponse&) { ++raw->sent; });
         filter.filter(exchange->request, exchange->response);
+        // A password being hashed holds the request until its verdict is in; held callbacks stay held.
+        if (RequestPath::of(exchange->request->path()).folder != u"cb"_s)
+            test::runEventsUntil([raw] { return !raw->response->isDeferred(); }, HashWaitMs);
         return exchange;
     }
 
@@ -97,7 +102,9 @@ protected:
     test::WebRootFixture root;
     WebHost host;
     test::FakePrivilegedUsers users;
-    PrivilegedUserCheck credentials{users};
+    ManualClock clock;
+    QStringList eventLog;
+    PrivilegedUserCheck credentials{users, clock, [this](const QString& line) { eventLog << line; }};
     ServerContext context;
     std::map<QString, std::shared_ptr<OVWorkstation>> workstations;
     CallbackHolds callbacks{[this](const QString& name) { return workstation(name); }, 50ms};
@@ -161,6 +168,55 @@ TEST_F(RequestFilterTest, TopLevelPagesNeedTheCredentialsOfAPrivilegedUser)
             EXPECT_EQ(response.status(), 401);
             EXPECT_EQ(response.header("WWW-Authenticate"), "Basic realm=\"Orvane\"");
         }
+    }
+}
+
+TEST_F(RequestFilterTest, ARequestWhosePasswordIsHashedIsAnsweredWhenTheVerdictComes)
+{
+    auto exchange = std::make_shared<Exchange>();
+    WebRequest::HeaderList headers{{"Authorization", basic(u"admin"_s, u"Secret"_s)}};
+    exchange->request = std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/t.html", headers, {}, Stranger});
+    Exchange* raw = exchange.get();
+    exchange->response = std::make_shared<WebResponse>([raw](const WebResponse&) { ++raw->sent; });
+    filter.filter(exchange->request, exchange->response);
+    // Held while the hash runs on its worker, then served by the host and sent.
+    EXPECT_TRUE(exchange->response->isDeferred());
+    EXPECT_EQ(exchange->sent, 0);
+    ASSERT_TRUE(test::runEventsUntil([&] { return exchange->sent == 1; }, HashWaitMs));
+    EXPECT_FALSE(exchange->response->isDeferred());
+    EXPECT_EQ(exchange->response->status(), 200);
+    EXPECT_EQ(exchange->response->body(), "top-level page\n");
+
+    // Remembered now: the next one is decided at once.
+    const auto next = run("/t.html", Stranger, basic(u"admin"_s, u"Secret"_s));
+    EXPECT_FALSE(next->response->isDeferred());
+    EXPECT_FALSE(next->response->isHandled());
+}
+
+TEST_F(RequestFilterTest, ARequestWhoseClientWentAwayWhileItsPasswordWasHashedIsNotServed)
+{
+    struct Case {
+        QByteArray target;
+        QString password;
+    };
+    const Case cases[] = {{"/t.html", u"Secret"_s}, {"/t.html", u"Wrong"_s}, {"/ovm/t.html", u"Secret"_s}};
+    for (const Case& c : cases) {
+        // A user of its own for each, so that none finds the last one's password remembered.
+        const QString user = u"user%1"_s.arg(&c - cases);
+        users.rows[user] = PasswordHash::hash(u"Secret"_s);
+        auto exchange = std::make_shared<Exchange>();
+        WebRequest::HeaderList headers{{"Authorization", basic(user, c.password)}};
+        exchange->request = std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, c.target, headers, {}, Stranger});
+        Exchange* raw = exchange.get();
+        exchange->response = std::make_shared<WebResponse>([raw](const WebResponse&) { ++raw->sent; });
+        bool connected = true;
+        exchange->response->setPresence([&connected] { return connected; });
+        filter.filter(exchange->request, exchange->response);
+        ASSERT_TRUE(exchange->response->isDeferred()) << c.target.constData();
+        connected = false;
+        ASSERT_TRUE(test::runEventsUntil([&] { return exchange->response->isEnded(); }, HashWaitMs));
+        EXPECT_TRUE(exchange->response->body().isEmpty()) << c.target.constData();
+        EXPECT_TRUE(exchange->response->header("WWW-Authenticate").isEmpty()) << c.target.constData();
     }
 }
 

@@ -1,0 +1,101 @@
+#include "common/settings/SettingsText.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace ov::SettingsText {
+
+namespace {
+
+QString escape(const QString& text, bool isName)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (isName && c == u'=')
+            out += QStringLiteral("\\=");
+        else if (isName && c == u'[' && out.isEmpty())
+            out += QStringLiteral("\\[");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Splits "name=value" at the first unescaped "=" and unescapes both halves.
+bool parseEntry(const QString& line, Entry& entry)
+{
+    QString* target = &entry.name;
+    bool inName = true;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\\' && i + 1 < line.size()) {
+            const QChar next = line[++i];
+            *target += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+        } else if (c == u'=' && inName) {
+            inName = false;
+            target = &entry.value;
+        } else {
+            *target += c;
+        }
+    }
+    return !inName;
+}
+
+} // namespace
+
+Sections parse(const QString& text)
+{
+    Sections sections{Section{}};
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            sections.push_back(Section{line.mid(1, line.size() - 2), {}});
+            continue;
+        }
+        Entry entry;
+        if (parseEntry(line, entry))
+            sections.back().entries.push_back(entry);
+    }
+    return sections;
+}
+
+QString serialize(const Sections& sections)
+{
+    QString text;
+    for (const Section& section : sections) {
+        if (&section != &sections.front())
+            text += u'[' + section.name + QStringLiteral("]\n");
+        for (const Entry& entry : section.entries)
+            text += escape(entry.name, true) + u'=' + escape(entry.value, false) + u'\n';
+    }
+    return text;
+}
+
+const Section* findSection(const Sections& sections, const QString& name)
+{
+    if (name.isEmpty())
+        return &sections.front();
+    for (std::size_t i = 1; i < sections.size(); ++i)
+        if (sameName(sections[i].name, name))
+            return &sections[i];
+    return nullptr;
+}
+
+Section* findSection(Sections& sections, const QString& name)
+{
+    return const_cast<Section*>(findSection(std::as_const(sections), name));
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace ov::SettingsText

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace ov {
+
+// Checks passwords against their stored form on worker threads, so that the
+// slow hash never holds the server's loop. A check works on copies of its two
+// texts and touches nothing else; its verdict comes back to the loop as an event.
+class PasswordWorker : public QObject {
+    Q_OBJECT
+public:
+    struct Verdict {
+        bool admitted = false;
+        // The hashed form to store when the row held its password in clear; else empty.
+        QString rehashed;
+    };
+    using Check = std::function<Verdict(const QString& stored, const QString& password)>;
+    using Done = std::function<void(const Verdict&)>;
+
+    // Few threads: the loop keeps a core while wrong passwords pour in.
+    static constexpr int Threads = 2;
+
+    explicit PasswordWorker(Check check = &PasswordWorker::verify, QObject* parent = nullptr);
+    // Drops the checks not yet begun and waits for those running; no verdict is delivered after.
+    ~PasswordWorker() override;
+
+    void run(const QString& stored, const QString& password, Done done);
+
+    // The check of the stored passwords: salted hash, or a clear password to be hashed.
+    static Verdict verify(const QString& stored, const QString& password);
+
+private:
+    void deliver(quint64 id, const Verdict& verdict);
+
+    Check check_;
+    QThreadPool pool_;
+    QHash<quint64, Done> waiting_;
+    quint64 nextId_ = 0;
+};
+
+} // namespace ov
