@@ -97,6 +97,7 @@ void FakeWorkstation::readIncoming()
     const QByteArray bytes = socket_.readAll();
     raw_ += bytes;
     received_ << decodeAll(bytes);
+    emit messagesArrived();
 }
 
 } // namespace ov::test
