@@ -124,7 +124,7 @@ void WebHostUnderAttack(benchmark::State& state)
             QElapsedTimer newStation;
             newStation.start();
             test::FakeWorkstation newcomer(server.tcpPort());
-            newcomer.beginConnect();
+            newcomer.connectToServer();
             newcomer.hello(u"PC02"_s);
             const bool answered = newcomer.waitForCode(test::HelloProbe::AnswerCode, 1, NewStationWaitMs);
             state.counters["idle_new_station_ms"] = answered ? double(newStation.elapsed()) : -1;

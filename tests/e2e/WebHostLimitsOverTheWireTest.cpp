@@ -10,6 +10,7 @@
 #include "tests/support/ServerUnderTest.h"
 #include "tests/support/WebRootFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -34,6 +35,14 @@ constexpr int IdleAddresses = 50;
 constexpr int KeptMs = 300;
 // Generous room for the server's own timers beyond the limit they keep.
 constexpr int TimerSlackMs = 3000;
+
+// Descriptors of the server's own beyond a count taken before: a file or two opened meanwhile.
+constexpr int FileSlack = 8;
+
+int openFiles(qint64 pid)
+{
+    return static_cast<int>(QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 class WebHostLimitsOverTheWire : public ::testing::Test {
 protected:
@@ -127,22 +136,35 @@ TEST_F(WebHostLimitsOverTheWire, IdleConnectionsLeaveTheWorkstationsAndTheWebHos
     test::HelloProbe probe(server.tcpPort(), u"PC01"_s);
     ASSERT_TRUE(probe.start());
 
+    const int before = openFiles(server.processId());
     test::IdleConnections idle(server.httpPort(), IdleCount, IdleAddresses);
-    // Every connection is through the system's queue: taken or refused.
-    test::runEventsUntil([&] { return idle.waiting() == 0; }, 10 * AnswerMs);
+    // Every connection is through the system's queue: taken or refused, and the
+    // server's descriptors stay below its limit meanwhile.
+    int peak = before;
+    test::runEventsUntil([&] {
+        peak = std::max(peak, openFiles(server.processId()));
+        return idle.waiting() == 0;
+    }, 10 * AnswerMs);
     EXPECT_EQ(idle.waiting(), 0);
+    EXPECT_LT(peak, int(FileLimit));
 
+    QElapsedTimer answered;
+    answered.start();
     test::FakeWorkstation newcomer(server.tcpPort());
-    newcomer.beginConnect();
+    ASSERT_TRUE(newcomer.connectToServer());
     newcomer.hello(u"PC02"_s);
     EXPECT_TRUE(newcomer.waitForCode(test::HelloProbe::AnswerCode, 1, AnswerMs));
+    EXPECT_LE(answered.elapsed(), AnswerMs);
     const auto page = RawHttpClient::exchange(server.httpPort(), "GET", "/ovm/t.html", {}, {}, QHostAddress(u"127.0.1.1"_s));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_LE(probe.longestWaitMs(), HelloWaitMs);
 
-    // Connections that never send a request are closed once its time is up.
-    EXPECT_TRUE(test::runEventsUntil([&] { return idle.open() == 0; }, 2000 + TimerSlackMs)) << idle.open();
+    // The connections the server took are closed once their time for a request is up: it holds no
+    // more descriptors than before (those the system never handed it, the client cannot tell apart).
+    EXPECT_TRUE(test::runEventsUntil([&] { return openFiles(server.processId()) <= before + FileSlack; },
+                                     2000 + TimerSlackMs))
+        << openFiles(server.processId()) << " open, " << before << " before";
     EXPECT_LE(probe.longestWaitMs(), HelloWaitMs);
     EXPECT_TRUE(server.running());
 }

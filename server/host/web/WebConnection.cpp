@@ -61,6 +61,7 @@ WebConnection::WebConnection(QTcpSocket* socket, const WebLimits& limits, Handle
     connect(socket_, &QTcpSocket::disconnected, this, &WebConnection::close, Qt::QueuedConnection);
     connect(socket_, &QTcpSocket::errorOccurred, this, &WebConnection::close, Qt::QueuedConnection);
     arm(limits_.headerTimeout);
+    idleSince_.start();
     if (socket_->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &WebConnection::readIncoming, Qt::QueuedConnection);
 }
@@ -189,6 +190,7 @@ void WebConnection::drained()
         return;
     }
     state_ = State::Waiting;
+    idleSince_.start();
     headTimed_ = false;
     arm(limits_.keepAlive);
     // What came behind the last request is read now.

@@ -5,6 +5,7 @@
 #include "server/host/web/WebRequestReader.h"
 #include "server/host/web/WebResponse.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -38,6 +39,10 @@ public:
     WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent = nullptr);
 
     const QHostAddress& peer() const { return peer_; }
+    // No request under way and no answer owed: waiting for the client.
+    bool isIdle() const { return state_ == State::Waiting; }
+    // How long it has been idle (or, before its first request, open).
+    qint64 idleMs() const { return idleSince_.elapsed(); }
     // Closes at once; a response still to come goes nowhere.
     void close();
 
@@ -68,6 +73,7 @@ private:
     Handler handler_;
     WebRequestReader reader_;
     QTimer timer_;
+    QElapsedTimer idleSince_;
     State state_ = State::Waiting;
     // The timer runs for the head of a request (from the start, or its first byte).
     bool headTimed_ = true;

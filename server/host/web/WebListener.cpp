@@ -15,6 +15,7 @@ WebListener::WebListener(const WebLimits& limits, WebConnection::Handler handler
     : QTcpServer(parent), limits_(limits), handler_(std::move(handler)),
       total_(totalFor(limits, OpenFileLimit::current()))
 {
+    setListenBacklogSize(Backlog);
     AcceptRecovery::watch(*this);
 }
 
@@ -33,26 +34,34 @@ void WebListener::closeAll()
 
 void WebListener::incomingConnection(qintptr descriptor)
 {
-    if (open_ >= total_) {
-        ::close(static_cast<int>(descriptor));
-        return;
-    }
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
+        ::close(static_cast<int>(descriptor));
         return;
     }
     const QHostAddress peer = socket->peerAddress();
-    int& held = perAddress_[peer];
-    if (held >= limits_.maxConnectionsPerAddress) {
+    if (perAddress_.value(peer) >= limits_.maxConnectionsPerAddress || (open_ >= total_ && !closeLongestIdle())) {
         socket->abort();
         delete socket;
         return;
     }
-    ++held;
+    ++perAddress_[peer];
     ++open_;
     auto* connection = new WebConnection(socket, limits_, handler_, this);
     connect(connection, &WebConnection::closed, this, [this, peer] { forget(peer); });
+}
+
+bool WebListener::closeLongestIdle()
+{
+    WebConnection* longest = nullptr;
+    for (WebConnection* connection : findChildren<WebConnection*>(Qt::FindDirectChildrenOnly))
+        if (connection->isIdle() && (!longest || connection->idleMs() > longest->idleMs()))
+            longest = connection;
+    if (!longest)
+        return false;
+    longest->close();
+    return true;
 }
 
 void WebListener::forget(const QHostAddress& peer)

@@ -10,15 +10,20 @@
 namespace ov {
 
 // The web host's listening socket. It holds at most a share of connections per
-// client address and a total that leaves the process room under its open-file
-// limit for the workstations and the local socket: a connection past either is
-// closed as soon as it is taken. Each connection it keeps is a WebConnection.
+// client address, and a total that leaves the process room under its open-file
+// limit for the workstations and the local socket. A connection past its
+// address's share is closed as soon as it is taken; at the total, the
+// connection idle the longest makes room for it (a new one is closed when none
+// is idle). Each connection it keeps is a WebConnection.
 class WebListener : public QTcpServer {
     Q_OBJECT
 public:
     // Descriptors kept for everything but the web host: at least this many,
     // and at least a quarter of the process's limit.
     static constexpr qint64 ReservedFiles = 256;
+    // Connections the system may queue for it while the loop is busy, so a
+    // burst of clients is taken in turn instead of left half-open.
+    static constexpr int Backlog = 1024;
 
     WebListener(const WebLimits& limits, WebConnection::Handler handler, QObject* parent = nullptr);
 
@@ -35,6 +40,8 @@ protected:
 
 private:
     void forget(const QHostAddress& peer);
+    // Closes the connection idle the longest; false when none is idle.
+    bool closeLongestIdle();
 
     WebLimits limits_;
     WebConnection::Handler handler_;

@@ -286,7 +286,8 @@ WebRequestReader::Progress WebRequestReader::readChunkSize()
     const qsizetype end = buffer_.indexOf('\n', at);
     if (end < 0)
         return buffer_.size() > MaxChunkLineBytes ? fail(BadRequest) : Progress::Body;
-    if (end > MaxChunkLineBytes || std::any_of(buffer_.begin() + at, buffer_.begin() + end, isControl))
+    const qsizetype lineEnd = buffer_[end - 1] == '\r' ? end - 1 : end;
+    if (end > MaxChunkLineBytes || std::any_of(buffer_.begin() + at, buffer_.begin() + lineEnd, isControl))
         return fail(BadRequest);
     if (request_.body.size() + size > limits_.maxBodyBytes)
         return fail(TooLarge);
