@@ -97,7 +97,6 @@ void FakeWorkstation::readIncoming()
     const QByteArray bytes = socket_.readAll();
     raw_ += bytes;
     received_ << decodeAll(bytes);
-    emit messagesArrived();
 }
 
 } // namespace ov::test

@@ -48,10 +48,6 @@ public:
     // Splits bytes that hold several scrambled messages back to back.
     static QStringList decodeAll(const QByteArray& bytes);
 
-signals:
-    // Something arrived and was added to received().
-    void messagesArrived();
-
 private:
     void readIncoming();
 

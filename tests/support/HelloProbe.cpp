@@ -1,53 +1,120 @@
 #include "tests/support/HelloProbe.h"
 
+#include "server/sessions/sockcomm.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeWorkstation.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace ov::test {
 
-HelloProbe::HelloProbe(std::uint16_t port, const QString& wsName, int intervalMs) : station_(port), wsName_(wsName)
+// The client's side, living on the probe's thread: one hello at a time, so a
+// late answer is measured, not hidden by the next hello.
+class HelloProbe::Station : public QObject {
+public:
+    Station(HelloProbe& probe, std::uint16_t port, const QString& wsName, int intervalMs)
+        : probe_(probe), port_(port), hello_(QStringLiteral("5|%1|%1-PC|127.0.0.1|Linux").arg(wsName).toLatin1())
+    {
+        pace_.setInterval(intervalMs);
+        connect(&pace_, &QTimer::timeout, this, &Station::sayHello);
+        connect(&socket_, &QTcpSocket::connected, this, [this] {
+            sayHello();
+            pace_.start();
+        });
+        connect(&socket_, &QTcpSocket::readyRead, this, &Station::read);
+    }
+
+    void begin() { socket_.connectToHost(QHostAddress::LocalHost, port_); }
+    void end()
+    {
+        pace_.stop();
+        socket_.abort();
+    }
+
+private:
+    void sayHello()
+    {
+        if (waiting_)
+            return;
+        waiting_ = true;
+        probe_.helloSent();
+        socket_.write(sockcomm::scramble(hello_, FakeWorkstation::ClientKey));
+    }
+
+    void read()
+    {
+        for (const QString& message : FakeWorkstation::decodeAll(socket_.readAll())) {
+            if (waiting_ && message.section(u'|', 0, 0).trimmed() == QString::number(AnswerCode)) {
+                waiting_ = false;
+                probe_.answerCame();
+            }
+        }
+    }
+
+    HelloProbe& probe_;
+    std::uint16_t port_;
+    QByteArray hello_;
+    QTcpSocket socket_;
+    QTimer pace_;
+    bool waiting_ = false;
+};
+
+HelloProbe::HelloProbe(std::uint16_t port, const QString& wsName, int intervalMs)
 {
-    pace_.setInterval(intervalMs);
-    connect(&pace_, &QTimer::timeout, this, &HelloProbe::sayHello);
-    connect(&station_, &FakeWorkstation::messagesArrived, this, &HelloProbe::takeAnswers);
+    useQtApplication();
+    station_ = new Station(*this, port, wsName, intervalMs);
+    station_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, station_, &QObject::deleteLater);
+}
+
+HelloProbe::~HelloProbe()
+{
+    if (thread_.isRunning())
+        QMetaObject::invokeMethod(station_, [station = station_] { station->end(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
 }
 
 bool HelloProbe::start(int timeoutMs)
 {
-    if (!station_.connectToServer())
-        return false;
-    sayHello();
+    thread_.start();
+    QMetaObject::invokeMethod(station_, [station = station_] { station->begin(); });
     if (!runEventsUntil([this] { return answered_ > 0; }, timeoutMs))
         return false;
     resetLongest();
-    pace_.start();
     return true;
 }
 
 double HelloProbe::longestWaitMs() const
 {
-    const double current = outstanding_ ? double(waiting_.nsecsElapsed()) / 1e6 : 0;
-    return std::max(longest_, current);
+    const std::int64_t sent = sentAtNs_;
+    const std::int64_t current = sent >= 0 ? nowNs() - sent : 0;
+    return double(std::max<std::int64_t>(longestNs_, current)) / 1e6;
 }
 
-void HelloProbe::sayHello()
+std::int64_t HelloProbe::nowNs()
 {
-    // One hello at a time: a late answer is measured, not hidden by the next.
-    if (outstanding_)
-        return;
-    outstanding_ = true;
-    waiting_.start();
-    station_.hello(wsName_);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void HelloProbe::takeAnswers()
+void HelloProbe::helloSent()
 {
-    const int count = static_cast<int>(station_.receivedWithCode(AnswerCode).size());
-    if (count <= answered_)
-        return;
-    answered_ = count;
-    if (outstanding_)
-        longest_ = std::max(longest_, double(waiting_.nsecsElapsed()) / 1e6);
-    outstanding_ = false;
+    sentAtNs_ = nowNs();
+}
+
+void HelloProbe::answerCame()
+{
+    const std::int64_t waited = nowNs() - sentAtNs_;
+    sentAtNs_ = -1;
+    if (waited > longestNs_)
+        longestNs_ = waited;
+    ++answered_;
 }
 
 } // namespace ov::test

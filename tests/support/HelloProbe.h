@@ -1,44 +1,46 @@
 #pragma once
 
-#include "tests/support/FakeWorkstation.h"
+#include <QString>
+#include <QThread>
 
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
-
+#include <atomic>
 #include <cstdint>
 
 namespace ov::test {
 
 // A workstation that says hello at a steady pace and notes how long each
-// answer (code 35) took: what a station feels of the server's loop.
-class HelloProbe : public QObject {
-    Q_OBJECT
+// answer (code 35) took: what a station feels of the server's loop. It runs
+// on a thread of its own, so that what the test itself does meanwhile (a
+// thousand connections of its own) does not count as the server's delay.
+class HelloProbe {
 public:
     static constexpr int DefaultIntervalMs = 100;
     static constexpr int AnswerCode = 35;
+    static constexpr int WaitMs = 10000;
 
     HelloProbe(std::uint16_t port, const QString& wsName, int intervalMs = DefaultIntervalMs);
+    ~HelloProbe();
 
     // Connects, says the first hello and waits for its answer; false when none came.
-    bool start(int timeoutMs = FakeWorkstation::WaitMs);
+    bool start(int timeoutMs = WaitMs);
     // The longest wait since the start or the last reset; a hello still
     // unanswered counts with the time it has waited so far.
     double longestWaitMs() const;
-    void resetLongest() { longest_ = 0; }
+    void resetLongest() { longestNs_ = 0; }
     int answered() const { return answered_; }
 
 private:
-    void sayHello();
-    void takeAnswers();
+    class Station;
 
-    FakeWorkstation station_;
-    QString wsName_;
-    QTimer pace_;
-    QElapsedTimer waiting_;
-    double longest_ = 0;
-    int answered_ = 0;
-    bool outstanding_ = false;
+    static std::int64_t nowNs();
+    void helloSent();
+    void answerCame();
+
+    QThread thread_;
+    Station* station_ = nullptr;
+    std::atomic<std::int64_t> longestNs_{0};
+    std::atomic<std::int64_t> sentAtNs_{-1}; // -1: no hello waits for its answer
+    std::atomic<int> answered_{0};
 };
 
 } // namespace ov::test
