@@ -18,7 +18,8 @@ namespace ov::test {
 class HelloProbe::Station : public QObject {
 public:
     Station(HelloProbe& probe, std::uint16_t port, const QString& wsName, int intervalMs)
-        : probe_(probe), port_(port), hello_(QStringLiteral("5|%1|%1-PC|127.0.0.1|Linux").arg(wsName).toLatin1())
+        : probe_(probe), port_(port), hello_(QStringLiteral("5|%1|%1-PC|127.0.0.1|Linux").arg(wsName).toLatin1()),
+          socket_(this), pace_(this)
     {
         pace_.setInterval(intervalMs);
         connect(&pace_, &QTimer::timeout, this, &Station::sayHello);
@@ -59,6 +60,7 @@ private:
     HelloProbe& probe_;
     std::uint16_t port_;
     QByteArray hello_;
+    // Children, so that they move to the probe's thread with it.
     QTcpSocket socket_;
     QTimer pace_;
     bool waiting_ = false;
