@@ -5,8 +5,6 @@
 
 #include <QTcpSocket>
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace ov {
@@ -16,6 +14,10 @@ WebListener::WebListener(const WebLimits& limits, WebConnection::Handler handler
       total_(totalFor(limits, OpenFileLimit::current()))
 {
     setListenBacklogSize(Backlog);
+    // Past this many waiting, the server takes no more from the system until
+    // they are taken, which happens on the next turn of the loop.
+    setMaxPendingConnections(TakenPerTurn);
+    connect(this, &QTcpServer::newConnection, this, &WebListener::takePending, Qt::QueuedConnection);
     AcceptRecovery::watch(*this);
 }
 
@@ -32,18 +34,18 @@ void WebListener::closeAll()
         connection->close();
 }
 
-void WebListener::incomingConnection(qintptr descriptor)
+void WebListener::takePending()
 {
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        ::close(static_cast<int>(descriptor));
-        return;
-    }
+    while (QTcpSocket* socket = nextPendingConnection())
+        admit(socket);
+}
+
+void WebListener::admit(QTcpSocket* socket)
+{
     const QHostAddress peer = socket->peerAddress();
     if (perAddress_.value(peer) >= limits_.maxConnectionsPerAddress || (open_ >= total_ && !closeLongestIdle())) {
         socket->abort();
-        delete socket;
+        socket->deleteLater();
         return;
     }
     ++perAddress_[peer];

@@ -24,6 +24,9 @@ public:
     // Connections the system may queue for it while the loop is busy, so a
     // burst of clients is taken in turn instead of left half-open.
     static constexpr int Backlog = 1024;
+    // Connections taken in one turn of the event loop: a burst waits its
+    // turn with the system rather than holding the loop.
+    static constexpr int TakenPerTurn = 32;
 
     WebListener(const WebLimits& limits, WebConnection::Handler handler, QObject* parent = nullptr);
 
@@ -35,10 +38,9 @@ public:
     // Closes every connection; responses still to come go nowhere.
     void closeAll();
 
-protected:
-    void incomingConnection(qintptr descriptor) override;
-
 private:
+    void takePending();
+    void admit(QTcpSocket* socket);
     void forget(const QHostAddress& peer);
     // Closes the connection idle the longest; false when none is idle.
     bool closeLongestIdle();
