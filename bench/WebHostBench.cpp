@@ -70,7 +70,8 @@ void WebHostUnderLoad(benchmark::State& state)
         test::runEventsUntil([&] { return std::all_of(workstations.begin(), workstations.end(), [](const auto& w) { return !w->receivedWithCode(35).isEmpty(); }); },
                              LoadWaitMs);
         for (int i = 1; i <= Workstations; ++i) {
-            auto callback = std::make_unique<test::RawHttpClient>(port);
+            // Each workstation calls from an address of its own, as on the cafe's network.
+            auto callback = std::make_unique<test::RawHttpClient>(port, QHostAddress(quint32(0x7f000002 + i)));
             callback->connectToServer();
             callback->send("GET", "/cb/?wsname=PC" + QByteArray::number(i).rightJustified(4, '0'));
             callbacks.push_back(std::move(callback));

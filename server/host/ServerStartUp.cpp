@@ -21,6 +21,7 @@
 #include "server/host/ConnectionBackend.h"
 #include "server/host/LeftBills.h"
 #include "server/host/OVdbUsageStore.h"
+#include "server/host/OpenFileLimit.h"
 #include "server/host/ProcessHostServices.h"
 #include "server/host/ProcessTimerWork.h"
 #include "server/host/ServerProcess.h"
@@ -68,6 +69,7 @@ ServerStartUp::Outcome ServerStartUp::run()
 {
     if (!claimSingleInstance())
         return Outcome::AlreadyRunning;
+    raiseOpenFileLimit();
     beginLoading();
     readTcpPort();
     if (!openDatabase())
@@ -97,6 +99,13 @@ bool ServerStartUp::claimSingleInstance()
 {
     process_.instanceGuard = std::make_unique<SingleInstanceGuard>(ProgramFolder::path());
     return process_.instanceGuard->acquire();
+}
+
+void ServerStartUp::raiseOpenFileLimit()
+{
+    // Every workstation and web client holds a descriptor: take all the system allows.
+    if (!OpenFileLimit::raiseToHard())
+        showMessage(u"The open-file limit stays at "_s + QString::number(OpenFileLimit::current()));
 }
 
 void ServerStartUp::beginLoading()

@@ -29,6 +29,7 @@ public:
 
 private:
     bool claimSingleInstance();
+    void raiseOpenFileLimit();
     void beginLoading();
     void readTcpPort();
     bool openDatabase();

@@ -1,6 +1,7 @@
 #include "server/host/WorkstationListener.h"
 
 #include "common/automation/Clock.h"
+#include "server/host/AcceptRecovery.h"
 #include "server/sessions/StoreRound.h"
 
 #include <QPointer>
@@ -43,6 +44,7 @@ WorkstationListener::WorkstationListener(const Clock& clock, ListenerSink& sink,
     : QObject(parent), clock_(clock), sink_(sink)
 {
     connect(&server_, &QTcpServer::newConnection, this, &WorkstationListener::acceptPending);
+    AcceptRecovery::watch(server_);
 }
 
 WorkstationListener::~WorkstationListener()

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 
+#include <sys/resource.h>
+
 #include <csignal>
 
 namespace ov::test {
@@ -106,11 +108,23 @@ QStringList ServerUnderTest::rows(const QString& sql) const
     return result;
 }
 
+void ServerUnderTest::setOpenFileLimit(quint64 soft, quint64 hard)
+{
+    softFileLimit_ = soft;
+    hardFileLimit_ = hard;
+}
+
 bool ServerUnderTest::start(const QStringList& environment)
 {
     QStringList env = QProcess::systemEnvironment();
     env << environment;
     process_.setEnvironment(env);
+    if (softFileLimit_ > 0) {
+        process_.setChildProcessModifier([soft = softFileLimit_, hard = hardFileLimit_] {
+            const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     output_.clear();
     process_.start(executable_, {});
     if (!process_.waitForStarted(StartTimeoutMs))

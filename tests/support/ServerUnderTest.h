@@ -40,6 +40,9 @@ public:
     // The rows of a query, cells joined by "|".
     QStringList rows(const QString& sql) const;
 
+    // The open-file limits the program starts with (as a service manager sets them).
+    void setOpenFileLimit(quint64 soft, quint64 hard);
+
     // Starts the program and waits until it reports that it runs; false when
     // it ended instead (see exitCode and output).
     bool start(const QStringList& environment = {});
@@ -68,6 +71,8 @@ private:
     std::uint16_t tcpPort_ = 0;
     QProcess process_;
     QString output_;
+    quint64 softFileLimit_ = 0;
+    quint64 hardFileLimit_ = 0;
 };
 
 } // namespace ov::test

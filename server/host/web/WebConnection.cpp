@@ -4,6 +4,10 @@
 
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
 
 namespace ov {
 
@@ -42,9 +46,35 @@ QByteArray oneLine(QByteArray text)
 
 } // namespace
 
-WebConnection::WebConnection(QTcpSocket* socket, bool headOnly, bool keepAlive)
-    : socket_(socket), headOnly_(headOnly), keepAlive_(keepAlive)
+WebConnection::WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent)
+    : QObject(parent), socket_(socket), peer_(socket->peerAddress()), limits_(limits), handler_(std::move(handler)),
+      reader_(limits)
 {
+    socket_->setParent(this);
+    // What waits unread stays with the system, which then holds the client back.
+    socket_->setReadBufferSize(ReadChunkBytes);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &WebConnection::timedOut);
+    connect(socket_, &QTcpSocket::readyRead, this, &WebConnection::readIncoming);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &WebConnection::written);
+    // Heard once the write or read that found the socket gone has returned.
+    connect(socket_, &QTcpSocket::disconnected, this, &WebConnection::close, Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &WebConnection::close, Qt::QueuedConnection);
+    arm(limits_.headerTimeout);
+    idleSince_.start();
+    if (socket_->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &WebConnection::readIncoming, Qt::QueuedConnection);
+}
+
+void WebConnection::close()
+{
+    if (state_ == State::Closed)
+        return;
+    state_ = State::Closed;
+    timer_.stop();
+    socket_->abort();
+    emit closed();
+    deleteLater();
 }
 
 QByteArray WebConnection::statusLine(int status)
@@ -70,18 +100,142 @@ QByteArray WebConnection::wire(const WebResponse& response, bool headOnly, bool 
     return message;
 }
 
-bool WebConnection::isOpen() const
+void WebConnection::readIncoming()
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+    if (state_ == State::Closing) {
+        socket_->readAll();
+        return;
+    }
+    while ((state_ == State::Waiting || state_ == State::Reading) && socket_->bytesAvailable() > 0)
+        follow(reader_.take(socket_->read(ReadChunkBytes)));
 }
 
-void WebConnection::send(const WebResponse& response)
+void WebConnection::follow(WebRequestReader::Progress progress)
 {
-    if (!isOpen())
+    using P = WebRequestReader::Progress;
+    switch (progress) {
+    case P::Waiting:
         return;
-    socket_->write(wire(response, headOnly_, keepAlive_));
-    if (!keepAlive_)
-        socket_->disconnectFromHost();
+    case P::Head:
+        if (!headTimed_) {
+            headTimed_ = true;
+            arm(limits_.headerTimeout);
+        }
+        state_ = State::Reading;
+        return;
+    case P::Body:
+        headTimed_ = false;
+        arm(limits_.stallTimeout);
+        state_ = State::Reading;
+        return;
+    case P::Complete:
+        dispatch();
+        return;
+    case P::Failed: {
+        WebResponse refusal;
+        refusal.setStatus(reader_.failure());
+        send(wire(refusal, false, false), false);
+        return;
+    }
+    }
+}
+
+void WebConnection::dispatch()
+{
+    timer_.stop();
+    state_ = State::Handling;
+    WebRequestReader::Request taken = reader_.next();
+    const bool headOnly = taken.method == QStringLiteral("HEAD");
+    const bool keepAlive = taken.keepAlive;
+    const quint64 id = ++requests_;
+    auto request = std::make_shared<WebRequest>(WebRequest::Parts{std::move(taken.method), std::move(taken.target),
+                                                                  std::move(taken.headers), std::move(taken.body), peer_});
+    QPointer<WebConnection> self(this);
+    auto response = std::make_shared<WebResponse>([self, id, headOnly, keepAlive](const WebResponse& ended) {
+        if (self)
+            self->answer(id, ended, headOnly, keepAlive);
+    });
+    response->setPresence([self] { return self && self->isOpen(); });
+    handler_(request, response);
+}
+
+bool WebConnection::isOpen() const
+{
+    const bool ending = state_ == State::Closing || state_ == State::Closed;
+    return !ending && socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void WebConnection::answer(quint64 request, const WebResponse& response, bool headOnly, bool keepAlive)
+{
+    if (request != requests_ || state_ != State::Handling)
+        return;
+    send(wire(response, headOnly, keepAlive), keepAlive);
+}
+
+void WebConnection::send(const QByteArray& message, bool keepAlive)
+{
+    keepAlive_ = keepAlive;
+    state_ = State::Sending;
+    arm(limits_.stallTimeout);
+    socket_->write(message);
+}
+
+void WebConnection::written()
+{
+    if (state_ != State::Sending)
+        return;
+    if (socket_->bytesToWrite() > 0)
+        arm(limits_.stallTimeout);
+    else
+        drained();
+}
+
+void WebConnection::drained()
+{
+    if (!keepAlive_) {
+        closeAfterAnswer();
+        return;
+    }
+    state_ = State::Waiting;
+    idleSince_.start();
+    headTimed_ = false;
+    arm(limits_.keepAlive);
+    // What came behind the last request is read now.
+    if (reader_.progress() != WebRequestReader::Progress::Waiting)
+        follow(reader_.progress());
+    readIncoming();
+}
+
+void WebConnection::closeAfterAnswer()
+{
+    // The client sees the end of the answer; what it still sends is dropped
+    // for a while rather than answered with a reset that could lose the answer.
+    state_ = State::Closing;
+    ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR);
+    arm(std::chrono::milliseconds(LingerMs));
+    readIncoming();
+}
+
+void WebConnection::timedOut()
+{
+    switch (state_) {
+    case State::Reading: {
+        WebResponse late;
+        late.setStatus(RequestTimeout);
+        send(wire(late, false, false), false);
+        return;
+    }
+    case State::Handling:
+        return; // the request's own handler bounds it
+    default:
+        close();
+        return;
+    }
+}
+
+void WebConnection::arm(std::chrono::milliseconds wait)
+{
+    timer_.start(wait);
 }
 
 } // namespace ov

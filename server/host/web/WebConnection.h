@@ -1,30 +1,86 @@
 #pragma once
 
-#include <QPointer>
-#include <QTcpSocket>
+#include "server/host/web/WebLimits.h"
+#include "server/host/web/WebRequest.h"
+#include "server/host/web/WebRequestReader.h"
+#include "server/host/web/WebResponse.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class QTcpSocket;
 
 namespace ov {
 
-class WebResponse;
-
-// The client's end of one request: writes an ended response onto its socket
-// as HTTP/1.1. A socket that went away in the meantime takes nothing.
-class WebConnection {
+// One client connection of the web host: reads its requests one at a time,
+// hands each to the host and writes the answer as HTTP/1.1 when the response
+// ends, which may be long after (a held callback). Every wait on the client is
+// bounded: the headers must come in time, a body and an answer must keep
+// moving, a kept-alive connection closes when idle; a malformed request is
+// answered with its status and the connection closed. The next request is
+// read only once the answer before it has left, so a client that does not
+// read holds one answer at most. The object deletes itself once closed.
+class WebConnection : public QObject {
+    Q_OBJECT
 public:
-    WebConnection(QTcpSocket* socket, bool headOnly, bool keepAlive);
+    using Handler = std::function<void(const WebRequestPtr&, const WebResponsePtr&)>;
 
-    void send(const WebResponse& response);
-    // The client is still connected.
+    static constexpr qint64 ReadChunkBytes = 64 * 1024;
+    // How long a closing connection still takes (and drops) what the client
+    // sends, so that the client reads the answer instead of a reset.
+    static constexpr int LingerMs = 2000;
+    static constexpr int RequestTimeout = 408;
+
+    WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent = nullptr);
+
+    const QHostAddress& peer() const { return peer_; }
+    // No request under way and no answer owed: waiting for the client.
+    bool isIdle() const { return state_ == State::Waiting; }
+    // How long it has been idle (or, before its first request, open).
+    qint64 idleMs() const { return idleSince_.elapsed(); }
+    // Closes at once; a response still to come goes nowhere.
+    void close();
+    // The client is still connected and the connection not closing.
     bool isOpen() const;
 
     static QByteArray statusLine(int status);
     // The whole message as it goes on the wire.
     static QByteArray wire(const WebResponse& response, bool headOnly, bool keepAlive);
 
+signals:
+    void closed();
+
 private:
-    QPointer<QTcpSocket> socket_;
-    bool headOnly_;
-    bool keepAlive_;
+    enum class State { Waiting, Reading, Handling, Sending, Closing, Closed };
+
+    void readIncoming();
+    void follow(WebRequestReader::Progress progress);
+    void dispatch();
+    void answer(quint64 request, const WebResponse& response, bool headOnly, bool keepAlive);
+    void send(const QByteArray& message, bool keepAlive);
+    void written();
+    void drained();
+    void closeAfterAnswer();
+    void timedOut();
+    void arm(std::chrono::milliseconds wait);
+
+    QTcpSocket* socket_;
+    QHostAddress peer_;
+    WebLimits limits_;
+    Handler handler_;
+    WebRequestReader reader_;
+    QTimer timer_;
+    QElapsedTimer idleSince_;
+    State state_ = State::Waiting;
+    // The timer runs for the head of a request (from the start, or its first byte).
+    bool headTimed_ = true;
+    bool keepAlive_ = true;
+    quint64 requests_ = 0;
 };
 
 } // namespace ov

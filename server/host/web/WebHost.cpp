@@ -1,13 +1,11 @@
 #include "server/host/web/WebHost.h"
 
 #include "server/host/web/PageRunner.h"
-#include "server/host/web/WebHttpServer.h"
 #include "server/host/web/WebListener.h"
 #include "server/host/web/WebRoot.h"
 
 #include <QFile>
 #include <QMimeDatabase>
-#include <QTcpSocket>
 
 namespace ov {
 
@@ -17,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 constexpr int StatusNotFound = 404;
 constexpr int StatusMethodNotAllowed = 405;
-constexpr int StatusTooLarge = 413;
 constexpr int StatusNotImplemented = 501;
 constexpr int HighestPort = 65535;
 
@@ -51,38 +48,35 @@ bool WebHost::start()
         lastError_ = u"The port %1 is out of range"_s.arg(port_);
         return false;
     }
-    auto listener = std::make_unique<WebListener>(BodyLimit);
+    auto listener = std::make_unique<WebListener>(
+        limits_, [this](const WebRequestPtr& request, const WebResponsePtr& response) { handle(request, response); });
     if (!listener->listen(QHostAddress::Any, static_cast<quint16>(port_))) {
         lastError_ = listener->errorString();
         return false;
     }
-    server_ = std::make_unique<WebHttpServer>(*this);
-    server_->bind(listener.release());
+    listener_ = std::move(listener);
     return true;
 }
 
 bool WebHost::isListening() const
 {
-    return server_ && !server_->servers().isEmpty() && server_->servers().first()->isListening();
+    return listener_ && listener_->isListening();
 }
 
 int WebHost::port() const
 {
-    return isListening() ? server_->servers().first()->serverPort() : port_;
+    return isListening() ? listener_->serverPort() : port_;
 }
 
 void WebHost::stop()
 {
-    if (!server_)
+    if (!listener_)
         return;
-    for (QTcpServer* listener : server_->servers()) {
-        listener->close();
-        for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>())
-            socket->abort();
-    }
-    // Stop may come from inside one of the server's own requests: it goes once
-    // that has returned, or with the host, whichever comes first.
-    WebHttpServer* stopped = server_.release();
+    listener_->close();
+    listener_->closeAll();
+    // Stop may come from inside one of the host's own requests: the listener
+    // goes once that has returned, or with the host, whichever comes first.
+    WebListener* stopped = listener_.release();
     stopped->setParent(this);
     stopped->deleteLater();
 }
@@ -104,11 +98,6 @@ QString WebHost::mapPath(const QString& urlPath) const
 
 void WebHost::handle(const WebRequestPtr& request, const WebResponsePtr& response)
 {
-    if (request->body().size() > BodyLimit) {
-        response->setStatus(StatusTooLarge);
-        response->end();
-        return;
-    }
     if (filter_)
         filter_(request, response);
     if (!response->isDeferred())

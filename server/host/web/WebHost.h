@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/host/web/WebLimits.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
 
@@ -15,7 +16,7 @@ namespace ov {
 
 class PageRunner;
 class SynchronizationPulls;
-class WebHttpServer;
+class WebListener;
 
 // The server's web host: an HTTP server on its own port that serves the html
 // folder of the program folder. Every request first passes the request filter
@@ -29,7 +30,6 @@ public:
     using RequestFilter = std::function<void(const WebRequestPtr&, const WebResponsePtr&)>;
 
     static constexpr const char* DefaultPage = "/index.asp";
-    static constexpr qint64 BodyLimit = 16 * 1024 * 1024;
 
     explicit WebHost(QObject* parent = nullptr);
     ~WebHost() override;
@@ -41,6 +41,9 @@ public:
     // Two settings the host keeps without giving them a meaning.
     void setSwitch(bool on) { switch_ = on; }
     void setNumber(int number) { number_ = number; }
+    // What one client may cost (times, sizes, connections); taken at start().
+    void setLimits(const WebLimits& limits) { limits_ = limits; }
+    const WebLimits& limits() const { return limits_; }
 
     // Listens on all addresses at the port set (0: a free port); false with
     // lastError() when it cannot.
@@ -77,10 +80,10 @@ public:
     void finish(WebRequest& request, WebResponse& response);
 
 private:
-    friend class WebHttpServer;
     void handle(const WebRequestPtr& request, const WebResponsePtr& response);
 
-    std::unique_ptr<WebHttpServer> server_;
+    std::unique_ptr<WebListener> listener_;
+    WebLimits limits_;
     RequestFilter filter_;
     PageRunner* pageRunner_ = nullptr;
     SynchronizationPulls* pulls_ = nullptr;

@@ -1,53 +1,77 @@
 #include "server/host/web/WebListener.h"
 
-#include "server/host/web/WebConnection.h"
+#include "server/host/OpenFileLimit.h"
+#include "server/host/AcceptRecovery.h"
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace ov {
 
-namespace {
-
-constexpr const char* ReceivedProperty = "ovReceived";
-// Room for the request line and headers on top of the body.
-constexpr qint64 HeaderAllowance = 64 * 1024;
-// Once refused, the socket reads no more than this from the system.
-constexpr qint64 RefusedReadBuffer = 4096;
-
-void refuse(QTcpSocket* socket)
+WebListener::WebListener(const WebLimits& limits, WebConnection::Handler handler, QObject* parent)
+    : QTcpServer(parent), limits_(limits), handler_(std::move(handler)),
+      total_(totalFor(limits, OpenFileLimit::current()))
 {
-    // The host's parser must not see the rest of this request.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    socket->setReadBufferSize(RefusedReadBuffer);
-    socket->write(WebConnection::statusLine(413) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
+    setListenBacklogSize(Backlog);
+    // Past this many waiting, the server takes no more from the system until
+    // they are taken, which happens on the next turn of the loop.
+    setMaxPendingConnections(TakenPerTurn);
+    connect(this, &QTcpServer::newConnection, this, &WebListener::takePending, Qt::QueuedConnection);
+    AcceptRecovery::watch(*this);
 }
 
-} // namespace
-
-WebListener::WebListener(qint64 limit, QObject* parent) : QTcpServer(parent), limit_(limit) {}
-
-void WebListener::requestTaken(QTcpSocket* socket)
+int WebListener::totalFor(const WebLimits& limits, qint64 fileLimit)
 {
-    socket->setProperty(ReceivedProperty, qint64(0));
+    const qint64 reserve = std::max(ReservedFiles, fileLimit / 4);
+    const qint64 room = std::max<qint64>(fileLimit - reserve, 1);
+    return static_cast<int>(std::min<qint64>(limits.maxConnections, room));
 }
 
-void WebListener::incomingConnection(qintptr descriptor)
+void WebListener::closeAll()
 {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
+    for (WebConnection* connection : findChildren<WebConnection*>(Qt::FindDirectChildrenOnly))
+        connection->close();
+}
+
+void WebListener::takePending()
+{
+    while (QTcpSocket* socket = nextPendingConnection())
+        admit(socket);
+}
+
+void WebListener::admit(QTcpSocket* socket)
+{
+    const QHostAddress peer = socket->peerAddress();
+    if (perAddress_.value(peer) >= limits_.maxConnectionsPerAddress || (open_ >= total_ && !closeLongestIdle())) {
+        socket->abort();
+        socket->deleteLater();
         return;
     }
-    // Connected before the host's parser, so it sees each read first.
-    const qint64 limit = limit_ + HeaderAllowance;
-    connect(socket, &QTcpSocket::readyRead, socket, [socket, limit] {
-        const qint64 received = socket->property(ReceivedProperty).toLongLong() + socket->bytesAvailable();
-        socket->setProperty(ReceivedProperty, received);
-        if (received > limit)
-            refuse(socket);
-    });
-    addPendingConnection(socket);
+    ++perAddress_[peer];
+    ++open_;
+    auto* connection = new WebConnection(socket, limits_, handler_, this);
+    connect(connection, &WebConnection::closed, this, [this, peer] { forget(peer); });
+}
+
+bool WebListener::closeLongestIdle()
+{
+    WebConnection* longest = nullptr;
+    for (WebConnection* connection : findChildren<WebConnection*>(Qt::FindDirectChildrenOnly))
+        if (connection->isIdle() && (!longest || connection->idleMs() > longest->idleMs()))
+            longest = connection;
+    if (!longest)
+        return false;
+    longest->close();
+    return true;
+}
+
+void WebListener::forget(const QHostAddress& peer)
+{
+    --open_;
+    const auto found = perAddress_.find(peer);
+    if (found != perAddress_.end() && --found.value() <= 0)
+        perAddress_.erase(found);
 }
 
 } // namespace ov

@@ -9,6 +9,7 @@
 #include "server/host/web/MachineAddresses.h"
 #include "server/host/web/ServerRequestFilter.h"
 #include "server/host/web/WebHost.h"
+#include "server/host/web/WebLimits.h"
 #include "server/hub/OVWorkstations.h"
 
 namespace ov {
@@ -51,6 +52,7 @@ void WebServerStart::configure()
     host.setDefaultPage(QString::fromLatin1(WebHost::DefaultPage));
     host.setSwitch(false);
     host.setNumber(Number);
+    host.setLimits(WebLimits::fromSettings());
 }
 
 void WebServerStart::recordSettings()
