@@ -55,6 +55,11 @@ int plainOf(int high, int low, int key)
 
 } // namespace
 
+WireMessageSplitter::WireMessageSplitter()
+{
+    reset();
+}
+
 bool WireMessageSplitter::advance(Field& field, int plain)
 {
     if (field.state == FieldState::Rest)
@@ -146,7 +151,6 @@ void WireMessageSplitter::takeSlice(const QByteArray& slice, std::vector<QByteAr
 
 void WireMessageSplitter::feed(const QByteArray& more)
 {
-    reach_.reserve(static_cast<std::size_t>(bytes_.size() + more.size() + 1));
     for (const char byte : more)
         feedByte(byte);
 }
@@ -156,6 +160,7 @@ void WireMessageSplitter::feedByte(char byte)
     const qsizetype at = bytes_.size();
     bytes_.append(byte);
     reach_.push_back(Reach{});
+    endReach_ = Reach{};
     const int value = static_cast<std::uint8_t>(byte);
     if (reach_[static_cast<std::size_t>(at)].count >= 0 && isKey(value) && open_.size() < MostOpenMessages)
         open_.push_back(OpenMessage{at, value, Field{}});
@@ -168,8 +173,12 @@ void WireMessageSplitter::feedByte(char byte)
             open.key = 0; // no longer readable
             continue;
         }
-        if (completes(open.field))
+        if (completes(open.field)) {
             offer(at + 1, extended(open, true));
+            const Reach last = extended(open, false);
+            if (last.betterThan(endReach_))
+                endReach_ = last;
+        }
     }
     open_.erase(std::remove_if(open_.begin(), open_.end(), [](const OpenMessage& o) { return o.key == 0; }),
                 open_.end());
@@ -186,14 +195,14 @@ bool WireMessageSplitter::Reach::betterThan(const Reach& other) const
     return from < other.from;
 }
 
-WireMessageSplitter::Reach WireMessageSplitter::extended(const OpenMessage& open, bool whole) const
+WireMessageSplitter::Reach WireMessageSplitter::extended(const OpenMessage& open, bool followed) const
 {
     const Reach& before = reach_[static_cast<std::size_t>(open.start)];
-    // The code of a started message may still grow by a digit.
+    // The code of the last message may still grow by a digit.
     const FieldState state = open.field.state;
-    const bool settled = state == FieldState::Rest || state == FieldState::Trail || (whole && state == FieldState::Digits);
+    const bool settled = state == FieldState::Rest || state == FieldState::Trail || (followed && state == FieldState::Digits);
     const bool foreign = settled && !isClientCode(open.field.code);
-    return Reach{before.count + 1, before.foreign + (foreign ? 1 : 0), static_cast<std::int32_t>(open.start)};
+    return Reach{before.count + 1, before.foreign + (foreign ? 1 : 0), static_cast<std::int32_t>(open.start), settled};
 }
 
 void WireMessageSplitter::offer(qsizetype end, const Reach& reach)
@@ -228,26 +237,30 @@ std::optional<WireMessageSplitter::Reading> WireMessageSplitter::bestReading() c
         if (!tail || reach.betterThan(*tail))
             tail = reach;
     }
-    const Reach& whole = reach_[static_cast<std::size_t>(end)];
+    const Reach& whole = endReach_;
     Reading reading;
-    if (whole.count >= 0 && (!tail || !tail->betterThan(whole))) {
-        reading.starts = startsBefore(end);
-    } else if (tail) {
-        reading.starts = startsBefore(tail->from);
-        reading.starts.push_back(tail->from);
-    } else {
+    const Reach* last = whole.count >= 0 && (!tail || !tail->betterThan(whole)) ? &whole : tail ? &*tail : nullptr;
+    if (!last)
         return std::nullopt;
-    }
+    reading.starts = startsBefore(last->from);
+    reading.starts.push_back(last->from);
+    reading.lastSettled = last->lastSettled;
     reading.starts.push_back(end);
     return reading;
 }
 
+void WireMessageSplitter::handOnUpTo(const Reading& reading, std::size_t kept, std::vector<QByteArray>& out) const
+{
+    for (std::size_t i = 0; i < kept; ++i)
+        out.push_back(bytes_.mid(reading.starts[i], reading.starts[i + 1] - reading.starts[i]));
+}
+
 void WireMessageSplitter::commit(const Reading& reading, std::vector<QByteArray>& out)
 {
-    const std::size_t last = reading.starts.size() - 2;
-    for (std::size_t i = 0; i < last; ++i)
-        out.push_back(bytes_.mid(reading.starts[i], reading.starts[i + 1] - reading.starts[i]));
-    const qsizetype lastStart = reading.starts[last];
+    const std::size_t messages = reading.starts.size() - 1;
+    const std::size_t keptFrom = reading.lastSettled || messages < 2 ? messages - 1 : messages - 2;
+    handOnUpTo(reading, keptFrom, out);
+    const qsizetype lastStart = reading.starts[keptFrom];
     if (lastStart > 0) {
         // What is kept is read again from its own start.
         const QByteArray kept = bytes_.mid(lastStart);
@@ -260,19 +273,22 @@ void WireMessageSplitter::commit(const Reading& reading, std::vector<QByteArray>
     }
 }
 
-std::optional<QByteArray> WireMessageSplitter::release()
+std::vector<QByteArray> WireMessageSplitter::release()
 {
-    std::optional<QByteArray> kept;
-    if (!bytes_.isEmpty())
-        kept = bytes_;
+    std::vector<QByteArray> out;
+    if (const auto reading = bestReading())
+        handOnUpTo(*reading, reading->starts.size() - 1, out);
+    else if (!bytes_.isEmpty())
+        out.push_back(bytes_);
     reset();
-    return kept;
+    return out;
 }
 
 void WireMessageSplitter::reset()
 {
     bytes_.clear();
-    reach_.assign(1, Reach{0, 0, -1});
+    reach_.assign(1, Reach{0, 0, -1, true});
+    endReach_ = Reach{};
     if (reach_.capacity() > static_cast<std::size_t>(SliceBytes))
         std::vector<Reach>(reach_).swap(reach_);
     open_.clear();

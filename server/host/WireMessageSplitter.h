@@ -22,7 +22,8 @@ namespace ov {
 // codes that clients do not send (the last pair of one message and the key of
 // the next can read as a digit before the next one's code, as "45" before "5"),
 // then one that ends with a whole message, then the one whose last message
-// begins first. Bytes that have no such reading are
+// begins first. Until the code of the last message is complete, the one
+// before it is kept back too: where the two meet may still change. Bytes that have no such reading are
 // handed on as they came, as one message, which is what a connection did with
 // every read before reads were split: a lone malformed message fares as it
 // always did (the codec drops or reads it). So does a kept start of a message
@@ -34,13 +35,15 @@ public:
     // A read is looked at in parts of at most this size.
     static constexpr qsizetype SliceBytes = 64 * 1024;
 
+    WireMessageSplitter();
+
     // Takes what one read brought: the messages it completes, in order, each
     // exactly as it came on the wire.
     std::vector<QByteArray> take(const QByteArray& read);
     // True while bytes are kept back: a message that may go on, or the start of one.
     bool holding() const { return !bytes_.isEmpty(); }
-    // Nothing more came: what was kept, as it came.
-    std::optional<QByteArray> release();
+    // Nothing more came: what was kept, as it came (whole messages one by one).
+    std::vector<QByteArray> release();
 
 private:
     // Where the plain text of an open message stands in its first field.
@@ -61,20 +64,25 @@ private:
         std::int32_t count = -1; // messages
         std::int32_t foreign = 0; // messages with a code that clients do not send
         std::int32_t from = -1;
+        bool lastSettled = true; // the last message's code can no longer grow
         bool betterThan(const Reach& other) const;
     };
     struct Reading {
         std::vector<qsizetype> starts; // of each message, then the end of the bytes
+        bool lastSettled = true;
     };
 
     void takeSlice(const QByteArray& slice, std::vector<QByteArray>& out);
     void feed(const QByteArray& more);
     void feedByte(char byte);
     void offer(qsizetype end, const Reach& reach);
-    // The reading that ends with this message, whole or started.
-    Reach extended(const OpenMessage& open, bool whole) const;
+    // The reading that ends with this message; unless another message
+    // follows it, its code may still grow by a digit.
+    Reach extended(const OpenMessage& open, bool followed) const;
     std::optional<Reading> bestReading() const;
     std::vector<qsizetype> startsBefore(qsizetype end) const;
+    // The messages before `kept`, each as it came.
+    void handOnUpTo(const Reading& reading, std::size_t kept, std::vector<QByteArray>& out) const;
     void commit(const Reading& reading, std::vector<QByteArray>& out);
     void reset();
 
@@ -83,7 +91,8 @@ private:
     static bool mayFollow(const Field& field, int key, int high);
 
     QByteArray bytes_; // kept back and not yet handed on, from a message's start
-    std::vector<Reach> reach_{Reach{0, 0, -1}};
+    std::vector<Reach> reach_; // at each place of bytes_, and one past the end
+    Reach endReach_; // the best reading whose last message ends where the bytes end
     std::vector<OpenMessage> open_;
 };
 

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -210,18 +212,26 @@ void WorkstationListener::endDueHolds()
         holdTimer_.start(static_cast<int>(std::max<qint64>(0, holds_.front().dueMs - now)));
 }
 
+bool WorkstationListener::moreHasArrived(QTcpSocket& socket)
+{
+    int waiting = 0;
+    return socket.bytesAvailable() > 0
+           || (::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0);
+}
+
 void WorkstationListener::endHold(int index)
 {
     Entry* entry = openEntry(index);
-    // Whatever has reached the machine meanwhile is read first: it may be the rest.
-    if (entry->socket->waitForReadyRead(0))
-        return; // read, and kept or handed on afresh
-    entry = openEntry(index);
-    if (!entry)
+    if (moreHasArrived(*entry->socket)) {
+        holdFor(index, *entry); // it may be the rest: the wait starts again once it is read
         return;
+    }
     entry->holdSerial = 0;
-    if (std::optional<QByteArray> message = entry->splitter.release())
-        queue(SocketEvent{index, std::move(*message), false});
+    std::vector<QByteArray> messages = entry->splitter.release();
+    for (QByteArray& message : messages)
+        events_.push_back(SocketEvent{index, std::move(message), false});
+    if (!messages.empty())
+        handOut();
 }
 
 bool WorkstationListener::write(int index, const QByteArray& bytes)
@@ -296,14 +306,14 @@ void WorkstationListener::closeDead(int index)
     if (found == connections_.end())
         return; // a failure and the close that follows it are reported once
     QTcpSocket* socket = found->second.socket;
-    // A whole message that was waiting for more of itself was the client's last.
-    std::optional<QByteArray> last = found->second.splitter.release();
+    // What was waiting for more of itself was the last the client sent.
+    std::vector<QByteArray> last = found->second.splitter.release();
     disconnect(socket, nullptr, this, nullptr);
     connections_.erase(found);
     socket->abort(); // what a dead client did not take is let go
     socket->deleteLater();
-    if (last)
-        events_.push_back(SocketEvent{index, std::move(*last), false});
+    for (QByteArray& message : last)
+        events_.push_back(SocketEvent{index, std::move(message), false});
     queue(SocketEvent{index, {}, true}); // after whatever it sent before
 }
 

@@ -142,6 +142,8 @@ private:
     void holdFor(int index, Entry& entry);
     void endDueHolds();
     void endHold(int index);
+    // Bytes that have reached the machine and are not yet read.
+    static bool moreHasArrived(QTcpSocket& socket);
     // Hands the bytes to the socket; false when it is gone or given up.
     bool write(int index, const QByteArray& bytes);
     Entry* openEntry(int index);

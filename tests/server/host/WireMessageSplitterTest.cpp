@@ -18,7 +18,7 @@ QByteArray wire(const char* plain, std::uint8_t key)
 // Everything handed on for the reads, in order, then what the end of the wait gives.
 struct Outcome {
     std::vector<QByteArray> handedOn;
-    std::optional<QByteArray> released;
+    std::vector<QByteArray> released;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -39,7 +39,9 @@ void PrintTo(const Outcome& o, std::ostream* os)
     *os << "handed on:";
     for (const QByteArray& m : o.handedOn)
         *os << " [" << m.toHex().toStdString() << "]";
-    *os << " released: " << (o.released ? o.released->toHex().toStdString() : "none");
+    *os << " released:";
+    for (const QByteArray& m : o.released)
+        *os << " [" << m.toHex().toStdString() << "]";
 }
 
 const QByteArray Hello = wire("5|CAFE-PC-0001|CAFE-PC-0001-PC|127.0.0.1|Linux", 23);
@@ -58,20 +60,21 @@ TEST(WireMessageSplitter, SplitsJoinedMessagesAndJoinsCutOnes)
         std::vector<QByteArray> reads;
         Outcome expected;
     } cases[] = {
-        {"a lone message waits for more, then goes out as it came", {Hello}, {{}, Hello}},
-        {"two in one read: the first at once", {Hello + Ping}, {{Hello}, Ping}},
-        {"three with different keys", {Ping + Hello + Logoff}, {{Ping, Hello}, Logoff}},
-        {"cut inside a pair", {Hello.left(30), Hello.mid(30)}, {{}, Hello}},
-        {"cut at the end of a pair", {Hello.left(31), Hello.mid(31)}, {{}, Hello}},
-        {"cut after the key", {Ping.left(1), Ping.mid(1) + Hello}, {{Ping}, Hello}},
+        {"a lone message waits for more, then goes out as it came", {Hello}, {{}, {Hello}}},
+        {"two in one read: the first at once", {Hello + Ping}, {{Hello}, {Ping}}},
+        {"three with different keys; the last may still grow by a digit, so the one before waits too",
+         {Ping + Hello + Logoff}, {{Ping}, {Hello, Logoff}}},
+        {"cut inside a pair", {Hello.left(30), Hello.mid(30)}, {{}, {Hello}}},
+        {"cut at the end of a pair", {Hello.left(31), Hello.mid(31)}, {{}, {Hello}}},
+        {"cut after the key", {Ping.left(1), Ping.mid(1) + Hello}, {{Ping}, {Hello}}},
         {"the rest of one and the start of the next", {Ping + Hello.left(9), Hello.mid(9) + Ping.left(2),
                                                        Ping.mid(2)},
-         {{Ping, Hello}, Ping}},
+         {{Ping, Hello}, {Ping}}},
         {"a pair the first could go on with is the start of the next",
-         {EndsBeforeASmallerKey + OpensWithZero}, {{EndsBeforeASmallerKey}, OpensWithZero}},
+         {EndsBeforeASmallerKey + OpensWithZero}, {{EndsBeforeASmallerKey}, {OpensWithZero}}},
         {"the same, the next cut after its first pair",
          {EndsBeforeASmallerKey + OpensWithZero.left(3), OpensWithZero.mid(3)},
-         {{EndsBeforeASmallerKey}, OpensWithZero}},
+         {{EndsBeforeASmallerKey}, {OpensWithZero}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,22 +95,22 @@ TEST(WireMessageSplitter, HandsOnWhatHoldsNoMessageAsItCame)
         std::vector<QByteArray> reads;
         Outcome expected;
     } cases[] = {
-        {"text that is no message", {"first"}, {{"first"}, std::nullopt}},
-        {"an even number of bytes", {"second"}, {{"second"}, std::nullopt}},
-        {"a lone key: kept, as it may begin a message", {"a"}, {{}, "a"}},
-        {"a code that is none of the commands", {unknownCode}, {{unknownCode}, std::nullopt}},
-        {"pairs that are no multiples of the key", {roundedPair}, {{roundedPair}, std::nullopt}},
-        {"a key above 128", {keyAboveTheRange}, {{keyAboveTheRange}, std::nullopt}},
-        {"a message and a byte that is no key", {Ping + "\xc8"}, {{Ping + "\xc8"}, std::nullopt}},
-        {"a message and a byte that is a key: the start of the next", {Ping + "x"}, {{Ping}, "x"}},
-        {"a pair cut off and nothing after it", {Hello.left(30)}, {{}, Hello.left(30)}},
+        {"text that is no message", {"first"}, {{"first"}, {}}},
+        {"an even number of bytes", {"second"}, {{"second"}, {}}},
+        {"a lone key: kept, as it may begin a message", {"a"}, {{}, {"a"}}},
+        {"a code that is none of the commands", {unknownCode}, {{unknownCode}, {}}},
+        {"pairs that are no multiples of the key", {roundedPair}, {{roundedPair}, {}}},
+        {"a key above 128", {keyAboveTheRange}, {{keyAboveTheRange}, {}}},
+        {"a message and a byte that is no key", {Ping + "\xc8"}, {{Ping + "\xc8"}, {}}},
+        {"a message and a byte that is a key: the start of the next", {Ping + "x"}, {{}, {Ping, "x"}}},
+        {"a pair cut off and nothing after it", {Hello.left(30)}, {{}, {Hello.left(30)}}},
         {"a message then garbage: the message, then the garbage as it came", {Ping, "first"},
-         {{Ping, "first"}, std::nullopt}},
+         {{Ping, "first"}, {}}},
         {"the start of a message, then garbage", {Hello.left(30), QByteArray("\x00\x00", 2)},
-         {{Hello.left(30), QByteArray("\x00\x00", 2)}, std::nullopt}},
+         {{Hello.left(30), QByteArray("\x00\x00", 2)}, {}}},
         {"the start of a message, then another", {Hello.left(30), Ping},
-         {{Hello.left(30)}, Ping}},
-        {"garbage, then a message", {QByteArray("\x00\x00\x00", 3), Ping}, {{QByteArray("\x00\x00\x00", 3)}, Ping}},
+         {{Hello.left(30)}, {Ping}}},
+        {"garbage, then a message", {QByteArray("\x00\x00\x00", 3), Ping}, {{QByteArray("\x00\x00\x00", 3)}, {Ping}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +162,8 @@ TEST(WireMessageSplitter, RandomMessagesReadInRandomPiecesComeOutInOrder)
             received.push_back(std::move(message));
         at += piece;
     }
-    if (const auto last = splitter.release())
-        received.push_back(*last);
+    for (QByteArray& message : splitter.release())
+        received.push_back(std::move(message));
     ASSERT_EQ(received.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i)
         ASSERT_EQ(received[i].toHex(), sent[i].toHex()) << "message " << i;
