@@ -117,7 +117,9 @@ TEST(JoinedMessagesOverTheWire, AThousandRandomMessagesWrittenInRandomPiecesAreR
     const QDeadlineTimer deadline(60000);
     while ((added = server.rows(query)).size() < Messages && !deadline.hasExpired())
         test::runEventsUntil([] { return false; }, 200);
-    EXPECT_EQ(added, programs);
+    ASSERT_EQ(added.size(), Messages);
+    for (int i = 0; i < Messages; ++i)
+        ASSERT_EQ(added[i].toStdString(), programs[i].toStdString()) << "message " << i + 1;
     EXPECT_TRUE(pc->isConnected());
     EXPECT_TRUE(server.terminate());
 }
