@@ -13,7 +13,6 @@ constexpr int DigitBase = 255;
 constexpr int LargestPlain = 255;
 // A first field longer than this (spaces around the code included) is no code.
 constexpr int LongestFirstField = 8;
-constexpr int LongestCode = 3;
 // Readings followed at once; only bytes made to look like many messages inside
 // each other come near it.
 constexpr std::size_t MostOpenMessages = 64;

@@ -23,11 +23,13 @@ namespace ov {
 // the next can read as a digit before the next one's code, as "45" before "5"),
 // then one that ends with a whole message, then the one whose last message
 // begins first. Until the code of the last message is complete, the one
-// before it is kept back too: where the two meet may still change. Bytes that have no such reading are
-// handed on as they came, as one message, which is what a connection did with
-// every read before reads were split: a lone malformed message fares as it
-// always did (the codec drops or reads it). So does a kept start of a message
-// that the next bytes do not go on with, or that passes the bound.
+// before it is kept back too: where the two meet may still change.
+//
+// Bytes that have no such reading are handed on as they came, as one message,
+// which is what a connection did with every read before reads were split: a
+// lone malformed message fares as it always did (the codec drops or reads
+// it). So does a kept start of a message that the next bytes do not go on
+// with, or that passes the bound.
 class WireMessageSplitter {
 public:
     // No message of a client comes near this; bytes kept back never pass it.

@@ -52,6 +52,14 @@ const QByteArray Logoff = wire("2", 1);
 // the next message shows where this one ends.
 const QByteArray EndsBeforeASmallerKey = wire("18|", 51);
 const QByteArray OpensWithZero = wire("0|x", 5);
+// The last pair of the first, 232 under key 11, is (10, 2); with the key 10 of
+// the next it reads as a "4" before the next one's "5|": "45|PC01".
+const QByteArray EndsWithTheNextKey = sockcomm::scramble(QByteArray("25|\xe8"), 11);
+const QByteArray HelloUnderKeyTen = wire("5|PC01", 10);
+// The other way round: the key 25 and the "4" of the next, (5, 25), make 220
+// under key 29, and what is left reads as "7|x".
+const QByteArray EndsBeforeAFour = wire("25|x", 29);
+const QByteArray OpensWithFour = wire("47|x", 25);
 
 TEST(WireMessageSplitter, SplitsJoinedMessagesAndJoinsCutOnes)
 {
@@ -72,6 +80,12 @@ TEST(WireMessageSplitter, SplitsJoinedMessagesAndJoinsCutOnes)
          {{Ping, Hello}, {Ping}}},
         {"a pair the first could go on with is the start of the next",
          {EndsBeforeASmallerKey + OpensWithZero}, {{EndsBeforeASmallerKey}, {OpensWithZero}}},
+        {"a digit more before the next code: a code clients do not send loses",
+         {EndsWithTheNextKey + HelloUnderKeyTen}, {{EndsWithTheNextKey}, {HelloUnderKeyTen}}},
+        {"a digit fewer in the next code: a code clients do not send loses",
+         {EndsBeforeAFour + OpensWithFour}, {{EndsBeforeAFour}, {OpensWithFour}}},
+        {"the same, cut where the code is not yet complete",
+         {EndsBeforeAFour + OpensWithFour.left(3), OpensWithFour.mid(3)}, {{EndsBeforeAFour}, {OpensWithFour}}},
         {"the same, the next cut after its first pair",
          {EndsBeforeASmallerKey + OpensWithZero.left(3), OpensWithZero.mid(3)},
          {{EndsBeforeASmallerKey}, {OpensWithZero}}},
