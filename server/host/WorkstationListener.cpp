@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -45,6 +47,9 @@ WorkstationListener::WorkstationListener(const Clock& clock, ListenerSink& sink,
 {
     connect(&server_, &QTcpServer::newConnection, this, &WorkstationListener::acceptPending);
     AcceptRecovery::watch(server_);
+    holdTimer_.setSingleShot(true);
+    connect(&holdTimer_, &QTimer::timeout, this, &WorkstationListener::endDueHolds);
+    sinceStart_.start();
 }
 
 WorkstationListener::~WorkstationListener()
@@ -144,7 +149,9 @@ void WorkstationListener::acceptOne(QTcpSocket* socket)
     if (index == 0)
         return; // refused: the sink dropped the link, which closed the socket
     accepted->setIndex(index);
-    connections_[index] = Entry{socket, clock_.elapsedMs(), std::nullopt, {}, false};
+    Entry& entry = connections_[index];
+    entry.socket = socket;
+    entry.acceptedAtMs = clock_.elapsedMs();
     watch(socket, index);
     if (socket->bytesAvailable() > 0)
         readAll(index);
@@ -165,9 +172,68 @@ void WorkstationListener::readAll(int index)
     const auto found = connections_.find(index);
     if (found == connections_.end())
         return;
-    QByteArray bytes = found->second.socket->readAll();
+    const QByteArray bytes = found->second.socket->readAll();
     if (!bytes.isEmpty())
-        queue(SocketEvent{index, std::move(bytes), false});
+        split(index, found->second, bytes);
+}
+
+void WorkstationListener::split(int index, Entry& entry, const QByteArray& bytes)
+{
+    std::vector<QByteArray> messages = entry.splitter.take(bytes);
+    holdFor(index, entry);
+    if (messages.empty())
+        return;
+    for (QByteArray& message : messages)
+        events_.push_back(SocketEvent{index, std::move(message), false});
+    handOut();
+}
+
+void WorkstationListener::holdFor(int index, Entry& entry)
+{
+    if (!entry.splitter.holding()) {
+        entry.holdSerial = 0;
+        return;
+    }
+    entry.holdSerial = ++lastHoldSerial_;
+    holds_.push_back(Hold{index, sinceStart_.elapsed() + MessageEndWaitMs, entry.holdSerial});
+    if (!holdTimer_.isActive())
+        holdTimer_.start(MessageEndWaitMs);
+}
+
+void WorkstationListener::endDueHolds()
+{
+    const qint64 now = sinceStart_.elapsed();
+    while (!holds_.empty() && holds_.front().dueMs <= now) {
+        const Hold hold = holds_.front();
+        holds_.pop_front();
+        const Entry* entry = openEntry(hold.index);
+        if (entry && entry->holdSerial == hold.serial)
+            endHold(hold.index);
+    }
+    if (!holds_.empty())
+        holdTimer_.start(static_cast<int>(std::max<qint64>(0, holds_.front().dueMs - now)));
+}
+
+bool WorkstationListener::moreHasArrived(QTcpSocket& socket)
+{
+    int waiting = 0;
+    return socket.bytesAvailable() > 0
+           || (::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0);
+}
+
+void WorkstationListener::endHold(int index)
+{
+    Entry* entry = openEntry(index);
+    if (moreHasArrived(*entry->socket)) {
+        holdFor(index, *entry); // it may be the rest: the wait starts again once it is read
+        return;
+    }
+    entry->holdSerial = 0;
+    std::vector<QByteArray> messages = entry->splitter.release();
+    for (QByteArray& message : messages)
+        events_.push_back(SocketEvent{index, std::move(message), false});
+    if (!messages.empty())
+        handOut();
 }
 
 bool WorkstationListener::write(int index, const QByteArray& bytes)
@@ -242,10 +308,14 @@ void WorkstationListener::closeDead(int index)
     if (found == connections_.end())
         return; // a failure and the close that follows it are reported once
     QTcpSocket* socket = found->second.socket;
+    // What was waiting for more of itself was the last the client sent.
+    std::vector<QByteArray> last = found->second.splitter.release();
     disconnect(socket, nullptr, this, nullptr);
     connections_.erase(found);
     socket->abort(); // what a dead client did not take is let go
     socket->deleteLater();
+    for (QByteArray& message : last)
+        events_.push_back(SocketEvent{index, std::move(message), false});
     queue(SocketEvent{index, {}, true}); // after whatever it sent before
 }
 

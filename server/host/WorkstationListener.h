@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/host/WireMessageSplitter.h"
 #include "server/sessions/ListenerSink.h"
 #include "server/sessions/SendGate.h"
 
@@ -8,6 +9,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -36,6 +38,11 @@ class StoreRound;
 // waits, so the largest the server sends (an advertisement profile) reaches a
 // reading client, and what a client holds stays below the bound plus one message.
 //
+// What a connection reads is split into the messages it holds (several sends
+// may come in one read, one send in several). A message that ends where a read
+// ends may still go on, so it waits up to MessageEndWaitMs for more before it
+// is handed on.
+//
 // The work of the connections is handed out in slices: accepts, reads and
 // closes are taken in the order they happened, but once the connections have
 // held the event loop for SliceMs in one turn, the rest waits for the next
@@ -54,6 +61,10 @@ public:
     static constexpr qint64 MinimumRealStallMs = 1000;
     // How long the connections' work may hold the event loop in one turn.
     static constexpr qint64 SliceMs = 10;
+    // How long a message that ends where a read ends waits for more of itself:
+    // longer than a sender's TCP keeps back the rest of one send while it
+    // waits for an acknowledgement.
+    static constexpr int MessageEndWaitMs = 150;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
@@ -95,6 +106,17 @@ private:
         // server's clock (a test clock moving a minute at once) is no stall.
         QElapsedTimer unsentSinceReal;
         bool givenUp = false;
+        WireMessageSplitter splitter;
+        // The wait for more of what the splitter keeps back; 0 while none runs.
+        quint64 holdSerial = 0;
+    };
+
+    // A wait of one connection for the rest of what it sent; all waits are
+    // equally long, so they end in the order they began.
+    struct Hold {
+        int index;
+        qint64 dueMs;
+        quint64 serial;
     };
 
     // A read to hand on, or (without bytes) the close of the connection.
@@ -115,6 +137,13 @@ private:
     void endTurn();
     void watch(QTcpSocket* socket, int index);
     void readAll(int index);
+    // Hands on the messages that a read completed, and waits for the rest of what is kept.
+    void split(int index, Entry& entry, const QByteArray& bytes);
+    void holdFor(int index, Entry& entry);
+    void endDueHolds();
+    void endHold(int index);
+    // Bytes that have reached the machine and are not yet read.
+    static bool moreHasArrived(QTcpSocket& socket);
     // Hands the bytes to the socket; false when it is gone or given up.
     bool write(int index, const QByteArray& bytes);
     Entry* openEntry(int index);
@@ -140,6 +169,10 @@ private:
     bool handingOut_ = false;
     bool continuationPending_ = false;
     bool turnEndPending_ = false;
+    std::deque<Hold> holds_;
+    QTimer holdTimer_;
+    QElapsedTimer sinceStart_; // the machine's own time, for the waits
+    quint64 lastHoldSerial_ = 0;
 };
 
 } // namespace ov

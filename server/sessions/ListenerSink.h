@@ -17,7 +17,8 @@ public:
 
     // Takes the new connection; its number, or 0 when it was refused.
     virtual int accept(std::unique_ptr<WorkstationLink> link) = 0;
-    // One read of the connection, handed on as one message.
+    // One message of the connection as it came on the wire (or a read in which
+    // no message could be found, whole).
     virtual void received(int index, const QByteArray& bytes) = 0;
     // The connection closed or failed, or was given up as dead.
     virtual void closed(int index) = 0;

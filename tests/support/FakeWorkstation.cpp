@@ -35,13 +35,23 @@ void FakeWorkstation::beginConnect()
 
 void FakeWorkstation::send(const QString& plain)
 {
-    socket_.write(sockcomm::scramble(plain.toLatin1(), ClientKey));
+    sendBytes(sockcomm::scramble(plain.toLatin1(), ClientKey));
+}
+
+void FakeWorkstation::sendBytes(const QByteArray& bytes)
+{
+    socket_.write(bytes);
     socket_.flush();
 }
 
 void FakeWorkstation::hello(const QString& wsName)
 {
-    send(QStringLiteral("5|%1|%1-PC|127.0.0.1|Linux").arg(wsName));
+    sendBytes(helloBytes(wsName));
+}
+
+QByteArray FakeWorkstation::helloBytes(const QString& wsName, std::uint8_t key)
+{
+    return sockcomm::scramble(QStringLiteral("5|%1|%1-PC|127.0.0.1|Linux").arg(wsName).toLatin1(), key);
 }
 
 void FakeWorkstation::close()

@@ -28,8 +28,11 @@ public:
     void beginConnect();
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void send(const QString& plain);
+    // Bytes as they are, in one send: several messages, or part of one.
+    void sendBytes(const QByteArray& bytes);
     // The hello (code 5) with the workstation name, computer name, address and system.
     void hello(const QString& wsName);
+    static QByteArray helloBytes(const QString& wsName, std::uint8_t key = ClientKey);
     void close();
     // From now on nothing more is taken off the wire, as by a client that hangs.
     void stopReading();

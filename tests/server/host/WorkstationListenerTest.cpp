@@ -1,4 +1,5 @@
 #include "server/host/WorkstationListener.h"
+#include "server/sessions/sockcomm.h"
 #include "tests/support/EventLoop.h"
 #include "common/automation/ManualClock.h"
 
@@ -92,6 +93,26 @@ TEST_F(WorkstationListenerTest, EachConnectionIsHandedOnAndItsReadsArriveUnderIt
     first->write("first");
     ASSERT_TRUE(test::runEventsUntil([&] { return sink.reads[1] == "first" && sink.reads[2] == "second"; }));
     EXPECT_EQ(listener.openCount(), 2);
+}
+
+// A read holding two messages is handed on as two; the last of a read waits
+// for more of itself, and goes on when nothing more comes or before the close.
+TEST_F(WorkstationListenerTest, MessagesOfOneReadAreHandedOnOneByOneTheLastAlsoBeforeTheClose)
+{
+    const QByteArray ping = sockcomm::scramble("25|", 23);
+    const QByteArray hello = sockcomm::scramble("5|PC01", 61);
+    auto client = connectClient(1);
+    client->write(ping + hello);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
+    EXPECT_EQ(sink.reads[1], ping + hello);
+
+    auto closing = connectClient(2);
+    closing->write(ping);
+    closing->disconnectFromHost();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !sink.closedIndices.empty(); }));
+    EXPECT_EQ(sink.closedIndices, std::vector<int>{2});
+    EXPECT_EQ(sink.reads[2], ping);
+    EXPECT_EQ(sink.readCount[2], 1);
 }
 
 TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnection)
@@ -321,9 +342,11 @@ TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurns
     QObject::connect(&turns, &QTimer::timeout, [&] { ++sink.turn; });
     turns.start(0);
 
-    // Everything is sent before the listener's thread runs its loop again.
+    // Everything is sent before the listener's thread runs its loop again; a
+    // byte above any key can begin no message, so each read is handed on at once.
+    const auto sent = [](int client) { return QByteArray(1, static_cast<char>(0xe0 + client)); };
     for (int i = 0; i < Clients; ++i) {
-        clients[i]->write(QByteArray(1, static_cast<char>('a' + i)));
+        clients[i]->write(sent(i));
         ASSERT_TRUE(clients[i]->waitForBytesWritten(5000));
     }
     clients.back()->disconnectFromHost();
@@ -336,7 +359,7 @@ TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurns
     EXPECT_EQ(order.back(), -Clients); // the close comes after what the client sent before it
     EXPECT_EQ(std::set<int>(order.begin(), order.end() - 1), (std::set<int>{1, 2, 3, 4}));
     for (int i = 1; i <= Clients; ++i)
-        EXPECT_EQ(sink.reads[i], QByteArray(1, static_cast<char>('a' + i - 1)));
+        EXPECT_EQ(sink.reads[i], sent(i - 1));
     for (std::size_t i = 1; i + 1 < sink.events.size(); ++i)
         EXPECT_GT(sink.events[i].turn, sink.events[i - 1].turn) << "read " << i + 1 << " came in the same turn";
 }
