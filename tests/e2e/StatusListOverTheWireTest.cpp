@@ -35,6 +35,15 @@ using test::BillingServer;
 const QString Order = u"30|3|coffee|Coffee|cup|0|1|1.50"_s;
 constexpr int WaitMs = 15000;
 
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    return dark;
+}
+
 // Every status column shown, at positions 1 to 14 in the order of the field ids.
 QString statusFieldRows()
 {
@@ -153,7 +162,7 @@ TEST_F(StatusListOverTheWire, ANewInstallShowsEveryColumnAndTheListViewLabelsFil
     ASSERT_TRUE(s.openShift());
     ASSERT_TRUE(attachConsole(s));
     console::frmMain& main = console::ConsoleWindows::main();
-    main.resize(900, 600);
+    main.resize(1000, 700);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
@@ -176,11 +185,15 @@ TEST_F(StatusListOverTheWire, ANewInstallShowsEveryColumnAndTheListViewLabelsFil
     const QRegularExpression billing(u"^PC1: ET=00:02; AM= \\d+\\.\\d\\d$"_s);
     ASSERT_TRUE(waitFor([&] { return billing.match(label()).hasMatch(); })) << label().toStdString();
 
-    QTest::qWait(200);
+    // The list shows in place of a page once its node is chosen.
+    main.NodeClick(main.treeNode(u"workstationstatus"_s));
+    ASSERT_TRUE(waitFor([] { return list().isVisible(); }));
+    QTest::qWait(300);
     const QWidget& shown = list();
     const QPoint origin = shown.mapTo(&main, QPoint(0, 0));
     const QImage shot = main.screen()->grabWindow(main.winId(), origin.x(), origin.y(), shown.width(), shown.height()).toImage();
     ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(darkPixels(shot), 50) << "the row's picture and label are drawn";
     const QString folder = QStringLiteral(OV_TEST_ARTIFACTS);
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(shot.save(folder + u"/status-list-billing-new-database.png"_s, "PNG"));
