@@ -45,7 +45,7 @@ DesignedLayout::DesignedLayout(std::vector<DesignedControl> controls, QSize clie
 QSize DesignedLayout::neededSize(const QWidget& widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(&widget); label && label->hasScaledContents())
-        return {};
+        return {0, 0};
     if (qobject_cast<const QAbstractScrollArea*>(&widget))
         return validPart(widget.minimumSizeHint());
     const auto* combo = qobject_cast<const QComboBox*>(&widget);

@@ -35,9 +35,6 @@ public:
     // that is typed in (it scrolls); nothing in a direction it does not ask for.
     static QSize neededSize(const QWidget& widget);
 
-    double acrossFactor() const { return across_; }
-    double downFactor() const { return down_; }
-
 private:
     struct Item {
         QWidget* widget;

@@ -9,20 +9,20 @@ namespace ov {
 const std::array<StatusFieldDefault, StatusFieldDefaults::Count>& StatusFieldDefaults::rows()
 {
     static const std::array<StatusFieldDefault, Count> defaults{{
-        {"displayworkstationfield", "Workstation", 1800},
-        {"displaystatefield", "State", 1700},
-        {"displaybillidfield", "BillID", 1100},
-        {"displaycustomerfield", "Customer", 1400},
-        {"displaylogontimefield", "LogonTime", 1500},
-        {"displayelapsedtimefield", "ElapsedTime", 1700},
-        {"displaypricelistfield", "PriceList", 1500},
-        {"displayamountfield", "Amount", 1200},
-        {"displaypaymentfield", "Payment", 1300},
-        {"displaycreditfield", "Credit", 1200},
-        {"displayactiveappfield", "ActiveApp", 1800},
-        {"displayremainingamountfield", "RemainingAmount", 2300},
-        {"displayremainingtimefield", "RemainingTime", 2100},
-        {"displayawardedpointsfield", "AwardedPoints", 2100},
+        {"displayworkstationfield", 1800}, // "Workstation"
+        {"displaystatefield", 1700}, // "State"
+        {"displaybillidfield", 1100}, // "BillID"
+        {"displaycustomerfield", 1400}, // "Customer"
+        {"displaylogontimefield", 1500}, // "LogonTime"
+        {"displayelapsedtimefield", 1700}, // "ElapsedTime"
+        {"displaypricelistfield", 1500}, // "PriceList"
+        {"displayamountfield", 1200}, // "Amount"
+        {"displaypaymentfield", 1300}, // "Payment"
+        {"displaycreditfield", 1200}, // "Credit"
+        {"displayactiveappfield", 1800}, // "ActiveApp"
+        {"displayremainingamountfield", 2300}, // "RemainingAmount"
+        {"displayremainingtimefield", 2100}, // "RemainingTime"
+        {"displayawardedpointsfield", 2100}, // "AwardedPoints"
     }};
     return defaults;
 }

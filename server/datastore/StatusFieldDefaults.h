@@ -10,8 +10,7 @@ namespace ov {
 // shown, in the order of the status field ids, each wide enough for its caption.
 struct StatusFieldDefault {
     const char* id;
-    const char* caption; // the column's caption, which the width must hold
-    double widthTwips;
+    double widthTwips; // holds the column's caption (in the comment beside it)
 };
 
 class StatusFieldDefaults {
