@@ -63,10 +63,10 @@ PrintSettingsWindow::PrintSettingsWindow(PrintSettingsDefinition definition) : d
     setWindowTitle(definition_.caption);
     setModal(false);
     createControls();
-    resize(pixels({0, 0, definition_.widthTwips, definition_.heightTwips}).size());
+    ChangeLang::ApplyLanguage(this);
+    fitLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    ChangeLang::ApplyLanguage(this);
 }
 
 QRect PrintSettingsWindow::pixels(const QRect& twips) const
@@ -76,36 +76,52 @@ QRect PrintSettingsWindow::pixels(const QRect& twips) const
             twipsToPixels(twips.height(), dpi)};
 }
 
+void PrintSettingsWindow::design(QWidget* widget, const QRect& twips)
+{
+    const QRect placed = pixels(twips);
+    widget->setGeometry(placed);
+    designed_.push_back({widget, placed});
+}
+
+// The design's sizes hold the design's font; a wider or taller one grows the
+// window so that every control shows whole.
+void PrintSettingsWindow::fitLayout()
+{
+    const DesignedLayout layout(designed_, pixels({0, 0, definition_.widthTwips, definition_.heightTwips}).size());
+    resize(layout.apply());
+}
+
 void PrintSettingsWindow::createControls()
 {
     for (const SettingControl& control : definition_.controls) {
         QWidget* widget = createControl(control);
         widget->setObjectName(control.name);
-        widget->setGeometry(pixels(control.twips));
+        design(widget, control.twips);
         byValueName_.insert(control.valueName.toLower(), widget);
     }
+    // A label takes the size of its caption.
     for (const SettingLabel& label : definition_.labels) {
         auto* widget = new QLabel(label.text, this);
         widget->setObjectName(label.name);
-        widget->move(pixels({label.twips, QSize()}).topLeft());
+        design(widget, {label.twips, QSize()});
         widget->adjustSize();
     }
     for (std::size_t slot = 0; slot < definition_.fonts.size(); ++slot) {
         const FontSlot& font = definition_.fonts[slot];
         auto* button = new QPushButton(font.caption, this);
         button->setObjectName(font.button);
-        button->setGeometry(pixels(font.buttonTwips));
+        design(button, font.buttonTwips);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, slot] { cmdFont_Click(static_cast<int>(slot)); });
     }
     auto* ok = new QPushButton(ChangeLang::GetText(102, u"OK"_s), this);
     ok->setObjectName(u"cmdOk"_s);
-    ok->setGeometry(pixels(definition_.okTwips));
+    design(ok, definition_.okTwips);
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &PrintSettingsWindow::cmdOk_Click);
     auto* cancel = new QPushButton(ChangeLang::GetText(103, u"Cancel"_s), this);
     cancel->setObjectName(u"cmdCancel"_s);
-    cancel->setGeometry(pixels(definition_.cancelTwips));
+    design(cancel, definition_.cancelTwips);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &PrintSettingsWindow::cmdCancel_Click);
 }
@@ -180,10 +196,11 @@ void PrintSettingsWindow::Load()
         for (const QString& box : definition_.fonts[slot].boxes)
             ApplyFont(findChild<QWidget*>(box), fonts_.at(slot));
     }
-    if (!printerBox_)
-        return;
-    printerBox_->addItems(ConsolePrinters::installed());
-    printerBox_->setEditText(GetRegSetting(definition_.section, u"Printer"_s, ConsolePrinters::current()));
+    if (printerBox_) {
+        printerBox_->addItems(ConsolePrinters::installed());
+        printerBox_->setEditText(GetRegSetting(definition_.section, u"Printer"_s, ConsolePrinters::current()));
+    }
+    fitLayout();
 }
 
 ReceiptFont PrintSettingsWindow::LoadFont(const QString& section) const
@@ -246,6 +263,7 @@ void PrintSettingsWindow::cmdFont_Click(int slot)
     fonts_.at(static_cast<std::size_t>(slot)) = chosen;
     for (const QString& box : definition_.fonts.at(static_cast<std::size_t>(slot)).boxes)
         ApplyFont(findChild<QWidget*>(box), chosen);
+    fitLayout();
 }
 
 void PrintSettingsWindow::cmdOk_Click()

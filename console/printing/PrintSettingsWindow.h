@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/dialogs/DesignedLayout.h"
 #include "console/printing/PrintSettingsDefinition.h"
 #include "console/printing/ReceiptFont.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -50,12 +52,16 @@ private:
     QString controlValue(const SettingControl& control) const;
     void setControlValue(const SettingControl& control, const QString& value);
     QRect pixels(const QRect& twips) const;
+    // Places a control where it is designed; fitLayout grows the design to its contents.
+    void design(QWidget* widget, const QRect& twips);
+    void fitLayout();
     void Unload();
 
     PrintSettingsDefinition definition_;
     QHash<QString, QWidget*> byValueName_;
     std::array<ReceiptFont, 3> fonts_{};
     QComboBox* printerBox_ = nullptr;
+    std::vector<DesignedControl> designed_;
     bool unloaded_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "console/shell/frmAbout.h"
 
 #include "common/settings/ChangeLang.h"
+#include "console/dialogs/DesignedLayout.h"
 #include "console/dialogs/DialogGeometry.h"
 #include "console/shell/AboutVersion.h"
 #include "console/shell/ProductPictures.h"
@@ -46,20 +47,24 @@ frmAbout::frmAbout(QWidget* owner)
     place();
 }
 
+// The designed size is the client area: the frame the window manager draws
+// comes on top. The design grows where the font needs more room.
 void frmAbout::place()
 {
     const qreal dpi = logicalDpiX();
     const auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
-    const QSize client = clientSizeForOuter(windowWidth, windowHeight, dpi);
-    setFixedSize(client);
-    picture_->setGeometry(0, 0, client.width(), px(bannerHeight));
-    lblName_->setGeometry(px(textLeft), px(nameTop), px(textWidth), px(textHeight));
-    lblVersion_->setGeometry(px(textLeft), px(versionTop), px(textWidth), px(textHeight));
+    const QSize client(px(windowWidth), px(windowHeight));
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    rule->setGeometry(px(textLeft), px(ruleTop), px(ruleRight - textLeft), 2);
-    cmdOK_->setGeometry(px(okLeft), px(okTop), px(okWidth), px(okHeight));
+    const DesignedLayout layout(
+        {{picture_, {0, 0, client.width(), px(bannerHeight)}},
+         {lblName_, {px(textLeft), px(nameTop), px(textWidth), px(textHeight)}},
+         {lblVersion_, {px(textLeft), px(versionTop), px(textWidth), px(textHeight)}},
+         {rule, {px(textLeft), px(ruleTop), px(ruleRight - textLeft), rule->sizeHint().height()}},
+         {cmdOK_, {px(okLeft), px(okTop), px(okWidth), px(okHeight)}}},
+        client);
+    setFixedSize(layout.apply());
 }
 
 void frmAbout::showAbout()

@@ -3,6 +3,7 @@
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/SplitterBar.h"
 #include "console/shell/StatusListView.h"
+#include "console/shell/ToolbarIcons.h"
 #include "console/shell/frmAbout.h"
 
 #include <QDateTime>
@@ -85,7 +86,7 @@ void frmMain::createToolBar()
         if (*button.key)
             action->setObjectName(QString::fromLatin1(button.key));
         if (!button.separator)
-            action->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+            action->setIcon(ToolbarIcons::icon(QLatin1String(button.image)));
         action->setVisible(button.shownAtStart);
         toolBar_->addAction(action);
         designedButtons_[static_cast<std::size_t>(button.position - 1)] = action;

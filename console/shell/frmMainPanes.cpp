@@ -80,6 +80,8 @@ void frmMain::NodeClick(QTreeWidgetItem* node)
         return;
     WaitCursor hourglass;
     lblMain_->setText(node->text(0));
+    // The title sizes itself to its text, as the layout placed it at the last one's size.
+    lblMain_->resize(lblMain_->sizeHint());
     pcIcon_->setPixmap(node->icon(0).pixmap(16, 16));
     const QString key = node->data(0, keyRole).toString();
     const auto showPage = [this] {

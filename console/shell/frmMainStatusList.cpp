@@ -87,7 +87,7 @@ void frmMain::RefreshListView(const QString& document)
 
 void frmMain::UpdateWsRow(const QString& document)
 {
-    list_->rows().updateFromStatusDocument(document);
+    list_->rows().updateFromStatusDocument(document, reportView());
     UpdateWorkstationMenus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "console/shell/StatusFieldSettings.h"
+#include "console/status/ListLayout.h"
 #include "console/status/StatusCellText.h"
 #include "console/status/StatusColumns.h"
 #include "console/status/WorkstationStateLook.h"
@@ -150,15 +151,21 @@ std::vector<WorkstationRow> StatusRows::fromStatusDocument(const QString& docume
     return rows;
 }
 
+// A session that starts or ends changes the time and money cells at once; the
+// label of an icon view shows them then, not only at the next minute.
 std::vector<std::size_t> StatusRows::updateFromStatusDocument(const QString& document,
-                                                              std::vector<WorkstationRow>& rows) const
+                                                              std::vector<WorkstationRow>& rows, bool reportView) const
 {
     std::vector<std::size_t> rewritten;
     forEachWorkstation(document, [&](const pugi::xml_node& node) {
         const auto index = rowNamed(rows, childText(node, "Name").value_or(QString()));
         if (!index)
             return;
-        writeDocumentCells(settings_, rows[*index], node, StatusCellText::inPlaceSeparator());
+        WorkstationRow& row = rows[*index];
+        writeDocumentCells(settings_, row, node, StatusCellText::inPlaceSeparator());
+        if (!reportView)
+            row.label = ListLayout::iconText(row.key, row.cell(positionOf(settings_, ElapsedTimeFieldId)),
+                                             row.cell(positionOf(settings_, AmountFieldId)));
         rewritten.push_back(*index);
     });
     return rewritten;

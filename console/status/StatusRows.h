@@ -35,8 +35,11 @@ public:
     // document does not parse.
     std::vector<WorkstationRow> fromStatusDocument(const QString& document) const;
     // Rewrites in place the rows named in the document; a name without a row
-    // changes nothing. Gives the indexes of the rows rewritten.
-    std::vector<std::size_t> updateFromStatusDocument(const QString& document, std::vector<WorkstationRow>& rows) const;
+    // changes nothing. In an icon view the label follows the new elapsed time
+    // and amount (the icon text of the layout restore); in the report view it
+    // stays. Gives the indexes of the rows rewritten.
+    std::vector<std::size_t> updateFromStatusDocument(const QString& document, std::vector<WorkstationRow>& rows,
+                                                      bool reportView = true) const;
     // Writes the six time and money cells of the named rows and their label:
     // in an icon view name + ": ET=" + elapsed time + "; AM= " + amount, in the
     // report view the name. Gives the indexes of the rows rewritten.

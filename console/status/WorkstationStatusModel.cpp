@@ -76,9 +76,9 @@ void WorkstationStatusModel::refreshFromStatusDocument(const QString& document)
     setRows(builder_.fromStatusDocument(document));
 }
 
-void WorkstationStatusModel::updateFromStatusDocument(const QString& document)
+void WorkstationStatusModel::updateFromStatusDocument(const QString& document, bool reportView)
 {
-    announceRewritten(builder_.updateFromStatusDocument(document, rows_));
+    announceRewritten(builder_.updateFromStatusDocument(document, rows_, reportView));
 }
 
 void WorkstationStatusModel::updateTime(const QString& document, bool reportView)

@@ -35,8 +35,9 @@ public:
     void setRows(std::vector<WorkstationRow> rows);
     // Replaces every row by those of a workstation status document.
     void refreshFromStatusDocument(const QString& document);
-    // Rewrites in place the rows named in a workstation status document.
-    void updateFromStatusDocument(const QString& document);
+    // Rewrites in place the rows named in a workstation status document; in an
+    // icon view their labels follow.
+    void updateFromStatusDocument(const QString& document, bool reportView = true);
     // Writes the time and money cells and the label of the rows named in an
     // UpdateTime document.
     void updateTime(const QString& document, bool reportView);

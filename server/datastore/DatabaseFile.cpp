@@ -3,6 +3,7 @@
 #include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/Schema.h"
+#include "server/datastore/StatusFieldDefaults.h"
 #include "server/datastore/Transaction.h"
 
 #include <QFileInfo>
@@ -46,10 +47,12 @@ QStringList DatabaseFile::missingFrom(const QStringList& existing)
     return missing;
 }
 
+// A new database also gets its status columns, so that a console shows them
+// before any page has written them.
 bool DatabaseFile::createSchema(Connection& connection, StoreError& error)
 {
     Transaction transaction(connection);
-    for (const QString& statement : Schema::createStatements()) {
+    for (const QString& statement : Schema::createStatements() + StatusFieldDefaults::insertStatements()) {
         if (!connection.executeScript(statement)) {
             error = connection.lastError();
             return false;

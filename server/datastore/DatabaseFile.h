@@ -12,7 +12,8 @@ class DatabaseFile {
 public:
     // Opens `file` on `connection`. A missing file is created for owner and
     // group only; it, or a database without any table (left by a first start
-    // that did not finish), is given the schema in one transaction. A file that is not a database, or a database that
+    // that did not finish), is given the schema and the default status columns
+    // in one transaction. A file that is not a database, or a database that
     // lacks tables of the schema, fails with a clear error and is left as it is.
     static bool openOrCreate(Connection& connection, const QString& file, StoreError& error);
 

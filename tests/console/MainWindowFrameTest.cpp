@@ -2,7 +2,10 @@
 
 #include "console/shell/frmAbout.h"
 #include "console/shell/frmMainCaptions.h"
+#include "console/shell/ToolbarIcons.h"
+#include "console/shell/ToolbarLayout.h"
 
+#include <QImage>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +82,40 @@ TEST_F(MainWindowTest, EveryCaptionPassesTheLookupAndTheWrittenCaptionsDoNot)
     EXPECT_EQ(window.statusPanel(4)->text(), QStringLiteral("[331]Order Request"));
     EXPECT_EQ(window.statusPanel(3)->toolTip(), QStringLiteral("[332]View all Order Request"));
     EXPECT_EQ(window.statusPanel(3)->text(), QString());
+}
+
+QImage pictureOf(const QIcon& icon)
+{
+    return icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Each picture of the toolbar's image list is a picture of its own, and each button shows its image's.
+TEST_F(MainWindowTest, EveryToolbarButtonShowsItsOwnPicture)
+{
+    std::vector<QImage> pictures;
+    for (const QString& key : ToolbarIcons::keys()) {
+        const QImage picture = pictureOf(ToolbarIcons::icon(key));
+        ASSERT_FALSE(picture.isNull()) << "no picture for " << key.toStdString();
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other) << key.toStdString() << " repeats a picture";
+        pictures.push_back(picture);
+    }
+    EXPECT_EQ(pictures.size(), 12u);
+
+    frmMain& window = ConsoleWindows::main();
+    std::vector<QImage> shown;
+    for (const ToolbarButton& designed : ToolbarLayout::design()) {
+        if (designed.separator)
+            continue;
+        SCOPED_TRACE(designed.key);
+        const QImage picture = pictureOf(window.toolButtonAt(designed.position)->icon());
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture, pictureOf(ToolbarIcons::icon(QLatin1String(designed.image))));
+        for (const QImage& other : shown)
+            EXPECT_NE(picture, other);
+        shown.push_back(picture);
+    }
+    EXPECT_EQ(shown.size(), 10u);
 }
 
 TEST_F(MainWindowTest, TheLoadedWindowShowsTheDesignedTexts)

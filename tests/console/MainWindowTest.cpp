@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -178,6 +179,20 @@ TEST_F(MainWindowTest, ANodeClickShowsItsViewAndAsksItsPage)
     main.NodeClick(main.treeNode(QStringLiteral("workstationstatus")));
     main.ShowStartUpPage();
     EXPECT_TRUE(waitFor([&] { return !main.lvWsStatus()->isVisible(); }));
+}
+
+// The header title takes the width of each node's text, a longer one after a shorter one too.
+TEST_F(MainWindowTest, TheHeaderTitleShowsEachNodesTextWhole)
+{
+    frmMain& main = shownMain();
+    for (const char* key : {"main", "workstationstatus", "recentbills", "main", "shifts", "workstationstatus"}) {
+        main.NodeClick(main.treeNode(QLatin1String(key)));
+        const QLabel* title = main.lblMain();
+        ASSERT_EQ(title->text(), main.treeNode(QLatin1String(key))->text(0));
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << key;
+        EXPECT_GE(title->width(), title->sizeHint().width()) << key;
+        EXPECT_GE(title->height(), title->sizeHint().height()) << key;
+    }
 }
 
 TEST_F(MainWindowTest, TheTreeStaysOpen)

@@ -9,6 +9,7 @@
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/MainModule.h"
 #include "console/shell/StatusListView.h"
+#include "console/shell/StatusReportView.h"
 #include "console/shell/SystemBeep.h"
 #include "console/shell/csControlObject.h"
 #include "console/shell/frmMain.h"
@@ -16,7 +17,12 @@
 #include "console/status/WorkstationRow.h"
 #include "tests/support/WebTestSupport.h"
 
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +35,22 @@ using test::BillingServer;
 const QString Order = u"30|3|coffee|Coffee|cup|0|1|1.50"_s;
 constexpr int WaitMs = 15000;
 
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    return dark;
+}
+
 // Every status column shown, at positions 1 to 14 in the order of the field ids.
 QString statusFieldRows()
 {
     QString rows;
     int position = 1;
     for (const char* id : console::StatusFieldSettings::ids())
-        rows += u"INSERT INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
+        rows += u"INSERT OR REPLACE INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
                 u"VALUES ('%1', -1, %2, 1200);"_s.arg(QLatin1String(id)).arg(position++);
     return rows;
 }
@@ -134,6 +149,54 @@ TEST_F(StatusListOverTheWire, ConnectLogOnTickDisconnectAndOrderShowInTheList)
     ASSERT_TRUE(waitFor([&] { return main.tmrOrder().isActive(); }));
     EXPECT_TRUE(main.statusPanel(4)->isVisibleTo(&main));
     EXPECT_GT(beeps, beepsBefore);
+}
+
+// A new install: the database's own status columns, no settings page. The
+// Details view shows all fourteen, each as wide as its caption; the List view
+// labels a billing row with its elapsed time and amount, which follow the
+// logon and each minute. The List view is kept as a picture.
+TEST_F(StatusListOverTheWire, ANewInstallShowsEveryColumnAndTheListViewLabelsFill)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(attachConsole(s));
+    console::frmMain& main = console::ConsoleWindows::main();
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    main.lvWsStatus()->setViewMode(3);
+    ASSERT_EQ(list().columnKeys().size(), 14) << list().columnKeys().join(u',').toStdString();
+    const QHeaderView* header = list().reportView()->header();
+    for (int column = 0; column < 14; ++column) {
+        SCOPED_TRACE(list().columnCaption(column).toStdString());
+        EXPECT_FALSE(header->isSectionHidden(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    }
+
+    main.lvWsStatus()->setViewMode(2);
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(waitFor([] { return list().hasRow(u"PC1"_s); }));
+    const auto label = [] { return list().rows().row(u"PC1"_s)->label; };
+    ASSERT_TRUE(s.logOn(*s.client));
+    ASSERT_TRUE(waitFor([&] { return label().startsWith(u"PC1: ET=00:01;  AM.= "_s); })) << label().toStdString();
+    s.advanceOneMinute();
+    const QRegularExpression billing(u"^PC1: ET=00:02; AM= \\d+\\.\\d\\d$"_s);
+    ASSERT_TRUE(waitFor([&] { return billing.match(label()).hasMatch(); })) << label().toStdString();
+
+    // The list shows in place of a page once its node is chosen.
+    main.NodeClick(main.treeNode(u"workstationstatus"_s));
+    ASSERT_TRUE(waitFor([] { return list().isVisible(); }));
+    QTest::qWait(300);
+    const QWidget& shown = list();
+    const QPoint origin = shown.mapTo(&main, QPoint(0, 0));
+    const QImage shot = main.screen()->grabWindow(main.winId(), origin.x(), origin.y(), shown.width(), shown.height()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(darkPixels(shot), 50) << "the row's picture and label are drawn";
+    const QString folder = QStringLiteral(OV_TEST_ARTIFACTS);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(shot.save(folder + u"/status-list-billing-new-database.png"_s, "PNG"));
 }
 
 } // namespace

@@ -152,6 +152,43 @@ TEST_F(StatusMainWindowTest, WithTheStateHiddenTheNewRowIconsStayUntilADocumentA
     EXPECT_EQ(row("PC2").smallIcon, 4);
 }
 
+// Positions and display flags as a settings page may write them: the elapsed
+// time and the amount elsewhere than in the new database, some columns hidden.
+TEST_F(StatusMainWindowTest, TheListViewLabelFollowsEachUpdateAtTheConfiguredPositions)
+{
+    const struct {
+        const char* id;
+        std::int16_t display;
+        std::int32_t position;
+    } written[] = {{"displayelapsedtimefield", 0, 9}, {"displaypaymentfield", -1, 6},
+                   {"displayamountfield", 0, 3},     {"displaybillidfield", -1, 8}};
+    for (const auto& w : written)
+        *console::gStatusFieldSettings.find(QLatin1String(w.id)) = {w.display, w.position, 900.0};
+    frmMain& main = ConsoleWindows::main();
+    list().setViewMode(2);
+    main.RefreshListView(statusDocument({{"PC1", "0", "", ""}}));
+    EXPECT_EQ(row("PC1").label, QStringLiteral("PC1: ET=;  AM.= "));
+
+    // A logon: the session's first minute and its amount show at once.
+    const QString billing = statusDocument({{"PC1", "1", "ann", "0.5"}})
+                                .replace(QStringLiteral("<Name>PC1</Name>"),
+                                         QStringLiteral("<Name>PC1</Name><ElapsedTime>1</ElapsedTime>"));
+    main.UpdateState(billing);
+    EXPECT_EQ(row("PC1").label, QStringLiteral("PC1: ET=00:01;  AM.= 0.50"));
+
+    main.UpdateTime(QStringLiteral("<UpdateTime><Workstation><Name>PC1</Name><ElapsedTime>2</ElapsedTime><Rate>Hourly</Rate>"
+                                   "<Amount>1</Amount><RemainingAmount>-1</RemainingAmount><RemainingTime>-1</RemainingTime>"
+                                   "<AwardedPoints>0</AwardedPoints></Workstation></UpdateTime>"));
+    EXPECT_EQ(row("PC1").label, QStringLiteral("PC1: ET=00:02; AM= 1.00"));
+
+    // The report view shows the name alone, and a state update leaves it so.
+    list().setViewMode(3);
+    main.UpdateTime(QStringLiteral("<UpdateTime><Workstation><Name>PC1</Name><ElapsedTime>3</ElapsedTime>"
+                                   "<Amount>1.5</Amount></Workstation></UpdateTime>"));
+    main.UpdateState(billing);
+    EXPECT_EQ(row("PC1").label, QStringLiteral("PC1"));
+}
+
 TEST_F(StatusMainWindowTest, ARebuildKeepsTheRememberedSortAndItsHeaderImage)
 {
     frmMain& main = ConsoleWindows::main();

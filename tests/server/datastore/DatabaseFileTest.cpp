@@ -1,3 +1,4 @@
+#include "common/automation/Conversions.h"
 #include "server/datastore/DatabaseFile.h"
 #include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/OVdb.h"
@@ -93,6 +94,64 @@ TEST(DatabaseFile, TheFirstStartCreatesTheDatabaseAndALaterStartKeepsItsRows)
     // Chosen deliberately for money: the write-ahead log, synced at every commit.
     EXPECT_EQ(again->cnn->execute(q("PRAGMA journal_mode"))->value(0), Variant(q("wal")));
     EXPECT_EQ(again->cnn->execute(q("PRAGMA synchronous"))->value(0), Variant(std::int32_t{2}));
+}
+
+QStringList statusFieldRows(Connection& connection)
+{
+    QStringList rows;
+    auto rs = connection.execute(q("SELECT wsfName, wsfDisplayed, wsfPosition, wsfWidth FROM WorkstationStatusFields "
+                                   "ORDER BY wsfPosition"));
+    for (; !rs->eof(); rs->moveNext())
+        rows << q("%1 %2 %3 %4").arg(rs->value(0).asString(), toBoolean(rs->value(1)).value_or(false) ? q("-1") : q("0"),
+                                     textOf(rs->value(2)), textOf(rs->value(3)));
+    return rows;
+}
+
+// A console on a new install shows every status column without a page having written them.
+TEST(DatabaseFile, ANewDatabaseHasTheFourteenStatusColumnsShownInDocumentOrder)
+{
+    TempFolder folder;
+    StoreError error;
+    auto db = OVdb::openProgramDatabase(error);
+    ASSERT_TRUE(db) << error.toString().toStdString();
+    const QStringList expected = {
+        q("displayworkstationfield -1 1 1800"),      q("displaystatefield -1 2 1700"),
+        q("displaybillidfield -1 3 1100"),           q("displaycustomerfield -1 4 1400"),
+        q("displaylogontimefield -1 5 1500"),        q("displayelapsedtimefield -1 6 1700"),
+        q("displaypricelistfield -1 7 1500"),        q("displayamountfield -1 8 1200"),
+        q("displaypaymentfield -1 9 1300"),          q("displaycreditfield -1 10 1200"),
+        q("displayactiveappfield -1 11 1800"),       q("displayremainingamountfield -1 12 2300"),
+        q("displayremainingtimefield -1 13 2100"),   q("displayawardedpointsfield -1 14 2100"),
+    };
+    EXPECT_EQ(statusFieldRows(*db->cnn).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// The rows are the new file's: a database that has its own (or none) keeps them as they are.
+TEST(DatabaseFile, AnExistingDatabaseKeepsItsStatusColumnsAsTheyAre)
+{
+    const struct {
+        const char* what;
+        const char* change;
+        QStringList expected;
+    } cases[] = {
+        {"an empty table", "DELETE FROM WorkstationStatusFields", {}},
+        {"rows a page wrote",
+         "DELETE FROM WorkstationStatusFields; INSERT INTO WorkstationStatusFields VALUES ('displaystatefield', 0, 5, 900)",
+         {q("displaystatefield 0 5 900")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        StoreError error;
+        {
+            auto db = OVdb::openProgramDatabase(error);
+            ASSERT_TRUE(db) << error.toString().toStdString();
+            ASSERT_TRUE(db->cnn->executeScript(q(c.change)));
+        }
+        auto again = OVdb::openProgramDatabase(error);
+        ASSERT_TRUE(again) << error.toString().toStdString();
+        EXPECT_EQ(statusFieldRows(*again->cnn).join(u'|').toStdString(), c.expected.join(u'|').toStdString());
+    }
 }
 
 TEST(DatabaseFile, AFileThatIsNotTheServersDatabaseFailsTheOpenAndIsLeftAsItIs)

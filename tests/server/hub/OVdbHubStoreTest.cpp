@@ -145,7 +145,7 @@ TEST_F(HubOnDatabase, AMoveOfTheOpenBillsThatFailsIsReported)
 
 TEST_F(HubOnDatabase, StatusColumnsComeFromTheTable)
 {
-    exec(q("INSERT INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
+    exec(q("INSERT OR REPLACE INTO WorkstationStatusFields (wsfName, wsfDisplayed, wsfPosition, wsfWidth) "
            "VALUES ('displaystatefield', -1, 2, 900)"));
     hub.hub->SetlvFieldSettings(q("displaystatefield"), Variant(float(1250.5)));
     EXPECT_TRUE(hub.hub->WorkstationStatusFieldsXML().contains(
