@@ -132,7 +132,7 @@ TEST(CentralRepliesOverTheWire, StoredControlCharactersLeaveTheAnswersToEveryPul
             VALUES ('bee' || char(8), 1, 20000, 'S1');
     )"_s));
 
-    for (const QString path : {u"/customersync/"_s, u"/billingsync/"_s, u"/balancesync/"_s}) {
+    for (const QString& path : {u"/customersync/"_s, u"/billingsync/"_s, u"/balancesync/"_s}) {
         const FakeCentralServer::PullResult answer = site.pullFromSite(path);
         ASSERT_EQ(answer.status, 200) << path.toStdString();
         EXPECT_TRUE(wellFormedXml(answer.body)) << path.toStdString();
