@@ -11,25 +11,49 @@ bool needsEscape(char16_t c)
     return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
 }
 
-// Appends the value with the five markup characters replaced; a value without
-// any (the usual case) is appended whole.
+// The characters XML 1.0 can carry: tab, line feed, carriage return, everything
+// from the blank on but the surrogates (a pair is taken whole) and U+FFFE/U+FFFF.
+bool allowedSingle(char16_t c)
+{
+    if (c < u' ')
+        return c == u'\t' || c == u'\n' || c == u'\r';
+    return !QChar::isSurrogate(c) && c != u'\xFFFE' && c != u'\xFFFF';
+}
+
+void appendEscapedChar(QString& out, QChar c)
+{
+    switch (c.unicode()) {
+    case u'&': out += QLatin1StringView("&amp;"); break;
+    case u'<': out += QLatin1StringView("&lt;"); break;
+    case u'>': out += QLatin1StringView("&gt;"); break;
+    case u'"': out += QLatin1StringView("&quot;"); break;
+    case u'\'': out += QLatin1StringView("&apos;"); break;
+    default: out += c;
+    }
+}
+
+// Appends the value with the five markup characters replaced and the
+// characters XML cannot carry (control characters, a surrogate without its
+// partner, U+FFFE, U+FFFF) left out, so that every document stays readable
+// whatever text was stored. A value without any of them (the usual case) is
+// appended whole.
 void appendEscaped(QString& out, QStringView value)
 {
     qsizetype clean = 0;
     for (const QChar c : value) {
-        if (needsEscape(c.unicode()))
+        if (needsEscape(c.unicode()) || !allowedSingle(c.unicode()))
             break;
         ++clean;
     }
     out += value.first(clean);
-    for (const QChar c : value.sliced(clean)) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1StringView("&amp;"); break;
-        case u'<': out += QLatin1StringView("&lt;"); break;
-        case u'>': out += QLatin1StringView("&gt;"); break;
-        case u'"': out += QLatin1StringView("&quot;"); break;
-        case u'\'': out += QLatin1StringView("&apos;"); break;
-        default: out += c;
+    const qsizetype size = value.size();
+    for (qsizetype i = clean; i < size; ++i) {
+        const QChar c = value[i];
+        if (c.isHighSurrogate() && i + 1 < size && value[i + 1].isLowSurrogate()) {
+            out += value.sliced(i, 2);
+            ++i;
+        } else if (allowedSingle(c.unicode())) {
+            appendEscapedChar(out, c);
         }
     }
 }

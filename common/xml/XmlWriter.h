@@ -6,7 +6,10 @@
 namespace ov {
 
 // Writes the documents the programs exchange: no declaration, no whitespace
-// between elements, text and attribute values escaped as XML requires.
+// between elements, text and attribute values escaped as XML requires. A value
+// loses the characters XML 1.0 cannot carry (control characters but tab, line
+// feed and carriage return; a surrogate without its partner; U+FFFE, U+FFFF),
+// so that every document is well-formed whatever text it is given.
 //
 //   XmlWriter w;
 //   w.start("WorkstationsStatus");

@@ -1,5 +1,8 @@
 #include "server/host/CentralRegistration.h"
 
+#include "server/sync/CentralServerEndpoint.h"
+#include "server/sync/RequestDeadline.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,9 +36,8 @@ void CentralRegistration::send(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(TimeoutMs);
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = network_->get(QNetworkRequest(url));
+    RequestDeadline::limit(*reply, CentralServerEndpoint::timeoutMs());
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 

@@ -11,12 +11,12 @@ class QNetworkAccessManager;
 namespace ov {
 
 // Tells the central server of multi-site mode where this site's web host
-// listens. The request is sent and forgotten: its reply is neither awaited nor read.
+// listens. The request is sent and forgotten: its reply is neither awaited nor
+// read, and it ends after [MultiSite] TimeoutSeconds in all, as every request
+// to the central server does.
 class CentralRegistration : public QObject {
     Q_OBJECT
 public:
-    static constexpr int TimeoutMs = 30000;
-
     explicit CentralRegistration(QObject* parent = nullptr);
 
     // The values go into the query percent-encoded, so a site id with a blank

@@ -6,14 +6,34 @@
 #include "server/datastore/OVLngMessages.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
+#include "server/sessions/BillingServices.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sync/SynchCounters.h"
 
 namespace ov {
 
 namespace {
+
 const char* const LanguageSection = "Language";
+
+// Reads the options into the process-wide values. The synchronisation
+// counters stamp bill lines with the site id read here.
+void takeOptions(const OVWorkstations& hub, ServerContext& context)
+{
+    OptionValues& options = context.options;
+    options.readAll([&hub](const QString& key) { return hub.getOption(key); },
+                    [&context, &options](const QString& text) {
+                        context.log(QStringLiteral("Server"),
+                                    QStringLiteral("The synchronisation interval \"%1\" was refused; it stays at %2 min")
+                                        .arg(text)
+                                        .arg(options.gSynchInterval));
+                    });
+    if (context.billing)
+        context.billing->counters.setLocalSiteID(options.gLocalSiteID);
 }
+
+} // namespace
 
 std::int32_t OVWorkstations::hwnd() const
 {
@@ -32,14 +52,12 @@ void OVWorkstations::SetOption(const QString& OptionName, const QString& OptionV
 
 void OVWorkstations::loadOptionsAtStart()
 {
-    context_.options.readAll([this](const QString& key) { return getOption(key); },
-                             QString::fromLatin1(OptionValues::SynchIntervalStartKey));
+    takeOptions(*this, context_);
 }
 
 void OVWorkstations::ReloadOptions()
 {
-    context_.options.readAll([this](const QString& key) { return getOption(key); },
-                             QString::fromLatin1(OptionValues::SynchIntervalReloadKey));
+    takeOptions(*this, context_);
     const bool hidden = context_.options.gHideOVServerWindow != 0;
     context_.host->showServerWindow(!hidden);
     context_.host->setTrayIcon(!hidden);

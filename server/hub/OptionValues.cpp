@@ -26,7 +26,26 @@ void OptionValues::convert(const QString& text, QString& value)
     value = text;
 }
 
-void OptionValues::readAll(const std::function<QString(const QString&)>& read, const QString& synchIntervalKey)
+void OptionValues::readSynchInterval(const std::function<QString(const QString&)>& read,
+                                     const std::function<void(const QString&)>& intervalRefused)
+{
+    QString text = read(QString::fromLatin1(SynchIntervalKey));
+    if (text.isEmpty())
+        text = read(QString::fromLatin1(SynchIntervalOtherKey));
+    if (text.isEmpty())
+        return;
+    std::int32_t interval = gSynchInterval;
+    convert(text, interval);
+    if (interval < 1) {
+        if (intervalRefused)
+            intervalRefused(text);
+        return;
+    }
+    gSynchInterval = interval;
+}
+
+void OptionValues::readAll(const std::function<QString(const QString&)>& read,
+                           const std::function<void(const QString&)>& intervalRefused)
 {
     const auto take = [&read](const char* key, auto& value) { convert(read(QString::fromLatin1(key)), value); };
     take("LogoffState", gLogoffState);
@@ -45,7 +64,7 @@ void OptionValues::readAll(const std::function<QString(const QString&)>& read, c
     take("CentralServerNameOrIPaddress", gCentralServerNameOrIPaddress);
     take("CentralServerHTTPport", gCentralServerHTTPport);
     take("UniqueLocalServerPrefix", gUniqueLocalServerPrefix);
-    convert(read(synchIntervalKey), gSynchInterval);
+    readSynchInterval(read, intervalRefused);
     take("MultiSiteEnabled", gMultiSiteEnabled);
     take("UseLoyaltyProgram", gUseLoyaltyProgram);
     take("UseWindowsUserAccounts", gUseWindowsUserAccounts);

@@ -10,6 +10,9 @@ namespace ov {
 // The server options as the process holds them, converted from the texts of
 // table Options.
 struct OptionValues {
+    // Minutes between two customer pulls until the options name a usable interval.
+    static constexpr std::int32_t DefaultSynchInterval = 15;
+
     double gLogoffState = 0;
     QString gDefaultUser;
     std::int16_t gCloseAppOnLogon = 0;
@@ -26,27 +29,35 @@ struct OptionValues {
     QString gCentralServerNameOrIPaddress;
     std::int32_t gCentralServerHTTPport = 0;
     QString gUniqueLocalServerPrefix;
-    std::int32_t gSynchInterval = 0;
+    std::int32_t gSynchInterval = DefaultSynchInterval;
     std::int16_t gMultiSiteEnabled = 0;
     std::int16_t gUseLoyaltyProgram = 0;
     std::int16_t gUseWindowsUserAccounts = 0;
 
-    // One key each, in the order the options are read. Start-up reads the
-    // synchronisation interval under SynchIntervalStartKey, a reload under
-    // SynchIntervalReloadKey; both fill the same value.
-    static constexpr const char* SynchIntervalStartKey = "SynchInterval";
-    static constexpr const char* SynchIntervalReloadKey = "SynchTimeInterval";
+    // The synchronisation interval is stored under either of two names, by
+    // start-up and reload alike: SynchIntervalKey wins whenever it holds a
+    // text, SynchIntervalOtherKey is read only when it does not.
+    static constexpr const char* SynchIntervalKey = "SynchInterval";
+    static constexpr const char* SynchIntervalOtherKey = "SynchTimeInterval";
 
     // Reads every option through the reader, converting each text to its kind:
     // numbers by the number at the start of the text (empty or no number is 0),
     // rounded half to even; a number outside its kind's range keeps the old value.
-    void readAll(const std::function<QString(const QString& key)>& read, const QString& synchIntervalKey);
+    // A stored synchronisation interval below one minute would stop the
+    // customer pull: it is refused, the interval held before stays, and
+    // `intervalRefused` receives the text refused.
+    void readAll(const std::function<QString(const QString& key)>& read,
+                 const std::function<void(const QString& text)>& intervalRefused = {});
 
     // The kind conversions, for one value.
     static void convert(const QString& text, double& value);
     static void convert(const QString& text, std::int16_t& value);
     static void convert(const QString& text, std::int32_t& value);
     static void convert(const QString& text, QString& value);
+
+private:
+    void readSynchInterval(const std::function<QString(const QString& key)>& read,
+                           const std::function<void(const QString& text)>& intervalRefused);
 };
 
 } // namespace ov

@@ -47,13 +47,9 @@ pugi::xpath_node_set elementsNamed(const pugi::xml_node& document, const char* n
 
 } // namespace
 
-bool CatalogueImport::apply(const CatalogueTopic& topic, const QString& reply)
+bool CatalogueImport::apply(const CatalogueTopic& topic, const pugi::xml_document& document)
 {
-    const QByteArray bytes = reply.toUtf8();
-    pugi::xml_document document;
-    const bool parsed = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                             pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed || !document.first_child())
+    if (!document.first_child())
         return false;
     Transaction change(*db_.cnn);
     if (!change.isActive())

@@ -3,6 +3,7 @@
 #include <QString>
 
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
@@ -23,9 +24,9 @@ class CatalogueImport {
 public:
     explicit CatalogueImport(OVdb& db) : db_(db) {}
 
-    // True when the reply was XML with content, its last section went through
-    // without a fault and the change was kept.
-    bool apply(const CatalogueTopic& topic, const QString& reply);
+    // True when the reply's document has content, its last section went
+    // through without a fault and the change was kept.
+    bool apply(const CatalogueTopic& topic, const pugi::xml_document& document);
 
 private:
     // True once the engine has undone the change under way.

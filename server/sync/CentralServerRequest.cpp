@@ -1,5 +1,7 @@
 #include "server/sync/CentralServerRequest.h"
 
+#include "server/sync/RequestDeadline.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -32,7 +34,6 @@ void CentralServerRequest::post(const QUrl& url, const QString& body, int timeou
     dropOutstanding();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setTransferTimeout(timeoutMs);
     // Nothing that could stand for the site's identity goes along: no stored
     // cookies, no credentials kept from an earlier exchange.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -41,6 +42,7 @@ void CentralServerRequest::post(const QUrl& url, const QString& body, int timeou
     tooLarge_ = false;
     QNetworkReply* reply = network_.post(request, body.toUtf8());
     reply_ = reply;
+    RequestDeadline::limit(*reply, timeoutMs);
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
         if (received > MaxReplyBytes && reply == reply_) {
             tooLarge_ = true;
@@ -64,7 +66,11 @@ void CentralServerRequest::completed(QNetworkReply* reply)
     if (reply != reply_)
         return;
     reply_.clear();
-    const QString text = tooLarge_ ? QString() : QString::fromUtf8(reply->readAll());
+    // A reply cut off, by its size or its deadline, counts as none.
+    const bool cutOff = tooLarge_ || reply->error() == QNetworkReply::OperationCanceledError;
+    const ReplyEncoding::Text text =
+        cutOff ? ReplyEncoding::Text(QString())
+               : ReplyEncoding::text(reply->readAll(), reply->rawHeader("Content-Type"));
     reply->deleteLater();
     // The handler may post again on this channel; this reply is done by then.
     if (handler_)

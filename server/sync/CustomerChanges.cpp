@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "server/datastore/OVdb.h"
 #include "server/sessions/BillStore.h"
+#include "server/sync/ReplyDocument.h"
 #include "server/sync/SynchCounters.h"
 #include "server/sync/SynchText.h"
 
@@ -129,27 +130,39 @@ CustomerChanges::CustomerChanges(OVdb& db, BillStore& store, std::function<void(
 
 CustomerChanges::Outcome CustomerChanges::apply(const QString& reply)
 {
-    const QByteArray bytes = reply.toUtf8();
     pugi::xml_document document;
-    if (!document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default,
-                              pugi::encoding_utf8))
+    if (const auto refused = ReplyDocument::load(reply, document)) {
+        refuse(*refused);
         return {};
+    }
     const auto synchID = wholeNumber32(firstText(document, "SynchID").value_or(QString()));
     const auto records = wholeNumber32(firstText(document, "RecordsNumber").value_or(QString()));
     if (!synchID || !records)
         return {};
-    StoreChange change(store_);
-    if (const auto refusal = writeAll(document, *synchID)) {
+    if (const auto refusal = writeAllOrNothing(document, *synchID)) {
+        // Logged once the reply's change is undone, so that the line is kept.
         const QString who = refusal->customer.isEmpty() ? QString() : u"customer "_s + refusal->customer + u": "_s;
-        log_(u"The customers from the central server were not taken: "_s + who + refusal->reason);
-        return {false, *records};
-    }
-    const StoreResult<void> kept = change.commit(StoreResult<void>{});
-    if (!kept) {
-        log_(u"The customers from the central server were not taken: "_s + kept.error().description);
+        refuse(who + refusal->reason);
         return {false, *records};
     }
     return {true, *records};
+}
+
+void CustomerChanges::refuse(const QString& reason)
+{
+    log_(u"The customers from the central server were not taken: "_s + reason);
+}
+
+std::optional<CustomerChanges::Refusal> CustomerChanges::writeAllOrNothing(const pugi::xml_node& document,
+                                                                           std::int32_t synchID)
+{
+    StoreChange change(store_);
+    if (auto refusal = writeAll(document, synchID))
+        return refusal; // the change rolls back as it goes out of scope
+    const StoreResult<void> kept = change.commit(StoreResult<void>{});
+    if (!kept)
+        return Refusal{QString(), kept.error().description};
+    return std::nullopt;
 }
 
 std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xml_node& document, std::int32_t synchID)

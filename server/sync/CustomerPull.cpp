@@ -10,10 +10,7 @@ namespace ov {
 CustomerPull::CustomerPull(const OptionValues& options, QNetworkAccessManager& network, SynchCounters& counters,
                            CustomerChanges& changes)
     : options_(options), counters_(counters), changes_(changes),
-      request_(network, [this](const QString& reply) {
-          QString text = reply;
-          SaveCustomerChanges(text);
-      })
+      request_(network, [this](const ReplyEncoding::Text& reply) { replied(reply); })
 {
 }
 
@@ -35,6 +32,17 @@ void CustomerPull::RequestCustomerAccounts()
 {
     request_.post(QUrl(CustomerAccountsLink().asString()), CustomerAccountsRequestXML(),
                   CentralServerEndpoint::timeoutMs());
+}
+
+void CustomerPull::replied(const ReplyEncoding::Text& reply)
+{
+    // A reply whose text cannot be read is not taken; the next pull asks again.
+    if (!reply) {
+        changes_.refuse(reply.error());
+        return;
+    }
+    QString text = *reply;
+    SaveCustomerChanges(text);
 }
 
 void CustomerPull::SaveCustomerChanges(QString& CustomerData)

@@ -31,6 +31,7 @@ public:
 
 private:
     QString CustomerAccountsRequestXML() const;
+    void replied(const ReplyEncoding::Text& reply);
 
     const OptionValues& options_;
     SynchCounters& counters_;

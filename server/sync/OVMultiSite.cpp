@@ -2,20 +2,25 @@
 
 #include "common/xml/XmlWriter.h"
 #include "server/sync/CentralServerEndpoint.h"
+#include "server/sync/ReplyDocument.h"
 #include "server/sync/SiteDataExport.h"
 
 #include <QUrl>
 
+#include <pugixml.hpp>
+
 namespace ov {
 
+using namespace Qt::StringLiterals;
+
 OVMultiSite::OVMultiSite(const OptionValues& options, OVdb& db, QNetworkAccessManager& network,
-                         SiteDataExport& dataExport)
-    : options_(options), export_(dataExport), import_(db)
+                         SiteDataExport& dataExport, std::function<void(const QString&)> log)
+    : options_(options), export_(dataExport), import_(db), log_(std::move(log))
 {
     for (int i = 0; i < CatalogueKinds; ++i) {
         const auto kind = static_cast<CatalogueKind>(i);
         requests_[index(kind)] = std::make_unique<CentralServerRequest>(
-            network, [this, kind](const QString& reply) { completed(kind, reply); });
+            network, [this, kind](const ReplyEncoding::Text& reply) { completed(kind, reply); });
     }
     // The customer groups read as received from the first sign of a reply on.
     requests_[index(CatalogueKind::CustomerGroups)]->setProgressHandler(
@@ -54,17 +59,33 @@ void OVMultiSite::request(CatalogueKind kind)
     statuses_[index(kind)] = Sent;
 }
 
-void OVMultiSite::completed(CatalogueKind kind, const QString& reply)
+void OVMultiSite::completed(CatalogueKind kind, const ReplyEncoding::Text& reply)
 {
     statuses_[index(kind)] = Received;
-    process(kind, reply);
+    // A reply whose text cannot be read ends as one that is not XML.
+    if (!reply) {
+        refuse(kind, reply.error());
+        process(kind, QString());
+        return;
+    }
+    process(kind, *reply);
 }
 
 void OVMultiSite::process(CatalogueKind kind, const QString& reply)
 {
     const CatalogueTopic& topic = catalogueTopic(kind);
-    const bool clean = import_.apply(topic, reply);
+    pugi::xml_document document;
+    if (const auto refused = ReplyDocument::load(reply, document))
+        refuse(kind, *refused);
+    const bool clean = import_.apply(topic, document);
     statuses_[index(kind)] = topic.reportsFailure && !clean ? Failed : Applied;
+}
+
+void OVMultiSite::refuse(CatalogueKind kind, const QString& reason) const
+{
+    if (log_)
+        log_(u"The catalogue %1 from the central server was not taken: %2"_s.arg(
+            QString::fromLatin1(catalogueTopic(kind).topic), reason));
 }
 
 void OVMultiSite::ResetDownloadStatus()

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -23,12 +24,17 @@ struct OptionValues;
 // object the pages drive: per catalogue a request, its reply written into the
 // catalogue's tables, and a download status the pages read. Nothing reloads
 // the running server's catalogues here; the pages call the reload members.
+// A reply whose text cannot be read, or that carries a document type
+// declaration, writes nothing and is logged; its status ends as for a reply
+// that is not XML.
 class OVMultiSite : public Dispatchable<OVMultiSite> {
 public:
     // How far a catalogue's download has got.
     enum Status : std::int32_t { Idle = 0, Sent = 1, Received = 2, Applied = 3, Failed = 4 };
 
-    OVMultiSite(const OptionValues& options, OVdb& db, QNetworkAccessManager& network, SiteDataExport& dataExport);
+    // `log` receives why a reply was not taken.
+    OVMultiSite(const OptionValues& options, OVdb& db, QNetworkAccessManager& network, SiteDataExport& dataExport,
+                std::function<void(const QString&)> log = {});
 
     // The catalogue's URL on the central server.
     QString link(CatalogueKind kind) const;
@@ -52,11 +58,13 @@ private:
     QString LocalServerXML() const;
     QString CentralServerURL() const;
     QString requestXML(CatalogueKind kind) const;
-    void completed(CatalogueKind kind, const QString& reply);
+    void completed(CatalogueKind kind, const ReplyEncoding::Text& reply);
+    void refuse(CatalogueKind kind, const QString& reason) const;
 
     const OptionValues& options_;
     SiteDataExport& export_;
     CatalogueImport import_;
+    std::function<void(const QString&)> log_;
     std::array<std::unique_ptr<CentralServerRequest>, CatalogueKinds> requests_;
     std::array<std::int32_t, CatalogueKinds> statuses_{};
 };

@@ -18,8 +18,8 @@ LocalSite localSiteOf(const OVWorkstations& hub)
 } // namespace
 
 SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
-    : changes_(*billing.store.gateway(), billing.store,
-               [&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
+    : log_([&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
+      changes_(*billing.store.gateway(), billing.store, log_),
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
       notices_(hub.context().options, network_, export_), options_(hub.context().options),
@@ -30,7 +30,7 @@ SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
 const OVMultiSitePtr& SiteExchange::multiSite()
 {
     if (!multiSite_)
-        multiSite_ = std::make_shared<OVMultiSite>(options_, db_, network_, export_);
+        multiSite_ = std::make_shared<OVMultiSite>(options_, db_, network_, export_, log_);
     return multiSite_;
 }
 

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 
 #include <cstdint>
+#include <functional>
 
 namespace ov {
 
@@ -38,6 +39,8 @@ public:
     static void billReopened(OVWorkstations& hub, std::int32_t BillId);
 
 private:
+    // Where the exchange tells the operator of a reply it did not take.
+    std::function<void(const QString&)> log_;
     QNetworkAccessManager network_;
     CustomerChanges changes_;
     SiteDataExport export_;

@@ -4,7 +4,10 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace ov::test {
 
@@ -129,14 +132,41 @@ bool FakeCentralServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
         return true;
     }
     if (answer.headersOnly) {
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " OK\r\nContent-Type: " + answer.contentType
-                      + "\r\nContent-Length: " + QByteArray::number(answer.body.size() + 1) + "\r\n\r\n");
+        Answer longer = answer;
+        longer.body += ' '; // announced, never sent
+        writeHead(*socket, longer);
         held_.append(socket);
+        return true;
+    }
+    if (answer.trickleMs > 0) {
+        trickle(socket, answer);
         return true;
     }
     makeResponder(request, socket)
         .write(answer.body, answer.contentType, static_cast<QHttpServerResponder::StatusCode>(answer.status));
     return true;
+}
+
+void FakeCentralServer::writeHead(QTcpSocket& socket, const Answer& answer)
+{
+    socket.write("HTTP/1.1 " + QByteArray::number(answer.status) + " OK\r\nContent-Type: " + answer.contentType
+                 + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+}
+
+void FakeCentralServer::trickle(QTcpSocket* socket, const Answer& answer)
+{
+    writeHead(*socket, answer);
+    held_.append(socket);
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = answer.body] {
+        if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(answer.trickleMs);
 }
 
 void FakeCentralServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -38,6 +38,7 @@ public:
         QByteArray contentType = "text/xml; charset=utf-8";
         bool hold = false; // never answered
         bool headersOnly = false; // the status line and headers, then the body held back
+        int trickleMs = 0; // when above 0: the headers, then the body one byte every so many milliseconds
     };
 
     struct PullResult {
@@ -58,7 +59,7 @@ public:
 
     const QList<Request>& requests() const { return requests_; }
     QList<Request> requestsFor(const QString& path) const;
-    // The connections of held requests that the client has not closed yet.
+    // The connections of held (or trickled) requests that the client has not closed yet.
     int heldConnections() const;
     // Runs the event loop until `count` requests for the path have come.
     bool waitForRequests(const QString& path, int count, int timeoutMs = 5000) const;
@@ -73,6 +74,8 @@ protected:
 
 private:
     Answer nextAnswer(const QString& path);
+    void writeHead(QTcpSocket& socket, const Answer& answer);
+    void trickle(QTcpSocket* socket, const Answer& answer);
 
     std::uint16_t port_ = 0;
     QHash<QString, QList<Answer>> script_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ov {
 namespace {
 
@@ -46,7 +48,7 @@ TEST(Options, TextsConvertToTheirKinds)
     }
 }
 
-TEST(Options, ReadingTakesEveryKeyAndTheIntervalUnderTheCallersKey)
+TEST(Options, ReadingTakesEveryKeyAndTheIntervalUnderEitherNameAlike)
 {
     HubFixture f;
     f.store.options = {{"logoffstate", "2"},       {"defaultuser", "guest"},  {"timeoutmessage", "5"},
@@ -62,7 +64,43 @@ TEST(Options, ReadingTakesEveryKeyAndTheIntervalUnderTheCallersKey)
     EXPECT_EQ(o.gCentralServerHTTPport, 8080);
     EXPECT_EQ(o.gSynchInterval, 15);
     f.hub->ReloadOptions();
-    EXPECT_EQ(o.gSynchInterval, 30);
+    EXPECT_EQ(o.gSynchInterval, 15);
+}
+
+TEST(Options, TheIntervalTakesSynchIntervalFirstAndRefusesLessThanAMinute)
+{
+    struct Case {
+        const char* synchInterval;     // nullptr: no row
+        const char* synchTimeInterval; // nullptr: no row
+        std::int32_t interval;         // after a reload from 7
+        bool refused;
+    };
+    const Case cases[] = {
+        {"3", "9", 3, false},       {nullptr, "9", 9, false},   {"", "9", 9, false},
+        {"4", nullptr, 4, false},   {nullptr, nullptr, 7, false}, {"0", "9", 7, true},
+        {"abc", nullptr, 7, true}, {nullptr, "-5", 7, true},   {"0.4", nullptr, 7, true},
+        {"2.5", nullptr, 2, false},
+    };
+    for (const Case& c : cases) {
+        HubFixture f;
+        f.context.options.gSynchInterval = 7;
+        if (c.synchInterval)
+            f.store.options.insert(QStringLiteral("synchinterval"), QString::fromLatin1(c.synchInterval));
+        if (c.synchTimeInterval)
+            f.store.options.insert(QStringLiteral("synchtimeinterval"), QString::fromLatin1(c.synchTimeInterval));
+        f.hub->ReloadOptions();
+        const std::string shown = std::string(c.synchInterval ? c.synchInterval : "-") + "/"
+                                  + (c.synchTimeInterval ? c.synchTimeInterval : "-");
+        EXPECT_EQ(f.context.options.gSynchInterval, c.interval) << shown;
+        const bool logged = std::any_of(f.store.log.begin(), f.store.log.end(), [](const auto& line) {
+            return line.text.startsWith(QStringLiteral("The synchronisation interval"));
+        });
+        EXPECT_EQ(logged, c.refused) << shown;
+    }
+    // Nothing stored at all: the pull still runs, every so many minutes.
+    HubFixture fresh;
+    fresh.hub->loadOptionsAtStart();
+    EXPECT_EQ(fresh.context.options.gSynchInterval, OptionValues::DefaultSynchInterval);
 }
 
 TEST(Options, GetAndSetOption)
