@@ -99,7 +99,8 @@ private:
     std::unique_ptr<DialogReader> reader_;
     QPointer<QWidget> owner_;
     std::function<QWidget*()> ownerSource_;
-    PageDialogWindow* window_ = nullptr;
+    // An owner that goes first takes its owned window with it.
+    QPointer<PageDialogWindow> window_;
     PageView* view_ = nullptr;
     PageRefusalNotice* notice_ = nullptr;
     PageSite site_;

@@ -326,10 +326,11 @@ void ConsoleWindows::destroyAll()
     w.orderedServices.reset();
     w.wsStatusOptions.reset();
     w.openApps.reset();
+    // The message box may be owned by the main window too.
+    w.messageBox.reset();
     w.main.reset();
     w.login.reset();
     w.newShift.reset();
-    w.messageBox.reset();
     w.splash.reset();
 }
 

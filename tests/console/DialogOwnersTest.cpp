@@ -43,7 +43,8 @@ TEST_F(MainWindowTest, TheMessageBoxTakesTheMainWindowAsOwnerOnceItShows)
     frmMessageBox& box = ConsoleWindows::messageBox();
     EXPECT_EQ(box.window()->parentWidget(), nullptr);
     frmMain& main = shownMain();
-    main.setGeometry(40, 50, 700, 500);
+    // Far from the screen's centre, so that centring on the screen would show.
+    main.setGeometry(0, 0, 420, 320);
     std::optional<QPoint> offset;
     QWidget* ownerWhileShown = nullptr;
     QTimer::singleShot(500, [&] {
@@ -54,7 +55,8 @@ TEST_F(MainWindowTest, TheMessageBoxTakesTheMainWindowAsOwnerOnceItShows)
     box.ShowForm(u"ShowMessage"_s, u"Are you sure?"_s, u"1025"_s, QString(), 2);
     EXPECT_EQ(ownerWhileShown, &main);
     ASSERT_TRUE(offset.has_value());
-    EXPECT_LE(offset->manhattanLength(), 2);
+    // Within the rounding of the two frames' centres.
+    EXPECT_LE(offset->manhattanLength(), 4) << offset->x() << ',' << offset->y();
     EXPECT_FALSE(box.OVActionApproved);
 }
 

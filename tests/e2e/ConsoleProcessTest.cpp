@@ -460,3 +460,26 @@ TEST_F(ConsoleProcess, EveryPageReaderIsCreatedByItsProgIdOverTheConsolesSocket)
 
 } // namespace
 } // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// A page renderer that cannot start (here one replaced by a program that
+// fails at once): the console says why in a box instead of waiting blank or
+// crashing, and ends with 1 once the operator has read it.
+TEST_F(ConsoleProcess, ARendererThatCannotStartIsToldInABoxAndEndsTheConsole)
+{
+    ASSERT_TRUE(startServer(true));
+    console->environment().insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--renderer-cmd-prefix=/bin/false"_s);
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msgWebViews"_s); }))
+        << console->output().toStdString();
+    console->send("key Return");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console->exitCode(), 1);
+    EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
+}
+
+} // namespace
+} // namespace ov::test

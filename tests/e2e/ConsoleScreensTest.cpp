@@ -117,6 +117,7 @@ TEST(ConsoleScreens, AsRootWithoutTheSandboxVariableTheLogonWindowShowsItsPage)
     EXPECT_EQ(ConsoleUnderTest::windowsOf(console.lastState, u"ov::console::PageDialogWindow"_s).first().value(u"title"_s),
               u"Login"_s);
     ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(u"/ovm/ovLogonEmp.asp"_s).isEmpty(); }, 15000));
+    runEventsUntil([] { return false; }, 1500); // the page's first frames
     QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
     const QImage logon = drawnShot(console, QStringLiteral(OV_TEST_ARTIFACTS "/console-root-logon.png"));
     EXPECT_GT(darkPixels(logon), minimumDarkPixels) << console.output().toStdString();
