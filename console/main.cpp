@@ -1,10 +1,13 @@
 #include "console/shell/ConsoleTestHooks.h"
 #include "console/shell/MainModule.h"
+#include "console/shell/RendererSandbox.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Before the web engine starts: it reads the switch once.
+    ov::console::RendererSandbox::switchOffForRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("OVManager"));

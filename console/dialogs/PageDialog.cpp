@@ -3,6 +3,7 @@
 #include "common/settings/ChangeLang.h"
 #include "console/dialogs/DialogGeometry.h"
 #include "console/dialogs/PageDialogWindow.h"
+#include "console/dialogs/PageRefusalNotice.h"
 #include "console/dialogs/frmMessageBox.h"
 
 #include <QEventLoop>
@@ -67,9 +68,16 @@ PageView* PageDialog::browser()
 // The window and its browser are made once; an unload only resets them.
 void PageDialog::createWindow()
 {
+    if (ownerSource_)
+        owner_ = ownerSource_();
     window_ = new PageDialogWindow(owner_, flagsFor(style_.window));
     view_ = new PageView({style_.clickGoesOn, style_.contextMenu}, window_);
+    notice_ = new PageRefusalNotice(window_);
     connect(window_, &PageDialogWindow::closeBoxPressed, this, &PageDialog::unloadWindow);
+    // Its Close is the close box's: the window unloads without a page command.
+    connect(notice_, &PageRefusalNotice::closeClicked, this, &PageDialog::unloadWindow);
+    connect(view_, &PageView::refused, this, &PageDialog::showRefusal);
+    connect(view_, &PageView::opening, notice_, &QWidget::hide);
     connect(window_, &PageDialogWindow::resized, this, [this] {
         if (style_.resizeHandling)
             placeBrowser();
@@ -108,12 +116,32 @@ void PageDialog::placeBrowser()
 {
     const qreal dpi = dotsPerInch();
     view_->setGeometry(QRect(QPoint(0, 0), browserSize(outerSizeForClient(window_->size(), dpi), dpi)));
+    notice_->setGeometry(view_->geometry());
+}
+
+// In place of the browser's own error page, which leads nowhere: which page, and why.
+void PageDialog::showRefusal(int httpStatus, const QUrl& url)
+{
+    if (loaded_ && PageRefusalNotice::explains(httpStatus))
+        notice_->showFor(httpStatus, url.path());
 }
 
 qreal PageDialog::dotsPerInch() const
 {
     const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+// An owned window stays above its owner and centres on it.
+void PageDialog::followOwner()
+{
+    if (!ownerSource_ || !window_)
+        return;
+    QWidget* owner = ownerSource_();
+    if (owner == window_->parentWidget())
+        return;
+    owner_ = owner;
+    window_->setParent(owner, window_->windowFlags());
 }
 
 void PageDialog::centreOnOwner()
@@ -141,6 +169,7 @@ void PageDialog::showWindow(Modality modality, bool waitWhenModal)
 {
     ensureLoaded();
     if (!window_->isVisible()) {
+        followOwner();
         window_->setWindowModality(modality == Modality::Modal ? Qt::ApplicationModal : Qt::NonModal);
         centreOnOwner();
         window_->show();
@@ -181,6 +210,7 @@ void PageDialog::unloadWindow()
 {
     if (window_) {
         window_->hide();
+        notice_->hide();
         view_->reset();
     }
     loaded_ = false;

@@ -16,6 +16,7 @@
 namespace ov::console {
 
 class PageDialogWindow;
+class PageRefusalNotice;
 class frmMessageBox;
 
 enum class Modality { Modal, Modeless };
@@ -38,6 +39,9 @@ public:
     ~PageDialog() override;
 
     void setSite(const PageSite& site) { site_ = site; }
+    // The owner asked anew at each showing, for a dialog made before its owner
+    // exists; nullptr: no owner (the dialog centres on the screen).
+    void setOwnerSource(std::function<QWidget*()> source) { ownerSource_ = std::move(source); }
     const PageSite& site() const { return site_; }
     // Where "cmdError" shows the page's error.
     void setMessageBox(frmMessageBox* box) { messageBox_ = box; }
@@ -50,6 +54,8 @@ public:
     DialogReader& reader() { return *reader_; }
     // The ovWebBrowser itself, for a dialog's data (null when a test handed another reader).
     ovWebBrowser* webBrowserReader();
+    // What shows over the browser when the server refused the page; null before the window exists.
+    PageRefusalNotice* refusalNotice() const { return notice_; }
 
 signals:
     // The window was hidden or unloaded: a modal showing ends.
@@ -84,14 +90,19 @@ private:
     void createWindow();
     void load();
     void placeBrowser();
+    void showRefusal(int httpStatus, const QUrl& url);
     void centreOnOwner();
+    void followOwner();
     qreal dotsPerInch() const;
 
     PageDialogStyle style_;
     std::unique_ptr<DialogReader> reader_;
     QPointer<QWidget> owner_;
-    PageDialogWindow* window_ = nullptr;
+    std::function<QWidget*()> ownerSource_;
+    // An owner that goes first takes its owned window with it.
+    QPointer<PageDialogWindow> window_;
     PageView* view_ = nullptr;
+    PageRefusalNotice* notice_ = nullptr;
     PageSite site_;
     frmMessageBox* messageBox_ = nullptr;
     QHash<QString, std::function<void()>> commands_;

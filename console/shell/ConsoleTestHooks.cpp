@@ -1,5 +1,6 @@
 #include "console/shell/ConsoleTestHooks.h"
 
+#include "console/dialogs/PageRefusalNotice.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/StatusListView.h"
@@ -40,6 +41,10 @@ QJsonObject describeWindow(QWidget* window)
                     {u"title"_s, window->windowTitle()}};
     if (auto* box = qobject_cast<QMessageBox*>(window))
         out.insert(u"text"_s, box->text());
+    if (auto* notice = window->findChild<PageRefusalNotice*>(); notice && notice->isVisible())
+        out.insert(u"notice"_s, notice->text());
+    if (QWidget* owner = window->parentWidget())
+        out.insert(u"owner"_s, owner->objectName());
     return out;
 }
 

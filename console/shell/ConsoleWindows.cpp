@@ -58,10 +58,13 @@ struct ConsoleWindowSet {
     std::vector<std::function<void()>> unloaders; // in the order the windows were made
 };
 
+// Never destroyed by the exit handlers: the web engine may end the process
+// from inside itself while windows live, and widgets cannot be destroyed then.
+// MainModule::Finish drops the windows in order on every other way out.
 ConsoleWindowSet& windows()
 {
-    static ConsoleWindowSet held;
-    return held;
+    static auto* held = new ConsoleWindowSet;
+    return *held;
 }
 
 template <class Window, class Make>
@@ -112,6 +115,12 @@ frmMain* ConsoleWindows::existingMain()
     return windows().main.get();
 }
 
+frmMain* ConsoleWindows::visibleMain()
+{
+    frmMain* main = existingMain();
+    return main && main->isVisible() ? main : nullptr;
+}
+
 void ConsoleWindows::unloadMain()
 {
     if (frmMain* main = existingMain())
@@ -133,6 +142,8 @@ frmMessageBox& ConsoleWindows::messageBox()
         [] {
             auto box = std::make_unique<frmMessageBox>();
             box->setSite(consolePageSite());
+            // Made with the start-up dialog, before the main window; owned by it once it shows.
+            box->setOwnerSource([] { return visibleMain(); });
             return box;
         },
         [](frmMessageBox& box) { closePageDialog(box); });
@@ -242,7 +253,7 @@ Dialog& deskDialog(std::unique_ptr<Dialog>& slot, std::function<void(Dialog&)> j
     return made<Dialog>(
         slot,
         [join] {
-            auto dialog = std::make_unique<Dialog>(ConsoleWindows::dialogHost());
+            auto dialog = std::make_unique<Dialog>(ConsoleWindows::dialogHost(), ConsoleWindows::existingMain());
             dialog->setMessageBox(&ConsoleWindows::messageBox());
             if (join)
                 join(*dialog);
@@ -315,10 +326,11 @@ void ConsoleWindows::destroyAll()
     w.orderedServices.reset();
     w.wsStatusOptions.reset();
     w.openApps.reset();
+    // The message box may be owned by the main window too.
+    w.messageBox.reset();
     w.main.reset();
     w.login.reset();
     w.newShift.reset();
-    w.messageBox.reset();
     w.splash.reset();
 }
 

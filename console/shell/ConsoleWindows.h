@@ -30,6 +30,8 @@ class ConsoleWindows {
 public:
     static frmMain& main();
     static frmMain* existingMain();
+    // The main window once start-up has shown it; null before and while hidden.
+    static frmMain* visibleMain();
     // Unloads the main window, which ends the process; with no main window the process ends at once.
     static void unloadMain();
 

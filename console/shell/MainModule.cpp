@@ -10,6 +10,7 @@
 #include "console/dialogs/frmNewShift.h"
 #include "console/shell/ConsoleEnd.h"
 #include "console/shell/ConsoleGlobals.h"
+#include "console/shell/ConsoleObjectServer.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/StatusListView.h"
 #include "console/shell/csControlObject.h"
@@ -55,10 +56,15 @@ QString MainModule::programTitle()
 // The server is reached through its socket in the program folder with the
 // access code of the settings file; a refused code, or a server that does not
 // hand out its hub yet, counts as no server.
+QString MainModule::accessCode()
+{
+    return RegistryModule::GetRegSetting(u"OVConnection"_s, u"AccessCode"_s, QString());
+}
+
 bool MainModule::bindToServer()
 {
     rpc::ObjectClient& client = serverClient();
-    const QString code = RegistryModule::GetRegSetting(u"OVConnection"_s, u"AccessCode"_s, QString());
+    const QString code = accessCode();
     if (!client.connectToServer(ProgramFolder::file(QString::fromLatin1(SocketName)), code))
         return false;
     const DispatchResult created = client.create(QString::fromLatin1(ProgID));
@@ -106,6 +112,7 @@ MainModule::Outcome MainModule::Main()
         showServerUnavailable();
         return {false, 0};
     }
+    ConsoleObjectServer::start(accessCode());
     gControlObject = std::make_shared<csControlObject>();
     QObject::connect(&serverClient(), &rpc::ObjectClient::disconnected, [] {
         if (gControlObject)
@@ -144,6 +151,7 @@ void MainModule::Finish()
     gServerConnection.reset();
     gControlObject.reset();
     serverClient().disconnectFromServer();
+    ConsoleObjectServer::stop();
 }
 
 bool MainModule::LoadStatusFieldSettings()

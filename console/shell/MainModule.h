@@ -37,6 +37,8 @@ public:
     static constexpr const char* ProgID = "OVServer2004.OVConnection";
 
 private:
+    // The code of the settings file that the server asks of its callers.
+    static QString accessCode();
     static bool bindToServer();
     static void showServerUnavailable();
     static void readServerSettings();

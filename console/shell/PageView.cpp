@@ -1,5 +1,8 @@
 #include "console/shell/PageView.h"
 
+#include "console/shell/RendererWatch.h"
+
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +84,16 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
     setPage(page);
     connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
     connect(page, &QWebEnginePage::loadFinished, this, &PageView::onLoadFinished);
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageView::onLoadingChanged);
+    // A page never asks the operator for a name and password: a challenge is
+    // answered with none, so the server's refusal shows at once (left
+    // unanswered, the engine would ask again and again).
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                RendererWatch::rendererEnded(status, exitCode);
+            });
     heldLoadTimer_.setSingleShot(true);
     heldLoadTimer_.setInterval(leaveWaitMs);
     connect(&heldLoadTimer_, &QTimer::timeout, this, &PageView::completeHeldLoad);
@@ -120,6 +133,7 @@ void PageView::startOwnNavigation()
 void PageView::open(const PageAddress& address, const PageOpenOptions& options)
 {
     startOwnNavigation();
+    emit opening();
     pageOrigin_ = address.origin();
     QWebEngineHttpRequest request(address.url());
     if (!options.authorization.isEmpty())
@@ -189,6 +203,16 @@ void PageView::onFrameNavigation()
 void PageView::onLoadFinished(bool)
 {
     askLoadReport(generation_);
+}
+
+void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        RendererWatch::pageShown();
+    const bool answeredWithAnError = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                                     info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    if (answeredWithAnError && !pageOrigin_.isEmpty() && originOf(info.url()) == pageOrigin_)
+        emit refused(info.errorCode(), info.url());
 }
 
 void PageView::askLoadReport(quint64 generation)

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include <memory>
@@ -61,6 +62,11 @@ signals:
     void dragStarted(const ov::console::PageSnapshot& snapshot, const QString& nonce);
     void dragEnded(const QString& nonce);
     void loaded(const ov::console::PageSnapshot& snapshot);
+    // The server answered a page that this view opened with an error status
+    // (404, 401, ...) instead of the page; the view shows the browser's error page.
+    void refused(int httpStatus, const QUrl& url);
+    // The window opened a page: what the last page brought is over.
+    void opening();
 
 private:
     class Page;
@@ -70,6 +76,7 @@ private:
     void load(const QWebEngineHttpRequest& request, bool noHistory);
     void onFrameNavigation();
     void onLoadFinished(bool ok);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void askLoadReport(quint64 generation);
     void takeLoadReport(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);

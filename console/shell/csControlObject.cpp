@@ -112,10 +112,14 @@ void csControlObject::ServerDown()
     if (serverGone_)
         return;
     serverGone_ = true;
-    QMessageBox box(QMessageBox::NoIcon, MainModule::programTitle(),
-                    GetText(1021, u"OV Server is unavailable! The application will terminate!"_s), QMessageBox::Ok);
-    box.setObjectName(u"msg1021"_s);
-    box.exec();
+    {
+        // Over the main window; gone before the main window unloads.
+        QMessageBox box(QMessageBox::NoIcon, MainModule::programTitle(),
+                        GetText(1021, u"OV Server is unavailable! The application will terminate!"_s),
+                        QMessageBox::Ok, ConsoleWindows::visibleMain());
+        box.setObjectName(u"msg1021"_s);
+        box.exec();
+    }
     if (ConsoleEnd::isEnding())
         return;
     ConsoleWindows::unloadMain();

@@ -1,5 +1,6 @@
 #include "server/host/AccessCode.h"
 
+#include "common/rpc/AccessCodeMatch.h"
 #include "common/settings/RegistryModule.h"
 
 #include <QByteArray>
@@ -34,14 +35,7 @@ QString AccessCode::generate()
 
 bool AccessCode::matches(const QString& candidate) const
 {
-    if (code_.isEmpty())
-        return false;
-    const QByteArray expected = code_.toUtf8();
-    const QByteArray given = candidate.toUtf8();
-    unsigned difference = expected.size() == given.size() ? 0u : 1u;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        difference |= static_cast<unsigned char>(expected[i]) ^ static_cast<unsigned char>(i < given.size() ? given[i] : 0);
-    return difference == 0;
+    return rpc::accessCodeMatches(code_, candidate);
 }
 
 } // namespace ov

@@ -1,5 +1,8 @@
 #include "DialogTestSupport.h"
 
+#include "console/dialogs/PageRefusalNotice.h"
+
+#include <QPushButton>
 #include <QScreen>
 
 using namespace ov::console;
@@ -208,6 +211,43 @@ TEST_F(PageDialogTest, PageErrorGoesToTheMessageBoxAndTheDialogStays)
     EXPECT_EQ(query.queryItemValue("msgStyle"), "1");
     EXPECT_TRUE(dialog->isShown());
     server->clearBody("/pages/error.html");
+}
+
+// A page the server does not have, or refuses for the operator's name and
+// password: not the browser's own error page but which page and why, over the
+// browser. Its Close unloads the window as the close box does, without a page
+// command; a page opened next shows without it.
+TEST_F(PageDialogTest, ARefusedPageIsNamedAndItsCloseUnloadsAsTheCloseBox)
+{
+    server->challenge("/ovm/refused.asp");
+    struct Case {
+        const char* path;
+        const char* words;
+        bool closeIt;
+    };
+    const Case cases[] = {
+        {"/ovm/ovMissing.asp",
+         "The server has no page /ovm/ovMissing.asp. It looks for it as html/ovm/ovMissing.asp in its program folder.",
+         true},
+        {"/ovm/refused.asp",
+         "The server refused the page /ovm/refused.asp: it did not accept the operator's name and password.", false},
+    };
+    for (const Case& c : cases) {
+        dialog->ShowForm("Open", c.path);
+        ASSERT_TRUE(waitFor([] { return dialog->refusalNotice()->isVisible(); })) << c.path;
+        EXPECT_EQ(dialog->refusalNotice()->text(), c.words);
+        EXPECT_EQ(dialog->refusalNotice()->geometry(), dialog->browser()->geometry());
+        if (c.closeIt) {
+            dialog->refusalNotice()->findChild<QPushButton*>("pageRefusalClose")->click();
+            EXPECT_FALSE(dialog->isShown()) << c.path;
+            EXPECT_FALSE(dialog->isLoaded()) << c.path;
+            EXPECT_FALSE(dialog->refusalNotice()->isVisible()) << c.path;
+        } else {
+            openAndWait("/pages/marker.html");
+            EXPECT_FALSE(dialog->refusalNotice()->isVisible()) << c.path;
+        }
+    }
+    EXPECT_EQ(dialog->successes, 0);
 }
 
 } // namespace

@@ -422,3 +422,64 @@ TEST_F(ConsoleProcess, CloseShiftConfirmedClosesTheShiftEverywhereAndEndsTheCons
 
 } // namespace
 } // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// The page readers are offered to other programs of the machine: each is
+// created by its ProgID over the console's own socket and runs its members
+// there. Without the access code nothing is reached; the socket goes with the console.
+TEST_F(ConsoleProcess, EveryPageReaderIsCreatedByItsProgIdOverTheConsolesSocket)
+{
+    ASSERT_TRUE(startToMainWindow());
+    const QString socket = server.file(u"OVManager.sock"_s);
+    rpc::ObjectClient refused;
+    EXPECT_FALSE(refused.connectToServer(socket, u"not-the-code"_s));
+
+    rpc::ObjectClient client;
+    ASSERT_TRUE(client.connectToServer(socket, server.accessCode())) << console->output().toStdString();
+    for (const char* name : {"ovWebBrowser", "ovBill", "ovCustomer", "ovPrepaidCard", "ovMessage", "ovServices",
+                             "ovOpenApps", "ovRedemptionItem"}) {
+        const DispatchResult created = client.create(u"OVManager."_s + QLatin1String(name));
+        ASSERT_TRUE(created.ok() && created.value().asObject()) << name << ": " << created.error().description.toStdString();
+        const DispatchPtr reader = created.value().asObject();
+        ASSERT_TRUE(reader->let(u"SelectedCommand"_s, Variant(u"cmdOK"_s)).ok()) << name;
+        ASSERT_TRUE(reader->let(u"ValidCommand"_s, Variant(true)).ok()) << name;
+        // A walk that starts at no element resets the results, in the console.
+        ASSERT_TRUE(reader->call(u"FindSelected"_s, {Variant(DispatchPtr())}).ok()) << name;
+        EXPECT_EQ(reader->get(u"SelectedCommand"_s).value(), Variant(QString())) << name;
+        EXPECT_EQ(reader->get(u"ValidCommand"_s).value(), Variant(false)) << name;
+    }
+    EXPECT_FALSE(client.create(u"OVManager.ovNothing"_s).ok());
+    client.disconnectFromServer();
+
+    console->send("menu mnuFileClose");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_FALSE(QFile::exists(socket));
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+// A page renderer that cannot start (here one replaced by a program that
+// fails at once): the console says why in a box instead of waiting blank or
+// crashing, and ends with 1 once the operator has read it.
+TEST_F(ConsoleProcess, ARendererThatCannotStartIsToldInABoxAndEndsTheConsole)
+{
+    ASSERT_TRUE(startServer(true));
+    console->environment().insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_s, u"--renderer-cmd-prefix=/bin/false"_s);
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msgWebViews"_s); }))
+        << console->output().toStdString();
+    console->send("key Return");
+    ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+    EXPECT_EQ(console->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console->exitCode(), 1);
+    EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
+}
+
+} // namespace
+} // namespace ov::test

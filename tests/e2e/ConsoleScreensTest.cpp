@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QJsonArray>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace ov::test {
@@ -87,6 +89,72 @@ TEST(ConsoleScreens, TheLogonDialogAndTheMainWindow)
     runEventsUntil([] { return false; }, 300); // the first frames of the pages
     const QImage main = drawnShot(again, QStringLiteral(OV_TEST_ARTIFACTS "/console-process-main.png"));
     EXPECT_GT(darkPixels(main), minimumDarkPixels) << again.output().toStdString();
+}
+
+// As root, without the sandbox variable (scripts/test sets it; the console
+// must not need it): the console switches the renderer's sandbox off itself,
+// says so once, and the logon window shows its page.
+TEST(ConsoleScreens, AsRootWithoutTheSandboxVariableTheLogonWindowShowsItsPage)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs only as root";
+    ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
+    ConsoleUnderTest console(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    console.environment().remove(u"QTWEBENGINE_DISABLE_SANDBOX"_s);
+    FixturePageServer pages;
+    pages.setBody(u"/ovm/ovLogonEmp.asp"_s, R"(<html><body style="font-family: DejaVu Sans, sans-serif">
+<div id="ovInstance"><p>Employee <input value="emp"></p><button id="cmdOK">Log on</button></div></body></html>)");
+    ASSERT_TRUE(server.start() && server.terminate());
+    ASSERT_TRUE(server.runSql(u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"
+                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
+                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
+    ASSERT_TRUE(console.start());
+    ASSERT_TRUE(console.waitForState([](const QJsonObject& s) {
+        return !ConsoleUnderTest::windowsOf(s, u"ov::console::PageDialogWindow"_s).isEmpty();
+    })) << console.output().toStdString();
+    EXPECT_EQ(ConsoleUnderTest::windowsOf(console.lastState, u"ov::console::PageDialogWindow"_s).first().value(u"title"_s),
+              u"Login"_s);
+    ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(u"/ovm/ovLogonEmp.asp"_s).isEmpty(); }, 15000));
+    runEventsUntil([] { return false; }, 1500); // the page's first frames
+    QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
+    const QImage logon = drawnShot(console, QStringLiteral(OV_TEST_ARTIFACTS "/console-root-logon.png"));
+    EXPECT_GT(darkPixels(logon), minimumDarkPixels) << console.output().toStdString();
+    EXPECT_EQ(console.output().count(u"sandbox is switched off"_s), 1) << console.output().toStdString();
+
+    console.send("close");
+    ASSERT_TRUE(console.waitForExit());
+    EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console.exitCode(), 0);
+}
+
+// The start-shift page missing from the server's html folder: the "New Shift"
+// dialog names the page and where the server looks for it, instead of the
+// browser's own error page; closing it ends the console without a main window.
+TEST(ConsoleScreens, AMissingNewShiftPageIsNamedInTheDialog)
+{
+    ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
+    ConsoleUnderTest console(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    ASSERT_TRUE(QFile::remove(server.file(u"html/ovm/ovNewShift.asp"_s)));
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(console.start());
+    const QString words =
+        u"The server has no page /ovm/ovNewShift.asp. It looks for it as html/ovm/ovNewShift.asp in its program folder."_s;
+    ASSERT_TRUE(console.waitForState([&](const QJsonObject& s) {
+        const QList<QJsonObject> dialogs = ConsoleUnderTest::windowsOf(s, u"ov::console::PageDialogWindow"_s);
+        return !dialogs.isEmpty() && dialogs.first().value(u"notice"_s).toString() == words;
+    })) << console.output().toStdString();
+    EXPECT_EQ(ConsoleUnderTest::windowsOf(console.lastState, u"ov::console::PageDialogWindow"_s).first().value(u"title"_s),
+              u"New Shift"_s);
+    QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
+    const QImage shot = drawnShot(console, QStringLiteral(OV_TEST_ARTIFACTS "/console-new-shift-missing-page.png"));
+    EXPECT_GT(darkPixels(shot), minimumDarkPixels) << console.output().toStdString();
+
+    console.send("close");
+    ASSERT_TRUE(console.waitForExit()) << console.output().toStdString();
+    EXPECT_EQ(console.exitCode(), 0);
+    EXPECT_FALSE(console.lastState.value(u"main"_s).toObject().value(u"exists"_s).toBool());
 }
 
 } // namespace

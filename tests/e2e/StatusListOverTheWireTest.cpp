@@ -34,6 +34,8 @@ using test::BillingServer;
 
 const QString Order = u"30|3|coffee|Coffee|cup|0|1|1.50"_s;
 constexpr int WaitMs = 15000;
+// A call to the server that has no answer by then counts as hung.
+constexpr int HungCallMs = 5000;
 
 int darkPixels(const QImage& image)
 {
@@ -197,6 +199,35 @@ TEST_F(StatusListOverTheWire, ANewInstallShowsEveryColumnAndTheListViewLabelsFil
     const QString folder = QStringLiteral(OV_TEST_ARTIFACTS);
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(shot.save(folder + u"/status-list-billing-new-database.png"_s, "PNG"));
+}
+
+// The console answers UpdateState by asking the hub for the selected
+// workstation (Item) on the same connection, from inside the server's call:
+// the answer must come, while the server goes on calling the console.
+TEST_F(StatusListOverTheWire, UpdateStateAsksTheHubForTheSelectedStationOnTheSameConnection)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, statusFieldRows()));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(attachConsole(s));
+    // A call that hung would give up well within the waits below, and close the connection.
+    s.console->client.setCallTimeout(HungCallMs);
+    console::frmMain& main = console::ConsoleWindows::main();
+    const auto enabled = [&main](const char* item) { return main.menuItem(QLatin1String(item))->isEnabled(); };
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(waitFor([] { return list().hasRow(u"PC1"_s); }));
+    ASSERT_TRUE(list().selectRow(u"PC1"_s));
+    main.UpdateWorkstationMenus();
+    ASSERT_TRUE(enabled("mnuWorkstationLogon"));
+    ASSERT_FALSE(enabled("mnuWorkstationPaid"));
+
+    // The logon reaches the console as UpdateState; only the hub's answer to
+    // Item, asked inside it, tells the menus that PC1 now bills.
+    ASSERT_TRUE(s.logOn(*s.client));
+    EXPECT_TRUE(waitFor([&] { return enabled("mnuWorkstationPaid"); }));
+    EXPECT_FALSE(enabled("mnuWorkstationLogon"));
+    EXPECT_EQ(cell("PC1", console::StateFieldId), u"Billing"_s);
+    EXPECT_TRUE(s.console->client.isConnected());
 }
 
 } // namespace

@@ -37,6 +37,11 @@ ConsoleUnderTest::ConsoleUnderTest(ServerUnderTest& server, const QString& progr
     copyFolder(QStringLiteral(OV_CONSOLE_FIXTURE_PAGES), server.file(u"html/ovm"_s));
     server.setSetting(u"NetConfig"_s, u"Server"_s, u"127.0.0.1"_s);
     process_.setWorkingDirectory(server.folder());
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(u"OVMANAGER_TEST_HOOKS"_s, u"1"_s);
+    environment_.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+    if (!environment_.contains(u"QT_QPA_PLATFORM"_s) || environment_.value(u"QT_QPA_PLATFORM"_s).isEmpty())
+        environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
 }
 
@@ -64,11 +69,7 @@ bool ConsoleUnderTest::usePages(const QString& host, const QString& port)
 
 bool ConsoleUnderTest::start()
 {
-    QStringList environment = QProcess::systemEnvironment();
-    environment << u"OVMANAGER_TEST_HOOKS=1"_s << u"QTWEBENGINE_DISABLE_SANDBOX=1"_s;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        environment << u"QT_QPA_PLATFORM=offscreen"_s;
-    process_.setEnvironment(environment);
+    process_.setProcessEnvironment(environment_);
     process_.start(executable_, {});
     return process_.waitForStarted(WaitMs);
 }
@@ -87,7 +88,8 @@ void ConsoleUnderTest::send(const QByteArray& command)
 QString ConsoleUnderTest::output()
 {
     output_ += process_.readAllStandardOutput();
-    return QString::fromUtf8(output_) + QString::fromLocal8Bit(process_.readAllStandardError());
+    errors_ += process_.readAllStandardError();
+    return QString::fromUtf8(output_) + QString::fromLocal8Bit(errors_);
 }
 
 std::optional<QJsonObject> ConsoleUnderTest::state(int timeoutMs)

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,10 @@ public:
     // Points the server's page address at another web host (a fixture page server).
     bool usePages(const QString& host, const QString& port);
 
+    // What the console starts with: the caller's environment with the test
+    // hooks on, the renderer's sandbox off and offscreen unless a platform is set.
+    // A test may change it before start().
+    QProcessEnvironment& environment() { return environment_; }
     bool start();
     void send(const QByteArray& command);
     // The console's state as it reports it; nullopt when it gave none in time.
@@ -42,6 +47,7 @@ public:
     bool running() const { return process_.state() != QProcess::NotRunning; }
     int exitCode() const { return process_.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    // Everything it wrote so far: standard output, then standard error.
     QString output();
 
     // The visible windows of a state whose class is the given one.
@@ -51,7 +57,9 @@ private:
     ServerUnderTest& server_;
     QString executable_;
     QProcess process_;
+    QProcessEnvironment environment_;
     QByteArray output_;
+    QByteArray errors_;
     qsizetype read_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 
@@ -40,6 +41,8 @@ public:
 
     void setBody(const QString& path, const QByteArray& html);
     void clearBody(const QString& path) { bodies_.remove(path); }
+    // The path answers 401 with a Basic challenge, whatever credentials come.
+    void challenge(const QString& path) { challenged_.insert(path); }
     void hold(const QString& path);
     void release(const QString& path);
 
@@ -58,6 +61,7 @@ private:
 
     QTcpServer server_;
     QHash<QString, QByteArray> bodies_;
+    QSet<QString> challenged_;
     QHash<QString, QList<QTcpSocket*>> held_;
     QList<QString> heldPaths_;
     QHash<QTcpSocket*, QByteArray> pending_;
