@@ -54,6 +54,8 @@ public:
     static constexpr qint64 MinimumRealStallMs = 1000;
     // How long the connections' work may hold the event loop in one turn.
     static constexpr qint64 SliceMs = 10;
+    // Connection requests the kernel keeps waiting for an accept (capped by somaxconn).
+    static constexpr int WaitingConnections = 4096;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
