@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace ov {
@@ -155,16 +157,27 @@ std::optional<AutomationDate> parseDateText(const QString& text)
     return dates.get(text, [&text](const FormatSettings& format) { return parseDateText(text, format); });
 }
 
-QString groupThousands(const QString& digits, QChar separator)
+// "-1,234.56" from a count of cents, written right to left into one buffer:
+// the status of every billing workstation formats several amounts a minute.
+QString centsText(std::uint64_t cents, bool negative, QChar groupSeparator, QChar decimalSeparator)
 {
-    QString out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += digits[i];
-    }
-    return out;
+    char16_t buffer[40];
+    char16_t* start = std::end(buffer);
+    *--start = static_cast<char16_t>(u'0' + cents % 10);
+    *--start = static_cast<char16_t>(u'0' + cents / 10 % 10);
+    *--start = decimalSeparator.unicode();
+    std::uint64_t whole = cents / 100;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--start = groupSeparator.unicode();
+        *--start = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole != 0);
+    if (negative)
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar*>(start), std::end(buffer) - start);
 }
 
 } // namespace
@@ -340,10 +353,7 @@ QString formatStandard(double value)
     const bool negative = raw < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
     const std::uint64_t cents = (magnitude + 50) / 100;
-    const QString whole = groupThousands(QString::number(cents / 100), format.groupSeparator);
-    const char fraction[] = {static_cast<char>('0' + cents % 100 / 10), static_cast<char>('0' + cents % 10)};
-    const QString text = whole + format.decimalSeparator + QLatin1StringView(fraction, 2);
-    return negative && cents != 0 ? u'-' + text : text;
+    return centsText(cents, negative && cents != 0, format.groupSeparator, format.decimalSeparator);
 }
 
 QString formatCurrency(double value)

@@ -104,15 +104,9 @@ QStringList Command::parameterNames()
 
 QString Command::lowerNameOf(const QString& name) const
 {
-    // Plain names are matched without a lower-case copy: values are bound
-    // for every statement the server runs.
-    const bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!plain)
-        return name.toLower();
-    for (const QString& lower : parameters_->lowerByIndex)
-        if (lower.size() == name.size() && lower.compare(name, Qt::CaseInsensitive) == 0)
-            return lower;
-    return name.toLower();
+    // Callers nearly always spell a name as the text does: one look-up then.
+    const auto spelled = parameters_->lowerBySpelling.constFind(name);
+    return spelled != parameters_->lowerBySpelling.cend() ? *spelled : name.toLower();
 }
 
 bool Command::setParameter(const QString& name, ParameterType type, const Variant& value)

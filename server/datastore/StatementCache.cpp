@@ -28,6 +28,7 @@ StatementParametersPtr readParameters(sqlite3_stmt* statement)
         const QString name = bareName(sqlName);
         const QString lower = name.toLower();
         parameters->lowerByIndex.push_back(lower);
+        parameters->lowerBySpelling.insert(name, lower);
         if (!parameters->lowerNames.contains(lower)) {
             parameters->lowerNames.insert(lower);
             parameters->names << name;

@@ -30,6 +30,7 @@ struct StatementParameters {
     QStringList names;                 // ":pID" -> "pID", first spelling, each name once
     QSet<QString> lowerNames;
     std::vector<QString> lowerByIndex; // by bind index - 1; empty for an unnamed one
+    QHash<QString, QString> lowerBySpelling; // every spelling the text uses -> its lower-case name
 };
 using StatementParametersPtr = std::shared_ptr<const StatementParameters>;
 

@@ -60,6 +60,10 @@ WorkstationListener::~WorkstationListener()
 
 bool WorkstationListener::listen(const QHostAddress& address, quint16 port)
 {
+    // A cafe's stations reconnect together after a restart or a network fault.
+    // With a short accept queue the kernel drops their connection requests and
+    // each one waits for its retry, a second or more later.
+    server_.setListenBacklogSize(WaitingConnections);
     return server_.listen(address, port);
 }
 

@@ -65,6 +65,8 @@ public:
     // longer than a sender's TCP keeps back the rest of one send while it
     // waits for an acknowledgement.
     static constexpr int MessageEndWaitMs = 150;
+    // Connection requests the kernel keeps waiting for an accept (capped by somaxconn).
+    static constexpr int WaitingConnections = 4096;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;

@@ -13,6 +13,23 @@ namespace ov {
 
 namespace {
 const QChar separator = u'|';
+// Room for the attribute message of a logged-on customer without growing.
+constexpr qsizetype FieldMessageChars = 192;
+
+// "code|field|...|" in one buffer: every billing workstation gets its
+// attributes this way every minute.
+QString fieldMessage(int code, const QStringList& fields)
+{
+    QString message;
+    message.reserve(FieldMessageChars);
+    message += QString::number(code);
+    message += separator;
+    for (const QString& value : fields) {
+        message += value;
+        message += separator;
+    }
+    return message;
+}
 
 QString money(Currency value)
 {
@@ -33,9 +50,7 @@ void OVWorkstation::SendCommand(QString& message)
 
 void OVWorkstation::sendFields(int code, const QStringList& fields)
 {
-    QString message = QString::number(code) + separator;
-    for (const QString& value : fields)
-        message += value + separator;
+    QString message = fieldMessage(code, fields);
     SendCommand(message);
 }
 
@@ -68,10 +83,7 @@ QString OVWorkstation::attributeMessage() const
         customer ? money(customer->TotalPayment()) : QString(),
         customer ? money(customer->Balance()) : QString(),
     };
-    QString message = QString::number(cmdAttributeTransver) + separator;
-    for (const QString& value : fields)
-        message += value + separator;
-    return message;
+    return fieldMessage(cmdAttributeTransver, fields);
 }
 
 void OVWorkstation::TransverAttributes()

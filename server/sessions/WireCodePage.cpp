@@ -45,6 +45,9 @@ struct WireCodePage::Converters {
             if (one[0] != QChar::ReplacementCharacter && !toByte.contains(one[0]))
                 toByte.insert(one[0], static_cast<char>(b));
         }
+        for (auto [character, byte] : toByte.asKeyValueRange())
+            if (character.unicode() < LowCharacters)
+                lowToByte[character.unicode()] = static_cast<unsigned char>(byte);
         singleByte = true;
     }
 
@@ -58,18 +61,24 @@ struct WireCodePage::Converters {
     {
         if (!singleByte)
             return std::nullopt;
-        QByteArray out;
-        out.reserve(text.size());
+        QByteArray out(text.size(), Qt::Uninitialized); // a byte a character at most
+        char* next = out.data();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const auto found = toByte.constFind(text[i]);
-            if (found != toByte.cend()) {
-                out += *found;
+            const char16_t unit = text[i].unicode();
+            if (unit < LowCharacters && lowToByte[unit] >= 0) {
+                *next++ = static_cast<char>(lowToByte[unit]);
                 continue;
             }
-            out += UnmappableCharacter;
+            const auto found = toByte.constFind(text[i]);
+            if (found != toByte.cend()) {
+                *next++ = *found;
+                continue;
+            }
+            *next++ = UnmappableCharacter;
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
                 ++i;
         }
+        out.truncate(next - out.data());
         return out;
     }
 
@@ -77,6 +86,18 @@ struct WireCodePage::Converters {
     bool singleByte = false;
     std::array<QChar, ByteValues> toText{};
     QHash<QChar, char> toByte;
+    // The characters below U+0100 straight by their value (-1: not in the code
+    // page), since nearly every message is made of them.
+    static constexpr int LowCharacters = 256;
+    std::array<int, LowCharacters> lowToByte = filledWith(-1);
+
+private:
+    static std::array<int, LowCharacters> filledWith(int value)
+    {
+        std::array<int, LowCharacters> table;
+        table.fill(value);
+        return table;
+    }
 };
 
 WireCodePage::WireCodePage(const QString& name)
