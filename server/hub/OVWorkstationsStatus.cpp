@@ -3,12 +3,12 @@
 
 #include "common/automation/Conversions.h"
 #include "common/xml/XmlWriter.h"
+#include "server/datastore/StatusFieldDefaults.h"
 #include "server/hub/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/SessionBill.h"
 
-#include <array>
 
 namespace ov {
 
@@ -16,14 +16,6 @@ namespace {
 constexpr std::int16_t AllWorkstations = -1;
 // About the length of one workstation's element while it bills.
 constexpr qsizetype ExpectedStatusLength = 400;
-
-// The status columns of the console, in document order.
-constexpr std::array<const char*, 14> StatusFieldIds = {
-    "displayworkstationfield", "displaystatefield",     "displaybillidfield",     "displaycustomerfield",
-    "displaylogontimefield",   "displayelapsedtimefield", "displaypricelistfield", "displayamountfield",
-    "displaypaymentfield",     "displaycreditfield",    "displayactiveappfield", "displayremainingamountfield",
-    "displayremainingtimefield", "displayawardedpointsfield",
-};
 
 QString number(const Variant& value) { return textOf(value); }
 } // namespace
@@ -139,8 +131,9 @@ QString OVWorkstations::WorkstationStatusFieldsXML() const
 {
     XmlWriter out;
     out.start(QStringLiteral("Fields"));
-    for (const char* id : StatusFieldIds) {
-        const QString fieldId = QString::fromLatin1(id);
+    // The status columns of the console, in document order.
+    for (const StatusFieldDefault& column : StatusFieldDefaults::rows()) {
+        const QString fieldId = QString::fromLatin1(column.id);
         Variant displayed, position, width;
         GetlvFieldSettings(fieldId, displayed, position, width);
         out.start(QStringLiteral("Field"));
