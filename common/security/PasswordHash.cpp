@@ -1,5 +1,7 @@
 #include "common/security/PasswordHash.h"
 
+#include "common/security/ConstantTime.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -17,16 +19,6 @@ QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterat
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
                                               KeyBytes);
-}
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 QByteArray randomSalt()

@@ -1,4 +1,5 @@
 #include "common/security/PasswordHash.h"
+#include "common/security/ConstantTime.h"
 
 #include <QElapsedTimer>
 
@@ -6,6 +7,19 @@
 
 namespace ov {
 namespace {
+
+TEST(ConstantTime, OnlyTheSameBytesAreEqual)
+{
+    struct Case { const char* expected; const char* given; bool equal; };
+    const Case cases[] = {
+        {"code", "code", true},     {"", "", true},          {"code", "Code", false},
+        {"code", "cod", false},     {"cod", "code", false},  {"code", "", false},
+        {"", "code", false},        {"code", "codf", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(constantTimeEqual(QByteArray(c.expected), QByteArray(c.given)), c.equal)
+            << c.expected << " / " << c.given;
+}
 
 TEST(PasswordHash, AHashVerifiesOnlyItsOwnPassword)
 {

@@ -1,6 +1,7 @@
 #include "server/host/web/RememberedPasswords.h"
 
 #include "common/automation/Clock.h"
+#include "common/security/ConstantTime.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -13,16 +14,6 @@ namespace ov {
 namespace {
 
 constexpr int KeyBytes = 32;
-
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
 
 } // namespace
 
@@ -40,7 +31,7 @@ bool RememberedPasswords::knows(const QString& user, const QString& stored, cons
         kept_.erase(found);
         return false;
     }
-    return sameBytes(found->digest, digestOf(user, password));
+    return constantTimeEqual(found->digest, digestOf(user, password));
 }
 
 void RememberedPasswords::remember(const QString& user, const QString& stored, const QString& password)
