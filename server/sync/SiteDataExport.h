@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/host/web/SynchronizationPulls.h"
+#include "server/sync/SynchronizationPulls.h"
 #include "server/sync/LocalSite.h"
 
 #include <QString>

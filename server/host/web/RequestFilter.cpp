@@ -6,7 +6,7 @@
 #include "server/host/web/MachineAddresses.h"
 #include "server/host/web/PrivilegedUserCheck.h"
 #include "server/host/web/RequestPath.h"
-#include "server/host/web/SynchronizationPulls.h"
+#include "server/sync/SynchronizationPulls.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRoot.h"
 

@@ -6,7 +6,7 @@
 #include "server/host/web/PrivilegedUserCheck.h"
 #include "server/host/web/RequestFilter.h"
 #include "server/host/web/RequestPath.h"
-#include "server/host/web/SynchronizationPulls.h"
+#include "server/sync/SynchronizationPulls.h"
 #include "server/host/web/WebHost.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
