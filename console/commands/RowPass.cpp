@@ -1,22 +1,17 @@
 #include "console/commands/RowPass.h"
 
+#include "common/settings/wsStatesConstants.h"
+
 namespace ov::console {
-namespace {
-
-constexpr std::int32_t Idle = 0;
-constexpr std::int32_t Billing = 1;
-constexpr std::int32_t Locked = 2;
-
-} // namespace
 
 bool RowPass::admits(std::int32_t state) const
 {
     switch (test) {
     case StateTest::None: return true;
-    case StateTest::Billing: return state == Billing;
-    case StateTest::NotBilling: return state != Billing;
-    case StateTest::Locked: return state == Locked;
-    case StateTest::Idle: return state == Idle;
+    case StateTest::Billing: return state == ovBilling;
+    case StateTest::NotBilling: return state != ovBilling;
+    case StateTest::Locked: return state == ovLocked;
+    case StateTest::Idle: return state == ovIdle;
     }
     return false;
 }

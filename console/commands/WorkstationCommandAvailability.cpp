@@ -2,6 +2,8 @@
 
 #include "console/commands/WorkstationLookup.h"
 
+#include "common/settings/wsStatesConstants.h"
+
 #include <array>
 
 namespace ov::console {
@@ -9,9 +11,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr std::int32_t Idle = 0;
-constexpr std::int32_t Billing = 1;
-constexpr std::int32_t Locked = 2;
 constexpr std::int16_t VirtualStation = -1;
 
 using Rule = bool (*)(const AvailabilityInputs&);
@@ -33,21 +32,21 @@ bool one(const AvailabilityInputs& in)
 
 // Commands that act on one row need exactly one; those that act on every
 // selected row take any selection of two or more and test each row when they run.
-bool logon(const AvailabilityInputs& in) { return one(in) && (in.state == Idle || in.state == Locked); }
+bool logon(const AvailabilityInputs& in) { return one(in) && (in.state == ovIdle || in.state == ovLocked); }
 bool logoffAndEnable(const AvailabilityInputs& in)
 {
-    return several(in) || (one(in) && (in.state == Billing || (in.state == Locked && physical(in))));
+    return several(in) || (one(in) && (in.state == ovBilling || (in.state == ovLocked && physical(in))));
 }
 bool logoffAndDisable(const AvailabilityInputs& in)
 {
-    return several(in) || (one(in) && (in.state == Billing || (in.state == Idle && physical(in))));
+    return several(in) || (one(in) && (in.state == ovBilling || (in.state == ovIdle && physical(in))));
 }
-bool logoff(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == Billing); }
-bool enable(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == Locked); }
-bool disable(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == Idle); }
-bool sendMessage(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == Billing && physical(in)); }
-bool billCommand(const AvailabilityInputs& in) { return one(in) && in.state == Billing; }
-bool openApps(const AvailabilityInputs& in) { return one(in) && in.state == Billing && physical(in); }
+bool logoff(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == ovBilling); }
+bool enable(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == ovLocked); }
+bool disable(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == ovIdle); }
+bool sendMessage(const AvailabilityInputs& in) { return several(in) || (one(in) && in.state == ovBilling && physical(in)); }
+bool billCommand(const AvailabilityInputs& in) { return one(in) && in.state == ovBilling; }
+bool openApps(const AvailabilityInputs& in) { return one(in) && in.state == ovBilling && physical(in); }
 bool machineCommand(const AvailabilityInputs& in) { return several(in) || (one(in) && physical(in)); }
 
 struct CommandRule {

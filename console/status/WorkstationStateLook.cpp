@@ -1,6 +1,7 @@
 #include "console/status/WorkstationStateLook.h"
 
 #include "common/settings/ChangeLang.h"
+#include "common/settings/wsStatesConstants.h"
 #include "console/status/WorkstationRow.h"
 
 #include <array>
@@ -20,12 +21,12 @@ struct StateEntry {
 };
 
 constexpr std::array<StateEntry, 6> states{{
-    {1, 200, u"Billing", 2, 214, u"In Use", 6},
-    {-1, 202, u"Disconnected", 3, 202, u"Disconnected", 7},
-    {2, 204, u"Idle-Disabled", 4, 222, u"Idle", 5},
-    {0, 201, u"Idle-Enabled", 1, 222, u"Idle", 5},
-    {13, 216, u"No Active Shift", 3, 216, u"No Active Shift", 7},
-    {15, 214, u"In Use", 2, 214, u"In Use", 2},
+    {ovBilling, 200, u"Billing", 2, 214, u"In Use", 6},
+    {ovDisconnected, 202, u"Disconnected", 3, 202, u"Disconnected", 7},
+    {ovLocked, 204, u"Idle-Disabled", 4, 222, u"Idle", 5},
+    {ovIdle, 201, u"Idle-Enabled", 1, 222, u"Idle", 5},
+    {ovNoShift, 216, u"No Active Shift", 3, 216, u"No Active Shift", 7},
+    {ovInUse, 214, u"In Use", 2, 214, u"In Use", 2},
 }};
 
 } // namespace
