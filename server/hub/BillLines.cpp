@@ -86,7 +86,7 @@ std::optional<BillLines::Target> BillLines::target(std::int32_t bID, const QStri
     if (bill.stored)
         return bill;
     const auto ws = hub_.Item(wsName);
-    bill.session = ws ? std::dynamic_pointer_cast<OVBill>(ws->currBill) : nullptr;
+    bill.session = ws ? ws->runningBill() : nullptr;
     if (!bill.session || bill.session->BillId() != bID) {
         refusal = LineRefusal::notStored(u"Bill %1 is not running on workstation %2."_s.arg(bID).arg(wsName));
         return std::nullopt;

@@ -40,7 +40,7 @@ bool BillSettlement::shiftOpen() const
 void BillSettlement::forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change)
 {
     for (const auto& ws : hub_.snapshot())
-        if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && bill->BillId() == ID)
+        if (const auto bill = ws->runningBill(); bill && bill->BillId() == ID)
             change(*ws, *bill);
 }
 

@@ -15,7 +15,7 @@ std::vector<std::shared_ptr<OVBill>> customerBills(const OVWorkstations& hub, co
 {
     std::vector<std::shared_ptr<OVBill>> bills;
     for (const auto& ws : hub.snapshot())
-        if (auto bill = std::dynamic_pointer_cast<OVBill>(ws->currBill); bill && sameCustomer(bill->CurrentUser(), customerId))
+        if (auto bill = ws->runningBill(); bill && sameCustomer(bill->CurrentUser(), customerId))
             bills.push_back(std::move(bill));
     return bills;
 }

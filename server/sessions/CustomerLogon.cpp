@@ -154,7 +154,7 @@ void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fiel
 
 void CustomerLogon::UrlNavigation(OVWorkstation& ws, const QString& url)
 {
-    if (const auto bill = std::dynamic_pointer_cast<OVBill>(ws.currBill))
+    if (const auto bill = ws.runningBill())
         bill->UrlNavigation(url);
 }
 

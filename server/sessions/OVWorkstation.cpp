@@ -2,6 +2,7 @@
 
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVApplications.h"
+#include "server/sessions/OVBill.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
@@ -162,6 +163,11 @@ void OVWorkstation::tick(int secondsOfDay)
         }
     }
     TransverAttributes();
+}
+
+std::shared_ptr<OVBill> OVWorkstation::runningBill() const
+{
+    return std::dynamic_pointer_cast<OVBill>(currBill);
 }
 
 } // namespace ov

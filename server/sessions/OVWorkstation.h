@@ -14,6 +14,7 @@
 namespace ov {
 
 class OVApplications;
+class OVBill;
 class OVWorkstations;
 class SessionBill;
 class SessionCustomer;
@@ -79,6 +80,8 @@ public:
     std::int16_t Reentrant() const;
     void setReentrant(std::int16_t count) { reentrantHeld_ = count; }
     bool isVirtual() const { return wsVirtual != 0; }
+    // The running session's bill as the billing object, null when none runs.
+    std::shared_ptr<OVBill> runningBill() const;
 
     QString CurrentUser() const;
     std::optional<bool> CanChangePassword() const; // none without a customer
