@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int Rounds = 3;
 constexpr auto Duration = std::chrono::milliseconds(2000);
+constexpr int ProfiledEndMs = 60000;
 // A folder served to anyone, as workstations load their advertisements.
 constexpr char StaticTarget[] = "/ads/rate.txt";
 constexpr char PageTarget[] = "/ads/rate.asp";
@@ -57,7 +58,9 @@ double median(std::vector<double> values)
 
 void WebHostRate(benchmark::State& state, const Case& c)
 {
-    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    // OV_RATE_SERVER names another program to start instead, such as a script
+    // that runs the server under a profiler.
+    test::ServerUnderTest server(qEnvironmentVariable("OV_RATE_SERVER", QStringLiteral(OV_SERVER_PROGRAM)));
     QDir().mkpath(server.file(u"html/ads"_s));
     if (!writeFile(server.file(u"html/ads/rate.txt"_s), QByteArray(bench::MinimalResponder::BodyBytes, 'x')) ||
         !writeFile(server.file(u"html/ads/rate.asp"_s), "<%= 1 %>\n")) {
@@ -94,6 +97,8 @@ void WebHostRate(benchmark::State& state, const Case& c)
         state.counters["aim"] = c.aim;
         state.counters["failures"] = double(failures);
     }
+    // Ended as a service manager ends it, so that a profiler around it can write its figures.
+    server.terminate(ProfiledEndMs);
 }
 
 BENCHMARK_CAPTURE(WebHostRate, static_1, Cases[0])->Iterations(1)->Unit(benchmark::kSecond);
