@@ -7,6 +7,7 @@
 // give the instructions per request.
 #include "bench/KeepAliveRate.h"
 #include "bench/MinimalResponder.h"
+#include "common/settings/FileChangeStamp.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +28,7 @@ using namespace Qt::StringLiterals;
 constexpr int Rounds = 3;
 constexpr auto Duration = std::chrono::milliseconds(2000);
 constexpr int ProfiledEndMs = 60000;
+constexpr int SettleMarginMs = 500;
 // A folder served to anyone, as workstations load their advertisements.
 constexpr char StaticTarget[] = "/ads/rate.txt";
 constexpr char PageTarget[] = "/ads/rate.asp";
@@ -67,6 +70,9 @@ void WebHostRate(benchmark::State& state, const Case& c)
         state.SkipWithError("the web root could not be written");
         return;
     }
+    // The files and folders of a web root in use have stood for a while: the
+    // server trusts what it found there only after a change has settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(FileChangeStamp::SettleMs + SettleMarginMs));
     const bench::MinimalResponder anchor;
     if (!server.start() || anchor.port() == 0) {
         state.SkipWithError("the server or the anchor did not start");

@@ -110,7 +110,7 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
         path = defaultPage_;
     else if (path.endsWith(u'/'))
         path += u"index.asp"_s;
-    const QString file = WebRoot(root_).existingFile(path);
+    const QString file = foundFiles_.existingFile(root_, path);
     if (file.isEmpty()) {
         response.setStatus(StatusNotFound);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/host/web/FoundFiles.h"
 #include "server/host/web/StaticFileCache.h"
 #include "server/host/web/WebLimits.h"
 #include "server/host/web/WebRequest.h"
@@ -92,6 +93,7 @@ private:
     QString root_;
     QString defaultPage_ = QString::fromLatin1(DefaultPage);
     QString lastError_;
+    FoundFiles foundFiles_;
     StaticFileCache staticFiles_;
     int port_ = 0;
     int number_ = 0;

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 namespace ov {
 namespace {
 
@@ -186,6 +190,46 @@ TEST_F(WebHostServe, AFileChangedOnDiskIsServedAsItNowStands)
             EXPECT_EQ(response.status(), c.body.isEmpty() ? 404 : 200) << c.change;
             EXPECT_EQ(response.body(), c.body) << c.change;
         }
+    }
+}
+
+// Gives a folder a modification time long past, as a web root left alone has:
+// `step` seconds after an hour ago.
+void age(const QString& folder, int step)
+{
+    const timespec past{::time(nullptr) - 3600 + step, 0};
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0) << qPrintable(folder);
+}
+
+// Where a path was found is kept between requests too: each change of the
+// way to the file is still seen by the next request.
+TEST_F(WebHostServe, AWayChangedOnDiskIsFoundAgain)
+{
+    const QString ads = fixture.root() + u"/ads"_s;
+    QDir().mkpath(ads);
+    test::WebRootFixture::writeFile(ads + u"/note.txt"_s, "lower");
+    age(fixture.root(), 0);
+    age(ads, 0);
+    for (int asked = 0; asked < 2; ++asked)
+        ASSERT_EQ(serve("/ads/NOTE.TXT").body(), "lower");
+
+    // The name of that very case comes beside it.
+    test::WebRootFixture::writeFile(ads + u"/NOTE.TXT"_s, "upper");
+    age(ads, 1);
+    EXPECT_EQ(serve("/ads/NOTE.TXT").body(), "upper");
+
+    // The folder becomes a link that leads outside the root.
+    const QString outside = fixture.root() + u"/../outside"_s;
+    QDir().mkpath(outside);
+    test::WebRootFixture::writeFile(outside + u"/note.txt"_s, test::WebRootFixture::Secret);
+    ASSERT_TRUE(QDir(ads).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, ads));
+    age(fixture.root(), 2);
+    for (const QByteArray target : {"/ads/note.txt", "/ads/NOTE.TXT"}) {
+        const WebResponse response = serve(target);
+        EXPECT_EQ(response.status(), 404) << target.constData();
+        EXPECT_FALSE(response.body().contains(test::WebRootFixture::Secret)) << target.constData();
     }
 }
 
