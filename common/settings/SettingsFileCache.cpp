@@ -1,28 +1,19 @@
 #include "common/settings/SettingsFileCache.h"
 
+#include "common/settings/FileChangeStamp.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 
-#include <sys/stat.h>
-#include <ctime>
 #include <optional>
 
 namespace ov {
 
 namespace {
 
-struct Stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modifiedNs = 0;
-
-    bool operator==(const Stamp&) const = default;
-};
-
 struct Kept {
-    Stamp stamp;
+    FileChangeStamp stamp;
     // Read long enough after its last change that the stamp tells a later one.
     bool settled = false;
     SettingsFileCache::SectionsPtr sections;
@@ -39,24 +30,6 @@ Files& files()
     return instance;
 }
 
-constexpr qint64 NsPerMs = 1000000;
-
-qint64 wallClockNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000 * NsPerMs + now.tv_nsec;
-}
-
-std::optional<Stamp> stampOf(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return Stamp{status.st_dev, status.st_ino, status.st_size,
-                 qint64(status.st_mtim.tv_sec) * 1000 * NsPerMs + status.st_mtim.tv_nsec};
-}
-
 SettingsFileCache::SectionsPtr readFile(const QString& path)
 {
     QFile file(path);
@@ -71,8 +44,8 @@ SettingsFileCache::SectionsPtr SettingsFileCache::load(const QString& path)
 {
     Files& all = files();
     // Taken before the stamp: a change after it cannot pass for settled.
-    const qint64 readAtNs = wallClockNs();
-    const std::optional<Stamp> stamp = stampOf(path);
+    const qint64 readAtNs = FileChangeStamp::nowNs();
+    const std::optional<FileChangeStamp> stamp = FileChangeStamp::of(path);
     if (!stamp) {
         forget(path);
         return nullptr;
@@ -90,7 +63,7 @@ SettingsFileCache::SectionsPtr SettingsFileCache::load(const QString& path)
         all.kept.remove(path);
         return nullptr;
     }
-    const bool settled = stamp->modifiedNs + SettleMs * NsPerMs <= readAtNs;
+    const bool settled = stamp->settledAt(readAtNs);
     all.kept.insert(path, Kept{*stamp, settled, sections});
     return sections;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/settings/FileChangeStamp.h"
 #include "common/settings/SettingsText.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ public:
     using SectionsPtr = std::shared_ptr<const SettingsText::Sections>;
 
     // How long after its last change a file's stamp is trusted to show the next one.
-    static constexpr qint64 SettleMs = 2000;
+    static constexpr qint64 SettleMs = FileChangeStamp::SettleMs;
 
     // The file's sections as they stand; null when it cannot be read.
     static SectionsPtr load(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "server/host/web/WebResponse.h"
 
+#include <QHash>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QPointer>
@@ -14,6 +15,8 @@ namespace ov {
 namespace {
 
 const QByteArray DefaultContentType = "text/html";
+// Room for a usual head, so that the message is not moved as it grows.
+constexpr qsizetype HeadBytesGuess = 256;
 
 // Status codes that carry no body by definition.
 bool bodyless(int status)
@@ -37,11 +40,25 @@ QByteArray reasonPhrase(int status)
     return phrase;
 }
 
-// A header line ends at its CR LF: a value that carries its own cannot start another.
-QByteArray oneLine(QByteArray text)
+QByteArray composedStatusLine(int status)
 {
-    text.replace('\r', ' ').replace('\n', ' ');
-    return text;
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
+// A header line ends at its CR LF: a value that carries its own cannot start another.
+QByteArray oneLine(const QByteArray& text)
+{
+    if (!text.contains('\r') && !text.contains('\n'))
+        return text;
+    return QByteArray(text).replace('\r', ' ').replace('\n', ' ');
+}
+
+void appendHeader(QByteArray& message, const QByteArray& name, const QByteArray& value)
+{
+    message += name;
+    message += ": ";
+    message += value;
+    message += "\r\n";
 }
 
 } // namespace
@@ -79,23 +96,36 @@ void WebConnection::close()
 
 QByteArray WebConnection::statusLine(int status)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    // Built once for each code: every answer starts with one.
+    static const QHash<int, QByteArray> known = [] {
+        QHash<int, QByteArray> lines;
+        const QMetaEnum codes = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
+        for (int i = 0; i < codes.keyCount(); ++i)
+            lines.insert(codes.value(i), composedStatusLine(codes.value(i)));
+        return lines;
+    }();
+    const auto found = known.constFind(status);
+    return found != known.constEnd() ? *found : composedStatusLine(status);
 }
 
 QByteArray WebConnection::wire(const WebResponse& response, bool headOnly, bool keepAlive)
 {
     const int status = response.status();
     const bool noBody = bodyless(status);
-    QByteArray message = statusLine(status);
+    const bool withBody = !noBody && !headOnly;
+    // One buffer for the whole message: the head's lines and the body are appended, not joined.
+    QByteArray message;
+    message.reserve(HeadBytesGuess + (withBody ? response.body().size() : 0));
+    message += statusLine(status);
     if (!noBody && response.header("Content-Type").isEmpty())
-        message += "Content-Type: " + DefaultContentType + "\r\n";
+        appendHeader(message, "Content-Type", DefaultContentType);
     for (const auto& [name, value] : response.headers())
-        message += oneLine(name) + ": " + oneLine(value) + "\r\n";
+        appendHeader(message, oneLine(name), oneLine(value));
     if (!noBody)
-        message += "Content-Length: " + QByteArray::number(response.body().size()) + "\r\n";
+        appendHeader(message, "Content-Length", QByteArray::number(response.body().size()));
     message += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     message += "\r\n";
-    if (!noBody && !headOnly)
+    if (withBody)
         message += response.body();
     return message;
 }

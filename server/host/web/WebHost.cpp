@@ -4,8 +4,6 @@
 #include "server/host/web/WebListener.h"
 #include "server/host/web/WebRoot.h"
 
-#include <QFile>
-#include <QMimeDatabase>
 
 namespace ov {
 
@@ -26,12 +24,6 @@ bool isPage(const QString& path)
 bool readsOnly(const WebRequest& request)
 {
     return request.method() == u"GET"_s || request.method() == u"HEAD"_s;
-}
-
-QString contentTypeOf(const QString& file)
-{
-    static const QMimeDatabase mimeTypes;
-    return mimeTypes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
 }
 
 } // namespace
@@ -118,7 +110,7 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
         path = defaultPage_;
     else if (path.endsWith(u'/'))
         path += u"index.asp"_s;
-    const QString file = WebRoot(root_).existingFile(path);
+    const QString file = foundFiles_.existingFile(root_, path);
     if (file.isEmpty()) {
         response.setStatus(StatusNotFound);
         return;
@@ -136,13 +128,13 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
         response.setHeader("Allow", "GET, HEAD");
         return;
     }
-    QFile content(file);
-    if (!content.open(QIODevice::ReadOnly)) {
+    const std::optional<StaticFileCache::File> content = staticFiles_.read(file);
+    if (!content) {
         response.setStatus(StatusNotFound);
         return;
     }
-    response.setContentType(contentTypeOf(file));
-    response.write(content.readAll());
+    response.setContentType(content->contentType);
+    response.write(content->content);
 }
 
 } // namespace ov

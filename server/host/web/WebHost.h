@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/host/web/FoundFiles.h"
+#include "server/host/web/StaticFileCache.h"
 #include "server/host/web/WebLimits.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
@@ -91,6 +93,8 @@ private:
     QString root_;
     QString defaultPage_ = QString::fromLatin1(DefaultPage);
     QString lastError_;
+    FoundFiles foundFiles_;
+    StaticFileCache staticFiles_;
     int port_ = 0;
     int number_ = 0;
     bool switch_ = false;

@@ -12,6 +12,8 @@ bool refusedSegment(const QString& segment)
 {
     // Decoded once already; a segment that decodes to ".." again was sent
     // encoded twice, and one with a separator inside came encoded too.
+    if (!segment.contains(u'%'))
+        return segment == u"..";
     const QString again = QUrl::fromPercentEncoding(segment.toUtf8());
     return segment == u".." || again == u".." || again.contains(u'/') || again.contains(u'\\');
 }
@@ -45,20 +47,23 @@ QString WebRoot::matchEntry(const QString& folder, const QString& name)
     return name;
 }
 
-QString WebRoot::map(const QString& urlPath) const
+QString WebRoot::map(const QString& urlPath, QStringList* folders) const
 {
     const std::optional<QStringList> parts = segments(urlPath);
     if (!parts)
         return {};
     QString path = folder_;
-    for (const QString& segment : *parts)
+    for (const QString& segment : *parts) {
+        if (folders)
+            folders->append(path);
         path += u'/' + matchEntry(path, segment);
+    }
     return path;
 }
 
-QString WebRoot::existingFile(const QString& urlPath) const
+QString WebRoot::existingFile(const QString& urlPath, QStringList* folders) const
 {
-    const QString mapped = map(urlPath);
+    const QString mapped = map(urlPath, folders);
     if (mapped.isEmpty())
         return {};
     const QFileInfo info(mapped);

@@ -23,10 +23,11 @@ public:
     // The absolute file path the URL path names under the root, matched without
     // regard to case where entries exist; the file itself need not exist.
     // Empty when the path is refused.
-    QString map(const QString& urlPath) const;
+    // `folders`, when given, gets the folders the way passed through, the root first.
+    QString map(const QString& urlPath, QStringList* folders = nullptr) const;
     // The real path (links resolved) of an existing file the URL path names,
     // inside the root's real path; empty otherwise.
-    QString existingFile(const QString& urlPath) const;
+    QString existingFile(const QString& urlPath, QStringList* folders = nullptr) const;
 
 private:
     static QString matchEntry(const QString& folder, const QString& name);

@@ -3,7 +3,18 @@
 #include "server/host/web/WebRoot.h"
 #include "tests/support/WebRootFixture.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace ov {
 namespace {
@@ -124,6 +135,102 @@ TEST_F(WebHostServe, OnlyGetAndHeadReadFiles)
     EXPECT_EQ(posted.status(), 405);
     EXPECT_TRUE(posted.body().isEmpty());
     EXPECT_EQ(serve("/t.html", "HEAD").body(), "top-level page\n");
+}
+
+// Files are kept in memory between requests: each change on disk is still
+// seen by the next request, however it was made.
+TEST_F(WebHostServe, AFileChangedOnDiskIsServedAsItNowStands)
+{
+    const QString path = fixture.root() + u"/ads/note.txt"_s;
+    QDir().mkpath(fixture.root() + u"/ads"_s);
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-3600);
+    const auto write = [&](const QByteArray& content, const QDateTime& modified) {
+        test::WebRootFixture::writeFile(path, content);
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        QByteArray body; // empty: 404
+    } cases[] = {
+        {"another size", [&] { write("longer text", settled); }, "longer text"},
+        {"the same size, another time", [&] { write("LONGER TEXT", settled.addSecs(1)); }, "LONGER TEXT"},
+        {"replaced whole, the same size and time",
+         [&] {
+             test::WebRootFixture::writeFile(path + u".new"_s, "longer-text");
+             QFile replacement(path + u".new"_s);
+             replacement.open(QIODevice::ReadWrite);
+             replacement.setFileTime(settled.addSecs(1), QFileDevice::FileModificationTime);
+             replacement.close();
+             QFile::remove(path);
+             QFile::rename(path + u".new"_s, path);
+         },
+         "longer-text"},
+        {"removed", [&] { QFile::remove(path); }, ""},
+        // Changed just now: the time can stay the same through the next change.
+        {"written now", [&] { write("fresh", QDateTime::currentDateTime()); }, "fresh"},
+        {"written again at the same time", [&] {
+             QFile file(path);
+             const QDateTime modified = QFileInfo(path).lastModified();
+             file.open(QIODevice::ReadWrite);
+             file.write("FRESH");
+             file.flush();
+             file.setFileTime(modified, QFileDevice::FileModificationTime);
+         },
+         "FRESH"},
+    };
+    write("first", settled);
+    ASSERT_EQ(serve("/ads/note.txt").body(), "first");
+    for (const auto& c : cases) {
+        c.make();
+        for (int asked = 0; asked < 2; ++asked) {
+            const WebResponse response = serve("/ADS/note.txt");
+            EXPECT_EQ(response.status(), c.body.isEmpty() ? 404 : 200) << c.change;
+            EXPECT_EQ(response.body(), c.body) << c.change;
+        }
+    }
+}
+
+// Gives a folder a modification time long past, as a web root left alone has:
+// `step` seconds after an hour ago.
+void age(const QString& folder, int step)
+{
+    const timespec past{::time(nullptr) - 3600 + step, 0};
+    const timespec times[2] = {past, past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0) << qPrintable(folder);
+}
+
+// Where a path was found is kept between requests too: each change of the
+// way to the file is still seen by the next request.
+TEST_F(WebHostServe, AWayChangedOnDiskIsFoundAgain)
+{
+    const QString ads = fixture.root() + u"/ads"_s;
+    QDir().mkpath(ads);
+    test::WebRootFixture::writeFile(ads + u"/note.txt"_s, "lower");
+    age(fixture.root(), 0);
+    age(ads, 0);
+    for (int asked = 0; asked < 2; ++asked)
+        ASSERT_EQ(serve("/ads/NOTE.TXT").body(), "lower");
+
+    // The name of that very case comes beside it.
+    test::WebRootFixture::writeFile(ads + u"/NOTE.TXT"_s, "upper");
+    age(ads, 1);
+    EXPECT_EQ(serve("/ads/NOTE.TXT").body(), "upper");
+
+    // The folder becomes a link that leads outside the root.
+    const QString outside = fixture.root() + u"/../outside"_s;
+    QDir().mkpath(outside);
+    test::WebRootFixture::writeFile(outside + u"/note.txt"_s, test::WebRootFixture::Secret);
+    ASSERT_TRUE(QDir(ads).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, ads));
+    age(fixture.root(), 2);
+    for (const QByteArray target : {"/ads/note.txt", "/ads/NOTE.TXT"}) {
+        const WebResponse response = serve(target);
+        EXPECT_EQ(response.status(), 404) << target.constData();
+        EXPECT_FALSE(response.body().contains(test::WebRootFixture::Secret)) << target.constData();
+    }
 }
 
 TEST(WebRoot, MapsPathsThatNeedNotExistAndRefusesTheOthers)
