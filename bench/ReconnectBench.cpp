@@ -344,11 +344,12 @@ void rawStorm(benchmark::State& state, const char* prefix, ServerWithConsole& se
     storm->start(WaitMs);
     // The console's reports come in on this thread's event loop meanwhile.
     test::runEventsUntil([&] { return storm->finished(); }, WaitMs + 1000);
-    test::runEventsUntil([&] { return setup.console->connects - connectsBefore >= Workstations; }, WaitMs);
+    const bench::RawWorkstationStorm::Figures figures = storm->figures();
+    // The console hears of those the server answered.
+    test::runEventsUntil([&] { return setup.console->connects - connectsBefore >= figures.answered; }, WaitMs);
     const double consoleHeardAllMs = static_cast<double>(elapsed.elapsed());
     setup.probe->stopMeasuring();
     const ListenQueueCounts queueAfter = listenQueueCounts();
-    const bench::RawWorkstationStorm::Figures figures = storm->figures();
     const std::string p(prefix);
     state.counters[p + "all_answered_ms"] = figures.allAnsweredMs;
     state.counters[p + "median_ms"] = figures.medianMs;
