@@ -7,8 +7,17 @@
 // event loop was held up, give or take one round trip), and the server's
 // resident memory with the thousand connected.
 //
+// The thousand are Qt sockets on this program's event loop in the first
+// benchmark, and plain sockets driven from threads of their own in the second
+// (BM_ThousandRawWorkstationsReconnect), which connect as fast as the machine
+// allows and so meet the server's accept queue as a switch's restart does.
+// That one also reports the kernel's count of connection requests dropped at
+// a full accept queue (listen_overflows) during each storm; the count is the
+// machine's, so other programs' listeners add to it.
+//
 // The server program is the one built beside this benchmark, or the one named
 // by OV_BENCH_SERVER (to measure another build the same way).
+#include "bench/RawWorkstationStorm.h"
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
 #include "tests/support/EventLoop.h"
@@ -37,6 +46,8 @@ using namespace Qt::StringLiterals;
 constexpr int Workstations = 1000;
 constexpr int WaitMs = 120000;
 constexpr auto ProbeInterval = std::chrono::milliseconds(2);
+// Threads driving the plain sockets of the raw storm.
+constexpr int RawStormThreads = 4;
 
 QString serverProgram()
 {
@@ -205,6 +216,46 @@ void report(benchmark::State& state, const char* prefix, const StormFigures& fig
     state.counters[p + "rss_1000_mb"] = figures.residentMegabytes;
 }
 
+// The real server with one console registered through the local socket and
+// the probe calling the hub from a thread of its own.
+class ServerWithConsole {
+public:
+    ServerWithConsole() : server(serverProgram()) {}
+
+    // An empty text, or what went wrong.
+    std::string start()
+    {
+        if (!server.start())
+            return "the server did not start";
+        if (consoleLink.connectToServer(server.socketPath(), server.accessCode())) {
+            const DispatchPtr connection = consoleLink.create(u"OVServer2004.OVConnection"_s).value().asObject();
+            hub = connection ? connection->call(u"Workstations"_s, {Variant(server.accessCode())}).value().asObject()
+                             : nullptr;
+        }
+        if (!hub || !hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console))}).ok())
+            return "no console";
+        probe = std::make_unique<Probe>(server.socketPath(), server.accessCode());
+        test::runEventsUntil([&] { return probe->ready(); }, WaitMs);
+        return {};
+    }
+
+    // After the workstations dropped: until the hub has let every one go; false when the console was let go.
+    bool waitUntilNoneConnected()
+    {
+        test::runEventsUntil([&] {
+            const DispatchResult count = hub->get(u"Count"_s);
+            return !count.ok() || textOf(count.value()) == u"0"_s;
+        }, WaitMs);
+        return consoleLink.isConnected();
+    }
+
+    test::ServerUnderTest server;
+    rpc::ObjectClient consoleLink;
+    std::shared_ptr<CountingConsole> console = std::make_shared<CountingConsole>();
+    DispatchPtr hub;
+    std::unique_ptr<Probe> probe;
+};
+
 // First the thousand connect for the first time (the server registers each
 // new workstation in its store); they all drop, and then the same thousand
 // connect again at once, as after a restart of the cafe's switch. The
@@ -213,47 +264,128 @@ void BM_ThousandWorkstationsReconnect(benchmark::State& state)
 {
     test::useQtApplication();
     for (auto _ : state) {
-        test::ServerUnderTest server(serverProgram());
-        if (!server.start()) {
-            state.SkipWithError("the server did not start");
+        ServerWithConsole setup;
+        if (const std::string failure = setup.start(); !failure.empty()) {
+            state.SkipWithError(failure.c_str());
             return;
         }
-        rpc::ObjectClient consoleLink;
-        const auto console = std::make_shared<CountingConsole>();
-        DispatchPtr hub;
-        if (consoleLink.connectToServer(server.socketPath(), server.accessCode())) {
-            const DispatchPtr connection = consoleLink.create(u"OVServer2004.OVConnection"_s).value().asObject();
-            hub = connection ? connection->call(u"Workstations"_s, {Variant(server.accessCode())}).value().asObject()
-                             : nullptr;
-        }
-        if (!hub || !hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console))}).ok()) {
-            state.SkipWithError("no console");
-            return;
-        }
-        Probe probe(server.socketPath(), server.accessCode());
-        test::runEventsUntil([&] { return probe.ready(); }, WaitMs);
-        state.counters["rss_idle_mb"] = residentMegabytes(server.processId());
+        state.counters["rss_idle_mb"] = residentMegabytes(setup.server.processId());
 
         std::vector<std::unique_ptr<test::FakeWorkstation>> clients;
-        report(state, "first_", storm(server, probe, *console, clients));
+        report(state, "first_", storm(setup.server, *setup.probe, *setup.console, clients));
         clients.clear();
-        test::runEventsUntil([&] {
-            const DispatchResult count = hub->get(u"Count"_s);
-            return !count.ok() || textOf(count.value()) == u"0"_s;
-        }, WaitMs);
-        if (!consoleLink.isConnected()) {
+        if (!setup.waitUntilNoneConnected()) {
             state.SkipWithError("the console was let go");
             return;
         }
 
-        const StormFigures again = storm(server, probe, *console, clients);
+        const StormFigures again = storm(setup.server, *setup.probe, *setup.console, clients);
         report(state, "", again);
-        state.counters["largest_document_kchars"] = static_cast<double>(console->largestDocument) / 1000.0;
+        state.counters["largest_document_kchars"] = static_cast<double>(setup.console->largestDocument) / 1000.0;
         state.SetIterationTime(std::max(again.allAnsweredMs, 0.0) / 1000.0);
         clients.clear();
-        server.terminate();
+        setup.server.terminate();
     }
 }
 BENCHMARK(BM_ThousandWorkstationsReconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The kernel's counts of connection requests it dropped because a listening
+// socket's accept queue was full (ListenOverflows) and of all it dropped at a
+// listener (ListenDrops), machine-wide.
+struct ListenQueueCounts {
+    double overflows = 0;
+    double drops = 0;
+};
+
+ListenQueueCounts listenQueueCounts()
+{
+    QFile file(u"/proc/net/netstat"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Pairs of lines: "TcpExt: <names>" and "TcpExt: <values>".
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ListenQueueCounts counts;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith("TcpExt:") || !lines[i + 1].startsWith("TcpExt:"))
+            continue;
+        const QList<QByteArray> names = lines[i].simplified().split(' ');
+        const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
+        for (qsizetype n = 1; n < std::min(names.size(), values.size()); ++n) {
+            if (names[n] == "ListenOverflows")
+                counts.overflows = values[n].toDouble();
+            else if (names[n] == "ListenDrops")
+                counts.drops = values[n].toDouble();
+        }
+        break;
+    }
+    return counts;
+}
+
+std::vector<QByteArray> rawHellos()
+{
+    std::vector<QByteArray> hellos;
+    for (int i = 1; i <= Workstations; ++i)
+        hellos.push_back(test::FakeWorkstation::helloBytes(u"PC%1"_s.arg(i, 4, 10, QChar(u'0'))));
+    return hellos;
+}
+
+// The thousand on plain sockets, connecting as fast as the machine allows (see
+// RawWorkstationStorm); the figures go under the prefix. The connections stay
+// open while `storm` lives.
+void rawStorm(benchmark::State& state, const char* prefix, ServerWithConsole& setup,
+              std::unique_ptr<bench::RawWorkstationStorm>& storm)
+{
+    const int connectsBefore = setup.console->connects;
+    const ListenQueueCounts queueBefore = listenQueueCounts();
+    QElapsedTimer elapsed;
+    setup.probe->startMeasuring();
+    elapsed.start();
+    storm = std::make_unique<bench::RawWorkstationStorm>(setup.server.tcpPort(), rawHellos(), RawStormThreads);
+    storm->start(WaitMs);
+    // The console's reports come in on this thread's event loop meanwhile.
+    test::runEventsUntil([&] { return storm->finished(); }, WaitMs + 1000);
+    const bench::RawWorkstationStorm::Figures figures = storm->figures();
+    // The console hears of those the server answered.
+    test::runEventsUntil([&] { return setup.console->connects - connectsBefore >= figures.answered; }, WaitMs);
+    const double consoleHeardAllMs = static_cast<double>(elapsed.elapsed());
+    setup.probe->stopMeasuring();
+    const ListenQueueCounts queueAfter = listenQueueCounts();
+    const std::string p(prefix);
+    state.counters[p + "all_answered_ms"] = figures.allAnsweredMs;
+    state.counters[p + "median_ms"] = figures.medianMs;
+    state.counters[p + "slowest_ms"] = figures.slowestMs;
+    state.counters[p + "failed"] = figures.failed;
+    state.counters[p + "connect_median_ms"] = figures.connectsMedianMs;
+    state.counters[p + "connects_over_1s"] = figures.connectsOverOneSecond;
+    state.counters[p + "console_heard_all_ms"] = consoleHeardAllMs;
+    state.counters[p + "longest_stall_ms"] = setup.probe->takeLongestMs();
+    state.counters[p + "listen_overflows"] = queueAfter.overflows - queueBefore.overflows;
+    state.counters[p + "listen_drops"] = queueAfter.drops - queueBefore.drops;
+}
+
+// The same first connect and reconnect, the thousand on plain sockets.
+void BM_ThousandRawWorkstationsReconnect(benchmark::State& state)
+{
+    test::useQtApplication();
+    for (auto _ : state) {
+        ServerWithConsole setup;
+        if (const std::string failure = setup.start(); !failure.empty()) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        std::unique_ptr<bench::RawWorkstationStorm> storm;
+        rawStorm(state, "first_", setup, storm);
+        storm.reset();
+        if (!setup.waitUntilNoneConnected()) {
+            state.SkipWithError("the console was let go");
+            return;
+        }
+        rawStorm(state, "", setup, storm);
+        state.SetIterationTime(std::max(state.counters["all_answered_ms"].value, 0.0) / 1000.0);
+        storm.reset();
+        setup.server.terminate();
+    }
+}
+BENCHMARK(BM_ThousandRawWorkstationsReconnect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -68,11 +68,15 @@ void FakeWorkstation::stopReading()
 QStringList FakeWorkstation::receivedWithCode(int code) const
 {
     QStringList matching;
-    const QString prefix = QString::number(code);
     for (const QString& message : received_)
-        if (message.section(u'|', 0, 0).trimmed() == prefix)
+        if (hasCode(message, code))
             matching << message;
     return matching;
+}
+
+bool FakeWorkstation::hasCode(const QString& message, int code)
+{
+    return message.section(u'|', 0, 0).trimmed() == QString::number(code);
 }
 
 bool FakeWorkstation::waitForCode(int code, int count, int timeoutMs)

@@ -50,6 +50,8 @@ public:
 
     // Splits bytes that hold several scrambled messages back to back.
     static QStringList decodeAll(const QByteArray& bytes);
+    // Whether an unscrambled message's first field is the code.
+    static bool hasCode(const QString& message, int code);
 
 private:
     void readIncoming();
