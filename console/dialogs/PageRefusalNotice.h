@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace ov::console {
 
-// Shown over a page dialog's browser in place of the browser's own error page
+// Shown over a page dialog's browser instead of the browser's own error page
 // when the server has no such page (404) or did not accept the operator (401):
 // what went wrong, in a few words, and a Close button.
 class PageRefusalNotice : public QWidget {

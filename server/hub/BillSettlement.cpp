@@ -170,7 +170,7 @@ void BillSettlement::BillCredit(std::int32_t ID, double Amount)
     });
 }
 
-// The session's starting balance with another credit in place of the one it
+// The session's starting balance with another credit instead of the one it
 // had. Unlimited credit is a marker, not money: the balance under it is the
 // marker itself, as the logon gives it, and the one it replaces is worked out
 // from the account's money as the logon works it out (a loyalty account

@@ -187,7 +187,7 @@ TEST_F(StatusListOverTheWire, ANewInstallShowsEveryColumnAndTheListViewLabelsFil
     const QRegularExpression billing(u"^PC1: ET=00:02; AM= \\d+\\.\\d\\d$"_s);
     ASSERT_TRUE(waitFor([&] { return billing.match(label()).hasMatch(); })) << label().toStdString();
 
-    // The list shows in place of a page once its node is chosen.
+    // The list shows where a page would once its node is chosen.
     main.NodeClick(main.treeNode(u"workstationstatus"_s));
     ASSERT_TRUE(waitFor([] { return list().isVisible(); }));
     QTest::qWait(300);
