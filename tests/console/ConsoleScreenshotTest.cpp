@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "tests/support/DarkPixels.h"
 
 #include "console/dialogs/frmLogin.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 constexpr int minimumDarkPixels = 50;
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    }
-    return dark;
-}
+using ov::test::darkPixels;
 
 // The window as the screen shows it, once its page has been drawn.
 QImage grabDrawn(QWidget* window)

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "tests/support/DarkPixels.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,15 +13,7 @@ namespace {
 
 constexpr int minimumDarkPixels = 50;
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    }
-    return dark;
-}
+using ov::test::darkPixels;
 
 // Needs a real window: runs under its own X server.
 TEST(MessageBoxScreenshot, ConfirmationShowsItsPageInTheBox)

@@ -1,6 +1,7 @@
 // The OVManager program under a real X server: what the operator sees at the
 // start-up dialog and at the main window, kept as test artifacts.
 #include "tests/support/ConsoleUnderTest.h"
+#include "tests/support/DarkPixels.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FixturePageServer.h"
 
@@ -18,17 +19,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int minimumDarkPixels = 50;
+// An employee "emp" whose shift opens by itself when the server starts.
+const QString AutomaticShiftOfEmp =
+    u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"
+    u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
+    u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s;
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    }
-    return dark;
-}
+constexpr int minimumDarkPixels = 50;
 
 QByteArray fixturePage(const QString& name)
 {
@@ -61,9 +58,7 @@ TEST(ConsoleScreens, TheLogonDialogAndTheMainWindow)
         pages.setBody(u"/OVM/"_s + QLatin1String(name), fixturePage(QLatin1String(name)));
     pages.setBody(u"/ovm/OVPrepaidCard.asp"_s, fixturePage(u"OVPrepaidCard.asp"_s));
     ASSERT_TRUE(server.start() && server.terminate());
-    ASSERT_TRUE(server.runSql(u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"
-                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
-                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s));
+    ASSERT_TRUE(server.runSql(AutomaticShiftOfEmp));
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
     ASSERT_TRUE(console.start());
@@ -105,9 +100,7 @@ TEST(ConsoleScreens, AsRootWithoutTheSandboxVariableTheLogonWindowShowsItsPage)
     pages.setBody(u"/ovm/ovLogonEmp.asp"_s, R"(<html><body style="font-family: DejaVu Sans, sans-serif">
 <div id="ovInstance"><p>Employee <input value="emp"></p><button id="cmdOK">Log on</button></div></body></html>)");
     ASSERT_TRUE(server.start() && server.terminate());
-    ASSERT_TRUE(server.runSql(u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"
-                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1');"
-                              u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShiftEmployee', 'emp');"_s));
+    ASSERT_TRUE(server.runSql(AutomaticShiftOfEmp));
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
     ASSERT_TRUE(console.start());

@@ -2,6 +2,7 @@
 // workstation clients connect, log on, tick and order over TCP, the server's
 // callbacks reach the main window over the local socket, and the list shows it.
 #include "tests/e2e/BillingServer.h"
+#include "tests/support/DarkPixels.h"
 
 #include "common/settings/RegistryModule.h"
 #include "console/shell/ConsoleEnd.h"
@@ -37,14 +38,7 @@ constexpr int WaitMs = 15000;
 // A call to the server that has no answer by then counts as hung.
 constexpr int HungCallMs = 5000;
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
-    return dark;
-}
+using ov::test::darkPixels;
 
 // Every status column shown, at positions 1 to 14 in the order of the field ids.
 QString statusFieldRows()

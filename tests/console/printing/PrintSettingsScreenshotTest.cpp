@@ -1,5 +1,6 @@
 // Both settings windows as the screen shows them: under their own X server.
 #include "console/printing/frmReceipt.h"
+#include "tests/support/DarkPixels.h"
 #include "console/printing/frmReceiptPrepaidCard.h"
 #include "tests/console/printing/PrintingFixture.h"
 
@@ -13,15 +14,7 @@ namespace {
 
 constexpr int MinimumDarkPixels = 500;
 
-int darkPixels(const QImage& image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 96;
-    }
-    return dark;
-}
+using ov::test::darkPixels;
 
 class PrintSettingsScreenshot : public PrintingFixture {};
 
