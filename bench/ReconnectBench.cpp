@@ -282,6 +282,8 @@ void BM_ThousandWorkstationsReconnect(benchmark::State& state)
         const StormFigures again = storm(setup.server, *setup.probe, *setup.console, clients);
         report(state, "", again);
         state.counters["largest_document_kchars"] = static_cast<double>(setup.console->largestDocument) / 1000.0;
+        // 0 when the server let the console go during the storm (it fell too far behind).
+        state.counters["console_kept"] = setup.consoleLink.isConnected() ? 1 : 0;
         state.SetIterationTime(std::max(again.allAnsweredMs, 0.0) / 1000.0);
         clients.clear();
         setup.server.terminate();
@@ -381,6 +383,7 @@ void BM_ThousandRawWorkstationsReconnect(benchmark::State& state)
             return;
         }
         rawStorm(state, "", setup, storm);
+        state.counters["console_kept"] = setup.consoleLink.isConnected() ? 1 : 0;
         state.SetIterationTime(std::max(state.counters["all_answered_ms"].value, 0.0) / 1000.0);
         storm.reset();
         setup.server.terminate();
