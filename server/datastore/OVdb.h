@@ -149,7 +149,7 @@ public:
     // One more minute in `counter` (idleTime or BillingTime) of each named
     // workstation's usage row of the shift, in one statement.
     StoreResult<int> addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames);
-    // The rows of a catalogue table whose `keyColumn` holds `key`.
+    // Removes the rows of a catalogue table whose `keyColumn` holds `key`.
     StoreResult<int> deleteCatalogueRows(Column table, Column keyColumn, const QString& key);
     // An open recordset of the table without rows, to add rows through.
     RecordsetPtr catalogueRowsToAdd(Column table);
