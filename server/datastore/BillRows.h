@@ -83,4 +83,53 @@ struct SuiteRecord {
     std::int32_t dayId = 0;
 };
 
+// A payment in loyalty points: a closed bill paid in points. A ticket bought
+// with points bills no amount, so neither its bill nor its line names one.
+struct LoyaltyPaymentRow {
+    QString customer;
+    QString customerGroup;
+    QString site;
+    AutomationDate time;
+    double money = 0;
+    double points = 0;
+    std::int32_t shift = 0;
+    std::int32_t synchId = 0;
+    bool billsAmount = true;
+};
+
+// The one line of a loyalty payment's bill.
+struct LoyaltyPaymentLineRow {
+    std::int32_t bill = 0;
+    std::int16_t serviceType = 0;
+    QString serviceId;
+    QString description;
+    QString unit;
+    QString site;
+    AutomationDate time;
+    double tax = 0;
+    double quantity = 0;
+    double money = 0;
+    double points = 0;
+    bool billsAmount = true;
+};
+
+// A ticket's customer account; a ticket bought with points keeps its credit
+// in the loyalty credit.
+struct TicketCustomerRow {
+    QString id;
+    QString password;
+    QString group;
+    QString site;
+    bool enabled = false;
+    std::int16_t canChangePassword = 0;
+    double credit = 0;
+    bool loyalty = false;
+    std::int16_t type = 0;
+    std::int32_t expirationDays = 0;
+    bool loyaltyMember = false;
+    std::int32_t pointsExpDays = 0;
+    double startupPoints = 0;
+    std::int32_t synchId = 0;
+};
+
 } // namespace ov

@@ -7,8 +7,10 @@
 #include "server/datastore/Connection.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StoreError.h"
+#include "server/datastore/TableColumns.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -24,9 +26,10 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 // statement, and the event log. It keeps no state besides the two connections.
 //
 // Statement methods are declared here, grouped by family, and defined in one
-// file per family (OVdbBills.cpp, OVdbCustomers.cpp, OVdbShifts.cpp,
-// OVdbCatalogues.cpp, OVdbLanguages.cpp, OVdbSynchronization.cpp), each of
-// which also registers its members for late-bound callers (addBillMembers,
+// file per family (OVdbBills.cpp, OVdbBillWrites.cpp, OVdbHubWrites.cpp,
+// OVdbCustomers.cpp, OVdbShifts.cpp, OVdbCatalogues.cpp, OVdbLanguages.cpp,
+// OVdbSynchronization.cpp); the file of a late-bound family also registers
+// its members for late-bound callers (addBillMembers,
 // ...; the table reads each argument from the method's parameter type). A
 // statement method is a fixed text run through runReader, runWriter or
 // runSingleValue:
@@ -128,6 +131,28 @@ public:
     StoreResult<int> updateSynchronizationID(const QString& key, std::int32_t value);
     StoreResult<int> addSynchronizationID(const QString& key, std::int32_t value);
     StoreResult<int> stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site);
+
+    // --- The hub's desk lines, loyalty payments, tickets and printers (not late bound) ---
+    // The line's service type and amount, when it is a line of that bill.
+    RecordsetPtr billLine(std::int32_t billId, std::int32_t lineId);
+    // With `keepComputerUse` the bill's computer-use line is never removed.
+    StoreResult<int> deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse);
+    StoreResult<std::int32_t> addLoyaltyPaymentBill(const LoyaltyPaymentRow& row);
+    StoreResult<std::int32_t> addLoyaltyPaymentLine(const LoyaltyPaymentLineRow& row);
+    // The first activation keeps its date.
+    StoreResult<int> activateLoyaltyPoints(const QString& customer, AutomationDate day);
+    StoreResult<int> addTicketCustomer(const TicketCustomerRow& row);
+    // A name the table holds already is refused.
+    StoreResult<int> addPrinter(const QString& name);
+
+    // --- The minute's counters and the catalogue download (not late bound) ---
+    // One more minute in `counter` (idleTime or BillingTime) of each named
+    // workstation's usage row of the shift, in one statement.
+    StoreResult<int> addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames);
+    // Removes the rows of a catalogue table whose `keyColumn` holds `key`.
+    StoreResult<int> deleteCatalogueRows(Column table, Column keyColumn, const QString& key);
+    // An open recordset of the table without rows, to add rows through.
+    RecordsetPtr catalogueRowsToAdd(Column table);
 
     // --- Customers and account movements ---
     RecordsetPtr customers();

@@ -1,6 +1,7 @@
 // Readers over the catalogues: customer groups and their settings per
 // workstation group, workstations, price lists, security and advertisement
-// profiles, applications, services and printers.
+// profiles, applications, services and printers; and the two statements
+// through which a catalogue download replaces rows.
 //
 // The loaders walk their rows in store order (the tariff bands, the policy
 // settings and the advertisement list keep it; where two rows compete the first
@@ -242,6 +243,18 @@ RecordsetPtr OVdb::ServicePrinting(const QString& pDevice)
 RecordsetPtr OVdb::Printers()
 {
     return runReader(u"SELECT * FROM Printers"_s);
+}
+
+// Table and column come from the caller's own description of the catalogue,
+// never from what the central server sent.
+StoreResult<int> OVdb::deleteCatalogueRows(Column table, Column keyColumn, const QString& key)
+{
+    return runWriter(u"DELETE FROM %1 WHERE %2 = :pID"_s.arg(table, keyColumn), {{u"pID"_s, ParameterType::Text, key}});
+}
+
+RecordsetPtr OVdb::catalogueRowsToAdd(Column table)
+{
+    return runReader(u"SELECT * FROM %1 WHERE 0"_s.arg(table));
 }
 
 void OVdb::addCatalogueMembers(MemberTable<OVdb>& table)

@@ -4,6 +4,8 @@
 #include "server/datastore/OVdb.h"
 #include "common/automation/MemberTable.h"
 
+#include <vector>
+
 namespace ov {
 
 using namespace Qt::Literals::StringLiterals;
@@ -93,6 +95,20 @@ RecordsetPtr OVdb::getFieldSetting(const QString& pSettingID)
 RecordsetPtr OVdb::wsUsage()
 {
     return runReader(u"SELECT * FROM wsUsage"_s);
+}
+
+// Each name is a parameter of its own.
+StoreResult<int> OVdb::addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames)
+{
+    std::vector<Parameter> parameters{{u"pShift"_s, ParameterType::Long, shift}};
+    QStringList placeholders;
+    for (qsizetype i = 0; i < wsNames.size(); ++i) {
+        placeholders << u":pWs"_s + QString::number(i);
+        parameters.push_back({u"pWs"_s + QString::number(i), ParameterType::Text, wsNames[i]});
+    }
+    return runWriter(u"UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :pShift AND %4 IN (%5)"_s.arg(
+                         wsUsage::table, counter, wsUsage::shiftID, wsUsage::wsName, placeholders.join(u", "_s)),
+                     parameters);
 }
 
 RecordsetPtr OVdb::htmlPages()

@@ -162,6 +162,37 @@ inline constexpr Column cLoyaltyMember{"cLoyaltyMember"};
 inline constexpr Column cPointsActivated{"cPointsActivated"};
 inline constexpr Column cPointsActivationDate{"cPointsActivationDate"};
 inline constexpr Column cPointsExpDays{"cPointsExpDays"};
+inline constexpr Column cEnabled{"cEnabled"};
+inline constexpr Column cLoyaltyAccount{"cLoyaltyAccount"};
+inline constexpr Column cLoyaltyCredit{"cLoyaltyCredit"};
+inline constexpr Column cType{"cType"};
+inline constexpr Column cExpirationDays{"cExpirationDays"};
+inline constexpr Column CStartupPoints{"CStartupPoints"};
+inline constexpr Column cSynchID{"cSynchID"};
+inline constexpr Column cSite{"cSite"};
 } // namespace Customers
+
+// Printers, the minute counters and the runs of the server.
+namespace Printers {
+inline constexpr Column table{"Printers"};
+inline constexpr Column pName{"pName"};
+} // namespace Printers
+
+namespace wsUsage {
+inline constexpr Column table{"wsUsage"};
+inline constexpr Column shiftID{"shiftID"};
+inline constexpr Column wsName{"wsName"};
+inline constexpr Column idleTime{"idleTime"};
+inline constexpr Column BillingTime{"BillingTime"};
+} // namespace wsUsage
+
+namespace Shifts {
+inline constexpr Column sTotalTime{"sTotalTime"};
+} // namespace Shifts
+
+namespace ServerSessions {
+inline constexpr Column ssTo{"ssTo"};
+inline constexpr Column ssDuration{"ssDuration"};
+} // namespace ServerSessions
 
 } // namespace ov

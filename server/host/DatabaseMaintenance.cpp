@@ -3,7 +3,9 @@
 #include "common/automation/Clock.h"
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
+#include "server/datastore/AutoIncrementCounters.h"
 #include "server/datastore/OVdb.h"
+#include "server/datastore/TableColumns.h"
 #include "server/datastore/Transaction.h"
 
 #include <QDir>
@@ -18,8 +20,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using Step = DatabaseCopy::Step;
 
-const QString BillsTable = u"Billing"_s;
-const QString BillKey = u"bID"_s;
 const QString BackupSuffix = u".mdb"_s;
 
 Unexpected<QString> failure(const QString& description)
@@ -36,26 +36,6 @@ QString realFolder(const QString& folder)
 bool inside(const QString& path, const QString& root)
 {
     return !root.isEmpty() && (path == root || path.startsWith(root + u'/'));
-}
-
-Expected<Variant, QString> singleValue(const ConnectionPtr& connection, const QString& sql,
-                                       std::initializer_list<Parameter> parameters)
-{
-    auto command = Command::create(connection, sql);
-    if (!command->setParameters(parameters))
-        return failure(command->lastError().description);
-    auto rows = Recordset::create();
-    if (!rows->openReadOnly(command))
-        return failure(rows->lastError().description);
-    return rows->eof() ? Variant() : rows->value(0);
-}
-
-Step run(const ConnectionPtr& connection, const QString& sql, std::initializer_list<Parameter> parameters)
-{
-    auto command = Command::create(connection, sql);
-    if (!command->setParameters(parameters) || !command->execute())
-        return failure(command->lastError().description);
-    return {};
 }
 
 } // namespace
@@ -154,29 +134,25 @@ Step DatabaseMaintenance::install(const QString& copy)
 // sent to the central server is never given to another bill.
 Step DatabaseMaintenance::seedBills()
 {
-    const auto issued = singleValue(database_.cnn, u"SELECT seq FROM sqlite_sequence WHERE name = :pTable"_s,
-                                    {{u"pTable"_s, ParameterType::Text, BillsTable}});
+    const QString table(Billing::table);
+    const auto issued = AutoIncrementCounters::lastIssued(database_.cnn, table);
     if (!issued)
         return failure(issued.error());
     const std::int32_t nextIssued = toLong(*issued).value_or(0) + 1;
-    return SetAutoIncrementSeed(BillsTable, BillKey, std::max(database_.MaxBillID() + 1, nextIssued));
+    return SetAutoIncrementSeed(table, QString(Billing::bID), std::max(database_.MaxBillID() + 1, nextIssued));
 }
 
 Step DatabaseMaintenance::SetAutoIncrementSeed(const QString& table, const QString& column, std::int32_t seed)
 {
-    const auto isCounter = singleValue(database_.cnn,
-        u"SELECT COUNT(*) FROM pragma_table_info(:pTable) WHERE name = :pColumn COLLATE NOCASE AND pk = 1"_s,
-        {{u"pTable"_s, ParameterType::Text, table}, {u"pColumn"_s, ParameterType::Text, column}});
+    const auto isCounter = AutoIncrementCounters::isCounter(database_.cnn, table, column);
     if (!isCounter)
         return failure(isCounter.error());
-    if (toLong(*isCounter).value_or(0) != 1)
+    if (!*isCounter)
         return failure(u"The column '%1' is not the counter of table '%2'."_s.arg(column, table));
     Transaction transaction(connection_);
-    Step done = run(database_.cnn, u"DELETE FROM sqlite_sequence WHERE name = :pTable"_s,
-                    {{u"pTable"_s, ParameterType::Text, table}});
+    Step done = AutoIncrementCounters::forget(database_.cnn, table);
     if (done)
-        done = run(database_.cnn, u"INSERT INTO sqlite_sequence (name, seq) VALUES (:pTable, :pSeq)"_s,
-                   {{u"pTable"_s, ParameterType::Text, table}, {u"pSeq"_s, ParameterType::Long, seed - 1}});
+        done = AutoIncrementCounters::setLastIssued(database_.cnn, table, seed - 1);
     if (done && !transaction.commit())
         done = failure(connection_.lastError().description);
     return done;

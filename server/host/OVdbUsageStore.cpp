@@ -2,12 +2,11 @@
 
 #include "common/automation/Conversions.h"
 #include "server/datastore/OVdb.h"
+#include "server/datastore/TableColumns.h"
 
 namespace ov {
 
 namespace {
-
-using namespace Qt::StringLiterals;
 
 // Stamps the first row with now and adds a minute to its duration column.
 void addMinuteToRow(const RecordsetPtr& rows, const QString& toColumn, const QString& minutesColumn,
@@ -25,12 +24,12 @@ void addMinuteToRow(const RecordsetPtr& rows, const QString& toColumn, const QSt
 
 void OVdbUsageStore::addShiftMinute(std::int32_t shiftId, const QDateTime& now)
 {
-    addMinuteToRow(db_.ActiveShift(shiftId), u"sTo"_s, u"sTotalTime"_s, now);
+    addMinuteToRow(db_.ActiveShift(shiftId), Shifts::sTo, Shifts::sTotalTime, now);
 }
 
 void OVdbUsageStore::addSessionMinute(std::int32_t shiftId, const QDateTime& now)
 {
-    addMinuteToRow(db_.ActiveSession(shiftId), u"ssTo"_s, u"ssDuration"_s, now);
+    addMinuteToRow(db_.ActiveSession(shiftId), ServerSessions::ssTo, ServerSessions::ssDuration, now);
 }
 
 void OVdbUsageStore::ensureUsageRow(std::int32_t shiftId, const QString& wsName)
@@ -39,35 +38,21 @@ void OVdbUsageStore::ensureUsageRow(std::int32_t shiftId, const QString& wsName)
     if (!rows || !rows->isOpen() || !rows->eof())
         return;
     rows->addNew();
-    rows->setValue(u"shiftID"_s, Variant(shiftId));
-    rows->setValue(u"wsName"_s, Variant(wsName));
-    rows->setValue(u"idleTime"_s, Variant(std::int32_t(0)));
-    rows->setValue(u"BillingTime"_s, Variant(std::int32_t(0)));
+    rows->setValue(wsUsage::shiftID, Variant(shiftId));
+    rows->setValue(wsUsage::wsName, Variant(wsName));
+    rows->setValue(wsUsage::idleTime, Variant(std::int32_t(0)));
+    rows->setValue(wsUsage::BillingTime, Variant(std::int32_t(0)));
     rows->update();
 }
 
 void OVdbUsageStore::addIdleMinute(std::int32_t shiftId, const QStringList& wsNames)
 {
-    addMinute(u"idleTime"_s, shiftId, wsNames);
+    (void)db_.addUsageMinute(wsUsage::idleTime, shiftId, wsNames);
 }
 
 void OVdbUsageStore::addBillingMinute(std::int32_t shiftId, const QStringList& wsNames)
 {
-    addMinute(u"BillingTime"_s, shiftId, wsNames);
-}
-
-void OVdbUsageStore::addMinute(const QString& column, std::int32_t shiftId, const QStringList& wsNames)
-{
-    QStringList placeholders;
-    for (qsizetype i = 0; i < wsNames.size(); ++i)
-        placeholders << u":pWs"_s + QString::number(i);
-    const CommandPtr command = db_.CreateCommand(u"UPDATE wsUsage SET "_s + column + u" = "_s + column
-                                                 + u" + 1 WHERE shiftID = :pShift AND wsName IN ("_s
-                                                 + placeholders.join(u", "_s) + u")"_s);
-    command->setParameter(u"pShift"_s, ParameterType::Long, Variant(shiftId));
-    for (qsizetype i = 0; i < wsNames.size(); ++i)
-        command->setParameter(u"pWs"_s + QString::number(i), ParameterType::Text, Variant(wsNames[i]));
-    command->execute();
+    (void)db_.addUsageMinute(wsUsage::BillingTime, shiftId, wsNames);
 }
 
 } // namespace ov

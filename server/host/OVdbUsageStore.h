@@ -18,9 +18,6 @@ public:
     void addBillingMinute(std::int32_t shiftId, const QStringList& wsNames) override;
 
 private:
-    // One UPDATE over every named row of the shift; each name is a parameter.
-    void addMinute(const QString& column, std::int32_t shiftId, const QStringList& wsNames);
-
     OVdb& db_;
 };
 

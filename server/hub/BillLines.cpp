@@ -257,11 +257,7 @@ LineOutcome BillLines::updateLine(std::int32_t bID, const QString& wsName, const
     if (!bill)
         return refusal;
     OVdb& db = *billing_.store.gateway();
-    const RecordsetPtr line = hubStatements::read(
-        db, u"SELECT %1, %2 FROM %3 WHERE %4 = :pID AND %5 = :pBill"_s.arg(
-                BillingDetails::bdServiceType, BillingDetails::bdAmount, BillingDetails::table, BillingDetails::bdID,
-                BillingDetails::bdBill),
-        {{u"pID"_s, ParameterType::Long, lineId}, {u"pBill"_s, ParameterType::Long, bID}});
+    const RecordsetPtr line = db.billLine(bID, lineId);
     if (!hubStatements::found(line))
         return LineRefusal::notStored(u"Bill %1 has no line %2."_s.arg(bID).arg(lineId));
     const RecordsetRow row(line);
@@ -306,13 +302,9 @@ void BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, co
     const std::optional<Target> bill = target(bID, wsName, refusal);
     if (bill) {
         const bool runningUse = static_cast<bool>(bill->session);
-        const QString text = u"DELETE FROM %1 WHERE %2 = :pID AND %3 = :pBill%4"_s.arg(
-            BillingDetails::table, BillingDetails::bdID, BillingDetails::bdBill,
-            runningUse ? u" AND %1 <> %2"_s.arg(BillingDetails::bdServiceType).arg(ComputerUse) : QString());
         refusal = commit(*bill, [&]() {
-            return hubStatements::writeOne(*billing_.store.gateway(), text,
-                                           {{u"pID"_s, ParameterType::Long, BillingDetailID},
-                                            {u"pBill"_s, ParameterType::Long, bID}});
+            return hubStatements::exactlyOne(
+                billing_.store.gateway()->deleteBillLine(bID, BillingDetailID, runningUse));
         });
     }
     if (refusal)

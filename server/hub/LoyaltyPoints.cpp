@@ -98,47 +98,36 @@ StoreResult<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const Q
     const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return storeFailure(synchId.error());
-    const bool ticket = payment.type == TicketType;
-    const QString amounts = ticket ? QString() : u"bAmount, bUnroundedAmount, bLPAmount, bLPUnroundedAmount, "_s;
-    const QString amountValues = ticket ? QString() : u":pMoney, :pMoney, :pPoints, :pPoints, "_s;
-    return hubStatements::insert(
-        *billing_.store.gateway(),
-        u"INSERT INTO Billing (bCustomer, bIsBill, %1bPayment, bLPPayment, bShift, bTime, bCustomerGroup,"
-        " bIsLoyaltyBill, bOpen, bSynchID, bSite) VALUES (:pCustomer, -1, %2:pMoney, :pPointsPaid, :pShift, :pTime,"
-        " :pGroup, -1, 0, :pSID, :pSite)"_s.arg(amounts, amountValues),
-        {{u"pCustomer"_s, ParameterType::Text, payment.customer},
-         {u"pMoney"_s, ParameterType::Currency, money},
-         {u"pPoints"_s, ParameterType::Currency, points},
-         {u"pPointsPaid"_s, ParameterType::Double, points},
-         {u"pShift"_s, ParameterType::Long, hub_.ActiveShift()},
-         {u"pTime"_s, ParameterType::Date, AutomationDate::fromDateTime(context_.clock->now())},
-         {u"pGroup"_s, ParameterType::Text, group},
-         {u"pSID"_s, ParameterType::Long, *synchId},
-         {u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID}});
+    return billing_.store.gateway()->addLoyaltyPaymentBill({
+        .customer = payment.customer,
+        .customerGroup = group,
+        .site = context_.options.gLocalSiteID,
+        .time = AutomationDate::fromDateTime(context_.clock->now()),
+        .money = money,
+        .points = points,
+        .shift = hub_.ActiveShift(),
+        .synchId = *synchId,
+        .billsAmount = payment.type != TicketType,
+    });
 }
 
 StoreResult<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t billId, double points, double money)
 {
     const bool ticket = payment.type == TicketType;
-    const QString amounts = ticket ? QString() : u"bdAmount, bdUnroundedAmount, bdLPAmount, bdLPUnroundedAmount, "_s;
-    const QString amountValues = ticket ? QString() : u":pMoney, :pMoney, :pPoints, :pPoints, "_s;
-    const StoreResult<std::int32_t> added = hubStatements::insert(
-        *billing_.store.gateway(),
-        u"INSERT INTO BillingDetails (bdSite, bdBill, bdServiceType, bdServiceID, bdServiceDescription, %1"
-        "bdServiceUnit, bdServiceTax, bdServiceStartupTime, bdServiceQuantity) VALUES (:pSite, :pBill, :pType,"
-        " :pService, :pDescription, %2:pUnit, :pTax, :pTime, :pQuantity)"_s.arg(amounts, amountValues),
-        {{u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID},
-         {u"pBill"_s, ParameterType::Long, billId},
-         {u"pType"_s, ParameterType::Integer, payment.type},
-         {u"pService"_s, ParameterType::Text,
-          ticket ? ChangeLang::GetText(LoyaltyTicketText, u"Loyalty Ticket"_s) : payment.serviceId},
-         {u"pDescription"_s, ParameterType::Text, ticket ? payment.ticketId : payment.description},
-         {u"pMoney"_s, ParameterType::Currency, money},
-         {u"pPoints"_s, ParameterType::Currency, points},
-         {u"pUnit"_s, ParameterType::Text, payment.unit},
-         {u"pTax"_s, ParameterType::Double, payment.tax},
-         {u"pTime"_s, ParameterType::Date, AutomationDate::fromDateTime(context_.clock->now())},
-         {u"pQuantity"_s, ParameterType::Double, payment.quantity}});
+    const StoreResult<std::int32_t> added = billing_.store.gateway()->addLoyaltyPaymentLine({
+        .bill = billId,
+        .serviceType = payment.type,
+        .serviceId = ticket ? ChangeLang::GetText(LoyaltyTicketText, u"Loyalty Ticket"_s) : payment.serviceId,
+        .description = ticket ? payment.ticketId : payment.description,
+        .unit = payment.unit,
+        .site = context_.options.gLocalSiteID,
+        .time = AutomationDate::fromDateTime(context_.clock->now()),
+        .tax = payment.tax,
+        .quantity = payment.quantity,
+        .money = money,
+        .points = points,
+        .billsAmount = !ticket,
+    });
     if (!added)
         return storeFailure(added.error());
     return {};
@@ -147,12 +136,8 @@ StoreResult<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t bi
 // The first activation keeps its date.
 StoreResult<void> LoyaltyPoints::activate(const QString& customer)
 {
-    const StoreResult<int> changed = hubStatements::write(
-        *billing_.store.gateway(),
-        u"UPDATE Customers SET cPointsActivated = -1, cPointsActivationDate = :pDate"
-        " WHERE cID = :pID AND COALESCE(cPointsActivated, 0) = 0"_s,
-        {{u"pID"_s, ParameterType::Text, customer},
-         {u"pDate"_s, ParameterType::Date, AutomationDate::fromDate(context_.clock->now().date())}});
+    const StoreResult<int> changed = billing_.store.gateway()->activateLoyaltyPoints(
+        customer, AutomationDate::fromDate(context_.clock->now().date()));
     if (!changed)
         return storeFailure(changed.error());
     return {};

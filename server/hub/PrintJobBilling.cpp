@@ -31,8 +31,7 @@ void PrintJobBilling::RefreshPrinters()
 {
     OVdb& db = *billing_.store.gateway();
     for (const QString& name : context_.host->printerNames())
-        (void)hubStatements::write(db, u"INSERT INTO Printers (pName) VALUES (:pName)"_s,
-                                   {{u"pName"_s, ParameterType::Text, name}});
+        (void)db.addPrinter(name);
 }
 
 // The computer's name matches in any letter case, its address exactly.

@@ -83,29 +83,22 @@ StoreResult<void> Tickets::saveCard(const QString& CustomerID, const QString& cP
     if (!hubStatements::found(group))
         return storeFailure({StoreErrors::NoCurrentRecord, CGroup, u"No customer group of that id."_s});
     const RecordsetRow row(group);
-    const double startupPoints = row.getOr(CustomerGroups::cgStartupPoints, 0.0);
-    const QString creditColumn = loyalty ? u"cLoyaltyCredit, cLoyaltyAccount"_s : u"cCredit"_s;
-    const QString creditValue = loyalty ? u":pCredit, -1"_s : u":pCredit"_s;
-    const QString text =
-        u"INSERT INTO Customers (cID, cPassword, CGroup, cEnabled, cCanChangePassword, %1, cType, cExpirationDays,"
-        " cLoyaltyMember, cPointsExpDays, CStartupPoints, cAwardedPoints, cSynchID, cSite) VALUES (:pID, :pPassword,"
-        " :pGroup, :pEnabled, :pChange, %2, :pType, :pDays, :pMember, :pPointsDays, :pPoints, :pPoints, :pSynchID,"
-        " :pSite)"_s.arg(creditColumn, creditValue);
-    const StoreResult<int> added = hubStatements::write(
-        db, text,
-        {{u"pID"_s, ParameterType::Text, CustomerID},
-         {u"pPassword"_s, ParameterType::Text, cPassword},
-         {u"pGroup"_s, ParameterType::Text, CGroup},
-         {u"pEnabled"_s, ParameterType::Boolean, cEnabled},
-         {u"pChange"_s, ParameterType::Integer, cChangePassword},
-         {u"pCredit"_s, ParameterType::Currency, cCredit},
-         {u"pType"_s, ParameterType::Integer, loyalty ? LoyaltyType : PrepaidType},
-         {u"pDays"_s, ParameterType::Long, cExpirationDays},
-         {u"pMember"_s, ParameterType::Boolean, row.getOr(CustomerGroups::cgLoyaltyMember, false)},
-         {u"pPointsDays"_s, ParameterType::Long, row.getOr(CustomerGroups::cgPointsExpDays, std::int32_t{0})},
-         {u"pPoints"_s, ParameterType::Double, startupPoints},
-         {u"pSynchID"_s, ParameterType::Long, billing_.counters.gCASID()},
-         {u"pSite"_s, ParameterType::Text, context_.options.gLocalSiteID}});
+    const StoreResult<int> added = db.addTicketCustomer({
+        .id = CustomerID,
+        .password = cPassword,
+        .group = CGroup,
+        .site = context_.options.gLocalSiteID,
+        .enabled = cEnabled,
+        .canChangePassword = cChangePassword,
+        .credit = cCredit,
+        .loyalty = loyalty,
+        .type = loyalty ? LoyaltyType : PrepaidType,
+        .expirationDays = cExpirationDays,
+        .loyaltyMember = row.getOr(CustomerGroups::cgLoyaltyMember, false),
+        .pointsExpDays = row.getOr(CustomerGroups::cgPointsExpDays, std::int32_t{0}),
+        .startupPoints = row.getOr(CustomerGroups::cgStartupPoints, 0.0),
+        .synchId = billing_.counters.gCASID(),
+    });
     if (!added)
         return storeFailure(added.error());
     const StoreResult<std::int32_t> counter = billing_.counters.nextCustomerSynchID();

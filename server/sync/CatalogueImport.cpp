@@ -1,7 +1,6 @@
 #include "server/sync/CatalogueImport.h"
 
 #include "common/automation/Conversions.h"
-#include "server/datastore/Command.h"
 #include "server/datastore/OVdb.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/Transaction.h"
@@ -87,10 +86,7 @@ void CatalogueImport::replaceMaster(const CatalogueTopic& topic, const pugi::xml
 void CatalogueImport::deleteRows(const char* table, const char* column, const QString& id)
 {
     // Table and column come from the topic's own description, never from the reply.
-    const auto command = Command::create(
-        db_.cnn, u"DELETE FROM %1 WHERE %2 = :pID"_s.arg(QLatin1String(table), QLatin1String(column)));
-    command->setParameter(u"pID"_s, ParameterType::Text, Variant(id));
-    command->execute();
+    (void)db_.deleteCatalogueRows(Column(table), Column(column), id);
 }
 
 bool CatalogueImport::addRows(const CatalogueSection& section, const pugi::xml_node& document)
@@ -103,8 +99,7 @@ bool CatalogueImport::addRows(const CatalogueSection& section, const pugi::xml_n
 
 bool CatalogueImport::addRow(const CatalogueSection& section, const pugi::xml_node& element)
 {
-    const RecordsetPtr rows =
-        db_.CreateRecordset(Command::create(db_.cnn, u"SELECT * FROM %1 WHERE 0"_s.arg(QLatin1String(section.table))));
+    const RecordsetPtr rows = db_.catalogueRowsToAdd(Column(section.table));
     if (!rows->addNew())
         return false;
     bool complete = true;
