@@ -7,9 +7,9 @@ namespace ov {
 
 std::optional<QString> LeftBills::settle(OVWorkstations& hub)
 {
-    // The hub reports its own failures (event log and standard error).
-    if (AccountTotals* accounts = hub.accounts())
-        accounts->MakeBillsAndAccountsTotals();
+    // The hub reports its own failures (event log and standard error). The
+    // process makes its hub with the billing services, so the totals are there.
+    hub.accounts()->MakeBillsAndAccountsTotals();
     return std::nullopt;
 }
 

@@ -9,8 +9,7 @@ namespace ov {
 class OVWorkstations;
 
 // Start-up's clean-up of the bills that the last run left running: they become
-// stored bills with their customers' totals. The hub does the work once the
-// process gives it its billing services; without them there is nothing to settle.
+// stored bills with their customers' totals. The hub's account totals do the work.
 class LeftBills {
 public:
     // The description of the failure, if the clean-up reported one.

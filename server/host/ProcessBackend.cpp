@@ -47,8 +47,7 @@ DispatchPtr ProcessBackend::database()
 
 DispatchPtr ProcessBackend::centralServer()
 {
-    SiteExchange* exchange = process_.hub ? process_.hub->exchange() : nullptr;
-    return exchange ? exchange->multiSite() : nullptr;
+    return process_.hub ? process_.hub->exchange()->multiSite() : nullptr;
 }
 
 bool ProcessBackend::insideProgramFolder(const QString& filePath)

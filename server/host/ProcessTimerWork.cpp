@@ -51,8 +51,7 @@ int ProcessTimerWork::synchInterval() const
 void ProcessTimerWork::pullCustomers()
 {
     if (process_.hub)
-        if (SiteExchange* exchange = process_.hub->exchange())
-            exchange->pull().RequestCustomerAccounts();
+        process_.hub->exchange()->pull().RequestCustomerAccounts();
 }
 
 } // namespace ov

@@ -62,6 +62,8 @@ struct ServerProcess {
     OVdbPtr database;
     // The bills' statements, which also keep the synchronisation counters: both
     // write on the database's one connection, so a counter moves with its change.
+    // With the catalogues they form the billing services, which start-up makes
+    // before the hub and hands to it; declared before the hub, they outlive it.
     std::unique_ptr<BillStore> billStore;
     std::unique_ptr<SynchCounters> counters;
     std::unique_ptr<BillingServices> billing;

@@ -74,11 +74,13 @@ ServerStartUp::Outcome ServerStartUp::run()
     readTcpPort();
     if (!openDatabase())
         return Outcome::DatabaseFailed;
-    createHub();
+    openHubStore();
     loadCounters();
+    loadTariffCatalogues();
+    createHub();
+    startCustomerSessions();
     settleLeftBills();
     closeLeftSessions();
-    loadTariffCatalogues();
     endLoading();
     readOptions();
     if (!loadHostWindow())
@@ -135,15 +137,12 @@ bool ServerStartUp::openDatabase()
     return false;
 }
 
-void ServerStartUp::createHub()
+void ServerStartUp::openHubStore()
 {
     ServerContext& context = process_.context;
     process_.hubStore = std::make_unique<OVdbHubStore>(process_.database, context);
     context.store = process_.hubStore.get();
     context.host = process_.hostServices.get();
-    process_.hub = std::make_shared<OVWorkstations>(context);
-    process_.connections = std::make_unique<ClientConnections>(context, process_.hub);
-    context.links = process_.connections.get();
 }
 
 void ServerStartUp::loadCounters()
@@ -152,8 +151,16 @@ void ServerStartUp::loadCounters()
     process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
     process_.counters->LoadLocalSynchID();
     process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
-    process_.context.billing = process_.billing.get();
     process_.context.writeRound = process_.billStore.get();
+}
+
+// The billing services are complete by now: the hub makes its bill objects from them.
+void ServerStartUp::createHub()
+{
+    ServerContext& context = process_.context;
+    process_.hub = std::make_shared<OVWorkstations>(context, *process_.billing);
+    process_.connections = std::make_unique<ClientConnections>(context, process_.hub);
+    context.links = process_.connections.get();
 }
 
 void ServerStartUp::settleLeftBills()
@@ -177,14 +184,13 @@ void ServerStartUp::loadTariffCatalogues()
     process_.logonProfiles = std::make_shared<OVLogonProfiles>(process_.catalog, process_.priceLists,
                                                                process_.securityProfiles, process_.clock);
     process_.logonProfiles->PopulateFromDatabase();
-    startCustomerSessions();
+    process_.billing->priceLists = process_.priceLists;
+    process_.billing->logonProfiles = process_.logonProfiles;
+    process_.billing->customers = process_.catalog;
 }
 
 void ServerStartUp::startCustomerSessions()
 {
-    process_.billing->priceLists = process_.priceLists;
-    process_.billing->logonProfiles = process_.logonProfiles;
-    process_.billing->customers = process_.catalog;
     process_.logon = std::make_shared<CustomerLogon>(process_.context, *process_.billing);
     process_.context.sessions = process_.logon.get();
     process_.hub->loggedCustomers = process_.logon->loggedCustomers();
@@ -228,8 +234,7 @@ bool ServerStartUp::startWebServer()
     WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
     webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
-    if (SiteExchange* exchange = process_.hub->exchange())
-        webHost.setSynchronizationPulls(&exchange->dataExport());
+    webHost.setSynchronizationPulls(&process_.hub->exchange()->dataExport());
     return true;
 }
 
@@ -321,8 +326,7 @@ void ServerStartUp::openAutomaticShift()
 
 void ServerStartUp::refreshPrinters()
 {
-    if (PrintJobBilling* printJobs = process_.hub->printJobs())
-        printJobs->RefreshPrinters();
+    process_.hub->printJobs()->RefreshPrinters();
 }
 
 void ServerStartUp::registerWithCentralServer()

@@ -33,13 +33,17 @@ private:
     void beginLoading();
     void readTcpPort();
     bool openDatabase();
-    void createHub();
+    // The event log and the options, which every later step may write to.
+    void openHubStore();
+    // The billing services, made before the hub in the order they need each
+    // other: the bill store and counters, then the catalogues the bills price with.
     void loadCounters();
+    void loadTariffCatalogues();
+    void createHub();
+    // The customer logon and the session bills.
+    void startCustomerSessions();
     void settleLeftBills();
     void closeLeftSessions();
-    void loadTariffCatalogues();
-    // The customer logon and the session bills, once the price lists and logon profiles are in.
-    void startCustomerSessions();
     void endLoading();
     void readOptions();
     bool loadHostWindow();

@@ -1,12 +1,23 @@
-// The workstation collection and the reports to the consoles.
+// The hub and its bill objects, the workstation collection and the reports to the consoles.
 #include "server/hub/OVWorkstations.h"
 
+#include "server/hub/AccountTotals.h"
+#include "server/hub/BillLines.h"
+#include "server/hub/BillSettlement.h"
 #include "server/hub/HostServices.h"
+#include "server/hub/LoyaltyPoints.h"
+#include "server/hub/PrintJobBilling.h"
+#include "server/hub/RandomSource.h"
+#include "server/hub/ServiceOrders.h"
+#include "server/hub/Tickets.h"
+#include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/StoreRound.h"
 #include "server/sessions/WorkstationLinks.h"
+#include "server/sync/SiteExchange.h"
+#include "server/sync/SuiteBilling.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,12 +30,35 @@ QString disconnectedText(const QString& name) { return QStringLiteral("Workstati
 constexpr std::int16_t AllWorkstations = -1;
 } // namespace
 
-OVWorkstations::OVWorkstations(ServerContext& context)
-    : loggedCustomers(std::make_shared<OVCustomers>()), context_(context)
+OVWorkstations::OVWorkstations(ServerContext& context) : OVWorkstations(context, nullptr) {}
+
+OVWorkstations::OVWorkstations(ServerContext& context, BillingServices& billing) : OVWorkstations(context, &billing) {}
+
+OVWorkstations::OVWorkstations(ServerContext& context, BillingServices* billing)
+    : loggedCustomers(std::make_shared<OVCustomers>()), context_(context), billing_(billing),
+      orders_(std::make_unique<ServiceOrders>(*this))
 {
+    if (billing_)
+        makeBillObjects(*billing_);
 }
 
 OVWorkstations::~OVWorkstations() = default;
+
+// Each object keeps references to the hub and the services; none calls back
+// into the hub while it is made.
+void OVWorkstations::makeBillObjects(BillingServices& billing)
+{
+    settlement_ = std::make_unique<BillSettlement>(*this, billing);
+    accounts_ = std::make_unique<AccountTotals>(context_, billing);
+    lines_ = std::make_unique<BillLines>(*this, billing);
+    printJobs_ = std::make_unique<PrintJobBilling>(*this, billing);
+    tickets_ = std::make_unique<Tickets>(*this, billing, SystemRandomSource::instance());
+    loyalty_ = std::make_unique<LoyaltyPoints>(*this, billing);
+    exchange_ = std::make_unique<SiteExchange>(*this, billing);
+    suiteBilling_ = std::make_unique<SuiteBilling>(*this, billing);
+    // New suite records reach the broker through the link.
+    billing.suiteLink = suiteBilling_.get();
+}
 
 std::int32_t OVWorkstations::ActiveShift() const { return context_.activeShift; }
 void OVWorkstations::setActiveShift(std::int32_t id) { context_.activeShift = id; }

@@ -24,6 +24,7 @@ class Tickets;
 class OVWorkstation;
 class SiteExchange;
 class SuiteBilling;
+struct BillingServices;
 struct ServerContext;
 
 // The one hub of the server: every workstation under its name, the registered
@@ -36,7 +37,12 @@ public:
     static constexpr std::int16_t FirstVirtualIndex = 10000;
     using WorkstationPtr = std::shared_ptr<OVWorkstation>;
 
+    // A hub without billing services has no bill objects: a call of one of
+    // their members fails as a call on an absent object does. The host always
+    // hands the services in; tests of the collection and the shift go without.
     explicit OVWorkstations(ServerContext& context);
+    // The bill objects are made here, once, from the services, which outlive the hub.
+    OVWorkstations(ServerContext& context, BillingServices& billing);
     ~OVWorkstations() override;
 
     ServerContext& context() const { return context_; }
@@ -126,11 +132,14 @@ public:
     void setShiftName(const QString& name);
     VariantArray Emp(Variant& numOfEmp) const;
 
+    // The billing services the hub was made with; null for a hub made without.
+    BillingServices* billing() const { return billing_; }
+
     // Money at the desk and the customers' account totals: objects of their
-    // own that register their members on this table. Null until the billing
-    // services are there, which makes a call of their members fail with 91.
-    BillSettlement* settlement();
-    AccountTotals* accounts();
+    // own that register their members on this table. Null only on a hub made
+    // without billing services, which makes a call of their members fail with 91.
+    BillSettlement* settlement() { return settlement_.get(); }
+    AccountTotals* accounts() { return accounts_.get(); }
     // The open stored bills as an updatable recordset; Nothing without the store.
     // The sessions that run on the workstations, each as its workstation's
     // name and bill id: their bills live in memory until they finish.
@@ -141,20 +150,21 @@ public:
 
     // Bill lines, service orders, print jobs, tickets and loyalty points:
     // objects of their own like the settlement. The orders live in memory and
-    // are always there; the others are null until the billing services are.
-    ServiceOrders& orders();
-    BillLines* lines();
-    PrintJobBilling* printJobs();
-    Tickets* tickets();
-    LoyaltyPoints* loyalty();
+    // are always there; the others, as the settlement.
+    ServiceOrders& orders() { return *orders_; }
+    BillLines* lines() { return lines_.get(); }
+    PrintJobBilling* printJobs() { return printJobs_.get(); }
+    Tickets* tickets() { return tickets_.get(); }
+    LoyaltyPoints* loyalty() { return loyalty_.get(); }
     const ConsoleCallbacks& consoles() const { return callbacks_; }
-    // The exchange with the central server; null, as the bill objects, until
-    // the billing services are there.
-    SiteExchange* exchange();
-    // The link to the suite billing broker; null until the billing services are there.
-    SuiteBilling* suiteBilling();
+    // The exchange with the central server and the link to the suite billing
+    // broker: bill objects too, there exactly when the settlement is.
+    SiteExchange* exchange() { return exchange_.get(); }
+    SuiteBilling* suiteBilling() { return suiteBilling_.get(); }
 
 private:
+    OVWorkstations(ServerContext& context, BillingServices* billing);
+    void makeBillObjects(BillingServices& billing);
     void giveFirstState(OVWorkstation& ws) const;
     void joinVirtual(const QString& wsName, const QString& wsGroup);
     std::int16_t takeVirtualIndex();
@@ -176,15 +186,16 @@ private:
     QString httpPort_;
     QString webRoot_;
     DispatchPtr sysTray_;
-    std::shared_ptr<BillSettlement> settlement_;
-    std::shared_ptr<AccountTotals> accounts_;
-    std::shared_ptr<ServiceOrders> orders_;
-    std::shared_ptr<BillLines> lines_;
-    std::shared_ptr<PrintJobBilling> printJobs_;
-    std::shared_ptr<Tickets> tickets_;
-    std::shared_ptr<LoyaltyPoints> loyalty_;
-    std::shared_ptr<SiteExchange> exchange_;
-    std::shared_ptr<SuiteBilling> suiteBilling_;
+    BillingServices* billing_;
+    std::unique_ptr<ServiceOrders> orders_;
+    std::unique_ptr<BillSettlement> settlement_;
+    std::unique_ptr<AccountTotals> accounts_;
+    std::unique_ptr<BillLines> lines_;
+    std::unique_ptr<PrintJobBilling> printJobs_;
+    std::unique_ptr<Tickets> tickets_;
+    std::unique_ptr<LoyaltyPoints> loyalty_;
+    std::unique_ptr<SiteExchange> exchange_;
+    std::unique_ptr<SuiteBilling> suiteBilling_;
 };
 
 } // namespace ov

@@ -1,8 +1,6 @@
 // The hub's bill objects and the bill members that stay with the hub itself.
 #include "server/hub/OVWorkstations.h"
 
-#include "server/hub/AccountTotals.h"
-#include "server/hub/BillSettlement.h"
 #include "common/automation/Conversions.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -11,20 +9,6 @@
 #include "server/sessions/ServerContext.h"
 
 namespace ov {
-
-BillSettlement* OVWorkstations::settlement()
-{
-    if (!settlement_ && context_.billing)
-        settlement_ = std::make_shared<BillSettlement>(*this, *context_.billing);
-    return settlement_.get();
-}
-
-AccountTotals* OVWorkstations::accounts()
-{
-    if (!accounts_ && context_.billing)
-        accounts_ = std::make_shared<AccountTotals>(context_, *context_.billing);
-    return accounts_.get();
-}
 
 QStringList OVWorkstations::runningSessions() const
 {
@@ -37,17 +21,17 @@ QStringList OVWorkstations::runningSessions() const
 
 DispatchPtr OVWorkstations::OpenBills()
 {
-    if (!context_.billing)
+    if (!billing_)
         return nullptr;
-    const RecordsetPtr rows = context_.billing->store.openBills();
+    const RecordsetPtr rows = billing_->store.openBills();
     return rows->isOpen() ? DispatchPtr(rows) : nullptr;
 }
 
 Variant OVWorkstations::UpdateBill(std::int32_t BillId)
 {
-    if (!context_.billing)
+    if (!billing_)
         return Variant();
-    const RecordsetPtr row = context_.billing->store.billWithMinutes(BillId);
+    const RecordsetPtr row = billing_->store.billWithMinutes(BillId);
     if (!row->isOpen() || row->eof())
         return Variant(); // no row: nothing to send
     const auto number = [&](const char* column) { return toDouble(row->value(QString::fromLatin1(column))); };

@@ -29,8 +29,8 @@ void takeOptions(const OVWorkstations& hub, ServerContext& context)
                                         .arg(text)
                                         .arg(options.gSynchInterval));
                     });
-    if (context.billing)
-        context.billing->counters.setLocalSiteID(options.gLocalSiteID);
+    if (BillingServices* billing = hub.billing())
+        billing->counters.setLocalSiteID(options.gLocalSiteID);
 }
 
 } // namespace

@@ -106,11 +106,10 @@ void PrintJobBilling::billJob(const QString& jobKey)
         }
     if (!order)
         return;
-    BillLines* lines = hub_.lines();
     Currency rate = order->sRate;
-    const LineOutcome refusal = lines ? lines->addLine(order->sBillID, order->sWsName, order->sCustomer,
-                                                       order->ServiceId, order->sQuantity, rate)
-                                      : LineOutcome(LineRefusal::notStored(QString()));
+    // The hub made this object with its bill lines.
+    const LineOutcome refusal =
+        hub_.lines()->addLine(order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sQuantity, rate);
     if (!refusal) {
         hub_.orders().RemoveOrder(order->sBillID, order->ServiceKey);
         return;

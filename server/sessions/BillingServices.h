@@ -22,8 +22,8 @@ public:
 // What the session bills, their settlement and the account totals work with.
 // It exists only once the bill store and the counters do, so whoever holds it
 // can write bills without asking whether there is a store. The host makes it
-// at start-up; tests make it with a real store on a temporary file. Nothing
-// here is owned.
+// at start-up, before the hub, which takes it at construction; tests make it
+// with a real store on a temporary file. Nothing here is owned.
 struct BillingServices {
     BillingServices(BillStore& billStore, SynchCounters& synchCounters) : store(billStore), counters(synchCounters) {}
 

@@ -14,7 +14,6 @@ namespace ov {
 
 class OVApplications;
 class OVLngMessages;
-struct BillingServices;
 class StoreRound;
 class CustomerSessions;
 class HostServices;
@@ -55,11 +54,6 @@ public:
     ServiceSlot<OVLngMessages> languageMessages;
     ServiceSlot<HostServices> host;
     ServiceSlot<CustomerSessions> sessions;
-    // The one service without a stand-in: the bills, their settlement and the
-    // account totals exist only once the host has opened the bill store, so
-    // until then the hub's bill objects are absent (a call to one of their
-    // members fails as any call on an absent object does).
-    BillingServices* billing = nullptr;
     // The writes of one timer round form one transaction.
     ServiceSlot<StoreRound> writeRound;
 

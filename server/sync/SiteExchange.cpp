@@ -22,35 +22,17 @@ SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
       changes_(*billing.store.gateway(), billing.store, log_),
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
-      notices_(hub.context().options, network_, export_), options_(hub.context().options),
-      db_(*billing.store.gateway())
+      notices_(hub.context().options, network_, export_),
+      multiSite_(std::make_shared<OVMultiSite>(hub.context().options, *billing.store.gateway(), network_, export_, log_))
 {
-}
-
-const OVMultiSitePtr& SiteExchange::multiSite()
-{
-    if (!multiSite_)
-        multiSite_ = std::make_shared<OVMultiSite>(options_, db_, network_, export_, log_);
-    return multiSite_;
 }
 
 void SiteExchange::billReopened(OVWorkstations& hub, std::int32_t BillId)
 {
     if (hub.context().options.gMultiSiteEnabled == 0)
         return;
-    if (SiteExchange* exchange = hub.exchange())
-        exchange->notices().RequestDeleteBill(BillId);
-}
-
-} // namespace ov
-
-namespace ov {
-
-SiteExchange* OVWorkstations::exchange()
-{
-    if (!exchange_ && context_.billing)
-        exchange_ = std::make_shared<SiteExchange>(*this, *context_.billing);
-    return exchange_.get();
+    // Only the bill objects call this, and a hub that has them has the exchange.
+    hub.exchange()->notices().RequestDeleteBill(BillId);
 }
 
 } // namespace ov

@@ -28,8 +28,8 @@ public:
     SiteDataExport& dataExport() { return export_; }
     CustomerPull& pull() { return pull_; }
     CentralNotices& notices() { return notices_; }
-    // The catalogue downloads, made at the first call and kept from then on.
-    const OVMultiSitePtr& multiSite();
+    // The catalogue downloads, one object for the life of the exchange.
+    const OVMultiSitePtr& multiSite() const { return multiSite_; }
 
     // Registers the exchange's members and the counters' on the hub's table.
     static void addMembers(MemberTable<OVWorkstations>& table);
@@ -46,8 +46,6 @@ private:
     SiteDataExport export_;
     CustomerPull pull_;
     CentralNotices notices_;
-    const OptionValues& options_;
-    OVdb& db_;
     OVMultiSitePtr multiSite_;
 };
 

@@ -4,7 +4,6 @@
 
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillingServices.h"
-#include "server/sessions/ServerContext.h"
 #include "server/sync/SynchCounters.h"
 
 #include <pugixml.hpp>
@@ -30,7 +29,7 @@ QString processText(SiteDataExport& exchange, const QString& xmlData)
 
 void addCounters(MemberTable<H>& table)
 {
-    table.part<SynchCounters>([](H& hub) { return hub.context().billing ? &hub.context().billing->counters : nullptr; })
+    table.part<SynchCounters>([](H& hub) { return hub.billing() ? &hub.billing()->counters : nullptr; })
         .method(u"getSynchID"_s, &SynchCounters::getSynchID)
         .method(u"SetSynchID"_s, &SynchCounters::SetSynchID)
         .method(u"LoadLocalSynchID"_s, &SynchCounters::LoadLocalSynchID)

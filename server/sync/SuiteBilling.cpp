@@ -8,7 +8,6 @@
 #include "server/sessions/BillStore.h"
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVWorkstation.h"
-#include "server/sessions/ServerContext.h"
 #include "server/sync/SynchText.h"
 
 namespace ov {
@@ -84,9 +83,10 @@ QString SuiteBilling::RetrieveQLTBillAsXML(std::int32_t bID)
 
 void SuiteBilling::NewQLTBill(std::int32_t ID)
 {
-    QString bills = u"<QLTBills>"_s + RetrieveQLTBillAsXML(ID) + u"</QLTBills>"_s;
-    if (broker_)
-        broker_->call(u"NewBill"_s, {Variant(bills)});
+    // Every new suite record comes here; without a broker nobody takes the bill.
+    if (!broker_)
+        return;
+    broker_->call(u"NewBill"_s, {Variant(u"<QLTBills>"_s + RetrieveQLTBillAsXML(ID) + u"</QLTBills>"_s)});
 }
 
 bool SuiteBilling::GetUnpostedBill(Variant& Bill)
@@ -179,19 +179,6 @@ void SuiteBilling::CheckIn(QString& SuiteID)
 void SuiteBilling::CheckOut(QString& SuiteID)
 {
     assignAccounts(SuiteID, false);
-}
-
-} // namespace ov
-
-namespace ov {
-
-SuiteBilling* OVWorkstations::suiteBilling()
-{
-    if (!suiteBilling_ && context_.billing) {
-        suiteBilling_ = std::make_shared<SuiteBilling>(*this, *context_.billing);
-        context_.billing->suiteLink = suiteBilling_.get();
-    }
-    return suiteBilling_.get();
 }
 
 } // namespace ov

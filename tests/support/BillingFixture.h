@@ -11,6 +11,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/sync/SynchCounters.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FakeCatalog.h"
 #include "tests/support/HubFixture.h"
 #include "tests/support/TempFolder.h"
@@ -66,7 +67,7 @@ struct BillingFixture : HubFixture {
     std::optional<BillingServices> billing;
     std::shared_ptr<CustomerLogon> logon;
 
-    explicit BillingFixture(std::int16_t placeOpenBill = 0)
+    explicit BillingFixture(std::int16_t placeOpenBill = 0) : HubFixture(HubMadeLater{})
     {
         StoreError error;
         db = OVdb::openDatabase(folder.file("ov2004.mdb"), error);
@@ -90,8 +91,9 @@ struct BillingFixture : HubFixture {
         billing->priceLists = priceLists;
         billing->logonProfiles = profiles;
         billing->customers = std::make_shared<DatabaseCustomers>(*bills, *catalog);
+        useQtApplication(); // the hub's exchange with the central server talks through Qt's network access
+        makeHub(&*billing);
         logon = std::make_shared<CustomerLogon>(context, *billing);
-        context.billing = &*billing;
         context.sessions = logon.get();
         context.writeRound = bills.get();
         hub->loggedCustomers = logon->loggedCustomers();
@@ -126,7 +128,7 @@ struct BillingFixture : HubFixture {
         return done;
     }
 
-    std::shared_ptr<OVBill> billOf(const QString& wsName) { return std::dynamic_pointer_cast<OVBill>(hub->Item(wsName)->currBill); }
+    std::shared_ptr<OVBill> billOf(const QString& wsName) { return hub->Item(wsName)->runningBill(); }
 
     // One minute of one-second rounds, as the host's timer runs them.
     void minutes(int count)

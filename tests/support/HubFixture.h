@@ -52,16 +52,26 @@ struct HubFixture {
     std::shared_ptr<OVWorkstations> hub;
     std::unique_ptr<ClientConnections> connections;
 
-    HubFixture()
+    HubFixture() : HubFixture(HubMadeLater{}) { makeHub(nullptr); }
+
+protected:
+    // For a fixture that makes billing services first and hands them to its hub.
+    struct HubMadeLater {};
+    explicit HubFixture(HubMadeLater)
     {
         context.clock = &clock;
         context.gate = &gate;
         context.store = &store;
-        hub = std::make_shared<OVWorkstations>(context);
+    }
+
+    void makeHub(BillingServices* billing)
+    {
+        hub = billing ? std::make_shared<OVWorkstations>(context, *billing) : std::make_shared<OVWorkstations>(context);
         connections = std::make_unique<ClientConnections>(context, hub);
         context.links = connections.get();
     }
 
+public:
     struct Client {
         int index = 0;
         std::shared_ptr<FakeClientLink::Record> record;
