@@ -13,7 +13,7 @@ struct RowPass {
     enum class StateTest { None, Billing, NotBilling, Locked, Idle };
 
     StateTest test = StateTest::None;
-    QString member;
+    QLatin1StringView member;
     std::optional<std::int16_t> argument;   // the one argument, when the member takes one
     bool itemClickAfter = false;            // the availability is evaluated again once the pass is done
 

@@ -1,8 +1,7 @@
 #include "console/commands/WorkstationCommandAvailability.h"
 
-#include "console/commands/WorkstationLookup.h"
-
 #include "common/settings/wsStatesConstants.h"
+#include "console/hub/HubClient.h"
 
 #include <array>
 
@@ -151,8 +150,9 @@ AvailabilityInputs WorkstationCommandAvailability::read(const DispatchPtr& hub, 
     inputs.activeList = activeList;
     const QString current = list.currentKey();
     if (!current.isEmpty()) {
-        inputs.state = WorkstationLookup::state(WorkstationLookup::item(hub, current)).value_or(-1);
-        inputs.virtualFlag = WorkstationLookup::virtualFlag(WorkstationLookup::item(hub, current)).value_or(0);
+        const HubClient client(hub);
+        inputs.state = client.Item(current).wsState().value_or(-1);
+        inputs.virtualFlag = client.Item(current).wsVirtual().value_or(0);
     }
     inputs.selectedCount = selectedCount(list);
     return inputs;

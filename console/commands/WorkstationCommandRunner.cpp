@@ -1,7 +1,5 @@
 #include "console/commands/WorkstationCommandRunner.h"
 
-#include "console/commands/WorkstationLookup.h"
-
 namespace ov::console {
 
 WorkstationCommandRunner::WorkstationCommandRunner(const WorkstationList& list, DispatchPtr hub, Confirmation confirm,
@@ -33,18 +31,15 @@ void WorkstationCommandRunner::runPass(const RowPass& pass)
 
 void WorkstationCommandRunner::callOn(const QString& wsName, const RowPass& pass)
 {
-    const DispatchPtr workstation = WorkstationLookup::item(hub_, wsName);
-    if (!workstation)
+    const WorkstationClient workstation = hub_.Item(wsName);
+    if (!workstation.exists())
         return;
     if (pass.test != RowPass::StateTest::None) {
-        const std::optional<std::int32_t> state = WorkstationLookup::state(workstation);
+        const std::optional<std::int32_t> state = workstation.wsState();
         if (!state || !pass.admits(*state))
             return;
     }
-    Arguments arguments;
-    if (pass.argument)
-        arguments.push_back(Variant(*pass.argument));
-    workstation->invoke(pass.member, CallKind::Method, arguments);
+    workstation.runCommand(pass.member, pass.argument);
 }
 
 } // namespace ov::console

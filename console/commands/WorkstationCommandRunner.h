@@ -2,6 +2,7 @@
 
 #include "common/automation/Dispatch.h"
 #include "console/commands/WorkstationCommand.h"
+#include "console/hub/HubClient.h"
 #include "console/status/WorkstationList.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ private:
     void callOn(const QString& wsName, const RowPass& pass);
 
     const WorkstationList& list_;
-    DispatchPtr hub_;
+    HubClient hub_;
     Confirmation confirm_;
     ItemClick itemClick_;
 };

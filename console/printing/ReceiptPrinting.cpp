@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/automation/FormatSettings.h"
 #include "common/automation/VariantArray.h"
+#include "console/hub/HubClient.h"
 #include "console/printing/ConsolePrinters.h"
 #include "console/printing/PrintSettingsWindows.h"
 #include "console/printing/ReceiptComposition.h"
@@ -33,18 +34,13 @@ QString cell(const VariantArray& details, int column, int row)
 // The bill's lines from the hub; none when the call fails.
 std::vector<BillDetailLine> billLines(std::int32_t billId)
 {
-    if (!gServerWorkstations)
+    const auto details = HubClient(gServerWorkstations).GetBillDetails(billId);
+    if (!details)
         return {};
-    Arguments args{Variant(billId), Variant()};
-    const DispatchResult result = gServerWorkstations->invoke(u"GetBillDetails"_s, CallKind::Method, args);
-    if (!result.ok() || !result.value().isArray())
-        return {};
-    const int count = toLong(args[1]).value_or(0);
-    const VariantArray& details = result.value().asArray();
     std::vector<BillDetailLine> lines;
-    for (int row = 0; row < count; ++row)
-        lines.push_back({cell(details, DescriptionColumn, row), cell(details, TaxPercentColumn, row),
-                         cell(details, AmountColumn, row), cell(details, ServiceTypeColumn, row)});
+    for (int row = 0; row < details->count; ++row)
+        lines.push_back({cell(details->lines, DescriptionColumn, row), cell(details->lines, TaxPercentColumn, row),
+                         cell(details->lines, AmountColumn, row), cell(details->lines, ServiceTypeColumn, row)});
     return lines;
 }
 

@@ -1,8 +1,8 @@
 #include "console/shell/IdleWorkstationMenu.h"
 
 #include "common/automation/Conversions.h"
-#include "console/commands/WorkstationLookup.h"
-#include "console/status/WorkstationObjectReader.h"
+#include "common/settings/wsStatesConstants.h"
+#include "console/hub/HubClient.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,19 +10,10 @@
 namespace ov::console {
 namespace {
 
-constexpr std::int32_t IdleState = 0;
-constexpr std::int32_t LockedState = 2;
-
-bool isIdle(const DispatchPtr& workstation)
+bool isIdle(const WorkstationClient& workstation)
 {
-    const std::optional<std::int32_t> state = WorkstationLookup::state(workstation);
-    return state && (*state == IdleState || *state == LockedState);
-}
-
-std::optional<QString> nameOf(const DispatchPtr& workstation)
-{
-    const DispatchResult name = workstation->get(QStringLiteral("wsName"));
-    return name.ok() ? std::optional<QString>(textOf(name.value())) : std::nullopt;
+    const std::optional<std::int32_t> state = workstation.wsState();
+    return state && (*state == ovIdle || *state == ovLocked);
 }
 
 QAction* placeholderOf(QMenu* submenu, const QString& entryName)
@@ -45,7 +36,7 @@ void IdleWorkstationMenu::fill(const DispatchPtr& hub)
     if (placeholder)
         placeholder->setVisible(true);
     removeEntries();
-    const int added = hub ? addIdleEntries(*hub) : 0;
+    const int added = hub ? addIdleEntries(HubClient(hub)) : 0;
     if (placeholder) {
         placeholder->setEnabled(false);
         placeholder->setVisible(false);
@@ -59,13 +50,13 @@ bool IdleWorkstationMenu::isEnabled() const
 }
 
 // Workstations are read one by one: one that fails to answer is left out.
-int IdleWorkstationMenu::addIdleEntries(Dispatch& hub)
+int IdleWorkstationMenu::addIdleEntries(const HubClient& hub)
 {
     int added = 0;
-    for (const DispatchPtr& workstation : WorkstationObjectReader::workstationsOf(hub)) {
+    for (const WorkstationClient& workstation : hub.workstations()) {
         if (!isIdle(workstation))
             continue;
-        if (const std::optional<QString> name = nameOf(workstation))
+        if (const std::optional<QString> name = workstation.wsName())
             addEntry(*name, ++added);
     }
     return added;

@@ -11,6 +11,8 @@ class QMenu;
 
 namespace ov::console {
 
+class HubClient;
+
 // A submenu that lists the hub's idle workstations (state 0 or 2, virtual ones
 // too, in the hub's order) under its placeholder entry "<none>". Rebuilt on
 // demand; a chosen entry hands its workstation name to the owner.
@@ -29,7 +31,7 @@ public:
 
 private:
     void removeEntries();
-    int addIdleEntries(Dispatch& hub);
+    int addIdleEntries(const HubClient& hub);
     void addEntry(const QString& wsName, int number);
 
     QPointer<QMenu> submenu_;

@@ -8,6 +8,8 @@
 #include "console/dialogs/DialogGeometry.h"
 #include "console/dialogs/frmLogin.h"
 #include "console/dialogs/frmNewShift.h"
+#include "console/hub/ConnectionClient.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleEnd.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleObjectServer.h"
@@ -31,19 +33,6 @@ rpc::ObjectClient& serverClient()
 {
     static auto* client = new rpc::ObjectClient;
     return *client;
-}
-
-// By-reference arguments come back in args.
-DispatchResult hubCall(const QString& member, Arguments& args)
-{
-    if (!gServerWorkstations)
-        return DispatchResult::failure(DispatchErrors::ObjectNotSet, u"No hub"_s);
-    return gServerWorkstations->invoke(member, CallKind::MethodOrGet, args);
-}
-
-DispatchResult hubCall(const QString& member, Arguments&& args = {})
-{
-    return hubCall(member, args);
 }
 
 } // namespace
@@ -71,11 +60,8 @@ bool MainModule::bindToServer()
     if (!created.ok() || !created.value().asObject())
         return false;
     gServerConnection = created.value().asObject();
-    const DispatchResult hub = gServerConnection->call(u"Workstations"_s, {Variant(code)});
-    if (!hub.ok() || !hub.value().asObject())
-        return false;
-    gServerWorkstations = hub.value().asObject();
-    return true;
+    gServerWorkstations = ConnectionClient(gServerConnection).Workstations(code);
+    return gServerWorkstations != nullptr;
 }
 
 void MainModule::showServerUnavailable()
@@ -90,11 +76,11 @@ void MainModule::showServerUnavailable()
 
 void MainModule::readServerSettings()
 {
-    Arguments settings(4);
-    if (!hubCall(u"ServerSettings"_s, settings).ok())
+    const auto address = HubClient(gServerWorkstations).ServerSettings();
+    if (!address)
         return;
-    gServerNameIP = textOf(settings[0]);
-    gServerHttpPort = textOf(settings[1]);
+    gServerNameIP = address->nameIP;
+    gServerHttpPort = address->httpPort;
 }
 
 void MainModule::runStartUpDialog()
@@ -118,8 +104,9 @@ MainModule::Outcome MainModule::Main()
         if (gControlObject)
             gControlObject->serverLost();
     });
-    hubCall(u"ConnectControl"_s, {Variant(DispatchPtr(gControlObject))});
-    if (const auto active = toBoolean(hubCall(u"isActiveShift"_s).value()))
+    const HubClient hub(gServerWorkstations);
+    hub.ConnectControl(gControlObject);
+    if (const auto active = hub.isActiveShift())
         gShiftActive = *active;
     readServerSettings();
     ConsoleWindows::splash().showSplash();
@@ -136,7 +123,7 @@ MainModule::Outcome MainModule::Main()
     main.activateWindow();
     main.RestoreToolbar();
     for (const QString& option : {u"DefaultUser"_s, u"CloseAppOnLogon"_s})
-        hubCall(u"getOption"_s, {Variant(option)});
+        HubClient(gServerWorkstations).getOption(option);
     LoadStatusFieldSettings();
     ConsoleWindows::splash().unload();
     return {!ConsoleEnd::isEnding(), ConsoleEnd::exitCode()};
@@ -156,10 +143,10 @@ void MainModule::Finish()
 
 bool MainModule::LoadStatusFieldSettings()
 {
-    const DispatchResult document = hubCall(u"WorkstationStatusFieldsXML"_s);
-    if (!document.ok())
+    const auto document = HubClient(gServerWorkstations).WorkstationStatusFieldsXML();
+    if (!document)
         return false;
-    return gStatusFieldSettings.read(textOf(document.value()));
+    return gStatusFieldSettings.read(*document);
 }
 
 void MainModule::AddStatusColumn(StatusFieldSetting& setting, QString& key, std::int16_t number, double width,

@@ -6,6 +6,7 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/CurrentRowCells.h"
@@ -114,11 +115,8 @@ void frmMain::mnuWorkstationService_Click()
 void frmMain::mnuWorkstationOpenApps_Click()
 {
     const QString key = selectedCurrentRow().key;
-    if (!key.isEmpty() && gServerWorkstations) {
-        const DispatchResult station = gServerWorkstations->get(QStringLiteral("Item"), {Variant(key)});
-        if (station.ok() && station.value().isObject() && station.value().asObject())
-            station.value().asObject()->call(QStringLiteral("GetOpenApplications"));
-    }
+    if (!key.isEmpty())
+        HubClient(gServerWorkstations).Item(key).GetOpenApplications();
     ConsoleWindows::openApps().ShowForm(QStringLiteral("ShowApp"), key);
 }
 

@@ -3,15 +3,13 @@
 // drag whose nonce it recognises.
 #include "console/shell/frmMain.h"
 
-#include "console/commands/WorkstationLookup.h"
+#include "common/settings/wsStatesConstants.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/StatusListView.h"
 
 namespace ov::console {
 namespace {
-
-constexpr std::int32_t DisconnectedState = -1;
-constexpr std::int32_t BillingState = 1;
 
 bool carries(const QString& data, bool mark, const QString& nonce)
 {
@@ -49,8 +47,8 @@ bool frmMain::dropAllowedOn(const QString& key) const
 {
     if (key.isEmpty())
         return false;
-    const std::optional<std::int32_t> state = WorkstationLookup::state(WorkstationLookup::item(gServerWorkstations, key));
-    return state && *state != DisconnectedState && *state != BillingState;
+    const std::optional<std::int32_t> state = HubClient(gServerWorkstations).Item(key).wsState();
+    return state && *state != ovDisconnected && *state != ovBilling;
 }
 
 std::optional<int> frmMain::lvWsStatus_OLEDragOver(const QString& data, QPoint point)

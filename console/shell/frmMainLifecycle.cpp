@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "common/settings/RegistryModule.h"
+#include "console/hub/ConnectionClient.h"
 #include "console/shell/ConsoleEnd.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
@@ -162,12 +163,8 @@ void frmMain::FirstActivate()
         splitter3Top_ = *y3;
     SizeControls(splitterLeft_, splitter2Top_, splitter3Top_);
     wbOpenBills_->setAcceptDrops(false);
-    if (gServerConnection) {
-        const DispatchResult orders = gServerConnection->call(QStringLiteral("OrdersNumber"));
-        const std::int32_t count = orders.ok() ? toLong(orders.value()).value_or(0) : 0;
-        if (count != 0)
-            UpdateOrders(count);
-    }
+    if (const std::int32_t count = ConnectionClient(gServerConnection).OrdersNumber(); count != 0)
+        UpdateOrders(count);
     FirstActivation = false;
     LoadOpenBills();
     showNewTicket();

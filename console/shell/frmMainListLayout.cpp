@@ -1,6 +1,7 @@
 #include "console/shell/frmMain.h"
 
 #include "common/automation/Dispatch.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/MainModule.h"
 #include "console/shell/StatusListView.h"
@@ -18,10 +19,7 @@ constexpr int ArrangeSeparator = 3;
 // Stores one column's width on the server; a call that fails changes nothing.
 void sendFieldWidth(const QString& fieldId, float widthTwips)
 {
-    if (!gServerWorkstations)
-        return;
-    Arguments args{Variant(fieldId), Variant(widthTwips)};
-    gServerWorkstations->invoke(u"SetlvFieldSettings"_s, CallKind::Method, args);
+    HubClient(gServerWorkstations).SetlvFieldSettings(fieldId, widthTwips);
 }
 
 } // namespace

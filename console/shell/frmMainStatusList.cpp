@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/MainModule.h"
 #include "console/shell/StatusListView.h"
@@ -61,8 +62,8 @@ void frmMain::addObjectRows()
     const bool withState = state != nullptr && state->Display != 0;
     StatusRows builder(gStatusFieldSettings);
     std::vector<WorkstationRow> rows;
-    for (const DispatchPtr& workstation : WorkstationObjectReader::workstationsOf(*gServerWorkstations)) {
-        const WorkstationObjectValues values = WorkstationObjectReader::read(*workstation, withState);
+    for (const WorkstationClient& workstation : HubClient(gServerWorkstations).workstations()) {
+        const WorkstationObjectValues values = WorkstationObjectReader::read(*workstation.object(), withState);
         // A row needs its key: a workstation whose name cannot be read gets none.
         if (values.wsName.isEmpty())
             continue;

@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "console/dialogs/frmOrderedServices.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
 #include "console/shell/StatusListView.h"
@@ -30,14 +31,12 @@ void frmMain::UpdateTime(const QString& document)
 // Reads the shift from the hub, whatever the flag says.
 void frmMain::UpdateShift(bool)
 {
-    if (!gServerWorkstations)
+    const HubClient hub(gServerWorkstations);
+    if (!hub.exists())
         return;
-    const DispatchResult active = gServerWorkstations->get(u"isActiveShift"_s);
-    if (active.ok())
-        if (const auto flag = toBoolean(active.value()))
-            gShiftActive = *flag;
-    const DispatchResult name = gServerWorkstations->get(u"shiftName"_s);
-    UpdateShiftName(name.ok() ? textOf(name.value()) : QString());
+    if (const auto active = hub.isActiveShift())
+        gShiftActive = *active;
+    UpdateShiftName(hub.shiftName().value_or(QString()));
 }
 
 void frmMain::UpdateShiftName(const QString& name)

@@ -5,6 +5,7 @@
 #include "console/commands/WorkstationCommandRunner.h"
 #include "console/dialogs/frmMessageBox.h"
 #include "console/dialogs/frmNewShift.h"
+#include "console/hub/HubClient.h"
 #include "console/shell/ConsoleEnd.h"
 #include "console/shell/ConsoleGlobals.h"
 #include "console/shell/ConsoleWindows.h"
@@ -70,8 +71,7 @@ void frmMain::mnuCloseShiftClick()
 {
     if (!confirmedByOperator())
         return;
-    if (gServerWorkstations)
-        gServerWorkstations->call(u"closeShiftNow"_s);
+    HubClient(gServerWorkstations).closeShiftNow();
     ConsoleEnd::endProcess(0);
 }
 

@@ -1,13 +1,14 @@
 #include "console/status/WorkstationObjectReader.h"
 
 #include "common/automation/Conversions.h"
-#include "common/automation/VariantArray.h"
+#include "common/hub/HubMembers.h"
 
 namespace ov::console::WorkstationObjectReader {
 
 namespace {
 
-using namespace Qt::StringLiterals;
+namespace Workstation = HubMembers::Workstation;
+namespace Bill = HubMembers::Bill;
 
 Variant valueOf(Dispatch* object, const QString& member)
 {
@@ -27,21 +28,21 @@ DispatchPtr objectOf(Dispatch* object, const QString& member)
 enum class Source { Workstation, Bill, Customer };
 struct CellSource {
     Source source;
-    const char16_t* member;
+    QLatin1StringView member;
 };
 constexpr std::array<CellSource, 12> cellSources{{
-    {Source::Bill, u"BillId"},
-    {Source::Workstation, u"CurrentUser"},
-    {Source::Bill, u"bTime"},
-    {Source::Bill, u"ElapsedTime"},
-    {Source::Bill, u"PriceList"},
-    {Source::Bill, u"rTotalAmount"},
-    {Source::Bill, u"Payment"},
-    {Source::Bill, u"CreditDesc"},
-    {Source::Workstation, u"ActiveApp"},
-    {Source::Bill, u"RemainingTime"},
-    {Source::Customer, u"RemainingAmount"},
-    {Source::Bill, u"TotalPoints"},
+    {Source::Bill, Bill::BillId},
+    {Source::Workstation, Workstation::CurrentUser},
+    {Source::Bill, Bill::bTime},
+    {Source::Bill, Bill::ElapsedTime},
+    {Source::Bill, Bill::PriceList},
+    {Source::Bill, Bill::rTotalAmount},
+    {Source::Bill, Bill::Payment},
+    {Source::Bill, Bill::CreditDesc},
+    {Source::Workstation, Workstation::ActiveApp},
+    {Source::Bill, Bill::RemainingTime},
+    {Source::Customer, HubMembers::Customer::RemainingAmount},
+    {Source::Bill, Bill::TotalPoints},
 }};
 
 } // namespace
@@ -49,37 +50,25 @@ constexpr std::array<CellSource, 12> cellSources{{
 WorkstationObjectValues read(Dispatch& workstation, bool withState)
 {
     WorkstationObjectValues values;
-    values.wsName = textOf(valueOf(&workstation, u"wsName"_s));
+    values.wsName = textOf(valueOf(&workstation, Workstation::wsName));
     if (withState) {
-        values.wsState = valueOf(&workstation, u"wsState"_s);
-        values.wsVirtual = valueOf(&workstation, u"wsVirtual"_s);
+        values.wsState = valueOf(&workstation, Workstation::wsState);
+        values.wsVirtual = valueOf(&workstation, Workstation::wsVirtual);
     }
-    const DispatchPtr bill = objectOf(&workstation, u"currBill"_s);
+    const DispatchPtr bill = objectOf(&workstation, Workstation::currBill);
     DispatchPtr customer;
     for (std::size_t i = 0; i < cellSources.size(); ++i) {
-        const QString member = QString::fromUtf16(cellSources[i].member);
+        const QString member = cellSources[i].member;
         switch (cellSources[i].source) {
         case Source::Workstation: values.cells[i] = valueOf(&workstation, member); break;
         case Source::Bill: values.cells[i] = valueOf(bill.get(), member); break;
         case Source::Customer:
-            customer = objectOf(bill.get(), u"currCustomer"_s);
+            customer = objectOf(bill.get(), Bill::currCustomer);
             values.cells[i] = valueOf(customer.get(), member);
             break;
         }
     }
     return values;
-}
-
-std::vector<DispatchPtr> workstationsOf(Dispatch& hub)
-{
-    std::vector<DispatchPtr> workstations;
-    const DispatchResult items = hub.call(QString::fromLatin1(EnumeratorMember));
-    if (!items.ok() || !items.value().isArray())
-        return workstations;
-    for (const Variant& item : items.value().asArray().elements())
-        if (item.isObject() && item.asObject())
-            workstations.push_back(item.asObject());
-    return workstations;
 }
 
 } // namespace ov::console::WorkstationObjectReader

@@ -3,8 +3,6 @@
 #include "common/automation/Dispatch.h"
 #include "console/status/StatusRows.h"
 
-#include <vector>
-
 namespace ov::console {
 
 // Reads what the status list shows of the hub's workstations from their
@@ -14,8 +12,6 @@ namespace WorkstationObjectReader {
 
 // One workstation; its state and kind are read only when the state is wanted.
 WorkstationObjectValues read(Dispatch& workstation, bool withState);
-// Every workstation of the hub in the hub's order; none when it cannot be walked.
-std::vector<DispatchPtr> workstationsOf(Dispatch& hub);
 
 } // namespace WorkstationObjectReader
 

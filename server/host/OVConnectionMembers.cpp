@@ -1,6 +1,7 @@
 #include "server/host/OVConnection.h"
 
 #include "common/automation/Conversions.h"
+#include "common/hub/HubMembers.h"
 
 namespace ov {
 
@@ -8,6 +9,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using C = OVConnection;
+namespace Member = HubMembers::Connection;
 
 // An optional 32-bit bill id: not given, or not a number, is 0 (every bill).
 std::int32_t billArgument(const Variant& value)
@@ -24,7 +26,7 @@ void notDone(C&) {}
 void addObjectMembers(MemberTable<C>& t)
 {
     t.method(u"GetConnection"_s, &C::GetConnection)
-        .method(u"Workstations"_s, &C::Workstations)
+        .method(Member::Workstations, &C::Workstations)
         .method(u"CentralServer"_s, &C::CentralServer)
         .method(u"OVDatabase"_s, &C::OVDatabase)
         .method(u"WebEncodings"_s, &C::WebEncodings)
@@ -63,7 +65,7 @@ void addPageAndMaintenanceMembers(MemberTable<C>& t)
 
 void addOrderAndWindowMembers(MemberTable<C>& t)
 {
-    t.method(u"OrdersNumber"_s, [](C& c, const Variant& BillId) { return c.OrdersNumber(billArgument(BillId)); })
+    t.method(Member::OrdersNumber, [](C& c, const Variant& BillId) { return c.OrdersNumber(billArgument(BillId)); })
         .method(u"RetrieveOrderedServices"_s,
                 [](C& c, Variant& rArray, const Variant& BillId) {
                     return c.RetrieveOrderedServices(rArray, billArgument(BillId));

@@ -1,11 +1,13 @@
 // The hub's members for the lines of a bill.
 #include "server/hub/BillLines.h"
 
+#include "common/hub/HubMembers.h"
 #include "server/hub/OVWorkstations.h"
 
 namespace ov {
 
 using namespace Qt::StringLiterals;
+namespace Member = HubMembers::Hub;
 
 void BillLines::addMembers(MemberTable<OVWorkstations>& table)
 {
@@ -15,7 +17,7 @@ void BillLines::addMembers(MemberTable<OVWorkstations>& table)
         .method(u"UpdateService"_s, &BillLines::UpdateService, defaults(nullptr, nullptr))
         .method(u"DeleteService"_s, &BillLines::DeleteService)
         .method(u"UpdateBillTotals"_s, &BillLines::UpdateBillTotals)
-        .method(u"GetBillDetails"_s, &BillLines::GetBillDetails);
+        .method(Member::GetBillDetails, &BillLines::GetBillDetails);
 }
 
 } // namespace ov

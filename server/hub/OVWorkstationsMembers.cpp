@@ -2,6 +2,7 @@
 #include "server/hub/OVWorkstations.h"
 
 #include "common/automation/PropertyBinding.h"
+#include "common/hub/HubMembers.h"
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillSettlement.h"
 #include "server/hub/BillLines.h"
@@ -17,6 +18,7 @@ namespace ov {
 
 namespace {
 using H = OVWorkstations;
+namespace Member = HubMembers::Hub;
 using namespace Qt::StringLiterals;
 
 // A key is a workstation's name, or a number counting from 1 in load order.
@@ -46,13 +48,13 @@ void addCollection(MemberTable<H>& t)
     t.get(u"ActiveShift"_s, &H::ActiveShift);
     t.let(u"ActiveShift"_s, &H::setActiveShift);
     t.method(u"DisconnectControl"_s, &H::DisconnectControl);
-    t.method(u"ConnectControl"_s, &H::ConnectControl);
+    t.method(Member::ConnectControl, &H::ConnectControl);
     t.method(u"Add"_s, &H::Add);
-    t.get(u"Item"_s, item);
+    t.get(Member::Item, item);
     t.get(u"wsIndexItem"_s, [](H& h, std::int16_t Index) { return h.wsIndexItem(Index); });
     t.get(u"Count"_s, &H::Count);
     t.method(u"Remove"_s, removeByKey);
-    t.defaultMember(u"Item"_s);
+    t.defaultMember(Member::Item);
     t.enumerator([](H& h) {
         std::vector<Variant> items;
         for (const auto& ws : h.snapshot())
@@ -78,11 +80,11 @@ void addShifts(MemberTable<H>& t)
 {
     t.method(u"LogonEmp"_s, &H::LogonEmp);
     t.method(u"doNewShift"_s, &H::doNewShift);
-    t.get(u"isActiveShift"_s, &H::isActiveShift);
-    t.let(u"isActiveShift"_s, &H::setIsActiveShift);
-    t.method(u"closeShiftNow"_s, &H::closeShiftNow);
-    t.get(u"shiftName"_s, &H::shiftName);
-    t.let(u"shiftName"_s, &H::setShiftName);
+    t.get(Member::isActiveShift, &H::isActiveShift);
+    t.let(Member::isActiveShift, &H::setIsActiveShift);
+    t.method(Member::closeShiftNow, &H::closeShiftNow);
+    t.get(Member::shiftName, &H::shiftName);
+    t.let(Member::shiftName, &H::setShiftName);
     t.method(u"Emp"_s, &H::Emp);
     t.method(u"ContinueShift"_s, &H::ContinueShift);
 }
@@ -91,12 +93,12 @@ void addOptions(MemberTable<H>& t)
 {
     using ReadSettings = void (H::*)(Variant&, Variant&, Variant&, Variant&) const;
     t.method(u"ReloadOptions"_s, &H::ReloadOptions);
-    t.method(u"getOption"_s, &H::getOption);
+    t.method(Member::getOption, &H::getOption);
     t.method(u"SetOption"_s, &H::SetOption);
     t.method(u"ServerDown"_s, &H::ServerDown);
     t.method(u"SetLanguageVer"_s, &H::SetLanguageVer);
     t.method(u"SetServerSettigns"_s, &H::SetServerSettigns);
-    t.method(u"ServerSettings"_s, static_cast<ReadSettings>(&H::ServerSettings));
+    t.method(Member::ServerSettings, static_cast<ReadSettings>(&H::ServerSettings));
     t.method(u"CloseServer"_s, &H::CloseServer);
     t.method(u"ConnectSysTray"_s, &H::ConnectSysTray);
     t.method(u"DisconnectSysTray"_s, &H::DisconnectSysTray);
@@ -107,12 +109,12 @@ void addDocumentsAndVirtual(MemberTable<H>& t)
 {
     t.method(u"GetlvFieldSettings"_s, &H::GetlvFieldSettings);
     t.method(u"WorkstationsViewChanged"_s, &H::WorkstationsViewChanged);
-    t.method(u"SetlvFieldSettings"_s, &H::SetlvFieldSettings);
+    t.method(Member::SetlvFieldSettings, &H::SetlvFieldSettings);
     t.method(u"ConnectVirtualWorkstations"_s, &H::ConnectVirtualWorkstations);
     t.method(u"NewVirtualWsAdded"_s, &H::NewVirtualWsAdded);
     t.method(u"GenerateWSStatusXML"_s, &H::GenerateWSStatusXML, defaults(QString()));
     t.method(u"WorkstationStatusXML"_s, &H::WorkstationStatusXML);
-    t.method(u"WorkstationStatusFieldsXML"_s, &H::WorkstationStatusFieldsXML);
+    t.method(Member::WorkstationStatusFieldsXML, &H::WorkstationStatusFieldsXML);
 }
 
 void addBills(MemberTable<H>& t)

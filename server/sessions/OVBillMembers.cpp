@@ -2,33 +2,35 @@
 #include "server/sessions/OVBill.h"
 
 #include "common/automation/PropertyBinding.h"
+#include "common/hub/HubMembers.h"
 
 namespace ov {
 
 using namespace Qt::StringLiterals;
+namespace Member = HubMembers::Bill;
 
 const MemberTable<OVBill>& OVBill::members()
 {
     static const MemberTable<OVBill> table = [] {
         MemberTable<OVBill> t(u"OVBill"_s);
-        publicVariable(t, u"BillId"_s, &OVBill::billId_);
+        publicVariable(t, Member::BillId, &OVBill::billId_);
         publicVariable(t, u"LogonTime"_s, &OVBill::logonTime_);
         publicVariable(t, u"TimeLeft"_s, &OVBill::timeLeft_);
-        publicVariable(t, u"bTime"_s, &OVBill::bTime_);
+        publicVariable(t, Member::bTime, &OVBill::bTime_);
         publicVariable(t, u"TotalAmount"_s, &OVBill::totalAmount_);
-        publicVariable(t, u"rTotalAmount"_s, &OVBill::rTotalAmount_);
-        publicVariable(t, u"Payment"_s, &OVBill::payment_);
+        publicVariable(t, Member::rTotalAmount, &OVBill::rTotalAmount_);
+        publicVariable(t, Member::Payment, &OVBill::payment_);
         publicVariable(t, u"credit"_s, &OVBill::credit_);
-        publicVariable(t, u"ElapsedTime"_s, &OVBill::elapsedTime_);
+        publicVariable(t, Member::ElapsedTime, &OVBill::elapsedTime_);
         publicVariable(t, u"Amount"_s, &OVBill::amount_);
         publicVariable(t, u"rAmount"_s, &OVBill::rAmount_);
-        publicVariable(t, u"PriceList"_s, &OVBill::priceList_);
+        publicVariable(t, Member::PriceList, &OVBill::priceList_);
         publicVariable(t, u"BillingDetailID"_s, &OVBill::billingDetailId_);
         publicVariable(t, u"toLogoff"_s, &OVBill::toLogoff_);
-        publicVariable(t, u"RemainingTime"_s, &OVBill::remainingTime_);
+        publicVariable(t, Member::RemainingTime, &OVBill::remainingTime_);
         publicVariable(t, u"StartupCustomerBalance"_s, &OVBill::startupCustomerBalance_);
         publicVariable(t, u"GenerateQLTBill"_s, &OVBill::generateQLTBill_);
-        publicVariable(t, u"TotalPoints"_s, &OVBill::totalPoints_);
+        publicVariable(t, Member::TotalPoints, &OVBill::totalPoints_);
         publicVariable(t, u"prevTotalPoints"_s, &OVBill::prevTotalPoints_);
         publicVariable(t, u"cuPoints"_s, &OVBill::cuPoints_);
         publicVariable(t, u"prevPoints"_s, &OVBill::prevPoints_);
@@ -38,7 +40,7 @@ const MemberTable<OVBill>& OVBill::members()
         t.get(u"CurrentUser"_s, &OVBill::CurrentUser);
         t.get(u"CanChangePassword"_s, [](OVBill& b) { return b.currCustomer()->CanChangePassword(); });
         t.get(u"RateGroup"_s, &OVBill::RateGroup);
-        t.get(u"CreditDesc"_s, &OVBill::CreditDesc);
+        t.get(Member::CreditDesc, &OVBill::CreditDesc);
         t.method(u"rRound"_s, &OVBill::rRound);
         t.method(u"UpdateBillService"_s, &OVBill::UpdateBillService);
         t.method(u"UrlNavigation"_s, &OVBill::UrlNavigation);

@@ -2,12 +2,14 @@
 #include "server/sessions/OVCustomer.h"
 
 #include "common/automation/PropertyBinding.h"
+#include "common/hub/HubMembers.h"
 
 namespace ov {
 
 namespace {
 
 using T = OVCustomer;
+namespace Member = HubMembers::Customer;
 using namespace Qt::StringLiterals;
 
 // InitCustomer(pCustomerId, pPassword, [pWSName], WorkstationGroup, [ErrorCode], [ErrorStatus]):
@@ -66,7 +68,7 @@ const MemberTable<OVCustomer>& OVCustomer::members()
         publicVariable(t, u"UsedPoints"_s, &T::UsedPoints);
         publicVariable(t, u"SessionUsedPoints"_s, &T::SessionUsedPoints);
         t.get(u"UnlimitedCredit"_s, &T::UnlimitedCredit);
-        t.get(u"RemainingAmount"_s, &T::RemainingAmount);
+        t.get(Member::RemainingAmount, &T::RemainingAmount);
         t.get(u"Expired"_s, &T::Expired);
         t.get(u"PointsExpired"_s, &T::PointsExpired);
         t.get(u"TotalAmount"_s, &T::TotalAmount);

@@ -2,6 +2,7 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/PropertyBinding.h"
+#include "common/hub/HubMembers.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/SessionBill.h"
@@ -10,6 +11,7 @@ namespace ov {
 
 namespace {
 using W = OVWorkstation;
+namespace Member = HubMembers::Workstation;
 using namespace Qt::StringLiterals;
 
 // A value of the session's customer; without one the call fails, as reading
@@ -26,19 +28,19 @@ void addVariables(MemberTable<W>& t)
 {
     t.get(u"Reentrant"_s, &W::Reentrant);
     t.let(u"Reentrant"_s, &W::setReentrant);
-    publicVariable(t, u"wsName"_s, &W::wsName);
+    publicVariable(t, Member::wsName, &W::wsName);
     publicVariable(t, u"wsIndex"_s, &W::wsIndex);
     publicVariable(t, u"Password"_s, &W::Password);
     publicVariable(t, u"RemainingTime"_s, &W::RemainingTime);
     publicVariable(t, u"ComputerName"_s, &W::ComputerName);
     publicVariable(t, u"ComputerIP"_s, &W::ComputerIP);
     publicVariable(t, u"winVersion"_s, &W::winVersion);
-    publicVariable(t, u"wsVirtual"_s, &W::wsVirtual);
+    publicVariable(t, Member::wsVirtual, &W::wsVirtual);
     publicVariable(t, u"idleTime"_s, &W::idleTime);
     publicVariable(t, u"AllocatedTime"_s, &W::AllocatedTime);
     publicVariable(t, u"AllocatedAmount"_s, &W::AllocatedAmount);
     publicVariable(t, u"InternetActive"_s, &W::InternetActive);
-    publicVariable(t, u"ActiveApp"_s, &W::ActiveApp);
+    publicVariable(t, Member::ActiveApp, &W::ActiveApp);
     publicVariable(t, u"ActiveAppHwnd"_s, &W::ActiveAppHwnd);
     publicVariable(t, u"BillId"_s, &W::BillId);
     objectVariable(t, u"Parent"_s, &W::Parent);
@@ -55,7 +57,7 @@ void addVariables(MemberTable<W>& t)
     objectVariable(t, u"currCustomer"_s, &W::currCustomer);
     publicVariable(t, u"ActiveProfile"_s, &W::ActiveProfile);
     publicVariable(t, u"ActiveWindowsUser"_s, &W::ActiveWindowsUser);
-    objectVariable(t, u"currBill"_s, &W::currBill);
+    objectVariable(t, Member::currBill, &W::currBill);
     objectVariable(t, u"req"_s, &W::req);
     objectVariable(t, u"rsp"_s, &W::rsp);
     objectVariable(t, u"openApplications"_s, &W::openApplications);
@@ -65,15 +67,15 @@ void addVariables(MemberTable<W>& t)
 
 void addSessionMembers(MemberTable<W>& t)
 {
-    t.get(u"CurrentUser"_s, &W::CurrentUser);
+    t.get(Member::CurrentUser, &W::CurrentUser);
     t.get(u"CanChangePassword"_s, [](W& w) { return customerValue(w.CanChangePassword()); });
     t.get(u"RateGroup"_s, [](W& w) { return customerValue(w.RateGroup()); });
     t.method(u"Disconnect"_s, &W::Disconnect);
-    t.method(u"Disable"_s, &W::Disable);
+    t.method(Member::Disable, &W::Disable);
     t.method(u"NoActiveShift"_s, &W::NoActiveShift);
-    t.method(u"Enable"_s, &W::Enable);
-    t.get(u"wsState"_s, &W::wsState);
-    t.method(u"logoffUser"_s, &W::logoffUser);
+    t.method(Member::Enable, &W::Enable);
+    t.get(Member::wsState, &W::wsState);
+    t.method(Member::logoffUser, &W::logoffUser);
     t.method(u"TimeTick"_s, &W::TimeTick);
     t.method(u"Process"_s, &W::Process);
 }
@@ -91,20 +93,20 @@ void addLogonMembers(MemberTable<W>& t)
 void addClientCommands(MemberTable<W>& t)
 {
     t.method(u"TransverAttributes"_s, &W::TransverAttributes);
-    t.method(u"ShutDown"_s, &W::ShutDown);
-    t.method(u"EnableCtrlAltDel"_s, &W::EnableCtrlAltDel);
-    t.method(u"CleanUp"_s, &W::CleanUp);
-    t.method(u"GetOpenApplications"_s, &W::GetOpenApplications);
-    t.method(u"CloseActiveApp"_s, &W::CloseActiveApp);
+    t.method(Member::ShutDown, &W::ShutDown);
+    t.method(Member::EnableCtrlAltDel, &W::EnableCtrlAltDel);
+    t.method(Member::CleanUp, &W::CleanUp);
+    t.method(Member::GetOpenApplications, &W::GetOpenApplications);
+    t.method(Member::CloseActiveApp, &W::CloseActiveApp);
     t.method(u"CloseApplication"_s, &W::CloseApplication);
-    t.method(u"CloseClient"_s, &W::CloseClient);
+    t.method(Member::CloseClient, &W::CloseClient);
     t.method(u"SendClientMessage"_s, &W::SendClientMessage);
     t.method(u"SendTimeoutMessage"_s, &W::SendTimeoutMessage);
     t.method(u"PlayTimeoutSound"_s, &W::PlayTimeoutSound);
-    t.method(u"Restart"_s, &W::Restart);
-    t.method(u"DeleteMyDocs"_s, &W::DeleteMyDocs);
-    t.method(u"DeleteIECache"_s, &W::DeleteIECache);
-    t.method(u"DeleteIEHistory"_s, &W::DeleteIEHistory);
+    t.method(Member::Restart, &W::Restart);
+    t.method(Member::DeleteMyDocs, &W::DeleteMyDocs);
+    t.method(Member::DeleteIECache, &W::DeleteIECache);
+    t.method(Member::DeleteIEHistory, &W::DeleteIEHistory);
 }
 
 void addSettingsMembers(MemberTable<W>& t)
