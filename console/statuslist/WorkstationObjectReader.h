@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+#include "console/statuslist/StatusRows.h"
+
+#include <vector>
+
+namespace ov::console {
+
+// Reads what the status list shows of the hub's workstations from their
+// objects. Every read is a step of its own: a read that fails leaves its value
+// Empty, and the row's cell as it was.
+namespace WorkstationObjectReader {
+
+// One workstation; its state and kind are read only when the state is wanted.
+WorkstationObjectValues read(Dispatch& workstation, bool withState);
+// Every workstation of the hub in the hub's order; none when it cannot be walked.
+std::vector<DispatchPtr> workstationsOf(Dispatch& hub);
+
+} // namespace WorkstationObjectReader
+
+} // namespace ov::console
