@@ -1,6 +1,10 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "console/app/ConsoleGlobals.h"
+#include "console/commands/MoneyCommands.h"
+#include "console/commands/ShiftCommands.h"
+#include "console/commands/WorkstationCommandDispatch.h"
+#include "console/mainwindow/MainPaneSwitch.h"
 #include "console/mainwindow/SplitterBar.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/toolbar/ToolbarIcons.h"
@@ -71,6 +75,8 @@ void frmMain::createParts()
     createLayoutParts(centre);
     for (QWidget* indicator : indicators_)
         indicator->raise();
+    createPaneSwitch();
+    createCommandParts();
 }
 
 void frmMain::createToolBar()
@@ -156,7 +162,6 @@ void frmMain::connectCommands()
     connectPrintCommands();
     connectListLayoutCommands();
     connectWorkstationCommands();
-    connectDialogCommandsA();
     connectDialogCommands();
     connectCustomerCommands();
     connectOpenBillsPane();
@@ -204,7 +209,6 @@ void frmMain::createLeftColumn(QWidget* centre)
     tree_->setObjectName(QStringLiteral("tvTreeView"));
     tree_->setHeaderHidden(true);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
-    connect(tree_, &QTreeWidget::itemCollapsed, this, &frmMain::Collapse);
 
     const auto pane = [centre](const QString& name, QLabel*& label, PageView*& view) {
         auto* holder = new QFrame(centre);

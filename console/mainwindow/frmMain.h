@@ -31,8 +31,12 @@ class Variant;
 
 namespace ov::console {
 
+class MainPaneSwitch;
+class MoneyCommands;
+class ShiftCommands;
 class SplitterBar;
 class StatusListView;
+class WorkstationCommandDispatch;
 
 // The operator's main window: navigation tree, the open-bills and tickets
 // panes, the main pane (the workstation list or a server page), toolbar and
@@ -92,14 +96,14 @@ public:
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
                           double credit, double payment, std::int32_t expirationDays);
 
-    // Bill, payment and credit commands (frmMainBillCommands.cpp).
+    // Bill, payment and credit commands (MoneyCommands).
     void wsPayment();
     void CustomerPayment(const QString& customerId, const QString& customerGroup);
     void BillPayment(const QString& customerId, std::int32_t billId, double billAmount, double amountPaid);
     void UpdateBill(std::int32_t billID, const QString& wsName, const QString& Customer, AutomationDate LogonTime,
                     std::int32_t ElapsedTime, double Amount, double payment, double credit, bool bOpen,
                     std::int32_t Shift);
-    // The customer accounts list into the right-hand pane, whatever it showed (frmMainDialogCommandsA.cpp).
+    // The customer accounts list into the right-hand pane, whatever it showed (MainPaneSwitch).
     void showCustomerAccounts();
 
     // Workstation commands: which apply to the selection, and the machine and shift commands.
@@ -107,7 +111,7 @@ public:
     std::int16_t SelectedWorkstationCount() const;
     void DisableWorkstationMenus();
 
-    // The main pane.
+    // The main pane (MainPaneSwitch).
     void NodeClick(QTreeWidgetItem* node);
     void ShowStartUpPage();
     void LoadRecentBills();
@@ -201,19 +205,16 @@ private:
     void createSplitters(QWidget* centre);
     void connectCommands();
     void connectPrintCommands();   // console/printing
-    // Workstation commands: the list's events and the menu items.
+    // The pane switching of the navigation tree (frmMainPanes.cpp).
+    void createPaneSwitch();
+    // Workstation commands: the list's events, and the parts that run the
+    // machine, shift, money and logon commands (frmMainCommandParts.cpp).
+    void createCommandParts();
     void connectWorkstationCommands();
     void lvWsStatusMouseDownRight();
     void lvWsStatusClick();
     void lvWsStatusItemClick();
     void lvWsStatusGotFocus();
-    bool confirmedByOperator();
-    void runWorkstationCommand(const QString& menuItem);
-    void mnuNewShiftClick();
-    void mnuCloseShiftClick();
-    // The money and logon dialog commands and View > Options (frmMainBillCommands.cpp, frmMainDialogCommandsA.cpp).
-    void AllowCredit();
-    void connectDialogCommandsA();
     void saveToolbar();
     void restoreSavedToolbar();
     void customizeToolbar();
@@ -277,11 +278,7 @@ private:
     void storeSettings();
     void placeWindow();
 
-    void LoadShiftsPage();
-    void LoadCustomersPage();
-    void openMainPage(const QString& path, bool authorized);
     QByteArray authorizationHeader() const;
-    void Collapse(QTreeWidgetItem* node);
 
     qreal dpi() const;
     int px(float twips) const;
@@ -329,6 +326,11 @@ private:
     QTimer orderTimer_;
     QTimer toolBarTimer_;
     QTimer clockTimer_;
+
+    std::unique_ptr<MainPaneSwitch> paneSwitch_;
+    std::unique_ptr<WorkstationCommandDispatch> workstationCommands_;
+    std::unique_ptr<ShiftCommands> shiftCommands_;
+    std::unique_ptr<MoneyCommands> moneyCommands_;
 
     // The workstation list's layout and view commands (frmMainListLayout.cpp).
     void createListLayout();

@@ -2,6 +2,7 @@
 
 #include "console/dialogs/frmEditBill.h"
 #include "console/dialogs/frmOpenApps.h"
+#include "console/dialogs/frmOptions.h"
 #include "console/dialogs/frmOrderedServices.h"
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
@@ -68,6 +69,8 @@ void frmMain::connectDialogCommands()
     on("mnuWorkstationOpenApps", &frmMain::mnuWorkstationOpenApps_Click);
     connect(menuItem(QStringLiteral("mnuWSStatusOptions")), &QAction::triggered, this,
             [] { ConsoleWindows::wsStatusOptions().ShowForm(QStringLiteral("cmdShowOptions"), 0); });
+    connect(menuItem(QStringLiteral("mnuViewOptions")), &QAction::triggered, this,
+            [] { ConsoleWindows::options().ShowForm(QStringLiteral("ShowOptions")); });
     connect(this, &frmMain::ordersRequested, this,
             [] { ConsoleWindows::orderedServices().ShowForm(QStringLiteral("cmdView"), 0); });
     connect(toolBar_, &QToolBar::actionTriggered, this,

@@ -1,7 +1,5 @@
 #include "console/mainwindow/frmMain.h"
 
-#include "common/automation/Conversions.h"
-#include "common/settings/ChangeLang.h"
 #include "console/dialogs/frmOrderedServices.h"
 #include "console/app/ConsoleGlobals.h"
 #include "console/app/ConsoleWindows.h"
@@ -25,25 +23,6 @@ constexpr int OrderTextPanel = 4;
 void frmMain::UpdateTime(const QString& document)
 {
     list_->rows().updateTime(document, reportView());
-}
-
-// Reads the shift from the hub, whatever the flag says.
-void frmMain::UpdateShift(bool)
-{
-    if (!gServerWorkstations)
-        return;
-    const DispatchResult active = gServerWorkstations->get(u"isActiveShift"_s);
-    if (active.ok())
-        if (const auto flag = toBoolean(active.value()))
-            gShiftActive = *flag;
-    const DispatchResult name = gServerWorkstations->get(u"shiftName"_s);
-    UpdateShiftName(name.ok() ? textOf(name.value()) : QString());
-}
-
-void frmMain::UpdateShiftName(const QString& name)
-{
-    statusPanel(1)->setText(gShiftActive ? ChangeLang::GetText(4373, u"Active Shift"_s) + u": "_s + name.toUpper()
-                                         : ChangeLang::GetText(216, u"No Active Shift"_s));
 }
 
 void frmMain::UpdateState(const QString& document)
