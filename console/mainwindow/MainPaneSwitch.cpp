@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ov::console {
 namespace {
 
@@ -31,6 +34,18 @@ constexpr TreeNode treeNodes[] = {
     {"customers", 807, "Customer Accounts", QStyle::SP_DirIcon}};
 
 constexpr int keyRole = Qt::UserRole;
+
+// The nodes that show a server page in the main pane; every other node shows the workstation list.
+struct PageNode {
+    const char* key;
+    std::int32_t activeList;
+    void (MainPaneSwitch::*open)();
+};
+
+constexpr PageNode pageNodes[] = {{"recentbills", 1, &MainPaneSwitch::loadRecentBills},
+                                  {"shifts", 3, &MainPaneSwitch::loadShiftsPage},
+                                  {"customers", 4, &MainPaneSwitch::loadCustomersPage},
+                                  {"main", 0, &MainPaneSwitch::showStartUpPage}};
 
 // The hourglass for the length of a handler.
 class WaitCursor {
@@ -87,21 +102,11 @@ void MainPaneSwitch::nodeClick(QTreeWidgetItem* node)
     parts_.title.resize(parts_.title.sizeHint());
     parts_.icon.setPixmap(node->icon(0).pixmap(16, 16));
     const QString key = node->data(0, keyRole).toString();
-    if (key == QLatin1String("recentbills")) {
-        activeList_ = 1;
-        loadRecentBills();
-        showPage();
-    } else if (key == QLatin1String("shifts")) {
-        activeList_ = 3;
-        loadShiftsPage();
-        showPage();
-    } else if (key == QLatin1String("customers")) {
-        activeList_ = 4;
-        loadCustomersPage();
-        showPage();
-    } else if (key == QLatin1String("main")) {
-        activeList_ = 0;
-        showStartUpPage();
+    const auto* page = std::find_if(std::begin(pageNodes), std::end(pageNodes),
+                                    [&key](const PageNode& candidate) { return key == QLatin1String(candidate.key); });
+    if (page != std::end(pageNodes)) {
+        activeList_ = page->activeList;
+        (this->*page->open)();
         showPage();
     } else {
         activeList_ = 2;
