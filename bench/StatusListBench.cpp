@@ -3,14 +3,14 @@
 // updates and a run of connects, each beside the rows alone without any view.
 #include "bench/AnchorTimer.h"
 #include "common/automation/Variant.h"
-#include "console/shell/ConsoleEnd.h"
-#include "console/shell/ConsoleGlobals.h"
-#include "console/shell/ConsoleWindows.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/SystemBeep.h"
-#include "console/shell/csControlObject.h"
-#include "console/shell/frmMain.h"
-#include "console/status/WorkstationStatusModel.h"
+#include "console/app/ConsoleEnd.h"
+#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleWindows.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/app/SystemBeep.h"
+#include "console/app/csControlObject.h"
+#include "console/mainwindow/frmMain.h"
+#include "console/statuslist/WorkstationStatusModel.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "console/shell/ConsoleTestHooks.h"
-#include "console/shell/MainModule.h"
-#include "console/shell/RendererSandbox.h"
+#include "console/app/ConsoleTestHooks.h"
+#include "console/app/MainModule.h"
+#include "console/app/RendererSandbox.h"
 
 #include <QApplication>
 

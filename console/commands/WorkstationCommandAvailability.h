@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
-#include "console/status/WorkstationList.h"
+#include "console/statuslist/WorkstationList.h"
 
 #include <QHash>
 #include <QList>

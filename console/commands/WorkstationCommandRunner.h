@@ -3,7 +3,7 @@
 #include "common/automation/Dispatch.h"
 #include "console/commands/WorkstationCommand.h"
 #include "console/hub/HubClient.h"
-#include "console/status/WorkstationList.h"
+#include "console/statuslist/WorkstationList.h"
 
 #include <functional>
 

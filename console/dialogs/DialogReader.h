@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/shell/PageSnapshot.h"
+#include "console/pages/PageSnapshot.h"
 
 #include <QString>
 

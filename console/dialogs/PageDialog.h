@@ -2,9 +2,9 @@
 
 #include "console/dialogs/DialogReader.h"
 #include "console/dialogs/PageDialogStyle.h"
-#include "console/shell/PageAddress.h"
-#include "console/shell/PageView.h"
-#include "console/shell/ovWebBrowser.h"
+#include "console/pages/PageAddress.h"
+#include "console/pages/PageView.h"
+#include "console/pagereaders/ovWebBrowser.h"
 
 #include <QHash>
 #include <QObject>

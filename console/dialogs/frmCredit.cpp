@@ -1,7 +1,7 @@
 #include "console/dialogs/frmCredit.h"
 
 #include "common/automation/Conversions.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 

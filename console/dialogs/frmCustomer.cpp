@@ -2,7 +2,7 @@
 
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 #include <QCoreApplication>
 

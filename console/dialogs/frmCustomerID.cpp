@@ -1,7 +1,7 @@
 #include "console/dialogs/frmCustomerID.h"
 
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 

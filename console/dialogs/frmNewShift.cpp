@@ -1,6 +1,6 @@
 #include "console/dialogs/frmNewShift.h"
 
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 

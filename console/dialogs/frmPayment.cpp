@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "console/dialogs/frmCustomer.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 namespace {

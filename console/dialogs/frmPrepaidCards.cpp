@@ -1,6 +1,6 @@
 #include "console/dialogs/frmPrepaidCards.h"
 
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 

@@ -1,7 +1,7 @@
 #include "console/dialogs/frmRedeemPoints.h"
 
 #include "console/dialogs/frmCustomer.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 namespace ov::console {
 

@@ -1,6 +1,6 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 
-#include "console/status/WorkstationList.h"
+#include "console/statuslist/WorkstationList.h"
 
 namespace ov::console {
 

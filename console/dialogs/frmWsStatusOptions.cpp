@@ -1,6 +1,6 @@
 #include "console/dialogs/frmWsStatusOptions.h"
 
-#include "console/status/WorkstationList.h"
+#include "console/statuslist/WorkstationList.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "console/printing/ConsolePrinters.h"
 
 #include "common/settings/ProgramFolder.h"
-#include "console/shell/ConsoleTestHooks.h"
+#include "console/app/ConsoleTestHooks.h"
 
 #include <QDir>
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
 // The main window's print members: receipts of bills and customers' tickets.
-#include "console/shell/frmMain.h"
+#include "console/mainwindow/frmMain.h"
 
 #include "console/printing/PrintSettingsWindows.h"
 #include "console/printing/ReceiptPrinting.h"

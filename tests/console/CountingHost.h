@@ -3,7 +3,7 @@
 #include "FakeWorkstationList.h"
 
 #include "console/dialogs/DialogHost.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 #include <tuple>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 using namespace ov::console;
 using namespace ov::test;

@@ -5,9 +5,9 @@
 #include "common/automation/Dispatch.h"
 #include "console/dialogs/frmOpenApps.h"
 #include "console/dialogs/frmOrderedServices.h"
-#include "console/shell/OperatorAuthorization.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/MainWindowDialogHost.h"
+#include "console/pages/OperatorAuthorization.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/mainwindow/MainWindowDialogHost.h"
 
 #include <QSignalSpy>
 #include <QTest>

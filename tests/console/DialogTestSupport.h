@@ -2,7 +2,7 @@
 
 #include "console/dialogs/PageDialog.h"
 #include "console/dialogs/frmMessageBox.h"
-#include "console/shell/PageView.h"
+#include "console/pages/PageView.h"
 #include "tests/support/FixturePageServer.h"
 #include "tests/support/WebTestSupport.h"
 

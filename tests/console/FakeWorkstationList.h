@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/status/WorkstationList.h"
+#include "console/statuslist/WorkstationList.h"
 
 #include <QHash>
 #include <QMap>

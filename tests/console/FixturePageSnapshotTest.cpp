@@ -1,6 +1,6 @@
-#include "console/shell/PageElement.h"
-#include "console/shell/PageReaderClasses.h"
-#include "console/shell/PageSnapshot.h"
+#include "console/pages/PageElement.h"
+#include "console/pagereaders/PageReaderClasses.h"
+#include "console/pages/PageSnapshot.h"
 
 #include "common/automation/Conversions.h"
 #include "tests/support/QtPrinting.h"

@@ -7,7 +7,7 @@
 #include "console/dialogs/frmCustomerID.h"
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/shell/OperatorAuthorization.h"
+#include "console/pages/OperatorAuthorization.h"
 
 #include <QMenu>
 #include <QSignalSpy>

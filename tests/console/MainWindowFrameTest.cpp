@@ -1,9 +1,9 @@
 #include "MainWindowTestSupport.h"
 
-#include "console/shell/frmAbout.h"
-#include "console/shell/frmMainCaptions.h"
-#include "console/shell/ToolbarIcons.h"
-#include "console/shell/ToolbarLayout.h"
+#include "console/about/frmAbout.h"
+#include "console/mainwindow/frmMainCaptions.h"
+#include "console/toolbar/ToolbarIcons.h"
+#include "console/toolbar/ToolbarLayout.h"
 
 #include <QImage>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 #include "MainWindowTestSupport.h"
 
-#include "console/shell/StatusListView.h"
-#include "console/shell/StatusReportView.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/statuslist/StatusReportView.h"
 
 #include <QHeaderView>
 

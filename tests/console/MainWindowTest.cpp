@@ -3,12 +3,12 @@
 #include "console/dialogs/DialogGeometry.h"
 #include "console/dialogs/frmLogin.h"
 #include "console/dialogs/frmNewShift.h"
-#include "console/shell/AboutVersion.h"
-#include "console/shell/MainModule.h"
-#include "console/shell/frmAbout.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/StatusReportView.h"
-#include "console/shell/csControlObject.h"
+#include "console/about/AboutVersion.h"
+#include "console/app/MainModule.h"
+#include "console/about/frmAbout.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/statuslist/StatusReportView.h"
+#include "console/app/csControlObject.h"
 
 #include <QApplication>
 #include <QHeaderView>

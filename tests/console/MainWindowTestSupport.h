@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/settings/RegistryModule.h"
-#include "console/shell/ConsoleEnd.h"
-#include "console/shell/ConsoleGlobals.h"
-#include "console/shell/ConsoleWindows.h"
-#include "console/shell/frmMain.h"
+#include "console/app/ConsoleEnd.h"
+#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleWindows.h"
+#include "console/mainwindow/frmMain.h"
 #include "tests/support/FixturePageServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WebTestSupport.h"

@@ -1,5 +1,5 @@
-#include "console/shell/OperatorAuthorization.h"
-#include "console/shell/PageAddress.h"
+#include "console/pages/OperatorAuthorization.h"
+#include "console/pages/PageAddress.h"
 
 #include <QUrlQuery>
 

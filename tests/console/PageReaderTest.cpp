@@ -1,5 +1,5 @@
-#include "console/shell/PageElement.h"
-#include "console/shell/PageReaderClasses.h"
+#include "console/pages/PageElement.h"
+#include "console/pagereaders/PageReaderClasses.h"
 
 #include "common/automation/Conversions.h"
 #include "tests/support/PageSnapshotBuilders.h"

@@ -1,4 +1,4 @@
-#include "console/shell/PageSnapshot.h"
+#include "console/pages/PageSnapshot.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
-#include "console/shell/OperatorAuthorization.h"
-#include "console/shell/PageView.h"
+#include "console/pages/OperatorAuthorization.h"
+#include "console/pages/PageView.h"
 #include "tests/support/FixturePageServer.h"
 #include "tests/support/WebTestSupport.h"
 

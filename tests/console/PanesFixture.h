@@ -6,10 +6,10 @@
 #include "commands/CommandFakes.h"
 
 #include "console/printing/ConsolePrinters.h"
-#include "console/shell/ConsoleTestHooks.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/StatusIconView.h"
-#include "console/shell/StatusReportView.h"
+#include "console/app/ConsoleTestHooks.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/statuslist/StatusIconView.h"
+#include "console/statuslist/StatusReportView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // A payment page's printed success on the running server: the receipt is of
 // the bill that the result's marker names, with that bill's lines.
 #include "console/dialogs/frmPayment.h"
-#include "console/shell/MainWindowDialogHost.h"
-#include "console/shell/frmMain.h"
+#include "console/mainwindow/MainWindowDialogHost.h"
+#include "console/mainwindow/frmMain.h"
 #include "tests/console/printing/BillOnServerFixture.h"
 #include "tests/support/FixturePageServer.h"
 

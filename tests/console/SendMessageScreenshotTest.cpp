@@ -2,7 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "console/dialogs/frmSendHtmlMessage.h"
-#include "console/shell/ConsoleGlobals.h"
+#include "console/app/ConsoleGlobals.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "console/shell/AboutVersion.h"
-#include "console/shell/WindowSettingValues.h"
+#include "console/about/AboutVersion.h"
+#include "console/mainwindow/WindowSettingValues.h"
 
 #include <gtest/gtest.h>
 

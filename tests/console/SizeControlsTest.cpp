@@ -1,4 +1,4 @@
-#include "console/shell/SizeControls.h"
+#include "console/mainwindow/SizeControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "common/automation/FormatSettings.h"
-#include "console/shell/StatusFieldSettings.h"
+#include "console/statuslist/StatusFieldSettings.h"
 
 #include <gtest/gtest.h>
 

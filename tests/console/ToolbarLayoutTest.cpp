@@ -1,4 +1,4 @@
-#include "console/shell/ToolbarLayout.h"
+#include "console/toolbar/ToolbarLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "FakeWorkstationList.h"
 #include "MoneyDialogsFixture.h"
 
-#include "console/shell/WorkstationDialogCommands.h"
+#include "console/commands/WorkstationDialogCommands.h"
 
 using namespace ov::console;
 using namespace ov::test;

@@ -6,7 +6,7 @@
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/FixturePageServer.h"
 
-#include "console/shell/ToolbarLayout.h"
+#include "console/toolbar/ToolbarLayout.h"
 
 #include <QFile>
 #include <QJsonArray>

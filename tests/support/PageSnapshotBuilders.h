@@ -3,7 +3,7 @@
 // Short builders for the page snapshots that the page reader tests read, so
 // that a case stays on one line.
 
-#include "console/shell/PageSnapshot.h"
+#include "console/pages/PageSnapshot.h"
 
 #include <initializer_list>
 #include <utility>

@@ -6,8 +6,8 @@
 #include "tests/console/MainWindowTestSupport.h"
 #include "tests/e2e/BillingServer.h"
 
-#include "console/shell/StatusListView.h"
-#include "console/shell/csControlObject.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/app/csControlObject.h"
 
 #include <algorithm>
 

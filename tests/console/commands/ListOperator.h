@@ -2,7 +2,7 @@
 
 // The operator's pointer on the workstation list: finds a row by its label
 // through the list's item view and clicks it, as the mouse would.
-#include "console/shell/StatusListView.h"
+#include "console/statuslist/StatusListView.h"
 
 #include <QAbstractItemView>
 #include <QTest>

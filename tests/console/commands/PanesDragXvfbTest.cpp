@@ -6,7 +6,7 @@
 #include "tests/support/QtPrinting.h"
 
 #include "console/printing/ConsolePrinters.h"
-#include "console/shell/ConsoleTestHooks.h"
+#include "console/app/ConsoleTestHooks.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "tests/console/commands/ListOperator.h"
 
 #include "console/commands/WorkstationCommandAvailability.h"
-#include "console/shell/csControlObject.h"
+#include "console/app/csControlObject.h"
 
 #include <QMenu>
 

@@ -1,7 +1,7 @@
 // The receipt and ticket settings windows against a temporary settings file.
 #include "console/printing/frmReceipt.h"
 #include "console/printing/frmReceiptPrepaidCard.h"
-#include "console/shell/frmMain.h"
+#include "console/mainwindow/frmMain.h"
 #include "tests/console/printing/PrintingFixture.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "console/printing/ConsolePrinters.h"
 #include "console/printing/PrintSettingsWindows.h"
 #include "console/printing/frmReceipt.h"
-#include "console/shell/ConsoleTestHooks.h"
+#include "console/app/ConsoleTestHooks.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WebTestSupport.h"

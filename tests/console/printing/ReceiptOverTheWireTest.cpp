@@ -1,6 +1,6 @@
 // A receipt of a bill on the running server: three service lines added over
 // the local socket, the receipt printed as PDF and read back as text.
-#include "console/shell/frmMain.h"
+#include "console/mainwindow/frmMain.h"
 #include "tests/console/printing/BillOnServerFixture.h"
 
 namespace ov::console::test {

@@ -2,7 +2,7 @@
 // this process runs at (the build runs it at 96 and at 144 dots per inch):
 // every control shows whole, no two meet, and all lie inside the window.
 #include "console/printing/frmReceiptPrepaidCard.h"
-#include "console/shell/frmAbout.h"
+#include "console/about/frmAbout.h"
 #include "tests/console/printing/PrintingFixture.h"
 
 #include <QAbstractScrollArea>

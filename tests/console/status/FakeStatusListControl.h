@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/status/MenuItemGroup.h"
-#include "console/status/StatusListControl.h"
+#include "console/statuslist/MenuItemGroup.h"
+#include "console/statuslist/StatusListControl.h"
 
 #include "common/settings/ProgramSettingsStore.h"
 

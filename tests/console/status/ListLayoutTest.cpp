@@ -1,5 +1,5 @@
-#include "console/status/ListLayout.h"
-#include "console/status/ListViewCommands.h"
+#include "console/statuslist/ListLayout.h"
+#include "console/statuslist/ListViewCommands.h"
 
 #include "common/settings/RegistryModule.h"
 #include "tests/console/status/FakeStatusListControl.h"

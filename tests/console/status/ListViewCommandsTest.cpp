@@ -1,5 +1,5 @@
-#include "console/status/ColumnHeaderSort.h"
-#include "console/status/ListViewCommands.h"
+#include "console/statuslist/ColumnHeaderSort.h"
+#include "console/statuslist/ListViewCommands.h"
 
 #include "tests/console/status/FakeStatusListControl.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 // pictures under the test artifacts.
 #include "StatusListTestSupport.h"
 
-#include "console/shell/StatusListView.h"
+#include "console/statuslist/StatusListView.h"
 #include "tests/support/WebTestSupport.h"
 
 #include <QDir>

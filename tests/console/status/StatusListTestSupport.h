@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/shell/StatusFieldSettings.h"
+#include "console/statuslist/StatusFieldSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "StatusListTestSupport.h"
 
-#include "console/shell/StatusIconView.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/StatusPictures.h"
-#include "console/shell/StatusReportView.h"
+#include "console/statuslist/StatusIconView.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/statuslist/StatusPictures.h"
+#include "console/statuslist/StatusReportView.h"
 #include "tests/support/WebTestSupport.h"
 
 #include <QHeaderView>

@@ -4,10 +4,10 @@
 
 #include "common/automation/AutomationDate.h"
 #include "common/automation/Currency.h"
-#include "console/shell/StatusListView.h"
-#include "console/shell/StatusReportView.h"
-#include "console/shell/SystemBeep.h"
-#include "console/status/WorkstationRow.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/statuslist/StatusReportView.h"
+#include "console/app/SystemBeep.h"
+#include "console/statuslist/WorkstationRow.h"
 
 #include <QHeaderView>
 #include <QTime>

@@ -1,9 +1,9 @@
 #include "common/automation/Conversions.h"
-#include "console/shell/StatusFieldSettings.h"
-#include "console/status/StatusCellText.h"
-#include "console/status/StatusColumns.h"
-#include "console/status/StatusRows.h"
-#include "console/status/WorkstationStateLook.h"
+#include "console/statuslist/StatusFieldSettings.h"
+#include "console/statuslist/StatusCellText.h"
+#include "console/statuslist/StatusColumns.h"
+#include "console/statuslist/StatusRows.h"
+#include "console/statuslist/WorkstationStateLook.h"
 
 #include <gtest/gtest.h>
 

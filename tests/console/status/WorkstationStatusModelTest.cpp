@@ -1,5 +1,5 @@
-#include "console/shell/StatusFieldSettings.h"
-#include "console/status/WorkstationStatusModel.h"
+#include "console/statuslist/StatusFieldSettings.h"
+#include "console/statuslist/WorkstationStatusModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,0 +1,189 @@
+#include "console/app/ConsoleTestHooks.h"
+
+#include "console/dialogs/PageRefusalNotice.h"
+#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleWindows.h"
+#include "console/statuslist/StatusListView.h"
+#include "console/toolbar/ToolbarCustomizeDialog.h"
+#include "console/mainwindow/frmMain.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTreeWidgetItemIterator>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace ov::console {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QWidget* attentionWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QJsonObject describeWindow(QWidget* window)
+{
+    QJsonObject out{{u"name"_s, window->objectName()},
+                    {u"class"_s, QString::fromLatin1(window->metaObject()->className())},
+                    {u"title"_s, window->windowTitle()}};
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        out.insert(u"text"_s, box->text());
+    if (auto* notice = window->findChild<PageRefusalNotice*>(); notice && notice->isVisible())
+        out.insert(u"notice"_s, notice->text());
+    if (QWidget* owner = window->parentWidget())
+        out.insert(u"owner"_s, owner->objectName());
+    return out;
+}
+
+QJsonObject describeMain(frmMain* main)
+{
+    if (!main)
+        return {{u"exists"_s, false}};
+    QJsonArray nodes;
+    for (QTreeWidgetItemIterator it(main->tvTreeView()); *it; ++it)
+        nodes.append((*it)->text(0));
+    return {{u"exists"_s, true},
+            {u"visible"_s, main->isVisible()},
+            {u"caption"_s, main->windowTitle()},
+            {u"tree"_s, nodes},
+            {u"activeList"_s, main->ActiveList},
+            {u"openBills"_s, main->pcOpenBills()->isVisible()},
+            {u"newCard"_s, main->pcNewCard()->isVisible()},
+            {u"browser"_s, main->ovBrowser()->isVisible()},
+            {u"pagesShown"_s, main->ovBrowser()->hasDocument() && main->wbOpenBills()->hasDocument() &&
+                                  main->wbNewCard()->hasDocument()},
+            {u"panel1"_s, main->statusPanel(1)->text()},
+            {u"panel2"_s, main->statusPanel(2)->text()},
+            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())}};
+}
+
+QByteArray stateLine()
+{
+    QJsonArray shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            shown.append(describeWindow(window));
+    }
+    const QJsonObject state{{u"windows"_s, shown}, {u"main"_s, describeMain(ConsoleWindows::existingMain())},
+                            {u"logonOK"_s, gLogonOK}, {u"shiftActive"_s, gShiftActive},
+                            {u"site"_s, gServerNameIP + u':' + gServerHttpPort}};
+    return "state " + QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void pressKey(int key)
+{
+    QWidget* target = attentionWindow();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+void chooseMenu(const QByteArray& name)
+{
+    if (frmMain* main = ConsoleWindows::existingMain()) {
+        if (QAction* item = main->menuItem(QString::fromLatin1(name)))
+            item->trigger();
+    }
+}
+
+void customize(const QList<QByteArray>& words)
+{
+    auto* dialog = qobject_cast<ToolbarCustomizeDialog*>(attentionWindow());
+    if (!dialog || words.size() != 3 || !dialog->selectItem(QString::fromLatin1(words[1])))
+        return;
+    if (words[2] == "up")
+        dialog->moveCurrent(-1);
+    else if (words[2] == "down")
+        dialog->moveCurrent(1);
+    else if (words[2] == "toggle")
+        dialog->toggleCurrent();
+}
+
+// The window that has the operator's attention as the screen shows it; "shot" and the path when saved.
+void saveShot(const QString& path)
+{
+    QWidget* window = attentionWindow();
+    if (!window)
+        window = ConsoleWindows::existingMain();
+    const bool saved = window && window->screen() && window->screen()->grabWindow(window->winId()).save(path);
+    const QByteArray line = "shot " + (saved ? path.toUtf8() : QByteArray("failed")) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool ConsoleTestHooks::enabled()
+{
+    return qEnvironmentVariable(EnvironmentName) == u"1"_s;
+}
+
+void ConsoleTestHooks::install()
+{
+    if (enabled())
+        new ConsoleTestHooks;
+}
+
+ConsoleTestHooks::ConsoleTestHooks() : QObject(QCoreApplication::instance())
+{
+    input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(input_, &QSocketNotifier::activated, this, &ConsoleTestHooks::readCommands);
+}
+
+void ConsoleTestHooks::readCommands()
+{
+    char buffer[512];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        input_->setEnabled(false);
+        return;
+    }
+    pending_.append(buffer, got);
+    qsizetype end;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+        const QByteArray command = pending_.left(end).trimmed();
+        pending_.remove(0, end + 1);
+        // Each command runs from the event loop of its own: one may open a nested loop.
+        QMetaObject::invokeMethod(this, [this, command] { run(command); }, Qt::QueuedConnection);
+    }
+}
+
+void ConsoleTestHooks::run(const QByteArray& command)
+{
+    if (command == "state") {
+        const QByteArray line = stateLine();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        std::fflush(stdout);
+    } else if (command == "key Return") {
+        pressKey(Qt::Key_Return);
+    } else if (command == "key Escape") {
+        pressKey(Qt::Key_Escape);
+    } else if (command.startsWith("menu ")) {
+        chooseMenu(command.mid(5));
+    } else if (command.startsWith("customize ")) {
+        customize(command.split(' '));
+    } else if (command.startsWith("shot ")) {
+        saveShot(QString::fromUtf8(command.mid(5)));
+    } else if (command == "close") {
+        if (QWidget* window = attentionWindow())
+            window->close();
+    }
+}
+
+} // namespace ov::console

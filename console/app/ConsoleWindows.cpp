@@ -1,0 +1,337 @@
+#include "console/app/ConsoleWindows.h"
+
+#include "console/dialogs/frmCredit.h"
+#include "console/dialogs/frmCustomer.h"
+#include "console/dialogs/frmCustomerID.h"
+#include "console/dialogs/frmLogin.h"
+#include "console/dialogs/frmLogonCustomer.h"
+#include "console/dialogs/frmOptions.h"
+#include "console/dialogs/frmPayment.h"
+#include "console/dialogs/frmPrepaidCards.h"
+#include "console/dialogs/frmRedeemPoints.h"
+#include "console/mainwindow/MainWindowDialogHost.h"
+#include "console/dialogs/frmMessageBox.h"
+#include "console/dialogs/frmNewShift.h"
+#include "console/app/ConsoleEnd.h"
+#include "console/app/ConsoleGlobals.h"
+#include "console/mainwindow/frmMain.h"
+#include "console/about/frmSplash.h"
+// The desk dialogs of services, bills, orders, messages, status columns and open applications.
+#include "console/dialogs/frmEditBill.h"
+#include "console/dialogs/frmOpenApps.h"
+#include "console/dialogs/frmOrderedServices.h"
+#include "console/dialogs/frmSendHtmlMessage.h"
+#include "console/dialogs/frmServices.h"
+#include "console/dialogs/frmWsStatusOptions.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ov::console {
+namespace {
+
+struct ConsoleWindowSet {
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<frmSplash> splash;
+    std::unique_ptr<frmLogin> login;
+    std::unique_ptr<frmNewShift> newShift;
+    std::unique_ptr<frmMessageBox> messageBox;
+    // money, logon, customer account and redemption dialogs
+    std::unique_ptr<frmPayment> payment;
+    std::unique_ptr<frmCredit> credit;
+    std::unique_ptr<frmOptions> options;
+    std::unique_ptr<frmLogonCustomer> logonCustomer;
+    std::unique_ptr<frmPrepaidCards> prepaidCards;
+    std::unique_ptr<frmCustomer> customer;
+    std::unique_ptr<frmCustomerID> customerID;
+    std::unique_ptr<frmRedeemPoints> redeemPoints;
+    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
+    std::unique_ptr<frmServices> services;
+    std::unique_ptr<frmSendHtmlMessage> sendHtmlMessage;
+    std::unique_ptr<frmEditBill> editBill;
+    std::unique_ptr<frmOrderedServices> orderedServices;
+    std::unique_ptr<frmWsStatusOptions> wsStatusOptions;
+    std::unique_ptr<frmOpenApps> openApps;
+    std::vector<std::function<void()>> unloaders; // in the order the windows were made
+};
+
+// Never destroyed by the exit handlers: the web engine may end the process
+// from inside itself while windows live, and widgets cannot be destroyed then.
+// MainModule::Finish drops the windows in order on every other way out.
+ConsoleWindowSet& windows()
+{
+    static auto* held = new ConsoleWindowSet;
+    return *held;
+}
+
+template <class Window, class Make>
+Window& made(std::unique_ptr<Window>& slot, Make make, std::function<void(Window&)> unload)
+{
+    if (!slot) {
+        slot = make();
+        Window* window = slot.get();
+        windows().unloaders.push_back([window, unload] { unload(*window); });
+    }
+    return *slot;
+}
+
+void closePageDialog(PageDialog& dialog)
+{
+    if (dialog.isLoaded())
+        dialog.window()->close();
+}
+
+// A dialog owned by the main window when there is one, reporting page errors in the message box.
+template <class Dialog, class... Extra>
+Dialog& ownedDialog(std::unique_ptr<Dialog>& slot, Extra&... extra)
+{
+    return made<Dialog>(
+        slot,
+        [&] {
+            auto dialog = std::make_unique<Dialog>(extra..., ConsoleWindows::existingMain());
+            dialog->setMessageBox(&ConsoleWindows::messageBox());
+            return dialog;
+        },
+        [](Dialog& dialog) { closePageDialog(dialog); });
+}
+
+} // namespace
+
+frmMain& ConsoleWindows::main()
+{
+    ConsoleWindowSet& w = windows();
+    if (!w.main) {
+        w.main = std::make_unique<frmMain>();
+        w.main->Load();
+    }
+    return *w.main;
+}
+
+frmMain* ConsoleWindows::existingMain()
+{
+    return windows().main.get();
+}
+
+frmMain* ConsoleWindows::visibleMain()
+{
+    frmMain* main = existingMain();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+void ConsoleWindows::unloadMain()
+{
+    if (frmMain* main = existingMain())
+        main->Unload();
+    else
+        ConsoleEnd::endProcess(0);
+}
+
+frmSplash& ConsoleWindows::splash()
+{
+    return made<frmSplash>(windows().splash, [] { return std::make_unique<frmSplash>(); },
+                           [](frmSplash& splash) { splash.unload(); });
+}
+
+frmMessageBox& ConsoleWindows::messageBox()
+{
+    return made<frmMessageBox>(
+        windows().messageBox,
+        [] {
+            auto box = std::make_unique<frmMessageBox>();
+            box->setSite(consolePageSite());
+            // Made with the start-up dialog, before the main window; owned by it once it shows.
+            box->setOwnerSource([] { return visibleMain(); });
+            return box;
+        },
+        [](frmMessageBox& box) { closePageDialog(box); });
+}
+
+frmLogin& ConsoleWindows::login()
+{
+    return made<frmLogin>(
+        windows().login,
+        [] {
+            auto dialog = std::make_unique<frmLogin>();
+            dialog->setMessageBox(&messageBox());
+            return dialog;
+        },
+        [](frmLogin& dialog) { closePageDialog(dialog); });
+}
+
+frmNewShift& ConsoleWindows::newShift()
+{
+    return made<frmNewShift>(
+        windows().newShift,
+        [] {
+            auto dialog = std::make_unique<frmNewShift>();
+            dialog->setMessageBox(&messageBox());
+            return dialog;
+        },
+        [](frmNewShift& dialog) { closePageDialog(dialog); });
+}
+
+MainWindowDialogHost& ConsoleWindows::dialogHost()
+{
+    static MainWindowDialogHost host([] { return existingMain(); });
+    return host;
+}
+
+// The dialogs that open one another are linked once, when each is made.
+frmPayment& ConsoleWindows::payment()
+{
+    const bool fresh = !windows().payment;
+    frmPayment& dialog = ownedDialog(windows().payment, dialogHost());
+    if (fresh) {
+        dialog.setCustomerDialog(&customer());
+    }
+    return dialog;
+}
+
+frmCredit& ConsoleWindows::credit()
+{
+    return ownedDialog(windows().credit);
+}
+
+// Modal, without owner.
+frmOptions& ConsoleWindows::options()
+{
+    return made<frmOptions>(
+        windows().options, [] { return std::make_unique<frmOptions>(); },
+        [](frmOptions& dialog) { closePageDialog(dialog); });
+}
+
+frmLogonCustomer& ConsoleWindows::logonCustomer()
+{
+    return ownedDialog(windows().logonCustomer, dialogHost());
+}
+
+frmPrepaidCards& ConsoleWindows::prepaidCards()
+{
+    return ownedDialog(windows().prepaidCards, dialogHost());
+}
+
+frmCustomer& ConsoleWindows::customer()
+{
+    const bool fresh = !windows().customer;
+    frmCustomer& dialog = ownedDialog(windows().customer, dialogHost());
+    if (fresh) {
+        dialog.setPaymentDialog(&payment());
+        dialog.setRedeemDialog(&redeemPoints());
+    }
+    return dialog;
+}
+
+frmCustomerID& ConsoleWindows::customerID()
+{
+    const bool fresh = !windows().customerID;
+    frmCustomerID& dialog = ownedDialog(windows().customerID, dialogHost());
+    if (fresh) {
+        dialog.setRedeemDialog(&redeemPoints());
+    }
+    return dialog;
+}
+
+frmRedeemPoints& ConsoleWindows::redeemPoints()
+{
+    const bool fresh = !windows().redeemPoints;
+    frmRedeemPoints& dialog = ownedDialog(windows().redeemPoints, dialogHost());
+    if (fresh) {
+        dialog.setCustomerDialog(&customer());
+    }
+    return dialog;
+}
+
+// The desk dialogs of services, bills, orders, messages, status columns and open applications.
+namespace {
+
+template <class Dialog>
+Dialog& deskDialog(std::unique_ptr<Dialog>& slot, std::function<void(Dialog&)> join = {})
+{
+    return made<Dialog>(
+        slot,
+        [join] {
+            auto dialog = std::make_unique<Dialog>(ConsoleWindows::dialogHost(), ConsoleWindows::existingMain());
+            dialog->setMessageBox(&ConsoleWindows::messageBox());
+            if (join)
+                join(*dialog);
+            return dialog;
+        },
+        [](Dialog& dialog) { closePageDialog(dialog); });
+}
+
+} // namespace
+
+frmServices& ConsoleWindows::services()
+{
+    return deskDialog<frmServices>(windows().services, [](frmServices& dialog) {
+        dialog.setEditBillDialog([] { return windows().editBill.get(); });
+    });
+}
+
+frmSendHtmlMessage& ConsoleWindows::sendHtmlMessage()
+{
+    return deskDialog<frmSendHtmlMessage>(windows().sendHtmlMessage);
+}
+
+frmEditBill& ConsoleWindows::editBill()
+{
+    return deskDialog<frmEditBill>(windows().editBill, [](frmEditBill& dialog) {
+        dialog.setServiceDialog([]() -> frmServices& { return services(); });
+    });
+}
+
+frmOrderedServices& ConsoleWindows::orderedServices()
+{
+    return deskDialog<frmOrderedServices>(windows().orderedServices);
+}
+
+frmWsStatusOptions& ConsoleWindows::wsStatusOptions()
+{
+    return deskDialog<frmWsStatusOptions>(windows().wsStatusOptions);
+}
+
+frmOpenApps& ConsoleWindows::openApps()
+{
+    return deskDialog<frmOpenApps>(windows().openApps);
+}
+
+void ConsoleWindows::unloadOthers()
+{
+    const std::vector<std::function<void()>> unloaders = windows().unloaders;
+    for (auto it = unloaders.rbegin(); it != unloaders.rend(); ++it)
+        (*it)();
+}
+
+void ConsoleWindows::destroyAll()
+{
+    ConsoleWindowSet& w = windows();
+    w.unloaders.clear();
+    dialogHost().setWorkstationList(nullptr);
+    // The dialogs the main window owns go before it.
+    w.payment.reset();
+    w.credit.reset();
+    w.options.reset();
+    w.logonCustomer.reset();
+    w.prepaidCards.reset();
+    w.customer.reset();
+    w.customerID.reset();
+    w.redeemPoints.reset();
+    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
+    w.services.reset();
+    w.sendHtmlMessage.reset();
+    w.editBill.reset();
+    w.orderedServices.reset();
+    w.wsStatusOptions.reset();
+    w.openApps.reset();
+    // The message box may be owned by the main window too.
+    w.messageBox.reset();
+    w.main.reset();
+    w.login.reset();
+    w.newShift.reset();
+    w.splash.reset();
+}
+
+} // namespace ov::console

@@ -1,0 +1,79 @@
+#include "console/mainwindow/frmMain.h"
+
+#include "console/commands/WorkstationCommandAvailability.h"
+#include "console/app/ConsoleGlobals.h"
+#include "console/statuslist/StatusListView.h"
+
+#include <QCursor>
+
+namespace ov::console {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void enableElement(QAction* element, bool enabled)
+{
+    if (element)
+        element->setEnabled(enabled);
+}
+
+} // namespace
+
+// The state and the virtual flag come from the server at every evaluation, never from the cells.
+void frmMain::UpdateWorkstationMenus()
+{
+    const AvailabilityInputs inputs = WorkstationCommandAvailability::read(gServerWorkstations, *list_, ActiveList);
+    const QHash<QString, bool> states = WorkstationCommandAvailability::evaluate(inputs);
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        enableElement(menuItem(it.key()), it.value());
+    for (const auto& button : WorkstationCommandAvailability::mirrorButtons()) {
+        if (QAction* item = menuItem(button.menuItem))
+            enableElement(toolButton(button.key), item->isEnabled());
+    }
+}
+
+std::int16_t frmMain::SelectedWorkstationCount() const
+{
+    return WorkstationCommandAvailability::selectedCount(*list_);
+}
+
+void frmMain::DisableWorkstationMenus()
+{
+    for (const QString& item : WorkstationCommandAvailability::itemsOffAtReset())
+        enableElement(menuItem(item), false);
+    for (const QString& button : WorkstationCommandAvailability::buttonsOffAtReset())
+        enableElement(toolButton(button), false);
+}
+
+void frmMain::ResetWorkstationMenus()
+{
+    DisableWorkstationMenus();
+}
+
+// A right-button press marks the menu; the click that follows it pops the menu up, once.
+void frmMain::lvWsStatusMouseDownRight()
+{
+    ShowWorkstationMenu = true;
+}
+
+void frmMain::lvWsStatusClick()
+{
+    if (!ShowWorkstationMenu)
+        return;
+    ShowWorkstationMenu = false;
+    if (QMenu* workstation = menu(u"mnuWorkstation"_s))
+        workstation->popup(QCursor::pos());
+}
+
+void frmMain::lvWsStatusItemClick()
+{
+    UpdateWorkstationMenus();
+}
+
+void frmMain::lvWsStatusGotFocus()
+{
+    lvWsStatusItemClick();
+    UpdateWorkstationMenus();
+}
+
+} // namespace ov::console

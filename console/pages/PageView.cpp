@@ -1,0 +1,323 @@
+#include "console/pages/PageView.h"
+
+#include "console/pages/RendererWatch.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace ov::console {
+namespace {
+
+constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
+
+const QString bridgeScriptName = QStringLiteral("ovBridge");
+
+// How long a completed page waits for the last word of the page it replaced.
+constexpr int leaveWaitMs = 1000;
+
+// One profile for every view of the process. Without a storage name it is off
+// the record: history, cache and cookies live in memory only, since some
+// queries carry customer passwords and amounts.
+QWebEngineProfile* pageProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    }
+    return profile;
+}
+
+QWebEngineScript bridgeScript(const PagePolicy& policy)
+{
+    QWebEngineScript script;
+    script.setName(bridgeScriptName);
+    script.setSourceCode(PageBridge::scriptSource(policy));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(bridgeWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+QString field(const QJsonObject& object, const char* name)
+{
+    return object.value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+// Tells the view about every navigation, of the top level or of a frame; the
+// navigation itself always goes on.
+class PageView::Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, PageView* view) : QWebEnginePage(profile, view), view_(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            view_->onFrameNavigation();
+        return true;
+    }
+
+private:
+    PageView* view_;
+};
+
+PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(parent), policy_(policy)
+{
+    auto* page = new Page(pageProfile(), this);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(PageBridge::channelName(), &bridge_);
+    page->setWebChannel(channel, bridgeWorld);
+    page->scripts().insert(bridgeScript(policy_));
+    setPage(page);
+    connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
+    connect(page, &QWebEnginePage::loadFinished, this, &PageView::onLoadFinished);
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageView::onLoadingChanged);
+    // A page never asks the operator for a name and password: a challenge is
+    // answered with none, so the server's refusal shows at once (left
+    // unanswered, the engine would ask again and again).
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                RendererWatch::rendererEnded(status, exitCode);
+            });
+    heldLoadTimer_.setSingleShot(true);
+    heldLoadTimer_.setInterval(leaveWaitMs);
+    connect(&heldLoadTimer_, &QTimer::timeout, this, &PageView::completeHeldLoad);
+}
+
+PageView::~PageView()
+{
+    *alive_ = false;
+}
+
+QString PageView::waitText()
+{
+    return QStringLiteral(" <body> <TABLE width=\"100%\" > <TR> <TD vAlign=\"center\" align=\"middle\">"
+                          "Getting data from the server. Please wait! </TD> </TR> </TABLE> </body>");
+}
+
+void PageView::setPolicy(const PagePolicy& policy)
+{
+    policy_ = policy;
+    QWebEngineScriptCollection& scripts = page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(bridgeScriptName))
+        scripts.remove(old);
+    scripts.insert(bridgeScript(policy_));
+    page()->runJavaScript(PageBridge::policyStatement(policy_), bridgeWorld);
+}
+
+// Whatever the view showed stops reporting the moment the window navigates.
+void PageView::startOwnNavigation()
+{
+    documentToken_.clear();
+    ++generation_;
+    pendingOpen_.reset();
+    heldLoad_.reset();
+    heldLoadTimer_.stop();
+}
+
+void PageView::open(const PageAddress& address, const PageOpenOptions& options)
+{
+    startOwnNavigation();
+    emit opening();
+    pageOrigin_ = address.origin();
+    QWebEngineHttpRequest request(address.url());
+    if (!options.authorization.isEmpty())
+        request.setHeader(QByteArrayLiteral("Authorization"), options.authorization);
+    // The wait page is shown before the page starts: it stays until the page arrives.
+    if (waitPageLoading_)
+        pendingOpen_.emplace(request, options.noHistory);
+    else
+        load(request, options.noHistory);
+}
+
+void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
+{
+    clearHistoryAtLoad_ = noHistory;
+    page()->load(request);
+}
+
+// The wait page carries a number of its own: only its own word opens the page
+// queued behind it, never that of a document before it (an earlier wait page,
+// or the blank page of a reset whose load the engine may report for both).
+void PageView::showWaitPage()
+{
+    startOwnNavigation();
+    waitPageLoading_ = true;
+    ++waitPageNumber_;
+    page()->setHtml(QStringLiteral("<html data-ovwait=\"%1\">").arg(waitPageNumber_) + waitText() + QStringLiteral("</html>"),
+                    QUrl(QStringLiteral("about:blank")));
+}
+
+void PageView::writeWaitText()
+{
+    writeBody(waitText());
+}
+
+void PageView::clearBody()
+{
+    writeBody(QString());
+}
+
+void PageView::writeBody(const QString& body)
+{
+    if (waitPageLoading_)
+        return;
+    const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact));
+    page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(html), bridgeWorld);
+}
+
+// The page shown is dropped for a blank one, so nothing of it runs on; until
+// the next opening no document is of the page address's origin.
+void PageView::reset()
+{
+    startOwnNavigation();
+    pageOrigin_.clear();
+    waitPageLoading_ = false;
+    clearHistoryAtLoad_ = false;
+    page()->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+void PageView::onFrameNavigation()
+{
+    documentToken_.clear();
+    ++generation_;
+    heldLoad_.reset();
+    heldLoadTimer_.stop();
+}
+
+void PageView::onLoadFinished(bool)
+{
+    askLoadReport(generation_);
+}
+
+void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        RendererWatch::pageShown();
+    const bool answeredWithAnError = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                                     info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    if (answeredWithAnError && !pageOrigin_.isEmpty() && originOf(info.url()) == pageOrigin_)
+        emit refused(info.errorCode(), info.url());
+}
+
+void PageView::askLoadReport(quint64 generation)
+{
+    std::weak_ptr<bool> alive = alive_;
+    page()->runJavaScript(QStringLiteral("window.ovBridge ? window.ovBridge.loadReport() : ''"), bridgeWorld,
+                          [this, alive, generation](const QVariant& result) {
+                              if (alive.expired() || !*alive.lock())
+                                  return;
+                              takeLoadReport(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
+                          });
+}
+
+// Steps run in the order their messages arrived, each from the event loop, so
+// that a command handler may wait in a loop of its own.
+template <typename F> void PageView::later(F&& step)
+{
+    QMetaObject::invokeMethod(this, std::forward<F>(step), Qt::QueuedConnection);
+}
+
+void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
+{
+    later([this, generation, report] {
+        // The document left behind has not yet said its last word: what it sent
+        // before (the click that led here) acts first.
+        if (!documentToken_.isEmpty() && documentToken_ != field(report, "token")) {
+            heldLoad_.emplace(generation, report);
+            heldLoadTimer_.start();
+            return;
+        }
+        completeLoad(generation, report);
+    });
+    const QString wait = field(report, "wait");
+    if (!wait.isEmpty()) {
+        takeWaitShown(wait);
+    } else if (clearHistoryAtLoad_) {
+        clearHistoryAtLoad_ = false;
+        history()->clear();
+    }
+}
+
+// The wait page stands, by its load report or by its own word, whichever
+// comes first: the page queued behind it starts.
+void PageView::takeWaitShown(const QString& wait)
+{
+    if (!waitPageLoading_ || wait != QString::number(waitPageNumber_))
+        return;
+    waitPageLoading_ = false;
+    if (pendingOpen_) {
+        auto [request, noHistory] = *pendingOpen_;
+        pendingOpen_.reset();
+        load(request, noHistory);
+    }
+}
+
+void PageView::completeLoad(quint64 generation, const QJsonObject& report)
+{
+    if (generation != generation_)
+        return;
+    const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
+    documentToken_ = ours ? field(report, "token") : QString();
+    emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
+}
+
+void PageView::completeHeldLoad()
+{
+    heldLoadTimer_.stop();
+    if (!heldLoad_)
+        return;
+    const auto [generation, report] = *heldLoad_;
+    heldLoad_.reset();
+    documentToken_.clear();
+    completeLoad(generation, report);
+}
+
+void PageView::takeMessage(const QJsonObject& message)
+{
+    if (field(message, "kind") == QLatin1String("waitShown")) {
+        takeWaitShown(field(message, "wait"));
+        return;
+    }
+    later([this, message] { dispatch(message); });
+}
+
+void PageView::dispatch(const QJsonObject& message)
+{
+    const QString token = field(message, "token");
+    if (token.isEmpty() || token != documentToken_)
+        return;
+    const QString kind = field(message, "kind");
+    if (kind == QLatin1String("leave")) {
+        documentToken_.clear();
+        if (heldLoad_)
+            completeHeldLoad();
+        return;
+    }
+    const PageSnapshot snapshot = PageSnapshot::fromJson(message.value(QLatin1String("snapshot")).toObject());
+    if (kind == QLatin1String("click"))
+        emit clicked(snapshot);
+    else if (kind == QLatin1String("contextmenu"))
+        emit contextMenuAsked(snapshot);
+    else if (kind == QLatin1String("dragstart"))
+        emit dragStarted(snapshot, field(message, "nonce"));
+    else if (kind == QLatin1String("dragend"))
+        emit dragEnded(field(message, "nonce"));
+}
+
+} // namespace ov::console
