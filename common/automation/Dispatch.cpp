@@ -4,9 +4,14 @@ namespace ov {
 
 DispatchResult DispatchResult::failure(int code, const QString& description, const QString& source)
 {
+    return failure(Failure{code, source, description});
+}
+
+DispatchResult DispatchResult::failure(Failure error)
+{
     DispatchResult result;
     result.failed_ = true;
-    result.error_ = DispatchError{code, source, description};
+    result.error_ = std::move(error);
     return result;
 }
 

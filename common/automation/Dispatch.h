@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Failure.h"
 #include "common/automation/Variant.h"
 
 #include <QString>
@@ -39,26 +40,22 @@ constexpr int ArgumentNotOptional = 449;  // a required argument was left out
 constexpr int WrongArgumentCount = 450;
 } // namespace DispatchErrors
 
-struct DispatchError {
-    int code = 0;
-    QString source;
-    QString description;
-};
-
 // The result of a late-bound call: a value, or the error that replaced it.
 class DispatchResult {
 public:
     DispatchResult() = default;
     DispatchResult(Variant value) : value_(std::move(value)) {}
     static DispatchResult failure(int code, const QString& description, const QString& source = {});
+    // A fallible call's failure handed to a late-bound caller: number, source and text unchanged.
+    static DispatchResult failure(Failure error);
 
     bool ok() const { return !failed_; }
     const Variant& value() const { return value_; }
-    const DispatchError& error() const { return error_; }
+    const Failure& error() const { return error_; }
 
 private:
     Variant value_;
-    DispatchError error_;
+    Failure error_;
     bool failed_ = false;
 };
 

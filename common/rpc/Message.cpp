@@ -119,7 +119,7 @@ Message Message::result(qint64 id, QCborValue value, QCborArray args)
     return m;
 }
 
-Message Message::failure(qint64 id, const DispatchError& error)
+Message Message::failure(qint64 id, const Failure& error)
 {
     Message m;
     m.op = Op::Error;
@@ -237,7 +237,7 @@ std::optional<Message> Message::fromFields(const MessageFields& map, QString* pr
     m.kind = static_cast<CallKind>(map.value(Field::Kind).toInteger(static_cast<qint64>(CallKind::Method)));
     m.value = map.value(Field::Value);
     m.args = map.value(Field::Args).toArray();
-    m.error = DispatchError{static_cast<int>(map.value(Field::Code).toInteger()), map.text(Field::Source),
+    m.error = Failure{static_cast<int>(map.value(Field::Code).toInteger()), map.text(Field::Source),
                             map.text(Field::Description)};
     return m;
 }

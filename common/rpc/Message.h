@@ -24,7 +24,7 @@ struct Message {
     CallKind kind = CallKind::Method;
     QCborValue value;
     QCborArray args;
-    DispatchError error;
+    Failure error;
 
     static Message access(qint64 id, const QString& accessCode);
     static Message create(qint64 id, const QString& progId);
@@ -33,7 +33,7 @@ struct Message {
     static Message notify(qint64 handle, const QString& member, CallKind kind, QCborArray args);
     static Message release(qint64 handle, qint64 count);
     static Message result(qint64 id, QCborValue value, QCborArray args);
-    static Message failure(qint64 id, const DispatchError& error);
+    static Message failure(qint64 id, const Failure& error);
 
     QCborValue toCbor() const;
     // The message as one frame (length and CBOR), byte for byte the frame of

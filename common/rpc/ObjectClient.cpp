@@ -152,7 +152,7 @@ bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
 ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)
 {
     if (reply.op == Op::Error)
-        return Reply{DispatchResult::failure(reply.error.code, reply.error.description, reply.error.source), {}};
+        return Reply{DispatchResult::failure(reply.error), {}};
     std::optional<Variant> value = codec_.decode(reply.value);
     std::optional<Arguments> args = value ? codec_.decode(reply.args) : std::nullopt;
     if (!value || !args)

@@ -162,7 +162,7 @@ void ServerConnection::handleMembers(const Message& request)
 
 void ServerConnection::replyError(qint64 id, int code, const QString& description, const QString& source)
 {
-    send(Message::failure(id, DispatchError{code, source, description}));
+    send(Message::failure(id, Failure{code, source, description}));
 }
 
 void ServerConnection::replyResult(qint64 id, const Variant& value, const Arguments& args)

@@ -212,7 +212,7 @@ bool Command::execute()
 const MemberTable<Command>& Command::members()
 {
     const auto failed = [](const Command& c) {
-        return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+        return DispatchResult::failure(c.error_);
     };
     static const MemberTable<Command> table = MemberTable<Command>(QStringLiteral("Command"))
         .get(QStringLiteral("CommandText"), [](Command& c) { return c.text_; })

@@ -160,7 +160,7 @@ RecordsetPtr Connection::execute(const QString& sql)
 const MemberTable<Connection>& Connection::members()
 {
     const auto failed = [](const Connection& c) {
-        return DispatchResult::failure(c.error_.code, c.error_.description, c.error_.source);
+        return DispatchResult::failure(c.error_);
     };
     static const MemberTable<Connection> table = MemberTable<Connection>(QStringLiteral("Connection"))
         // Without a file, Open opens the one ConnectionString names.

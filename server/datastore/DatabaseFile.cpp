@@ -49,46 +49,43 @@ QStringList DatabaseFile::missingFrom(const QStringList& existing)
 
 // A new database also gets its status columns, so that a console shows them
 // before any page has written them.
-bool DatabaseFile::createSchema(Connection& connection, StoreError& error)
+StoreResult<void> DatabaseFile::createSchema(Connection& connection)
 {
     Transaction transaction(connection);
-    for (const QString& statement : Schema::createStatements() + StatusFieldDefaults::insertStatements()) {
-        if (!connection.executeScript(statement)) {
-            error = connection.lastError();
-            return false;
-        }
-    }
-    if (!transaction.commit()) {
-        error = connection.lastError();
-        return false;
-    }
-    return true;
+    for (const QString& statement : Schema::createStatements() + StatusFieldDefaults::insertStatements())
+        if (!connection.executeScript(statement))
+            return storeFailure(connection.lastError());
+    if (!transaction.commit())
+        return storeFailure(connection.lastError());
+    return {};
 }
 
-bool DatabaseFile::openOrCreate(Connection& connection, const QString& file, StoreError& error)
+StoreResult<void> DatabaseFile::openOrCreate(Connection& connection, const QString& file)
 {
     const bool exists = QFileInfo::exists(file);
-    if (!exists && !DatabaseFileMode::createRestricted(file)) {
-        error = {SQLITE_CANTOPEN, Source,
-                 QStringLiteral("The database %1 cannot be created: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)))};
-        return false;
-    }
+    if (!exists && !DatabaseFileMode::createRestricted(file))
+        return storeFailure({SQLITE_CANTOPEN, Source,
+                             QStringLiteral("The database %1 cannot be created: %2")
+                                 .arg(file, QString::fromLocal8Bit(std::strerror(errno)))});
     if (!(exists ? connection.open(file) : connection.create(file))) {
-        error = connection.lastError();
+        StoreError error = connection.lastError();
         error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);
-        return false;
+        return storeFailure(error);
     }
-    if (existingObjects(connection).isEmpty())
-        return createSchema(connection, error) || (connection.close(), false);
+    if (existingObjects(connection).isEmpty()) {
+        StoreResult<void> created = createSchema(connection);
+        if (!created)
+            connection.close();
+        return created;
+    }
     const QStringList missing = missingObjects(connection);
     if (!missing.isEmpty()) {
         connection.close();
-        error = {StoreErrors::NotADatabase, Source,
-                 QStringLiteral("The database %1 is not the server's database: it lacks %2.")
-                     .arg(file, missing.join(QStringLiteral(", ")))};
-        return false;
+        return storeFailure({StoreErrors::NotADatabase, Source,
+                             QStringLiteral("The database %1 is not the server's database: it lacks %2.")
+                                 .arg(file, missing.join(QStringLiteral(", ")))});
     }
-    return true;
+    return {};
 }
 
 } // namespace ov

@@ -19,8 +19,11 @@ OVdbPtr OVdb::openDatabase(const QString& file, StoreError& error)
 {
     const QStringList tightened = DatabaseFileMode::tighten(file);
     auto db = std::make_shared<OVdb>();
-    if (!DatabaseFile::openOrCreate(*db->cnn, file, error))
+    const StoreResult<void> opened = DatabaseFile::openOrCreate(*db->cnn, file);
+    if (!opened) {
+        error = opened.error();
         return nullptr;
+    }
     for (const QString& line : tightened)
         db->WriteLog(u"Server"_s, line);
     return db;

@@ -11,7 +11,7 @@ constexpr std::int32_t StateOpen = 1;
 
 DispatchResult failed(const StoreError& e)
 {
-    return DispatchResult::failure(e.code, e.description, e.source);
+    return DispatchResult::failure(e);
 }
 
 // A call whose C++ form answers true or false.

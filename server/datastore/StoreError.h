@@ -1,8 +1,7 @@
 #pragma once
 
-#include "server/datastore/Expected.h"
-
-#include <QString>
+#include "common/automation/Expected.h"
+#include "common/automation/Failure.h"
 
 namespace ov {
 
@@ -22,25 +21,16 @@ constexpr int RowChanged = -2147217864;     // optimistic check: another writer 
 constexpr int NotADatabase = -2147467259;   // the database file cannot be used
 } // namespace StoreErrors
 
-// What a failed store operation reports: a number, where it came from and a text.
-struct StoreError {
-    int code = 0;
-    QString source;
-    QString description;
-
-    bool isSet() const { return code != 0; }
-    void clear() { *this = StoreError{}; }
-    // "description (source, code)" for logs and message texts.
-    QString toString() const;
-};
-
-// What a store operation gives: its value, or the error that stopped it.
+// The store's own names for the common failure and result. They are the same
+// types as Failure and Expected<T>; the names stay while the statements that
+// use them are being gathered into the data store.
+using StoreError = Failure;
 template <class T>
-using StoreResult = Expected<T, StoreError>;
+using StoreResult = Expected<T>;
 
-inline Unexpected<StoreError> storeFailure(StoreError error)
+inline Unexpected<Failure> storeFailure(Failure error)
 {
-    return Unexpected<StoreError>(std::move(error));
+    return Unexpected<Failure>(std::move(error));
 }
 
 } // namespace ov

@@ -180,10 +180,8 @@ Expected<QString, QString> DatabaseMaintenance::backupTarget(const QString& loca
 DispatchResult DatabaseMaintenance::answer(const Step& outcome)
 {
     const Step opened = reopen();
-    if (!opened) {
-        const StoreError& error = connection_.lastError();
-        return DispatchResult::failure(error.code, error.description, error.source);
-    }
+    if (!opened)
+        return DispatchResult::failure(connection_.lastError());
     if (outcome)
         return Variant(ChangeLang::GetText(SucceededMessage, u"The database was successfully repaired."_s));
     return Variant(ChangeLang::GetText(FailedMessage, u"The operation failed!"_s) + u'\r' + outcome.error());

@@ -13,6 +13,22 @@
 
 namespace ov {
 
+namespace {
+
+// A refused logon or password change: the refusal's number and the text the
+// workstation shows for it.
+Unexpected<Failure> refusal(std::int16_t code)
+{
+    return Unexpected(LogonErrors::refusal(code));
+}
+
+std::int16_t refusalCode(const Failure& refused)
+{
+    return static_cast<std::int16_t>(refused.code);
+}
+
+} // namespace
+
 CustomerLogon::CustomerLogon(ServerContext& context, BillingServices& billing)
     : context_(context), billing_(billing), logged_(std::make_shared<OVCustomers>())
 {
@@ -29,13 +45,12 @@ bool CustomerLogon::LogonCustomer(OVWorkstation& ws, QString& userName, QString&
                                   Variant& errorStatus, std::int32_t billId, double credit, double payment,
                                   std::int16_t)
 {
-    std::int16_t code = 0;
-    const bool done = logOn(ws, userName, password, {billId, credit, payment, false}, code);
+    const Expected<void> done = logOn(ws, userName, password, {billId, credit, payment, false});
     if (!done) {
-        errorCode = Variant(code);
-        errorStatus = Variant(LogonErrors::text(code));
+        errorCode = Variant(refusalCode(done.error()));
+        errorStatus = Variant(done.error().description);
     }
-    return done;
+    return done.has_value();
 }
 
 bool CustomerLogon::QLTLogonCustomer(OVWorkstation& ws, QString& userName, QString& password,
@@ -45,11 +60,10 @@ bool CustomerLogon::QLTLogonCustomer(OVWorkstation& ws, QString& userName, QStri
     // A suite guest logs on under the customer id that the suite's check-in made.
     if (userName.isEmpty())
         userName = ws.QLTCustomerID;
-    std::int16_t code = 0;
-    const bool done = logOn(ws, userName, password, {billId, credit, payment, true}, code);
+    const Expected<void> done = logOn(ws, userName, password, {billId, credit, payment, true});
     if (!done) {
-        errorCode = code;
-        errorStatus = LogonErrors::text(code);
+        errorCode = refusalCode(done.error());
+        errorStatus = done.error().description;
         return false;
     }
     if (cleanUp == CleanUpFromOptions)
@@ -57,27 +71,24 @@ bool CustomerLogon::QLTLogonCustomer(OVWorkstation& ws, QString& userName, QStri
     return true;
 }
 
-bool CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QString& password,
-                          const Request& request, std::int16_t& code)
+Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QString& password,
+                                    const Request& request)
 {
     const auto hub = ws.Parent.lock();
-    code = LogonErrors::NoShift;
     if (!hub || !hub->isActiveShift())
-        return false;
+        return refusal(LogonErrors::NoShift);
     // A second logon would orphan the running session and its bill.
-    code = LogonErrors::AlreadyLogged;
     if (ws.wsState() == ovBilling)
-        return false;
+        return refusal(LogonErrors::AlreadyLogged);
     if (ws.currCustomer && !request.suite)
         ws.SendCleanupOptions = userName != ws.currCustomer->CustomerID() ? -1 : 0;
-    code = LogonErrors::NotEnoughCredit;
     if (!validMoney(request.credit, request.payment))
-        return false;
+        return refusal(LogonErrors::NotEnoughCredit);
 
     auto customer = std::make_shared<OVCustomer>(billing_.customers, billing_.logonProfiles, shared_from_this(),
                                                  *context_.clock);
     QString text;
-    code = 0;
+    std::int16_t code = 0;
     const bool checked = customer->InitCustomer(userName, password, ws.wsName, ws.WorkstationGroup, code, text);
     // The ordinary logon lists the customer before the check (one refused as
     // already logged on keeps the other session's entry); the suite logon
@@ -87,11 +98,10 @@ bool CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QStr
         logged_->Add(customer);
         listed = true;
     }
-    auto fail = [&](std::int16_t refusal) {
-        if (listed && (request.suite || refusal != LogonErrors::AlreadyLogged))
+    auto fail = [&](std::int16_t refused) -> Expected<void> {
+        if (listed && (request.suite || refused != LogonErrors::AlreadyLogged))
             logged_->Remove(Variant(customer->SessionID));
-        code = refusal;
-        return false;
+        return refusal(refused);
     };
     if (!checked)
         return fail(code);
@@ -116,23 +126,19 @@ bool CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QStr
     ws.TransverAttributes();
     hub->UpdateStateToControl(ws.wsName, 0);
     customer->ActivateAccount();
-    return true;
+    return {};
 }
 
-bool CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
-                                   QString& errorText)
+Expected<void> CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword)
 {
-    errorCode = LogonErrors::PasswordNotChanged;
-    errorText = LogonErrors::text(errorCode);
     const RecordsetPtr row = billing_.store.customerRow(ws.CurrentUser());
     if (!row->isOpen())
-        return false;
-    if (row->eof() || !toBoolean(row->value(QStringLiteral("cCanChangePassword"))).value_or(false)) {
-        errorCode = LogonErrors::PasswordChangeNotAllowed;
-        errorText = LogonErrors::text(errorCode);
-        return false;
-    }
-    return billing_.store.setCustomerPassword(ws.CurrentUser(), newPassword).has_value();
+        return refusal(LogonErrors::PasswordNotChanged);
+    if (row->eof() || !toBoolean(row->value(QStringLiteral("cCanChangePassword"))).value_or(false))
+        return refusal(LogonErrors::PasswordChangeNotAllowed);
+    if (!billing_.store.setCustomerPassword(ws.CurrentUser(), newPassword))
+        return refusal(LogonErrors::PasswordNotChanged);
+    return {};
 }
 
 // An order of the running session, filed under its service id; a field that

@@ -29,8 +29,7 @@ public:
     bool QLTLogonCustomer(OVWorkstation& ws, QString& userName, QString& password, std::int16_t& errorCode,
                           QString& errorStatus, std::int32_t billId, double credit, double payment,
                           std::int16_t& cleanUp) override;
-    bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
-                        QString& errorText) override;
+    Expected<void> ChangePassword(OVWorkstation& ws, const QString& newPassword) override;
     void AddOrder(OVWorkstation& ws, const std::vector<QString>& fields) override;
     void UrlNavigation(OVWorkstation& ws, const QString& url) override;
     void sessionEnded(OVWorkstation& ws) override;
@@ -42,9 +41,9 @@ private:
         double payment;
         bool suite;
     };
-    // The steps both logons share; false with the refusal's code.
-    bool logOn(OVWorkstation& ws, const QString& userName, const QString& password, const Request& request,
-               std::int16_t& code);
+    // The steps both logons share; the refusal's number and text when refused.
+    Expected<void> logOn(OVWorkstation& ws, const QString& userName, const QString& password,
+                         const Request& request);
     static bool validMoney(double credit, double payment);
 
     ServerContext& context_;

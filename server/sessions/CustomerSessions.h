@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Expected.h"
 #include "common/automation/Variant.h"
 
 #include <QString>
@@ -28,8 +29,8 @@ public:
                                   std::int16_t& cleanUp) = 0;
     // The clean-up argument's default, which the suite logon replaces.
     static constexpr std::int16_t CleanUpFromOptions = -2;
-    virtual bool ChangePassword(OVWorkstation& ws, const QString& newPassword, std::int16_t& errorCode,
-                                QString& errorText) = 0;
+    // The refusal's number and text when the password is not changed.
+    virtual Expected<void> ChangePassword(OVWorkstation& ws, const QString& newPassword) = 0;
     // A client's order request, fields as received (2 to 8).
     virtual void AddOrder(OVWorkstation& ws, const std::vector<QString>& fields) = 0;
     virtual void UrlNavigation(OVWorkstation& ws, const QString& url) = 0;

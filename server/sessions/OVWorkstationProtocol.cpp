@@ -4,6 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/CustomerSessions.h"
+#include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/wsCommands.h"
@@ -13,8 +14,6 @@
 namespace ov {
 
 namespace {
-constexpr std::int16_t RefusalNotAllowedToChangePassword = 1007;
-const char* const NotAllowedToChangePasswordText = "You are not allowed to change the password!";
 constexpr std::int32_t NewBill = -1;
 constexpr double OwnCredit = -2;
 constexpr std::int16_t CleanUpNotGiven = -2;
@@ -119,13 +118,11 @@ void OVWorkstation::handleHello()
 
 void OVWorkstation::handlePasswordChange()
 {
-    std::int16_t errorCode = RefusalNotAllowedToChangePassword;
-    QString errorText = QString::fromLatin1(NotAllowedToChangePasswordText);
-    bool changed = false;
-    if (state_ == ovBilling)
-        changed = context_.sessions->ChangePassword(*this, field(2), errorCode, errorText);
+    const Expected<void> changed =
+        state_ == ovBilling ? context_.sessions->ChangePassword(*this, field(2))
+                            : Unexpected(LogonErrors::englishRefusal(LogonErrors::PasswordChangeNotAllowed));
     if (!changed)
-        sendFields(cmdChangePasswordError, {QString::number(errorCode), errorText});
+        sendFields(cmdChangePasswordError, {QString::number(changed.error().code), changed.error().description});
 }
 
 void OVWorkstation::handleOrderRequest()

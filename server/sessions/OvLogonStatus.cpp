@@ -30,4 +30,14 @@ QString text(std::int16_t code)
     return ChangeLang::GetText(code, englishText(code));
 }
 
+Failure refusal(std::int16_t code)
+{
+    return Failure{code, {}, text(code)};
+}
+
+Failure englishRefusal(std::int16_t code)
+{
+    return Failure{code, {}, englishText(code)};
+}
+
 } // namespace ov::LogonErrors

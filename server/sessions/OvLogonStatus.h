@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Failure.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +33,11 @@ constexpr std::int16_t NotEnoughCredit = 1016;
 
 // The text of a code through the text lookup; empty for a code not listed.
 QString text(std::int16_t code);
+// A refusal as a failure: the code and its text through the text lookup.
+Failure refusal(std::int16_t code);
+// The code and its English text, for the refusal a workstation gives by itself
+// when no running session may change the password.
+Failure englishRefusal(std::int16_t code);
 } // namespace LogonErrors
 
 } // namespace ov

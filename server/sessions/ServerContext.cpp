@@ -4,6 +4,7 @@
 #include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
 #include "server/sessions/CustomerSessions.h"
+#include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/SendGate.h"
 #include "server/sessions/StoreRound.h"
@@ -72,7 +73,10 @@ public:
     {
         return false;
     }
-    bool ChangePassword(OVWorkstation&, const QString&, std::int16_t&, QString&) override { return false; }
+    Expected<void> ChangePassword(OVWorkstation&, const QString&) override
+    {
+        return Unexpected(LogonErrors::englishRefusal(LogonErrors::PasswordChangeNotAllowed));
+    }
     void AddOrder(OVWorkstation&, const std::vector<QString>&) override {}
     void UrlNavigation(OVWorkstation&, const QString&) override {}
     void sessionEnded(OVWorkstation&) override {}

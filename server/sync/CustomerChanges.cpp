@@ -67,6 +67,12 @@ QString textOf(const pugi::xml_node& node)
 }
 
 // The first element of the name anywhere in the document.
+// A customer the store did not take: the reason is the failure's text.
+Unexpected<Failure> notWritten(const QString& reason)
+{
+    return Unexpected(Failure{0, {}, reason});
+}
+
 std::optional<QString> firstText(const pugi::xml_node& document, const char* name)
 {
     const pugi::xpath_node found = document.select_node((u"//"_s + QLatin1String(name)).toUtf8().constData());
@@ -172,8 +178,8 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
         const pugi::xml_node id = customer.child("ID");
         if (!id)
             return Refusal{u"without ID"_s, u"the element ID is missing"_s};
-        if (const auto reason = writeCustomer(customer, textOf(id)))
-            return Refusal{textOf(id), *reason};
+        if (const Expected<void> written = writeCustomer(customer, textOf(id)); !written)
+            return Refusal{textOf(id), written.error().description};
     }
     const StoreResult<void> stored = store_.write(QString::fromLatin1(SynchCounters::CentralCustomersKey), synchID);
     if (!stored)
@@ -182,31 +188,31 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
     return std::nullopt;
 }
 
-std::optional<QString> CustomerChanges::writeCustomer(const pugi::xml_node& customer, const QString& id)
+Expected<void> CustomerChanges::writeCustomer(const pugi::xml_node& customer, const QString& id)
 {
     const RecordsetPtr row = db_.customer(id);
     if (!row->isOpen())
-        return u"its row cannot be read: "_s + row->lastError().description;
+        return notWritten(u"its row cannot be read: "_s + row->lastError().description);
     const bool added = !row->eof()
                        || (row->addNew() && row->setValue(u"cID"_s, Variant(id))
                            && row->setValue(u"cIsLocal"_s, Variant(false)));
     if (!added)
-        return u"its row cannot be added: "_s + row->lastError().description;
+        return notWritten(u"its row cannot be added: "_s + row->lastError().description);
     for (const PulledField& field : PulledFields) {
         const pugi::xml_node element = customer.child(field.element);
         if (!element)
-            return u"the element %1 is missing"_s.arg(QLatin1String(field.element));
+            return notWritten(u"the element %1 is missing"_s.arg(QLatin1String(field.element)));
         const QString text = textOf(element);
         const std::optional<Variant> value = converted(text, field.kind);
         if (!value)
-            return u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text,
-                                                 QLatin1String(kindName(field.kind)));
+            return notWritten(u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text,
+                                                            QLatin1String(kindName(field.kind))));
         if (!value->isEmpty() && !row->setValue(QString::fromLatin1(field.column), *value))
-            return u"%1 was refused: %2"_s.arg(QLatin1String(field.element), row->lastError().description);
+            return notWritten(u"%1 was refused: %2"_s.arg(QLatin1String(field.element), row->lastError().description));
     }
     if (!row->update())
-        return u"the row was refused: "_s + row->lastError().description;
-    return std::nullopt;
+        return notWritten(u"the row was refused: "_s + row->lastError().description);
+    return {};
 }
 
 } // namespace ov

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Expected.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -43,8 +45,8 @@ private:
     // Every customer and the position, kept together or not at all.
     std::optional<Refusal> writeAllOrNothing(const pugi::xml_node& document, std::int32_t synchID);
     std::optional<Refusal> writeAll(const pugi::xml_node& document, std::int32_t synchID);
-    // nullopt when written; otherwise why not.
-    std::optional<QString> writeCustomer(const pugi::xml_node& customer, const QString& id);
+    // Why the customer was not written, in the failure's text.
+    Expected<void> writeCustomer(const pugi::xml_node& customer, const QString& id);
 
     OVdb& db_;
     BillStore& store_;

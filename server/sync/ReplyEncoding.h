@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/datastore/Expected.h"
+#include "common/automation/Expected.h"
 
 #include <QByteArray>
 #include <QString>

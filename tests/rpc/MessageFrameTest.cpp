@@ -28,7 +28,7 @@ TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
         Message::release(7, 8),
         Message::result(9, QCborArray{rpc::Kind::Long, -5}, values),
         Message::result(10, QCborValue(QCborValue::Undefined), {}),
-        Message::failure(0, DispatchError{rpc::Errors::Malformed, QStringLiteral("src"), QStringLiteral("Ä bad one")}),
+        Message::failure(0, Failure{rpc::Errors::Malformed, QStringLiteral("src"), QStringLiteral("Ä bad one")}),
     };
     for (const Message& message : messages) {
         SCOPED_TRACE(message.op.toStdString());

@@ -77,7 +77,7 @@ TEST(MessageReader, MessagesAsPeersWriteThemAreReadStraightAndAlike)
         Message::release(7, 2),
         Message::result(8, QCborArray{rpc::Kind::Long, 12}, smallCall),
         Message::result(9, QCborValue(QCborValue::Undefined), {}),
-        Message::failure(0, DispatchError{rpc::Errors::Malformed, QStringLiteral("src"), QStringLiteral("bad one")}),
+        Message::failure(0, Failure{rpc::Errors::Malformed, QStringLiteral("src"), QStringLiteral("bad one")}),
     };
     for (const Message& message : messages) {
         SCOPED_TRACE(message.op.toStdString());

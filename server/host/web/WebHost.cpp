@@ -32,22 +32,17 @@ WebHost::WebHost(QObject* parent) : QObject(parent) {}
 
 WebHost::~WebHost() = default;
 
-bool WebHost::start()
+Expected<void> WebHost::start()
 {
     stop();
-    lastError_.clear();
-    if (port_ < 0 || port_ > HighestPort) {
-        lastError_ = u"The port %1 is out of range"_s.arg(port_);
-        return false;
-    }
+    if (port_ < 0 || port_ > HighestPort)
+        return Unexpected(Failure{0, {}, u"The port %1 is out of range"_s.arg(port_)});
     auto listener = std::make_unique<WebListener>(
         limits_, [this](const WebRequestPtr& request, const WebResponsePtr& response) { handle(request, response); });
-    if (!listener->listen(QHostAddress::Any, static_cast<quint16>(port_))) {
-        lastError_ = listener->errorString();
-        return false;
-    }
+    if (!listener->listen(QHostAddress::Any, static_cast<quint16>(port_)))
+        return Unexpected(Failure{0, {}, listener->errorString()});
     listener_ = std::move(listener);
-    return true;
+    return {};
 }
 
 bool WebHost::isListening() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Expected.h"
 #include "common/automation/Variant.h"
 #include "server/host/web/FoundFiles.h"
 #include "server/host/web/StaticFileCache.h"
@@ -47,10 +48,9 @@ public:
     void setLimits(const WebLimits& limits) { limits_ = limits; }
     const WebLimits& limits() const { return limits_; }
 
-    // Listens on all addresses at the port set (0: a free port); false with
-    // lastError() when it cannot.
-    bool start();
-    QString lastError() const { return lastError_; }
+    // Listens on all addresses at the port set (0: a free port); the reason in
+    // the failure's text when it cannot.
+    Expected<void> start();
     bool isListening() const;
     // The port in use once started, else the port set.
     int port() const;
@@ -92,7 +92,6 @@ private:
     QHash<QString, DispatchPtr> objects_;
     QString root_;
     QString defaultPage_ = QString::fromLatin1(DefaultPage);
-    QString lastError_;
     FoundFiles foundFiles_;
     StaticFileCache staticFiles_;
     int port_ = 0;

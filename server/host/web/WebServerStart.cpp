@@ -32,9 +32,9 @@ bool WebServerStart::run()
     process_.webHost = std::make_unique<WebHost>();
     configure();
     WebHost& host = *process_.webHost;
-    if (!host.start()) {
+    if (const Expected<void> started = host.start(); !started) {
         failure_ = ChangeLang::GetText(FailureMessage, u"Can not start WEB server; WINSOCK reports"_s) + u"\r\n"_s
-            + host.lastError();
+            + started.error().description;
         return false;
     }
     recordSettings();

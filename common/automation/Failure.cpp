@@ -1,8 +1,8 @@
-#include "server/datastore/StoreError.h"
+#include "common/automation/Failure.h"
 
 namespace ov {
 
-QString StoreError::toString() const
+QString Failure::toString() const
 {
     return QStringLiteral("%1 (%2, %3)").arg(description, source).arg(code);
 }

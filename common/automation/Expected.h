@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Failure.h"
+
 #include <utility>
 #include <variant>
 
@@ -21,8 +23,9 @@ private:
 // A value or the error that kept it from being made. It has the members and
 // meaning of std::expected (has_value, value, error, value_or, an explicit
 // bool, comparison with a value), so that code written against it moves to
-// the standard type by a change of names alone.
-template <class T, class E>
+// the standard type by a change of names alone. The error is a Failure unless
+// a caller names another type.
+template <class T, class E = Failure>
 class Expected {
 public:
     Expected() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
