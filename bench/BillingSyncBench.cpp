@@ -26,7 +26,7 @@ struct Store {
 
     Store()
     {
-        StoreError error;
+        Failure error;
         db = OVdb::openDatabase(folder.file(QStringLiteral("ov2004.mdb")), error);
         if (!db || !fill())
             std::abort();

@@ -26,7 +26,7 @@ struct BilledDatabase {
 
     BilledDatabase()
     {
-        ov::StoreError error;
+        ov::Failure error;
         db = ov::OVdb::openProgramDatabase(error);
         QDir(folder.path()).mkpath(u"html"_s);
         db->cnn->executeScript(uR"(

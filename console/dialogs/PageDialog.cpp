@@ -205,6 +205,20 @@ void PageDialog::hideWindow()
     emit windowClosed();
 }
 
+bool PageDialog::takeClosingCommand(const QString& command, DialogHost& host)
+{
+    if (command == QLatin1String("cmdCancel")) {
+        hideWindow();
+        return true;
+    }
+    if (command == QLatin1String("cmdClose")) {
+        hideWindow();
+        reloadMainPaneWhenVisible(host);
+        return true;
+    }
+    return false;
+}
+
 // The window goes away as if it had never been loaded; the next use runs Load again.
 void PageDialog::unloadWindow()
 {

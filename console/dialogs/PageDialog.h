@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/dialogs/DialogHost.h"
 #include "console/dialogs/DialogReader.h"
 #include "console/dialogs/PageDialogStyle.h"
 #include "console/pages/PageAddress.h"
@@ -72,6 +73,10 @@ protected:
     void closeDialog();
     void hideWindow();
     void unloadWindow();
+    // "cmdCancel" hides the window; "cmdClose" hides it and has the main
+    // window's right-hand pane show its page again when in view. False for
+    // any other command.
+    bool takeClosingCommand(const QString& command, DialogHost& host);
     void waitWhileShown();
 
     void knowCommand(const QString& command, std::function<void()> action);

@@ -32,11 +32,8 @@ void frmCustomerID::ShowForm(const QString& pID, const QString&)
 {
     if (pID == QLatin1String("CustomerFrom")) {
         openPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/ovSelectCustomer.asp")), {}, Modality::Modeless);
-    } else if (pID == QLatin1String("cmdCancel")) {
-        hideWindow();
-    } else if (pID == QLatin1String("cmdClose")) {
-        hideWindow();
-        reloadMainPaneWhenVisible(host_);
+    } else {
+        takeClosingCommand(pID, host_);
     }
 }
 

@@ -45,11 +45,8 @@ void frmLogonCustomer::ShowForm(const QString& pID, const QString& CustomerID, c
         PageOpenOptions options;
         options.noHistory = true;
         openPage(address, options, Modality::Modeless);
-    } else if (pID == QLatin1String("cmdCancel")) {
-        hideWindow();
-    } else if (pID == QLatin1String("cmdClose")) {
-        hideWindow();
-        reloadMainPaneWhenVisible(host_);
+    } else {
+        takeClosingCommand(pID, host_);
     }
 }
 

@@ -29,11 +29,8 @@ void frmPrepaidCards::ShowForm(const QString& pID, const QString& wsName)
                                         .add(QStringLiteral("action"), QStringLiteral("GenerateNew"))
                                         .add(QStringLiteral("wsName"), wsName);
         openPage(address, {true, host_.operatorAuthorization()}, Modality::Modeless);
-    } else if (pID == QLatin1String("cmdCancel")) {
-        hideWindow();
-    } else if (pID == QLatin1String("cmdClose")) {
-        hideWindow();
-        reloadMainPaneWhenVisible(host_);
+    } else {
+        takeClosingCommand(pID, host_);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/automation/Variant.h"
 #include "server/datastore/Connection.h"
-#include "server/datastore/Expected.h"
+#include "common/automation/Expected.h"
 
 #include <QString>
 

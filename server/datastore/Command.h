@@ -100,7 +100,7 @@ public:
     // its cache) with every parameter bound; null on failure, with lastError set.
     StatementHandle prepareBound();
 
-    const StoreError& lastError() const { return error_; }
+    const Failure& lastError() const { return error_; }
 
     static const MemberTable<Command>& members();
 
@@ -120,7 +120,7 @@ private:
     bool namesKnown_ = false;
     QHash<QString, Variant> values_;           // by lower-case name, already converted
     QHash<QString, ColumnKind> declaredKinds_; // by lower-case column name
-    StoreError error_;
+    Failure error_;
 };
 
 } // namespace ov

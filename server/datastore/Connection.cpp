@@ -71,7 +71,7 @@ bool Connection::openFile(const QString& file, int flags)
     db_ = db;
     statements_ = std::make_shared<StatementCache>(db_);
     if (!configure()) {
-        const StoreError why = error_;
+        const Failure why = error_;
         close();
         error_ = why;
         return false;
@@ -97,7 +97,7 @@ void Connection::close()
     transactionDepth_ = 0;
 }
 
-StoreError Connection::engineError(const QString& source) const
+Failure Connection::engineError(const QString& source) const
 {
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};

@@ -64,7 +64,7 @@ public:
     // How many compiled statements wait in the cache.
     int cachedStatements() const { return statements_ ? statements_->idleCount() : 0; }
 
-    const StoreError& lastError() const { return error_; }
+    const Failure& lastError() const { return error_; }
 
     // For the layer's own classes.
     sqlite3* handle() const { return db_; }
@@ -73,9 +73,9 @@ public:
     int changedRows() const;
     // The key of the row that the last insert added.
     std::int32_t lastInsertedKey() const;
-    void setError(const StoreError& error) { error_ = error; }
+    void setError(const Failure& error) { error_ = error; }
     // The engine's last error on this connection, with the given source.
-    StoreError engineError(const QString& source) const;
+    Failure engineError(const QString& source) const;
 
     static const MemberTable<Connection>& members();
 
@@ -88,7 +88,7 @@ private:
     sqlite3* db_ = nullptr;
     std::shared_ptr<StatementCache> statements_;
     QString file_;
-    StoreError error_;
+    Failure error_;
     int transactionDepth_ = 0;
 };
 

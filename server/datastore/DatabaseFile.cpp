@@ -49,31 +49,31 @@ QStringList DatabaseFile::missingFrom(const QStringList& existing)
 
 // A new database also gets its status columns, so that a console shows them
 // before any page has written them.
-StoreResult<void> DatabaseFile::createSchema(Connection& connection)
+Expected<void> DatabaseFile::createSchema(Connection& connection)
 {
     Transaction transaction(connection);
     for (const QString& statement : Schema::createStatements() + StatusFieldDefaults::insertStatements())
         if (!connection.executeScript(statement))
-            return storeFailure(connection.lastError());
+            return Unexpected(connection.lastError());
     if (!transaction.commit())
-        return storeFailure(connection.lastError());
+        return Unexpected(connection.lastError());
     return {};
 }
 
-StoreResult<void> DatabaseFile::openOrCreate(Connection& connection, const QString& file)
+Expected<void> DatabaseFile::openOrCreate(Connection& connection, const QString& file)
 {
     const bool exists = QFileInfo::exists(file);
     if (!exists && !DatabaseFileMode::createRestricted(file))
-        return storeFailure({SQLITE_CANTOPEN, Source,
+        return Unexpected(Failure{SQLITE_CANTOPEN, Source,
                              QStringLiteral("The database %1 cannot be created: %2")
                                  .arg(file, QString::fromLocal8Bit(std::strerror(errno)))});
     if (!(exists ? connection.open(file) : connection.create(file))) {
-        StoreError error = connection.lastError();
+        Failure error = connection.lastError();
         error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);
-        return storeFailure(error);
+        return Unexpected(error);
     }
     if (existingObjects(connection).isEmpty()) {
-        StoreResult<void> created = createSchema(connection);
+        Expected<void> created = createSchema(connection);
         if (!created)
             connection.close();
         return created;
@@ -81,7 +81,7 @@ StoreResult<void> DatabaseFile::openOrCreate(Connection& connection, const QStri
     const QStringList missing = missingObjects(connection);
     if (!missing.isEmpty()) {
         connection.close();
-        return storeFailure({StoreErrors::NotADatabase, Source,
+        return Unexpected(Failure{StoreErrors::NotADatabase, Source,
                              QStringLiteral("The database %1 is not the server's database: it lacks %2.")
                                  .arg(file, missing.join(QStringLiteral(", ")))});
     }

@@ -15,7 +15,7 @@ public:
     // that did not finish), is given the schema and the default status columns
     // in one transaction. A file that is not a database, or a database that
     // lacks tables of the schema, fails with a clear error and is left as it is.
-    static StoreResult<void> openOrCreate(Connection& connection, const QString& file);
+    static Expected<void> openOrCreate(Connection& connection, const QString& file);
 
     // The schema's tables and stored queries that the open database lacks.
     static QStringList missingObjects(Connection& connection);
@@ -23,7 +23,7 @@ public:
     static QStringList missingFrom(const QStringList& existing);
 
 private:
-    static StoreResult<void> createSchema(Connection& connection);
+    static Expected<void> createSchema(Connection& connection);
 };
 
 } // namespace ov

@@ -10,16 +10,16 @@ namespace ov {
 
 using namespace Qt::Literals::StringLiterals;
 
-OVdbPtr OVdb::openProgramDatabase(StoreError& error)
+OVdbPtr OVdb::openProgramDatabase(Failure& error)
 {
     return openDatabase(ProgramFolder::file(QString::fromLatin1(DatabaseFileName)), error);
 }
 
-OVdbPtr OVdb::openDatabase(const QString& file, StoreError& error)
+OVdbPtr OVdb::openDatabase(const QString& file, Failure& error)
 {
     const QStringList tightened = DatabaseFileMode::tighten(file);
     auto db = std::make_shared<OVdb>();
-    const StoreResult<void> opened = DatabaseFile::openOrCreate(*db->cnn, file);
+    const Expected<void> opened = DatabaseFile::openOrCreate(*db->cnn, file);
     if (!opened) {
         error = opened.error();
         return nullptr;
@@ -74,30 +74,30 @@ RecordsetPtr OVdb::runReader(const QString& text, std::initializer_list<Paramete
     return CreateRecordset(command);
 }
 
-StoreResult<int> OVdb::runWriter(const QString& text, std::initializer_list<Parameter> parameters)
+Expected<int> OVdb::runWriter(const QString& text, std::initializer_list<Parameter> parameters)
 {
     return runWriter(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
 }
 
-StoreResult<int> OVdb::runWriter(const QString& text, std::span<const Parameter> parameters)
+Expected<int> OVdb::runWriter(const QString& text, std::span<const Parameter> parameters)
 {
     auto command = Command::create(cnn, text);
     command->setParameters(parameters); // a parameter that did not take its value fails the execute
     if (!command->execute())
-        return storeFailure(command->lastError());
+        return Unexpected(command->lastError());
     return cnn->changedRows();
 }
 
-StoreResult<std::int32_t> OVdb::runInsert(const QString& text, std::initializer_list<Parameter> parameters)
+Expected<std::int32_t> OVdb::runInsert(const QString& text, std::initializer_list<Parameter> parameters)
 {
     return runInsert(text, std::span<const Parameter>(parameters.begin(), parameters.size()));
 }
 
-StoreResult<std::int32_t> OVdb::runInsert(const QString& text, std::span<const Parameter> parameters)
+Expected<std::int32_t> OVdb::runInsert(const QString& text, std::span<const Parameter> parameters)
 {
-    const StoreResult<int> added = runWriter(text, parameters);
+    const Expected<int> added = runWriter(text, parameters);
     if (!added)
-        return storeFailure(added.error());
+        return Unexpected(added.error());
     return cnn->lastInsertedKey();
 }
 

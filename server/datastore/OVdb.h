@@ -51,9 +51,9 @@ public:
 
     // The gateway on the program folder's database (created with the schema
     // when missing); null with `error` set when the file cannot be used.
-    static OVdbPtr openProgramDatabase(StoreError& error);
+    static OVdbPtr openProgramDatabase(Failure& error);
     // The gateway on a given file, with the same rules.
-    static OVdbPtr openDatabase(const QString& file, StoreError& error);
+    static OVdbPtr openDatabase(const QString& file, Failure& error);
 
     ConnectionPtr cnn = Connection::create();
     ConnectionPtr cnhtm = Connection::create(); // never opened by the server
@@ -68,40 +68,40 @@ public:
     void writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift);
 
     // --- Bills and bill lines ---
-    StoreResult<int> MakeAllBills();
+    Expected<int> MakeAllBills();
     RecordsetPtr Bill(std::int32_t pBill);
     RecordsetPtr OpenBills();
-    StoreResult<int> CloseBill(std::int32_t pID);
-    StoreResult<int> BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen);
-    StoreResult<int> openBill(std::int32_t pID);
-    StoreResult<int> UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints);
-    StoreResult<int> MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+    Expected<int> CloseBill(std::int32_t pID);
+    Expected<int> BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen);
+    Expected<int> openBill(std::int32_t pID);
+    Expected<int> UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints);
+    Expected<int> MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                   std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                   const QString& pEmployee);
-    StoreResult<int> MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+    Expected<int> MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                          std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                          const QString& pEmployee);
     RecordsetPtr RecentBills();
-    StoreResult<int> UpdateBillCredit(std::int32_t pID, double pAmount);
-    StoreResult<int> ResetBillingHistory(const QString& CustomerID);
-    StoreResult<int> toNewShift(std::int32_t pShift);
+    Expected<int> UpdateBillCredit(std::int32_t pID, double pAmount);
+    Expected<int> ResetBillingHistory(const QString& CustomerID);
+    Expected<int> toNewShift(std::int32_t pShift);
     RecordsetPtr Bills();
     RecordsetPtr ToSend(std::int32_t pSyncID);
     RecordsetPtr BillDetail(std::int32_t BillId);
     RecordsetPtr BillDetails();
     RecordsetPtr BillingDetailsBill(std::int32_t pBill);
-    StoreResult<int> MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+    Expected<int> MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                             double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                             Currency pUnroundedAmount, double pPoints);
-    StoreResult<int> MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+    Expected<int> MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                                    double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                                    Currency pUnroundedAmount, double pPoints);
-    StoreResult<int> AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
+    Expected<int> AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
                         const QString& pServiceID, const QString& pServiceDescription,
                         const QString& pServiceUnit, double ServiceTax, double pServiceQuantity,
                         const QString& pServiceRate, Currency pAmount, double pPoints);
     RecordsetPtr BillServicesAmount(std::int32_t pID, std::int16_t SelectType);
-    StoreResult<int> DeleteService(std::int32_t bdID);
+    Expected<int> DeleteService(std::int32_t bdID);
     std::int32_t MaxBillID();
     RecordsetPtr NotBills();
     RecordsetPtr URLStats();
@@ -111,46 +111,46 @@ public:
     // The bill's computer-use line (the first, should there be more).
     RecordsetPtr computerUseLineOf(std::int32_t billId);
     // The inserts give the new row's key.
-    StoreResult<std::int32_t> addRunningBill(const RunningBillRow& row);
-    StoreResult<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
-    StoreResult<int> saveRunningBill(std::int32_t id, const RunningBillRow& row);
-    StoreResult<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
-    StoreResult<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
-    StoreResult<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
-    StoreResult<int> closeStoredBill(std::int32_t id, std::int32_t synchId);
-    StoreResult<std::int32_t> addPaymentRow(const PaymentRow& row);
-    StoreResult<int> storeRunningBill(std::int32_t id, std::int32_t synchId);
-    StoreResult<int> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+    Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
+    Expected<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
+    Expected<int> saveRunningBill(std::int32_t id, const RunningBillRow& row);
+    Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
+    Expected<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    Expected<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    Expected<int> closeStoredBill(std::int32_t id, std::int32_t synchId);
+    Expected<std::int32_t> addPaymentRow(const PaymentRow& row);
+    Expected<int> storeRunningBill(std::int32_t id, std::int32_t synchId);
+    Expected<int> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
                                          double pointsPaid);
-    StoreResult<std::int32_t> addAccountMovement(const AccountMovement& movement);
-    StoreResult<int> resetCustomerTotals(const QString& customer);
-    StoreResult<int> setCustomerPassword(const QString& customer, const QString& password);
-    StoreResult<int> addUrlStat(std::int32_t bill, const QString& customer, const QString& url, const QString& domain,
+    Expected<std::int32_t> addAccountMovement(const AccountMovement& movement);
+    Expected<int> resetCustomerTotals(const QString& customer);
+    Expected<int> setCustomerPassword(const QString& customer, const QString& password);
+    Expected<int> addUrlStat(std::int32_t bill, const QString& customer, const QString& url, const QString& domain,
                                 const QString& level1, const QString& level2);
-    StoreResult<std::int32_t> addSuiteRecord(const SuiteRecord& record);
-    StoreResult<int> updateSynchronizationID(const QString& key, std::int32_t value);
-    StoreResult<int> addSynchronizationID(const QString& key, std::int32_t value);
-    StoreResult<int> stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site);
+    Expected<std::int32_t> addSuiteRecord(const SuiteRecord& record);
+    Expected<int> updateSynchronizationID(const QString& key, std::int32_t value);
+    Expected<int> addSynchronizationID(const QString& key, std::int32_t value);
+    Expected<int> stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site);
 
     // --- The hub's desk lines, loyalty payments, tickets and printers (not late bound) ---
     // The line's service type and amount, when it is a line of that bill.
     RecordsetPtr billLine(std::int32_t billId, std::int32_t lineId);
     // With `keepComputerUse` the bill's computer-use line is never removed.
-    StoreResult<int> deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse);
-    StoreResult<std::int32_t> addLoyaltyPaymentBill(const LoyaltyPaymentRow& row);
-    StoreResult<std::int32_t> addLoyaltyPaymentLine(const LoyaltyPaymentLineRow& row);
+    Expected<int> deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse);
+    Expected<std::int32_t> addLoyaltyPaymentBill(const LoyaltyPaymentRow& row);
+    Expected<std::int32_t> addLoyaltyPaymentLine(const LoyaltyPaymentLineRow& row);
     // The first activation keeps its date.
-    StoreResult<int> activateLoyaltyPoints(const QString& customer, AutomationDate day);
-    StoreResult<int> addTicketCustomer(const TicketCustomerRow& row);
+    Expected<int> activateLoyaltyPoints(const QString& customer, AutomationDate day);
+    Expected<int> addTicketCustomer(const TicketCustomerRow& row);
     // A name the table holds already is refused.
-    StoreResult<int> addPrinter(const QString& name);
+    Expected<int> addPrinter(const QString& name);
 
     // --- The minute's counters and the catalogue download (not late bound) ---
     // One more minute in `counter` (idleTime or BillingTime) of each named
     // workstation's usage row of the shift, in one statement.
-    StoreResult<int> addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames);
+    Expected<int> addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames);
     // Removes the rows of a catalogue table whose `keyColumn` holds `key`.
-    StoreResult<int> deleteCatalogueRows(Column table, Column keyColumn, const QString& key);
+    Expected<int> deleteCatalogueRows(Column table, Column keyColumn, const QString& key);
     // An open recordset of the table without rows, to add rows through.
     RecordsetPtr catalogueRowsToAdd(Column table);
 
@@ -262,11 +262,11 @@ private:
                            std::initializer_list<std::pair<QString, ColumnKind>> computed = {},
                            bool pages = false);
     // The rows changed, or the error.
-    StoreResult<int> runWriter(const QString& text, std::initializer_list<Parameter> parameters = {});
-    StoreResult<int> runWriter(const QString& text, std::span<const Parameter> parameters);
+    Expected<int> runWriter(const QString& text, std::initializer_list<Parameter> parameters = {});
+    Expected<int> runWriter(const QString& text, std::span<const Parameter> parameters);
     // The key of the row added, or the error.
-    StoreResult<std::int32_t> runInsert(const QString& text, std::span<const Parameter> parameters);
-    StoreResult<std::int32_t> runInsert(const QString& text, std::initializer_list<Parameter> parameters);
+    Expected<std::int32_t> runInsert(const QString& text, std::span<const Parameter> parameters);
+    Expected<std::int32_t> runInsert(const QString& text, std::initializer_list<Parameter> parameters);
     // The named column of the first row, Empty when the statement failed,
     // returned no row or the column is Null.
     Variant runSingleValue(const QString& text, const QString& column,
@@ -283,10 +283,10 @@ private:
 
     // The money and points variants of a bill or bill-line write differ only
     // in the amount columns their text names.
-    StoreResult<int> writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
+    Expected<int> writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
                    const QString& pWSName, std::int16_t pOpen, std::int32_t pSID, const QString& pSite,
                    double pPoints, const QString& pEmployee);
-    StoreResult<int> writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
+    Expected<int> writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
                              std::int32_t pBillDetailID, double pServiceQuantity, const QString& pServiceRate,
                              Currency pAmount, Currency pUnroundedAmount, double pPoints);
 

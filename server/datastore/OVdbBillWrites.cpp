@@ -107,7 +107,7 @@ RecordsetPtr OVdb::computerUseLineOf(std::int32_t billId)
     return runReader(text, {{u"pBill"_s, P::Long, billId}});
 }
 
-StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
+Expected<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         const Billing::AmountColumns c = Billing::amountColumns(loyalty);
@@ -119,7 +119,7 @@ StoreResult<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
     return runInsert(texts[row.loyalty], runningBillParameters(row));
 }
 
-StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
+Expected<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         return u"UPDATE %1 SET %2, %3 = :pCustomer, %4 = :pTime, %5 = :pWsName, %6 = :pShift, %7 = -1, %8 = 0,"
@@ -133,7 +133,7 @@ StoreResult<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow&
     return runWriter(texts[row.loyalty], withKey(runningBillParameters(row), {u"pID"_s, P::Long, id}));
 }
 
-StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
+Expected<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     // The minute's figures, then the indexed columns (customer, open and bill
     // flags) only where the row differs: rewriting an index entry for an
@@ -150,16 +150,16 @@ StoreResult<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& ro
     const Parameter key{u"pID"_s, P::Long, id};
     std::vector<Parameter> minute = runningBillMinuteParameters(row);
     std::erase_if(minute, [](const Parameter& p) { return p.name == u"pCustomer"_s; });
-    const StoreResult<int> changed = runWriter(figures[row.loyalty], withKey(std::move(minute), key));
+    const Expected<int> changed = runWriter(figures[row.loyalty], withKey(std::move(minute), key));
     if (!changed)
         return changed;
-    const StoreResult<int> marked = runWriter(indexed, {{u"pCustomer"_s, P::Text, row.customer}, key});
+    const Expected<int> marked = runWriter(indexed, {{u"pCustomer"_s, P::Text, row.customer}, key});
     if (!marked)
-        return storeFailure(marked.error());
+        return Unexpected(marked.error());
     return changed;
 }
 
-StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
+Expected<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         const BillingDetails::AmountColumns c = BillingDetails::amountColumns(loyalty);
@@ -171,7 +171,7 @@ StoreResult<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
     return runInsert(texts[row.loyalty], computerUseParameters(row));
 }
 
-StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+Expected<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         return u"UPDATE %1 SET %2 = :pBill, %3 = 1, %4 = 'Computer Use', %5 = :pDescription, %6 = :pStart,"
@@ -187,7 +187,7 @@ StoreResult<int> OVdb::rewriteComputerUseLine(std::int32_t lineId, const Compute
     return runWriter(texts[row.loyalty], withKey(computerUseParameters(row), {u"pLine"_s, P::Long, lineId}));
 }
 
-StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+Expected<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         return u"UPDATE %1 SET %2 = :pMinutes, %3 = :pRate, %4, %5 = :pWsName, %6 = :pPoints WHERE %7 = :pLine"_s
@@ -198,7 +198,7 @@ StoreResult<int> OVdb::saveComputerUseLine(std::int32_t lineId, const ComputerUs
     return runWriter(texts[row.loyalty], withKey(computerUseMinuteParameters(row), {u"pLine"_s, P::Long, lineId}));
 }
 
-StoreResult<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
+Expected<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
 {
     static const QString text = u"UPDATE %1 SET %2 = 0, %3 = :pSID WHERE %4 = :pID"_s
         .arg(Billing::table, Billing::bOpen, Billing::bSynchID, Billing::bID);
@@ -206,7 +206,7 @@ StoreResult<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
                      {{u"pID"_s, P::Long, id}, {u"pSID"_s, P::Long, synchId}});
 }
 
-StoreResult<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
+Expected<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
 {
     return runInsert(u"INSERT INTO Billing (bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen,"
                      " bSynchID, bSite, bEmployee) VALUES (:pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0,"
@@ -221,7 +221,7 @@ StoreResult<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
                       {u"pEmployee"_s, P::Text, row.employee}});
 }
 
-StoreResult<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
+Expected<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
 {
     static const QString text = u"UPDATE %1 SET %2 = -1, %3 = :pSID WHERE %4 = :pID AND %2 = 0"_s
         .arg(Billing::table, Billing::bIsBill, Billing::bSynchID, Billing::bID);
@@ -230,7 +230,7 @@ StoreResult<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)
 }
 
 // Sums over an empty (Null) total stay Null, as the store keeps them.
-StoreResult<int> OVdb::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+Expected<int> OVdb::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
                                            double pointsPaid)
 {
     return runWriter(u"UPDATE Customers SET cUsedPoints = cUsedPoints + :pPointsPaid,"
@@ -243,7 +243,7 @@ StoreResult<int> OVdb::addToCustomerTotals(const QString& customer, double bille
                       {u"pPoints"_s, P::Double, points}});
 }
 
-StoreResult<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
+Expected<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
 {
     return runInsert(u"INSERT INTO CustomerAccountUpdates (cauCustomer, cauSynchID, cauLPAmountPaid, cauAmountBilled,"
                      " cauAmountPaid, cauSite, cauPointsAwarded) VALUES (:pCustomer, :pSID, :pPointsPaid, :pBilled,"
@@ -257,19 +257,19 @@ StoreResult<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
                       {u"pPoints"_s, P::Double, m.pointsAwarded}});
 }
 
-StoreResult<int> OVdb::resetCustomerTotals(const QString& customer)
+Expected<int> OVdb::resetCustomerTotals(const QString& customer)
 {
     return runWriter(u"UPDATE Customers SET cTotalTime = 0, cTotalAmount = 0, cTotalPayment = 0 WHERE cID = :pID"_s,
                      {{u"pID"_s, P::Text, customer}});
 }
 
-StoreResult<int> OVdb::setCustomerPassword(const QString& customer, const QString& password)
+Expected<int> OVdb::setCustomerPassword(const QString& customer, const QString& password)
 {
     return runWriter(u"UPDATE Customers SET cPassword = :pPassword WHERE cID = :pID"_s,
                      {{u"pID"_s, P::Text, customer}, {u"pPassword"_s, P::Text, password}});
 }
 
-StoreResult<int> OVdb::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
+Expected<int> OVdb::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
                                   const QString& domain, const QString& level1, const QString& level2)
 {
     return runWriter(u"INSERT INTO UrlStats (usBillID, usCustomerID, usUrl, usUrlDomain, usUrlLevel1, usUrlLevel2)"
@@ -282,7 +282,7 @@ StoreResult<int> OVdb::addUrlStat(std::int32_t bill, const QString& customer, co
                       {u"pLevel2"_s, P::Text, level2}});
 }
 
-StoreResult<std::int32_t> OVdb::addSuiteRecord(const SuiteRecord& r)
+Expected<std::int32_t> OVdb::addSuiteRecord(const SuiteRecord& r)
 {
     auto text = [](const std::optional<QString>& value) { return value ? Variant(*value) : Variant::null(); };
     return runInsert(u"INSERT INTO QLTBilling (qltOVBill, qltAmount, qltCustomer, qltTime, qltWsName, qltPayment,"
@@ -306,19 +306,19 @@ StoreResult<std::int32_t> OVdb::addSuiteRecord(const SuiteRecord& r)
                       {u"pDay"_s, P::Long, r.dayId}});
 }
 
-StoreResult<int> OVdb::updateSynchronizationID(const QString& key, std::int32_t value)
+Expected<int> OVdb::updateSynchronizationID(const QString& key, std::int32_t value)
 {
     return runWriter(u"UPDATE RecordsSynchronizationID SET rsValue = :pValue WHERE rsID = :pKey"_s,
                      {{u"pKey"_s, P::Text, key}, {u"pValue"_s, P::Long, value}});
 }
 
-StoreResult<int> OVdb::addSynchronizationID(const QString& key, std::int32_t value)
+Expected<int> OVdb::addSynchronizationID(const QString& key, std::int32_t value)
 {
     return runWriter(u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES (:pKey, :pValue)"_s,
                      {{u"pKey"_s, P::Text, key}, {u"pValue"_s, P::Long, value}});
 }
 
-StoreResult<int> OVdb::stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site)
+Expected<int> OVdb::stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site)
 {
     return runWriter(u"UPDATE BillingDetails SET bdSynchID = :pSID, bdSite = :pSite WHERE bdBill = :pBill"_s,
                      {{u"pBill"_s, P::Long, billId}, {u"pSID"_s, P::Long, synchId}, {u"pSite"_s, P::Text, site}});

@@ -41,7 +41,7 @@ QString billingDetailsWriteText(bool loyalty)
 
 } // namespace
 
-StoreResult<int> OVdb::MakeAllBills()
+Expected<int> OVdb::MakeAllBills()
 {
     static const QString text = u"UPDATE %1 SET %2 = -1 WHERE %2 = 0"_s.arg(Billing::table, Billing::bIsBill);
     return runWriter(text);
@@ -57,7 +57,7 @@ RecordsetPtr OVdb::OpenBills()
     return runReader(u"SELECT * FROM OpenBills ORDER BY bID"_s);
 }
 
-StoreResult<int> OVdb::CloseBill(std::int32_t pID)
+Expected<int> OVdb::CloseBill(std::int32_t pID)
 {
     static const QString text = u"UPDATE %1 SET %2 = 0 WHERE %3 = :pID"_s
         .arg(Billing::table, Billing::bOpen, Billing::bID);
@@ -65,7 +65,7 @@ StoreResult<int> OVdb::CloseBill(std::int32_t pID)
 }
 
 // The statement names its bill id pCustomerID; it is the bill's id all the same.
-StoreResult<int> OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen)
+Expected<int> OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_t pOpen)
 {
     static const QString text = u"UPDATE %1 SET %2 = :pPaymentAmount, %3 = :pBillOpen WHERE %4 = :pCustomerID"_s.arg(
         Billing::table, Billing::bPayment, Billing::bOpen, Billing::bID);
@@ -74,14 +74,14 @@ StoreResult<int> OVdb::BillPayment(std::int32_t pID, double pAmount, std::int16_
                             {u"pBillOpen"_s, P::Integer, pOpen}});
 }
 
-StoreResult<int> OVdb::openBill(std::int32_t pID)
+Expected<int> OVdb::openBill(std::int32_t pID)
 {
     static const QString text = u"UPDATE %1 SET %2 = -1, %3 = 0 WHERE %4 = :pID"_s
         .arg(Billing::table, Billing::bOpen, Billing::bSynchID, Billing::bID);
     return runWriter(text, {{u"pID"_s, P::Long, pID}});
 }
 
-StoreResult<int> OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints)
+Expected<int> OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, double pAwardedPoints)
 {
     static const QString text = u"UPDATE %1 SET %2 = :pAmount, %3 = :pUnroundedAmount, %4 = :pAwardedPoints WHERE %5 = :pID"_s
         .arg(Billing::table, Billing::bAmount, Billing::bUnroundedAmount, Billing::bLoyaltyPoints, Billing::bID);
@@ -92,7 +92,7 @@ StoreResult<int> OVdb::UpdateBill(std::int32_t pID, Currency pAmount, Currency p
                {u"pAwardedPoints"_s, P::Double, pAwardedPoints}});
 }
 
-StoreResult<int> OVdb::MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+Expected<int> OVdb::MakeBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                     std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                     const QString& pEmployee)
 {
@@ -100,7 +100,7 @@ StoreResult<int> OVdb::MakeBill(std::int32_t pID, Currency pAmount, Currency pUn
     return writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
 }
 
-StoreResult<int> OVdb::MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
+Expected<int> OVdb::MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Currency pUnroundedAmount, const QString& pWSName,
                            std::int16_t pOpen, std::int32_t pSID, const QString& pSite, double pPoints,
                            const QString& pEmployee)
 {
@@ -108,7 +108,7 @@ StoreResult<int> OVdb::MakeLoyaltyBill(std::int32_t pID, Currency pAmount, Curre
     return writeBill(text, pID, pAmount, pUnroundedAmount, pWSName, pOpen, pSID, pSite, pPoints, pEmployee);
 }
 
-StoreResult<int> OVdb::writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
+Expected<int> OVdb::writeBill(const QString& text, std::int32_t pID, Currency pAmount, Currency pUnroundedAmount,
                      const QString& pWSName, std::int16_t pOpen, std::int32_t pSID, const QString& pSite,
                      double pPoints, const QString& pEmployee)
 {
@@ -129,7 +129,7 @@ RecordsetPtr OVdb::RecentBills()
 }
 
 // As in BillPayment, the bill id goes by the name pCustomerID.
-StoreResult<int> OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
+Expected<int> OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
 {
     static const QString text = u"UPDATE %1 SET %2 = :pCreditAmount WHERE %3 = :pCustomerID"_s
         .arg(Billing::table, Billing::bCredit, Billing::bID);
@@ -137,7 +137,7 @@ StoreResult<int> OVdb::UpdateBillCredit(std::int32_t pID, double pAmount)
               {{u"pCustomerID"_s, P::Long, pID}, {u"pCreditAmount"_s, P::Currency, pAmount}});
 }
 
-StoreResult<int> OVdb::ResetBillingHistory(const QString& CustomerID)
+Expected<int> OVdb::ResetBillingHistory(const QString& CustomerID)
 {
     static const QString text = u"UPDATE %1 SET %2 = 0 WHERE %3 = :CustomerID AND %2 = -1 AND %4 = -1"_s
         .arg(Billing::table, Billing::bOpen, Billing::bCustomer, Billing::bIsBill);
@@ -145,7 +145,7 @@ StoreResult<int> OVdb::ResetBillingHistory(const QString& CustomerID)
               {{u"CustomerID"_s, P::Text, CustomerID}});
 }
 
-StoreResult<int> OVdb::toNewShift(std::int32_t pShift)
+Expected<int> OVdb::toNewShift(std::int32_t pShift)
 {
     static const QString text = u"UPDATE %1 SET %2 = :pShift WHERE %3 = -1 OR %4 = 0"_s
         .arg(Billing::table, Billing::bShift, Billing::bOpen, Billing::bIsBill);
@@ -181,7 +181,7 @@ RecordsetPtr OVdb::BillingDetailsBill(std::int32_t pBill)
                      {{u"pBill"_s, P::Long, pBill}});
 }
 
-StoreResult<int> OVdb::MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+Expected<int> OVdb::MakeBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                               double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                               Currency pUnroundedAmount, double pPoints)
 {
@@ -190,7 +190,7 @@ StoreResult<int> OVdb::MakeBillingDetails(std::int32_t pID, const QString& pWSNa
                         pUnroundedAmount, pPoints);
 }
 
-StoreResult<int> OVdb::MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
+Expected<int> OVdb::MakeLoyaltyBillingDetails(std::int32_t pID, const QString& pWSName, std::int32_t pBillDetailID,
                                      double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                                      Currency pUnroundedAmount, double pPoints)
 {
@@ -199,7 +199,7 @@ StoreResult<int> OVdb::MakeLoyaltyBillingDetails(std::int32_t pID, const QString
                         pUnroundedAmount, pPoints);
 }
 
-StoreResult<int> OVdb::writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
+Expected<int> OVdb::writeBillingDetails(const QString& text, std::int32_t pID, const QString& pWSName,
                                std::int32_t pBillDetailID, double pServiceQuantity, const QString& pServiceRate,
                                Currency pAmount, Currency pUnroundedAmount, double pPoints)
 {
@@ -214,7 +214,7 @@ StoreResult<int> OVdb::writeBillingDetails(const QString& text, std::int32_t pID
 }
 
 // One amount fills both the rounded and the unrounded column of the new line.
-StoreResult<int> OVdb::AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
+Expected<int> OVdb::AddBillService(std::int32_t pID, const QString& pWSName, std::int16_t pServiceType,
                           const QString& pServiceID, const QString& pServiceDescription, const QString& pServiceUnit,
                           double ServiceTax, double pServiceQuantity, const QString& pServiceRate, Currency pAmount,
                           double pPoints)
@@ -248,7 +248,7 @@ RecordsetPtr OVdb::BillServicesAmount(std::int32_t pID, std::int16_t SelectType)
                       {u"SumPoints"_s, ColumnKind::Double}});
 }
 
-StoreResult<int> OVdb::DeleteService(std::int32_t bdID)
+Expected<int> OVdb::DeleteService(std::int32_t bdID)
 {
     return runWriter(u"DELETE FROM BillingDetails WHERE bdID = :pID"_s, {{u"pID"_s, P::Long, bdID}});
 }

@@ -247,7 +247,7 @@ RecordsetPtr OVdb::Printers()
 
 // Table and column come from the caller's own description of the catalogue,
 // never from what the central server sent.
-StoreResult<int> OVdb::deleteCatalogueRows(Column table, Column keyColumn, const QString& key)
+Expected<int> OVdb::deleteCatalogueRows(Column table, Column keyColumn, const QString& key)
 {
     return runWriter(u"DELETE FROM %1 WHERE %2 = :pID"_s.arg(table, keyColumn), {{u"pID"_s, ParameterType::Text, key}});
 }

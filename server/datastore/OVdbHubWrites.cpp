@@ -56,7 +56,7 @@ RecordsetPtr OVdb::billLine(std::int32_t billId, std::int32_t lineId)
     return runReader(text, {{u"pID"_s, P::Long, lineId}, {u"pBill"_s, P::Long, billId}});
 }
 
-StoreResult<int> OVdb::deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse)
+Expected<int> OVdb::deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse)
 {
     static const QString text = u"DELETE FROM %1 WHERE %2 = :pID AND %3 = :pBill"_s.arg(
         BillingDetails::table, BillingDetails::bdID, BillingDetails::bdBill);
@@ -66,7 +66,7 @@ StoreResult<int> OVdb::deleteBillLine(std::int32_t billId, std::int32_t lineId, 
                      {{u"pID"_s, P::Long, lineId}, {u"pBill"_s, P::Long, billId}});
 }
 
-StoreResult<std::int32_t> OVdb::addLoyaltyPaymentBill(const LoyaltyPaymentRow& row)
+Expected<std::int32_t> OVdb::addLoyaltyPaymentBill(const LoyaltyPaymentRow& row)
 {
     static const TextPair texts = bothVariants([](bool billsAmount) {
         return u"INSERT INTO %1 (%2, %3, %4%5, %6, %7, %8, %9, "_s.arg(
@@ -87,7 +87,7 @@ StoreResult<std::int32_t> OVdb::addLoyaltyPaymentBill(const LoyaltyPaymentRow& r
                                               {u"pSite"_s, P::Text, row.site}});
 }
 
-StoreResult<std::int32_t> OVdb::addLoyaltyPaymentLine(const LoyaltyPaymentLineRow& row)
+Expected<std::int32_t> OVdb::addLoyaltyPaymentLine(const LoyaltyPaymentLineRow& row)
 {
     static const TextPair texts = bothVariants([](bool billsAmount) {
         return u"INSERT INTO %1 (%2, %3, %4, %5, %6, %7"_s.arg(
@@ -112,14 +112,14 @@ StoreResult<std::int32_t> OVdb::addLoyaltyPaymentLine(const LoyaltyPaymentLineRo
                                               {u"pQuantity"_s, P::Double, row.quantity}});
 }
 
-StoreResult<int> OVdb::activateLoyaltyPoints(const QString& customer, AutomationDate day)
+Expected<int> OVdb::activateLoyaltyPoints(const QString& customer, AutomationDate day)
 {
     static const QString text = u"UPDATE %1 SET %2 = -1, %3 = :pDate WHERE %4 = :pID AND COALESCE(%2, 0) = 0"_s.arg(
         Customers::table, Customers::cPointsActivated, Customers::cPointsActivationDate, Customers::cID);
     return runWriter(text, {{u"pID"_s, P::Text, customer}, {u"pDate"_s, P::Date, day}});
 }
 
-StoreResult<int> OVdb::addTicketCustomer(const TicketCustomerRow& row)
+Expected<int> OVdb::addTicketCustomer(const TicketCustomerRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {
         const QString credit = loyalty ? u"%1, %2"_s.arg(Customers::cLoyaltyCredit, Customers::cLoyaltyAccount)
@@ -149,7 +149,7 @@ StoreResult<int> OVdb::addTicketCustomer(const TicketCustomerRow& row)
                                           {u"pSite"_s, P::Text, row.site}});
 }
 
-StoreResult<int> OVdb::addPrinter(const QString& name)
+Expected<int> OVdb::addPrinter(const QString& name)
 {
     static const QString text = u"INSERT INTO %1 (%2) VALUES (:pName)"_s.arg(Printers::table, Printers::pName);
     return runWriter(text, {{u"pName"_s, P::Text, name}});

@@ -98,7 +98,7 @@ RecordsetPtr OVdb::wsUsage()
 }
 
 // Each name is a parameter of its own.
-StoreResult<int> OVdb::addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames)
+Expected<int> OVdb::addUsageMinute(Column counter, std::int32_t shift, const QStringList& wsNames)
 {
     std::vector<Parameter> parameters{{u"pShift"_s, ParameterType::Long, shift}};
     QStringList placeholders;

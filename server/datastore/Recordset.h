@@ -95,7 +95,7 @@ public:
     bool deleteCurrent();
     EditMode editMode() const { return editMode_; }
 
-    const StoreError& lastError() const { return error_; }
+    const Failure& lastError() const { return error_; }
 
     static const MemberTable<Recordset>& members();
 
@@ -142,7 +142,7 @@ private:
     int position_ = 0;
     int positionBeforeAdd_ = 0;
     EditMode editMode_ = EditMode::None;
-    StoreError error_;
+    Failure error_;
 };
 
 } // namespace ov

@@ -9,7 +9,7 @@ namespace {
 constexpr std::int32_t StateClosed = 0;
 constexpr std::int32_t StateOpen = 1;
 
-DispatchResult failed(const StoreError& e)
+DispatchResult failed(const Failure& e)
 {
     return DispatchResult::failure(e);
 }

@@ -21,16 +21,4 @@ constexpr int RowChanged = -2147217864;     // optimistic check: another writer 
 constexpr int NotADatabase = -2147467259;   // the database file cannot be used
 } // namespace StoreErrors
 
-// The store's own names for the common failure and result. They are the same
-// types as Failure and Expected<T>; the names stay while the statements that
-// use them are being gathered into the data store.
-using StoreError = Failure;
-template <class T>
-using StoreResult = Expected<T>;
-
-inline Unexpected<Failure> storeFailure(Failure error)
-{
-    return Unexpected<Failure>(std::move(error));
-}
-
 } // namespace ov

@@ -17,14 +17,14 @@ constexpr const char* Source = "Orvane.Field";
 constexpr std::int64_t FlagTrue = -1;
 constexpr std::int64_t FlagFalse = 0;
 
-std::optional<StoredValue> mismatch(StoreError& error, const QString& what)
+std::optional<StoredValue> mismatch(Failure& error, const QString& what)
 {
     error = {StoreErrors::TypeMismatch, QString::fromLatin1(Source), QStringLiteral("Type mismatch: ") + what};
     return std::nullopt;
 }
 
 template <class T>
-std::optional<Variant> checkedInteger(std::int64_t raw, StoreError& error)
+std::optional<Variant> checkedInteger(std::int64_t raw, Failure& error)
 {
     if (raw < std::numeric_limits<T>::min() || raw > std::numeric_limits<T>::max()) {
         error = {StoreErrors::Overflow, QString::fromLatin1(Source),
@@ -91,7 +91,7 @@ std::optional<AutomationDate> parseDate(const QString& text)
     return AutomationDate::fromCivil(part(1), part(2), part(3), part(4), part(5), part(6));
 }
 
-std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, StoreError& error)
+std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Failure& error)
 {
     if (value.isNull() || value.isEmpty())
         return StoredValue{};
@@ -147,7 +147,7 @@ std::optional<StoredValue> fromVariant(const Variant& value)
     }
 }
 
-std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, StoreError& error)
+std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, Failure& error)
 {
     if (std::holds_alternative<std::monostate>(value))
         return Variant::null();

@@ -27,7 +27,7 @@ int bind(sqlite3_stmt* statement, int index, const StoredValue& value);
 
 // A Variant in the form a column of the kind keeps it: Null and Empty give
 // NULL; a value the kind cannot hold gives nullopt with `error` set.
-std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, StoreError& error);
+std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Failure& error);
 // A Variant by its own kind (Currency as ten-thousandths, Date as text,
 // Boolean as -1/0); nullopt for objects and arrays.
 std::optional<StoredValue> fromVariant(const Variant& value);
@@ -35,7 +35,7 @@ std::optional<StoredValue> fromVariant(const Variant& value);
 // The Variant a read of a column of that kind returns; nullopt with `error`
 // set when the stored value does not fit the kind (a 16-bit column holding
 // 40000, a date column holding other text).
-std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, StoreError& error);
+std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, Failure& error);
 // For columns whose kind nobody declared: by storage class, whole numbers as
 // Long when they fit and Double otherwise.
 Variant toVariant(const StoredValue& value);

@@ -129,7 +129,7 @@ void ServerStartUp::readTcpPort()
 
 bool ServerStartUp::openDatabase()
 {
-    StoreError error;
+    Failure error;
     process_.database = OVdb::openProgramDatabase(error);
     if (process_.database)
         return true;

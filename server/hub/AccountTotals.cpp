@@ -25,12 +25,12 @@ bool AccountTotals::InsertCustomerAccountUpdate(const QString& cID, double Amoun
     return change.commit(insertMovement(cID, AmountBilled, AmountPaid, AmountPaidPoints, Points)).has_value();
 }
 
-StoreResult<void> AccountTotals::insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
+Expected<void> AccountTotals::insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
                                                 double pointsAwarded)
 {
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextAccountUpdateSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextAccountUpdateSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
+        return Unexpected(synchId.error());
     AccountMovement movement;
     movement.customer = cID;
     movement.synchId = *synchId;
@@ -42,10 +42,10 @@ StoreResult<void> AccountTotals::insertMovement(const QString& cID, double bille
     return billing_.store.insertAccountMovement(movement);
 }
 
-StoreResult<void> AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
+Expected<void> AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
                                              double pointsPaid)
 {
-    const StoreResult<void> totals = billing_.store.addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
+    const Expected<void> totals = billing_.store.addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
     if (!totals)
         return totals;
     return insertMovement(cID, billed, paid, pointsPaid, pointsAwarded);
@@ -58,7 +58,7 @@ void AccountTotals::MakeBillsAndAccountsTotals()
     BillStore& store = billing_.store;
     for (const std::int32_t id : store.runningSessionBills()) {
         StoreChange change(store);
-        const StoreResult<void> stored = change.commit(storeRunningBill(id));
+        const Expected<void> stored = change.commit(storeRunningBill(id));
         if (!stored)
             context_.report(QStringLiteral("Server"), QStringLiteral("The running bill %1 could not be stored: %2")
                                                           .arg(id)
@@ -66,13 +66,13 @@ void AccountTotals::MakeBillsAndAccountsTotals()
     }
 }
 
-StoreResult<void> AccountTotals::storeRunningBill(std::int32_t id)
+Expected<void> AccountTotals::storeRunningBill(std::int32_t id)
 {
     BillStore& store = billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
-    const StoreResult<void> stored = store.storeRunningBill(id, *synchId);
+        return Unexpected(synchId.error());
+    const Expected<void> stored = store.storeRunningBill(id, *synchId);
     if (!stored)
         return stored;
     return store.stampLines(id, *synchId, context_.options.gLocalSiteID);
@@ -82,7 +82,7 @@ void AccountTotals::ResetBillingHistory(const QString& CustomerID)
 {
     BillStore& store = billing_.store;
     StoreChange change(store);
-    StoreResult<void> reset = store.resetCustomerTotals(CustomerID);
+    Expected<void> reset = store.resetCustomerTotals(CustomerID);
     if (reset)
         reset = store.closeOpenBillsOf(CustomerID);
     (void)change.commit(reset);

@@ -32,10 +32,10 @@ public:
     bool InsertCustomerAccountUpdate(const QString& cID, double AmountBilled, double AmountPaid,
                                      double AmountPaidPoints, double Points = 0);
     // Both of the above, in the caller's change.
-    StoreResult<void> moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
+    Expected<void> moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
                                   double pointsPaid);
     // The movement alone, in the caller's change: for a customer whose row is gone.
-    StoreResult<void> insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
+    Expected<void> insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
                                      double pointsAwarded);
 
     void MakeBillsAndAccountsTotals();
@@ -44,7 +44,7 @@ public:
     bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
 
 private:
-    StoreResult<void> storeRunningBill(std::int32_t id);
+    Expected<void> storeRunningBill(std::int32_t id);
 
     ServerContext& context_;
     BillingServices& billing_;

@@ -154,7 +154,7 @@ LineOutcome BillLines::creditCheck(const Target& bill, const QString& customer, 
     return std::nullopt;
 }
 
-StoreResult<void> BillLines::retotal(std::int32_t bID)
+Expected<void> BillLines::retotal(std::int32_t bID)
 {
     OVdb& db = *billing_.store.gateway();
     const RecordsetPtr sums = db.BillServicesAmount(bID, EveryLineType);
@@ -166,20 +166,20 @@ StoreResult<void> BillLines::retotal(std::int32_t bID)
         unrounded = row.getOr(u"SumUnroundedAmount"_s, Currency());
         points = row.getOr(u"SumPoints"_s, 0.0);
     }
-    const StoreResult<int> written = db.UpdateBill(bID, amount, unrounded, points);
+    const Expected<int> written = db.UpdateBill(bID, amount, unrounded, points);
     if (!written)
-        return storeFailure(written.error());
+        return Unexpected(written.error());
     return {};
 }
 
-LineOutcome BillLines::commit(const Target& bill, const std::function<StoreResult<void>()>& change)
+LineOutcome BillLines::commit(const Target& bill, const std::function<Expected<void>()>& change)
 {
     {
         StoreChange transaction(billing_.store);
-        StoreResult<void> steps = change();
+        Expected<void> steps = change();
         if (steps && bill.stored)
             steps = retotal(bill.id);
-        const StoreResult<void> kept = transaction.commit(steps);
+        const Expected<void> kept = transaction.commit(steps);
         if (!kept)
             return LineRefusal::notStored(kept.error().toString());
     }
@@ -220,11 +220,11 @@ LineOutcome BillLines::addLine(std::int32_t bID, const QString& wsName, const QS
         return refused;
     const double points = quantity * s->points;
     const QString rateText = textOf(Variant(rate));
-    LineOutcome written = commit(*bill, [&]() -> StoreResult<void> {
-        const StoreResult<int> added = billing_.store.gateway()->AddBillService(
+    LineOutcome written = commit(*bill, [&]() -> Expected<void> {
+        const Expected<int> added = billing_.store.gateway()->AddBillService(
             bID, wsName, s->type, serviceId, s->description, s->unit, s->tax, quantity, rateText, *amount, points);
         if (!added)
-            return storeFailure(added.error());
+            return Unexpected(added.error());
         return {};
     });
     if (!written)
@@ -270,11 +270,11 @@ LineOutcome BillLines::updateLine(std::int32_t bID, const QString& wsName, const
     if (LineOutcome refused = creditCheck(*bill, customer, *amount, false, previous))
         return refused;
     const QString rateText = textOf(Variant(rate));
-    LineOutcome written = commit(*bill, [&]() -> StoreResult<void> {
-        const StoreResult<int> changed =
+    LineOutcome written = commit(*bill, [&]() -> Expected<void> {
+        const Expected<int> changed =
             db.MakeBillingDetails(bID, wsName, lineId, quantity, rateText, *amount, *amount, quantity * pointsPerUnit);
         if (!changed)
-            return storeFailure(changed.error());
+            return Unexpected(changed.error());
         return {};
     });
     if (!written)
@@ -315,7 +315,7 @@ void BillLines::UpdateBillTotals(std::int32_t bID, const QString& wsName)
 {
     LineOutcome refusal;
     if (const std::optional<Target> bill = target(bID, wsName, refusal))
-        refusal = commit(*bill, [] { return StoreResult<void>(); });
+        refusal = commit(*bill, [] { return Expected<void>(); });
     if (refusal)
         logRefusal("UpdateBillTotals", bID, *refusal);
 }

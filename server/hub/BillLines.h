@@ -73,8 +73,8 @@ private:
     LineOutcome updateLine(std::int32_t bID, const QString& wsName, const QString& customer, std::int32_t lineId,
                            double quantity, Currency rate, double pointsPerUnit);
     // Writes the line change with the stored bill's new totals, then re-totals a running session.
-    LineOutcome commit(const Target& bill, const std::function<StoreResult<void>()>& change);
-    StoreResult<void> retotal(std::int32_t bID);
+    LineOutcome commit(const Target& bill, const std::function<Expected<void>()>& change);
+    Expected<void> retotal(std::int32_t bID);
     void tellConsoles(const QString& wsName);
     void logRefusal(const char* member, std::int32_t bID, const LineRefusal& refusal) const;
 

@@ -76,14 +76,14 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
     return true;
 }
 
-StoreResult<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
+Expected<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
                                              const Amounts& a)
 {
     BillStore& store = billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
-    StoreResult<void> step = store.closeBill(ID, *synchId);
+        return Unexpected(synchId.error());
+    Expected<void> step = store.closeBill(ID, *synchId);
     if (step)
         step = store.stampLines(ID, *synchId, context_.options.gLocalSiteID);
     if (!step)
@@ -135,7 +135,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
         bool done = true;
         if (closing)
             done = closeRow(ID, row->bCustomer, row->bAmount.toDouble(), Amount, row->bLoyaltyPoints, row->bLPPayment);
-        if (!change.commit(done ? store.billPayment(ID, Amount, !closing) : storeFailure({})))
+        if (!change.commit(done ? store.billPayment(ID, Amount, !closing) : Unexpected(Failure{})))
             return;
     }
     if (closing)
@@ -200,7 +200,7 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
         return false;
     }
     StoreChange change(store);
-    StoreResult<void> reopened = store.reopenBill(ID);
+    Expected<void> reopened = store.reopenBill(ID);
     if (reopened)
         reopened = AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment, -AwardedPoints,
                                                                 -PointsPayment);
@@ -215,8 +215,8 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
                                              std::int32_t* cpBillID, const QString& CustomerGroup)
 {
     StoreChange change(billing_.store);
-    const StoreResult<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
-    const StoreResult<void> paid = change.commit(id);
+    const Expected<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
+    const Expected<void> paid = change.commit(id);
     if (!paid) {
         ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
                                                                      : paid.error().toString();
@@ -232,11 +232,11 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
 }
 
 // The payment row, the counter and the customer's totals and movement.
-StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, double amount, const QString& group)
+Expected<std::int32_t> BillSettlement::addPayment(const QString& customer, double amount, const QString& group)
 {
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
+        return Unexpected(synchId.error());
     PaymentRow row;
     row.customer = customer;
     row.amount = amount;
@@ -246,12 +246,12 @@ StoreResult<std::int32_t> BillSettlement::addPayment(const QString& customer, do
     row.synchId = *synchId;
     row.site = context_.options.gLocalSiteID;
     row.employee = hub_.shiftName();
-    const StoreResult<std::int32_t> id = billing_.store.addPaymentRow(row);
+    const Expected<std::int32_t> id = billing_.store.addPaymentRow(row);
     if (!id)
         return id;
-    const StoreResult<void> moved = AccountTotals(context_, billing_).moveAccount(customer, 0, amount, 0, 0);
+    const Expected<void> moved = AccountTotals(context_, billing_).moveAccount(customer, 0, amount, 0, 0);
     if (!moved)
-        return storeFailure(moved.error());
+        return Unexpected(moved.error());
     return id;
 }
 

@@ -50,8 +50,8 @@ private:
     };
     bool closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                   double pointsPaid);
-    StoreResult<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
-    StoreResult<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
+    Expected<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
+    Expected<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
     void refreshSession(OVWorkstation& ws, OVBill& bill);
     static Currency balanceWithCredit(const OVBill& bill, Currency granted);

@@ -8,12 +8,12 @@
 namespace ov::hubStatements {
 
 // A change that must touch exactly one row: none is a failure.
-inline StoreResult<void> exactlyOne(const StoreResult<int>& changed)
+inline Expected<void> exactlyOne(const Expected<int>& changed)
 {
     if (!changed)
-        return storeFailure(changed.error());
+        return Unexpected(changed.error());
     if (*changed != 1)
-        return storeFailure({StoreErrors::NoCurrentRecord, QString(), QStringLiteral("No row of that key.")});
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, QString(), QStringLiteral("No row of that key.")});
     return {};
 }
 

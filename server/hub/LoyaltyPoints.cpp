@@ -62,27 +62,27 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     if (available < points)
         return refusal(NotEnoughPoints, "The customer account doesn't have enough points");
     StoreChange change(billing_.store);
-    const StoreResult<void> paid = change.commit(paySteps(payment, group, points, money));
+    const Expected<void> paid = change.commit(paySteps(payment, group, points, money));
     if (!paid)
         return LineRefusal::notStored(paid.error().toString());
     tellSessions(payment.customer, points, money);
     return std::nullopt;
 }
 
-StoreResult<void> LoyaltyPoints::paySteps(const Payment& payment, const QString& group, double points, double money)
+Expected<void> LoyaltyPoints::paySteps(const Payment& payment, const QString& group, double points, double money)
 {
     if (payment.type == TicketType) {
         Tickets* tickets = hub_.tickets();
-        const StoreResult<void> ticket =
+        const Expected<void> ticket =
             tickets->saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
                               payment.canChangePassword != 0 ? -1 : 0, points, payment.expirationDays, true);
         if (!ticket)
             return ticket;
     }
-    const StoreResult<std::int32_t> billId = addBill(payment, group, points, money);
+    const Expected<std::int32_t> billId = addBill(payment, group, points, money);
     if (!billId)
-        return storeFailure(billId.error());
-    StoreResult<void> step = addLine(payment, *billId, points, money);
+        return Unexpected(billId.error());
+    Expected<void> step = addLine(payment, *billId, points, money);
     if (step)
         step = billing_.store.stampLines(*billId, billing_.counters.gBSID(), context_.options.gLocalSiteID);
     if (step)
@@ -92,12 +92,12 @@ StoreResult<void> LoyaltyPoints::paySteps(const Payment& payment, const QString&
     return step;
 }
 
-StoreResult<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const QString& group, double points,
+Expected<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const QString& group, double points,
                                                  double money)
 {
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
+        return Unexpected(synchId.error());
     return billing_.store.gateway()->addLoyaltyPaymentBill({
         .customer = payment.customer,
         .customerGroup = group,
@@ -111,10 +111,10 @@ StoreResult<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const Q
     });
 }
 
-StoreResult<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t billId, double points, double money)
+Expected<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t billId, double points, double money)
 {
     const bool ticket = payment.type == TicketType;
-    const StoreResult<std::int32_t> added = billing_.store.gateway()->addLoyaltyPaymentLine({
+    const Expected<std::int32_t> added = billing_.store.gateway()->addLoyaltyPaymentLine({
         .bill = billId,
         .serviceType = payment.type,
         .serviceId = ticket ? ChangeLang::GetText(LoyaltyTicketText, u"Loyalty Ticket"_s) : payment.serviceId,
@@ -129,17 +129,17 @@ StoreResult<void> LoyaltyPoints::addLine(const Payment& payment, std::int32_t bi
         .billsAmount = !ticket,
     });
     if (!added)
-        return storeFailure(added.error());
+        return Unexpected(added.error());
     return {};
 }
 
 // The first activation keeps its date.
-StoreResult<void> LoyaltyPoints::activate(const QString& customer)
+Expected<void> LoyaltyPoints::activate(const QString& customer)
 {
-    const StoreResult<int> changed = billing_.store.gateway()->activateLoyaltyPoints(
+    const Expected<int> changed = billing_.store.gateway()->activateLoyaltyPoints(
         customer, AutomationDate::fromDate(context_.clock->now().date()));
     if (!changed)
-        return storeFailure(changed.error());
+        return Unexpected(changed.error());
     return {};
 }
 

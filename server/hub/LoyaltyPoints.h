@@ -51,10 +51,10 @@ public:
     Variant CustomerLoyaltyMember(const QString& cID, Variant* ErrorCode, Variant* ErrorStatus);
 
 private:
-    StoreResult<void> paySteps(const Payment& payment, const QString& group, double points, double money);
-    StoreResult<std::int32_t> addBill(const Payment& payment, const QString& group, double points, double money);
-    StoreResult<void> addLine(const Payment& payment, std::int32_t billId, double points, double money);
-    StoreResult<void> activate(const QString& customer);
+    Expected<void> paySteps(const Payment& payment, const QString& group, double points, double money);
+    Expected<std::int32_t> addBill(const Payment& payment, const QString& group, double points, double money);
+    Expected<void> addLine(const Payment& payment, std::int32_t billId, double points, double money);
+    Expected<void> activate(const QString& customer);
     void tellSessions(const QString& customer, double points, double money);
 
     OVWorkstations& hub_;

@@ -74,16 +74,16 @@ bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant&
     return false;
 }
 
-StoreResult<void> Tickets::saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
+Expected<void> Tickets::saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
                                     bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                     std::int32_t cExpirationDays, bool loyalty)
 {
     OVdb& db = *billing_.store.gateway();
     const RecordsetPtr group = db.CustomerGroup(CGroup);
     if (!hubStatements::found(group))
-        return storeFailure({StoreErrors::NoCurrentRecord, CGroup, u"No customer group of that id."_s});
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, CGroup, u"No customer group of that id."_s});
     const RecordsetRow row(group);
-    const StoreResult<int> added = db.addTicketCustomer({
+    const Expected<int> added = db.addTicketCustomer({
         .id = CustomerID,
         .password = cPassword,
         .group = CGroup,
@@ -100,10 +100,10 @@ StoreResult<void> Tickets::saveCard(const QString& CustomerID, const QString& cP
         .synchId = billing_.counters.gCASID(),
     });
     if (!added)
-        return storeFailure(added.error());
-    const StoreResult<std::int32_t> counter = billing_.counters.nextCustomerSynchID();
+        return Unexpected(added.error());
+    const Expected<std::int32_t> counter = billing_.counters.nextCustomerSynchID();
     if (!counter)
-        return storeFailure(counter.error());
+        return Unexpected(counter.error());
     return {};
 }
 

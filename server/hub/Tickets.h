@@ -35,7 +35,7 @@ public:
                   std::int16_t cChangePassword, double cCredit, double cPayment, std::int32_t cExpirationDays,
                   std::int16_t LoyaltyCard = 0);
     // SaveCard as a step of the caller's change.
-    StoreResult<void> saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
+    Expected<void> saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
                                bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                std::int32_t cExpirationDays, bool loyalty);
 

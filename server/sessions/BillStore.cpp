@@ -10,27 +10,27 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A change of one row by its key: no row of that key is a failure.
-StoreResult<void> oneRow(const StoreResult<int>& changed, const QString& table)
+Expected<void> oneRow(const Expected<int>& changed, const QString& table)
 {
     if (!changed)
-        return storeFailure(changed.error());
+        return Unexpected(changed.error());
     if (changed.value() != 1)
-        return storeFailure({StoreErrors::NoCurrentRecord, table, u"No row of that key."_s});
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, table, u"No row of that key."_s});
     return {};
 }
 
 // A change of any number of rows, none included.
-StoreResult<void> anyRows(const StoreResult<int>& changed)
+Expected<void> anyRows(const Expected<int>& changed)
 {
     if (!changed)
-        return storeFailure(changed.error());
+        return Unexpected(changed.error());
     return {};
 }
 
-StoreResult<void> added(const StoreResult<std::int32_t>& key)
+Expected<void> added(const Expected<std::int32_t>& key)
 {
     if (!key)
-        return storeFailure(key.error());
+        return Unexpected(key.error());
     return {};
 }
 
@@ -117,44 +117,44 @@ std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)
     return line;
 }
 
-StoreResult<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)
+Expected<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)
 {
     return writer().addRunningBill(row);
 }
 
-StoreResult<void> BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
+Expected<void> BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     return oneRow(writer().rewriteRunningBill(id, row), Billing::table);
 }
 
-StoreResult<void> BillStore::saveRunningBill(std::int32_t id, const RunningBillRow& row)
+Expected<void> BillStore::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
     return oneRow(writer().saveRunningBill(id, row), Billing::table);
 }
 
-StoreResult<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& row)
+Expected<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& row)
 {
     return writer().addComputerUseLine(row);
 }
 
-StoreResult<void> BillStore::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+Expected<void> BillStore::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     return oneRow(writer().rewriteComputerUseLine(lineId, row), BillingDetails::table);
 }
 
-StoreResult<void> BillStore::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
+Expected<void> BillStore::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
     return oneRow(writer().saveComputerUseLine(lineId, row), BillingDetails::table);
 }
 
 // The row through MakeBill (MakeLoyaltyBill for a bill paid in points), then
 // its computer-use line through MakeBillingDetails (or its points twin).
-StoreResult<void> BillStore::finishBill(const FinishedBill& bill)
+Expected<void> BillStore::finishBill(const FinishedBill& bill)
 {
     OVdb& db = writer();
     const std::int16_t open = bill.open ? -1 : 0;
     const auto makeBill = bill.loyalty ? &OVdb::MakeLoyaltyBill : &OVdb::MakeBill;
-    const StoreResult<void> row = oneRow((db.*makeBill)(bill.billId, bill.amount, bill.unroundedAmount, bill.wsName,
+    const Expected<void> row = oneRow((db.*makeBill)(bill.billId, bill.amount, bill.unroundedAmount, bill.wsName,
                                                         open, bill.synchId, bill.site, bill.points, bill.employee),
                                          Billing::table);
     if (!row)
@@ -185,27 +185,27 @@ std::optional<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t
     return std::make_pair(row.getOr(u"SumAmount"_s, Currency()), row.getOr(u"SumPoints"_s, 0.0));
 }
 
-StoreResult<void> BillStore::closeBill(std::int32_t id, std::int32_t synchId)
+Expected<void> BillStore::closeBill(std::int32_t id, std::int32_t synchId)
 {
     return oneRow(writer().closeStoredBill(id, synchId), Billing::table);
 }
 
-StoreResult<void> BillStore::reopenBill(std::int32_t id)
+Expected<void> BillStore::reopenBill(std::int32_t id)
 {
     return oneRow(writer().openBill(id), Billing::table);
 }
 
-StoreResult<void> BillStore::billPayment(std::int32_t id, double amount, bool open)
+Expected<void> BillStore::billPayment(std::int32_t id, double amount, bool open)
 {
     return oneRow(writer().BillPayment(id, amount, open ? -1 : 0), Billing::table);
 }
 
-StoreResult<void> BillStore::billCredit(std::int32_t id, double amount)
+Expected<void> BillStore::billCredit(std::int32_t id, double amount)
 {
     return oneRow(writer().UpdateBillCredit(id, amount), Billing::table);
 }
 
-StoreResult<std::int32_t> BillStore::addPaymentRow(const PaymentRow& row)
+Expected<std::int32_t> BillStore::addPaymentRow(const PaymentRow& row)
 {
     return writer().addPaymentRow(row);
 }
@@ -219,28 +219,28 @@ std::vector<std::int32_t> BillStore::runningSessionBills()
     return ids;
 }
 
-StoreResult<void> BillStore::storeRunningBill(std::int32_t id, std::int32_t synchId)
+Expected<void> BillStore::storeRunningBill(std::int32_t id, std::int32_t synchId)
 {
     return oneRow(writer().storeRunningBill(id, synchId), Billing::table);
 }
 
-StoreResult<void> BillStore::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+Expected<void> BillStore::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
                                                  double pointsPaid)
 {
     return oneRow(writer().addToCustomerTotals(customer, billed, paid, points, pointsPaid), Customers::table);
 }
 
-StoreResult<void> BillStore::insertAccountMovement(const AccountMovement& movement)
+Expected<void> BillStore::insertAccountMovement(const AccountMovement& movement)
 {
     return added(writer().addAccountMovement(movement));
 }
 
-StoreResult<void> BillStore::resetCustomerTotals(const QString& customer)
+Expected<void> BillStore::resetCustomerTotals(const QString& customer)
 {
     return oneRow(writer().resetCustomerTotals(customer), Customers::table);
 }
 
-StoreResult<void> BillStore::closeOpenBillsOf(const QString& customer)
+Expected<void> BillStore::closeOpenBillsOf(const QString& customer)
 {
     return anyRows(writer().ResetBillingHistory(customer));
 }
@@ -266,12 +266,12 @@ std::optional<QString> BillStore::customerPassword(const QString& customer)
     return row.getOr(Customers::cPassword, QString());
 }
 
-StoreResult<void> BillStore::setCustomerPassword(const QString& customer, const QString& password)
+Expected<void> BillStore::setCustomerPassword(const QString& customer, const QString& password)
 {
     return oneRow(writer().setCustomerPassword(customer, password), Customers::table);
 }
 
-StoreResult<void> BillStore::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
+Expected<void> BillStore::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
                                         const QString& domain, const QString& level1, const QString& level2)
 {
     return anyRows(writer().addUrlStat(bill, customer, url, domain, level1, level2));
@@ -282,7 +282,7 @@ RecordsetPtr BillStore::service(const QString& id)
     return db_->Service(id);
 }
 
-StoreResult<std::int32_t> BillStore::addSuiteRecord(const SuiteRecord& record)
+Expected<std::int32_t> BillStore::addSuiteRecord(const SuiteRecord& record)
 {
     return writer().addSuiteRecord(record);
 }
@@ -296,11 +296,11 @@ std::optional<std::int32_t> BillStore::read(const QString& key)
 }
 
 // Updates the key's row, or adds it when there is none.
-StoreResult<void> BillStore::write(const QString& key, std::int32_t value)
+Expected<void> BillStore::write(const QString& key, std::int32_t value)
 {
-    const StoreResult<int> updated = writer().updateSynchronizationID(key, value);
+    const Expected<int> updated = writer().updateSynchronizationID(key, value);
     if (!updated)
-        return storeFailure(updated.error());
+        return Unexpected(updated.error());
     if (updated.value() == 1)
         return {};
     return anyRows(writer().addSynchronizationID(key, value));
@@ -311,7 +311,7 @@ void BillStore::stampBillLines(std::int32_t billId, std::int32_t synchId, const 
     (void)stampLines(billId, synchId, site);
 }
 
-StoreResult<void> BillStore::stampLines(std::int32_t billId, std::int32_t synchId, const QString& site)
+Expected<void> BillStore::stampLines(std::int32_t billId, std::int32_t synchId, const QString& site)
 {
     return anyRows(writer().stampBillLines(billId, synchId, site));
 }

@@ -85,13 +85,13 @@ public:
     // Bills and their lines.
     std::optional<StoredBill> bill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
-    StoreResult<std::int32_t> addRunningBill(const RunningBillRow& row);
-    StoreResult<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
-    StoreResult<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);
-    StoreResult<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
-    StoreResult<void> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
-    StoreResult<void> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
-    StoreResult<void> finishBill(const FinishedBill& bill);
+    Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
+    Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
+    Expected<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);
+    Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
+    Expected<void> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    Expected<void> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
+    Expected<void> finishBill(const FinishedBill& bill);
     // The stored bills waiting at the desk, updatable (payment bills are added through it).
     RecordsetPtr openBills();
     // One bill with the elapsed minutes of its computer-use line (bdServiceTypeQuantity).
@@ -100,36 +100,36 @@ public:
     std::optional<std::pair<Currency, double>> otherLinesSum(std::int32_t billId);
 
     // Settlement.
-    StoreResult<void> closeBill(std::int32_t id, std::int32_t synchId);
-    StoreResult<void> reopenBill(std::int32_t id);
-    StoreResult<void> billPayment(std::int32_t id, double amount, bool open);
-    StoreResult<void> billCredit(std::int32_t id, double amount);
-    StoreResult<std::int32_t> addPaymentRow(const PaymentRow& row);
+    Expected<void> closeBill(std::int32_t id, std::int32_t synchId);
+    Expected<void> reopenBill(std::int32_t id);
+    Expected<void> billPayment(std::int32_t id, double amount, bool open);
+    Expected<void> billCredit(std::int32_t id, double amount);
+    Expected<std::int32_t> addPaymentRow(const PaymentRow& row);
     std::vector<std::int32_t> runningSessionBills();
-    StoreResult<void> storeRunningBill(std::int32_t id, std::int32_t synchId);
+    Expected<void> storeRunningBill(std::int32_t id, std::int32_t synchId);
 
     // Customers.
-    StoreResult<void> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
+    Expected<void> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
                                           double pointsPaid);
-    StoreResult<void> insertAccountMovement(const AccountMovement& movement);
-    StoreResult<void> resetCustomerTotals(const QString& customer);
-    StoreResult<void> closeOpenBillsOf(const QString& customer);
+    Expected<void> insertAccountMovement(const AccountMovement& movement);
+    Expected<void> resetCustomerTotals(const QString& customer);
+    Expected<void> closeOpenBillsOf(const QString& customer);
     RecordsetPtr customerRow(const QString& customer);
     bool customerExists(const QString& customer);
     std::optional<QString> customerPassword(const QString& customer);
-    StoreResult<void> setCustomerPassword(const QString& customer, const QString& password);
+    Expected<void> setCustomerPassword(const QString& customer, const QString& password);
 
     // URL statistics and suite records.
-    StoreResult<void> addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
+    Expected<void> addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
                                  const QString& domain, const QString& level1, const QString& level2);
     RecordsetPtr service(const QString& id);
-    StoreResult<std::int32_t> addSuiteRecord(const SuiteRecord& record);
+    Expected<std::int32_t> addSuiteRecord(const SuiteRecord& record);
 
     // CounterStore.
     std::optional<std::int32_t> read(const QString& key) override;
-    StoreResult<void> write(const QString& key, std::int32_t value) override;
+    Expected<void> write(const QString& key, std::int32_t value) override;
     void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override;
-    StoreResult<void> stampLines(std::int32_t billId, std::int32_t synchId, const QString& site);
+    Expected<void> stampLines(std::int32_t billId, std::int32_t synchId, const QString& site);
 
     // StoreRound: the writes between begin and end form one transaction.
     void beginRound() override;
@@ -158,14 +158,14 @@ public:
     // Keeps the change when its steps succeeded; otherwise, or when the commit
     // fails, nothing is kept and the error comes back.
     template <class T>
-    StoreResult<void> commit(const StoreResult<T>& steps)
+    Expected<void> commit(const Expected<T>& steps)
     {
         if (!steps) {
             transaction_.rollback();
-            return storeFailure(steps.error());
+            return Unexpected(steps.error());
         }
         if (!transaction_.isActive() || !transaction_.commit())
-            return storeFailure(connection_.lastError());
+            return Unexpected(connection_.lastError());
         return {};
     }
 

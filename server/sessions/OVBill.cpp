@@ -203,7 +203,7 @@ ComputerUseRow OVBill::computerUseRow() const
 bool OVBill::writeOpening(bool resumed)
 {
     StoreChange change(billing_.store);
-    const StoreResult<void> written = change.commit(resumed ? rewriteOpening() : addOpening());
+    const Expected<void> written = change.commit(resumed ? rewriteOpening() : addOpening());
     if (written)
         return true;
     context_.log(QStringLiteral("N/A"),
@@ -213,10 +213,10 @@ bool OVBill::writeOpening(bool resumed)
     return false;
 }
 
-StoreResult<void> OVBill::rewriteOpening()
+Expected<void> OVBill::rewriteOpening()
 {
     const ComputerUseRow line = computerUseRow();
-    const StoreResult<void> row = billing_.store.rewriteRunningBill(billId_, runningRow());
+    const Expected<void> row = billing_.store.rewriteRunningBill(billId_, runningRow());
     if (!row)
         return row;
     if (billingDetailId_ > 0)
@@ -224,21 +224,21 @@ StoreResult<void> OVBill::rewriteOpening()
     return addComputerUseLine(line);
 }
 
-StoreResult<void> OVBill::addOpening()
+Expected<void> OVBill::addOpening()
 {
-    const StoreResult<std::int32_t> id = billing_.store.addRunningBill(runningRow());
+    const Expected<std::int32_t> id = billing_.store.addRunningBill(runningRow());
     billId_ = id.value_or(0);
     if (!id)
-        return storeFailure(id.error());
+        return Unexpected(id.error());
     return addComputerUseLine(computerUseRow());
 }
 
-StoreResult<void> OVBill::addComputerUseLine(const ComputerUseRow& line)
+Expected<void> OVBill::addComputerUseLine(const ComputerUseRow& line)
 {
-    const StoreResult<std::int32_t> lineId = billing_.store.addComputerUseLine(line);
+    const Expected<std::int32_t> lineId = billing_.store.addComputerUseLine(line);
     billingDetailId_ = lineId.value_or(0);
     if (!lineId)
-        return storeFailure(lineId.error());
+        return Unexpected(lineId.error());
     return {};
 }
 

@@ -102,17 +102,17 @@ private:
     void startNew();
     void resumeFrom(const struct StoredBill& row, const struct ComputerUseLine* line);
     bool writeOpening(bool resumed);
-    StoreResult<void> rewriteOpening();
-    StoreResult<void> addOpening();
-    StoreResult<void> addComputerUseLine(const ComputerUseRow& line);
+    Expected<void> rewriteOpening();
+    Expected<void> addOpening();
+    Expected<void> addComputerUseLine(const ComputerUseRow& line);
     void CalculateAmount();
     void startSegment(const QString& name);
     void tellCustomer();
     bool SaveBill();
     void warnBeforeTimeout();
     bool closesAtFinish() const;
-    StoreResult<void> writeFinish(bool open);
-    StoreResult<void> finishSteps(bool open);
+    Expected<void> writeFinish(bool open);
+    Expected<void> finishSteps(bool open);
     struct RunningBillRow runningRow() const;
     struct ComputerUseRow computerUseRow() const;
 

@@ -41,20 +41,20 @@ bool OVBill::closesAtFinish() const
 
 // The row, its computer-use line, the stamp of every line, the counter and, for a
 // closed bill, the customer's totals and movement: all of them or none.
-StoreResult<void> OVBill::writeFinish(bool open)
+Expected<void> OVBill::writeFinish(bool open)
 {
     if (billId_ <= 0)
-        return storeFailure({});
+        return Unexpected(Failure{});
     StoreChange change(billing_.store);
     return change.commit(finishSteps(open));
 }
 
-StoreResult<void> OVBill::finishSteps(bool open)
+Expected<void> OVBill::finishSteps(bool open)
 {
     BillStore& store = billing_.store;
-    const StoreResult<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
-        return storeFailure(synchId.error());
+        return Unexpected(synchId.error());
     FinishedBill finish;
     finish.billId = billId_;
     finish.lineId = billingDetailId_;
@@ -73,7 +73,7 @@ StoreResult<void> OVBill::finishSteps(bool open)
     finish.loyalty = loyaltyBill_ != 0;
     if (const auto hub = parent_.Parent.lock())
         finish.employee = hub->shiftName();
-    StoreResult<void> done = store.finishBill(finish);
+    Expected<void> done = store.finishBill(finish);
     if (done)
         done = store.stampLines(billId_, finish.synchId, finish.site);
     if (done && !open)
@@ -84,7 +84,7 @@ StoreResult<void> OVBill::finishSteps(bool open)
 
 void OVBill::FinishBill()
 {
-    const StoreResult<void> finished = writeFinish(!closesAtFinish());
+    const Expected<void> finished = writeFinish(!closesAtFinish());
     if (!finished)
         context_.report(parent_.wsName, QStringLiteral("The bill %1 could not be finished: ").arg(billId_)
                                             + (finished.error().isSet() ? finished.error().toString() : QString()));

@@ -152,7 +152,7 @@ bool OVBill::SaveBill()
         return false;
     BillStore& store = billing_.store;
     StoreChange change(store);
-    StoreResult<void> saved = store.saveRunningBill(billId_, runningRow());
+    Expected<void> saved = store.saveRunningBill(billId_, runningRow());
     if (saved)
         saved = store.saveComputerUseLine(billingDetailId_, computerUseRow());
     return change.commit(saved).has_value();

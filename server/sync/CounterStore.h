@@ -18,7 +18,7 @@ public:
     // The stored value of the key; nullopt when the key has no row or the read failed.
     virtual std::optional<std::int32_t> read(const QString& key) = 0;
     // Stores the value, adding the key's row when missing.
-    virtual StoreResult<void> write(const QString& key, std::int32_t value) = 0;
+    virtual Expected<void> write(const QString& key, std::int32_t value) = 0;
     // Sets bdSynchID and bdSite on every line of the bill; a bill without lines changes nothing.
     virtual void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) = 0;
 };

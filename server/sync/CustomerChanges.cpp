@@ -165,7 +165,7 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAllOrNothing(const
     StoreChange change(store_);
     if (auto refusal = writeAll(document, synchID))
         return refusal; // the change rolls back as it goes out of scope
-    const StoreResult<void> kept = change.commit(StoreResult<void>{});
+    const Expected<void> kept = change.commit(Expected<void>{});
     if (!kept)
         return Refusal{QString(), kept.error().description};
     return std::nullopt;
@@ -181,7 +181,7 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
         if (const Expected<void> written = writeCustomer(customer, textOf(id)); !written)
             return Refusal{textOf(id), written.error().description};
     }
-    const StoreResult<void> stored = store_.write(QString::fromLatin1(SynchCounters::CentralCustomersKey), synchID);
+    const Expected<void> stored = store_.write(QString::fromLatin1(SynchCounters::CentralCustomersKey), synchID);
     if (!stored)
         return Refusal{QString(), u"the position "_s + QString::number(synchID) + u" was not stored: "_s
                                       + stored.error().description};

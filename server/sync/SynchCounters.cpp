@@ -21,9 +21,9 @@ void SynchCounters::SetSynchID(const QString& viRecordType, std::int32_t viRecor
     (void)store(viRecordType, viRecordTypeValue);
 }
 
-StoreResult<void> SynchCounters::store(const QString& key, std::int32_t value)
+Expected<void> SynchCounters::store(const QString& key, std::int32_t value)
 {
-    StoreResult<void> stored = store_.write(key, value);
+    Expected<void> stored = store_.write(key, value);
     if (!stored && report_)
         report_(stored.error().description);
     return stored;
@@ -49,22 +49,22 @@ void SynchCounters::SetBillingDetailsSynchID(std::int32_t bID)
     store_.stampBillLines(bID, bills_, localSiteID_);
 }
 
-StoreResult<std::int32_t> SynchCounters::nextBillSynchID()
+Expected<std::int32_t> SynchCounters::nextBillSynchID()
 {
     return advanceAndStore(bills_, BillsKey);
 }
 
-StoreResult<std::int32_t> SynchCounters::nextAccountUpdateSynchID()
+Expected<std::int32_t> SynchCounters::nextAccountUpdateSynchID()
 {
     return advanceAndStore(accountUpdates_, AccountUpdatesKey);
 }
 
-StoreResult<std::int32_t> SynchCounters::advanceAndStore(std::int32_t& counter, const char* key)
+Expected<std::int32_t> SynchCounters::advanceAndStore(std::int32_t& counter, const char* key)
 {
     advance(counter, key);
-    const StoreResult<void> stored = store(QString::fromLatin1(key), counter);
+    const Expected<void> stored = store(QString::fromLatin1(key), counter);
     if (!stored)
-        return storeFailure(stored.error());
+        return Unexpected(stored.error());
     return counter;
 }
 
@@ -74,10 +74,10 @@ void SynchCounters::CustomerUpdate()
     SetLocalSynchID();
 }
 
-StoreResult<std::int32_t> SynchCounters::nextCustomerSynchID()
+Expected<std::int32_t> SynchCounters::nextCustomerSynchID()
 {
     const std::int32_t taken = customers_;
-    const StoreResult<std::int32_t> stored = advanceAndStore(customers_, CustomersKey);
+    const Expected<std::int32_t> stored = advanceAndStore(customers_, CustomersKey);
     if (!stored) {
         customers_ = taken; // the row that would have taken it is not kept either
         return stored;

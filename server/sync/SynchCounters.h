@@ -35,13 +35,13 @@ public:
     // The writers' steps: advance the counter and store it. A store that fails
     // is reported as SetSynchID reports it, and comes back as the error so
     // that the change it belongs to keeps nothing.
-    StoreResult<std::int32_t> nextBillSynchID();
-    StoreResult<std::int32_t> nextAccountUpdateSynchID();
+    Expected<std::int32_t> nextBillSynchID();
+    Expected<std::int32_t> nextAccountUpdateSynchID();
     // What OVConnection.CustomerUpdate does: the customers counter moves on.
     void CustomerUpdate();
     // The same as a step of a writer's change: the value the new row took is
     // stored one on, or the error comes back.
-    StoreResult<std::int32_t> nextCustomerSynchID();
+    Expected<std::int32_t> nextCustomerSynchID();
 
     std::int32_t gBSID() const { return bills_; }
     std::int32_t gCAUSID() const { return accountUpdates_; }
@@ -52,8 +52,8 @@ public:
 private:
     // Adds one unless the counter is at its end, where it stays (and says so).
     bool advance(std::int32_t& counter, const char* key);
-    StoreResult<std::int32_t> advanceAndStore(std::int32_t& counter, const char* key);
-    StoreResult<void> store(const QString& key, std::int32_t value);
+    Expected<std::int32_t> advanceAndStore(std::int32_t& counter, const char* key);
+    Expected<void> store(const QString& key, std::int32_t value);
 
     CounterStore& store_;
     std::function<void(const QString&)> report_;

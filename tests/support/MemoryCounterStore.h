@@ -17,10 +17,10 @@ public:
         const auto found = rows.find(key);
         return found == rows.end() ? std::nullopt : std::optional(found->second);
     }
-    StoreResult<void> write(const QString& key, std::int32_t value) override
+    Expected<void> write(const QString& key, std::int32_t value) override
     {
         if (failWrites)
-            return storeFailure({StoreErrors::NotADatabase, QStringLiteral("RecordsSynchronizationID"),
+            return Unexpected(Failure{StoreErrors::NotADatabase, QStringLiteral("RecordsSynchronizationID"),
                                  QStringLiteral("disk full")});
         rows[key] = value;
         return {};

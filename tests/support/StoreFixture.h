@@ -17,7 +17,7 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StoreError error;
+        Failure error;
         db = OVdb::openProgramDatabase(error);
         ASSERT_TRUE(db) << error.toString().toStdString();
     }

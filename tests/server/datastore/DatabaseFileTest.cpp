@@ -79,7 +79,7 @@ TEST(DatabaseFileMode, ANewFileIsOwnerAndGroupOnlyWhateverTheUmask)
 TEST(DatabaseFile, TheFirstStartCreatesTheDatabaseAndALaterStartKeepsItsRows)
 {
     TempFolder folder;
-    StoreError error;
+    Failure error;
     {
         auto db = OVdb::openProgramDatabase(error);
         ASSERT_TRUE(db) << error.toString().toStdString();
@@ -111,7 +111,7 @@ QStringList statusFieldRows(Connection& connection)
 TEST(DatabaseFile, ANewDatabaseHasTheFourteenStatusColumnsShownInDocumentOrder)
 {
     TempFolder folder;
-    StoreError error;
+    Failure error;
     auto db = OVdb::openProgramDatabase(error);
     ASSERT_TRUE(db) << error.toString().toStdString();
     const QStringList expected = {
@@ -142,7 +142,7 @@ TEST(DatabaseFile, AnExistingDatabaseKeepsItsStatusColumnsAsTheyAre)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        StoreError error;
+        Failure error;
         {
             auto db = OVdb::openProgramDatabase(error);
             ASSERT_TRUE(db) << error.toString().toStdString();
@@ -178,7 +178,7 @@ TEST(DatabaseFile, AFileThatIsNotTheServersDatabaseFailsTheOpenAndIsLeftAsItIs)
         const QByteArray original = before.readAll();
         before.close();
 
-        StoreError error;
+        Failure error;
         EXPECT_FALSE(OVdb::openProgramDatabase(error));
         EXPECT_TRUE(error.isSet());
         EXPECT_TRUE(error.description.contains(file)) << error.toString().toStdString();
@@ -193,7 +193,7 @@ TEST(DatabaseFile, AnEmptyFileLeftByAnUnfinishedFirstStartIsGivenTheSchema)
 {
     TempFolder folder;
     writeFile(databaseIn(folder), QByteArray());
-    StoreError error;
+    Failure error;
     auto db = OVdb::openProgramDatabase(error);
     ASSERT_TRUE(db) << error.toString().toStdString();
     EXPECT_TRUE(DatabaseFile::missingObjects(*db->cnn).isEmpty());

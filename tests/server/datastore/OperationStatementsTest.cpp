@@ -164,7 +164,7 @@ TEST_F(OperationStatementsTest, StoredPagesAreReadThroughThePagesConnectionOnlyW
     EXPECT_EQ(db->htmlPage(q("index"))->value(q("hpContent")), Variant(q("main file")));
     EXPECT_EQ(db->htmlPages()->recordCount(), 1);
 
-    StoreError error;
+    Failure error;
     auto pagesFile = OVdb::openDatabase(folder.file(q("pages.mdb")), error);
     ASSERT_TRUE(pagesFile) << error.toString().toStdString();
     ASSERT_TRUE(pagesFile->cnn->executeScript(q("INSERT INTO htmlPages (hpName, hpContent) VALUES ('index', 'pages file')")));

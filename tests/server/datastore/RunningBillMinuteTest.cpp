@@ -42,7 +42,7 @@ TEST_F(RunningBillMinute, SaveLeavesTheRowAsTheBillHasItWhateverItHeld)
         if (*c.change)
             exec(QStringLiteral("UPDATE Billing SET %1 WHERE bID = %2").arg(QString::fromLatin1(c.change), key));
         amount += 2500;
-        const StoreResult<int> saved = db->saveRunningBill(*id, row("tom", amount));
+        const Expected<int> saved = db->saveRunningBill(*id, row("tom", amount));
         ASSERT_TRUE(saved) << c.what;
         EXPECT_EQ(*saved, 1) << c.what;
         EXPECT_EQ(rowsOf(QStringLiteral("SELECT bCustomer, bOpen, bIsBill, bAmount, bTimeLeft, bWsName FROM Billing"

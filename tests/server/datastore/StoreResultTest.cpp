@@ -5,18 +5,18 @@
 namespace ov {
 namespace {
 
-const StoreError Full{StoreErrors::NotADatabase, QStringLiteral("Billing"), QStringLiteral("disk full")};
+const Failure Full{StoreErrors::NotADatabase, QStringLiteral("Billing"), QStringLiteral("disk full")};
 
-StoreResult<int> rows(bool fails)
+Expected<int> rows(bool fails)
 {
     if (fails)
-        return storeFailure(Full);
+        return Unexpected(Full);
     return 3;
 }
 
 TEST(StoreResult, HoldsAValueOrTheErrorThatStoppedIt)
 {
-    const StoreResult<int> done = rows(false);
+    const Expected<int> done = rows(false);
     ASSERT_TRUE(done.has_value());
     EXPECT_TRUE(static_cast<bool>(done));
     EXPECT_EQ(done.value(), 3);
@@ -25,7 +25,7 @@ TEST(StoreResult, HoldsAValueOrTheErrorThatStoppedIt)
     EXPECT_TRUE(done == 3);
     EXPECT_FALSE(done == 4);
 
-    const StoreResult<int> failed = rows(true);
+    const Expected<int> failed = rows(true);
     ASSERT_FALSE(failed.has_value());
     EXPECT_FALSE(static_cast<bool>(failed));
     EXPECT_EQ(failed.value_or(7), 7);
@@ -36,9 +36,9 @@ TEST(StoreResult, HoldsAValueOrTheErrorThatStoppedIt)
 
 TEST(StoreResult, AStepWithoutAValueIsDoneOrFailed)
 {
-    const StoreResult<void> done;
+    const Expected<void> done;
     EXPECT_TRUE(done.has_value());
-    const StoreResult<void> failed = storeFailure(Full);
+    const Expected<void> failed = Unexpected(Full);
     EXPECT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().source, QStringLiteral("Billing"));
 }

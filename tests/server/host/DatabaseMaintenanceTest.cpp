@@ -79,7 +79,7 @@ TEST_F(DatabaseMaintenanceTest, BackupCopiesTheRowsForOwnerAndGroupAndNeverOverw
     addBills(1);
     EXPECT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
 
-    StoreError error;
+    Failure error;
     auto first = OVdb::openDatabase(backupFile(), error);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->MaxBillID(), 3);

@@ -254,7 +254,7 @@ TEST(SynchMembers, SetBillingDetailsSynchIDStampsTheBillsLinesWithTheCounterAndT
         const DispatchResult done = call(*f.hub, "SetBillingDetailsSynchID", args);
         EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
     };
-    const StoreResult<std::int32_t> counter = f.counters->nextBillSynchID();
+    const Expected<std::int32_t> counter = f.counters->nextBillSynchID();
     ASSERT_TRUE(counter);
 
     stamp(10);

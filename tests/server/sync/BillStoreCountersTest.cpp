@@ -74,8 +74,8 @@ TEST_F(BillStoreCountersTest, ACounterWriteIsPartOfTheChangeItIsMadeIn)
             ASSERT_TRUE(test::refuseWrites(*db, u"RecordsSynchronizationID"_s, u"UPDATE"_s));
         }
         StoreChange change(store);
-        const StoreResult<std::int32_t> synchId = counters.nextBillSynchID();
-        const StoreResult<void> closed = synchId ? store.closeBill(1, *synchId) : storeFailure(synchId.error());
+        const Expected<std::int32_t> synchId = counters.nextBillSynchID();
+        const Expected<void> closed = synchId ? store.closeBill(1, *synchId) : Unexpected(synchId.error());
         EXPECT_EQ(change.commit(closed).has_value(), c.kept) << c.name;
         EXPECT_EQ(rowsOf(u"SELECT bOpen, bSynchID FROM Billing"_s), c.billRow) << c.name;
         EXPECT_EQ(rowsOf(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s), "4") << c.name;
