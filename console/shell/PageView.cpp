@@ -236,6 +236,9 @@ template <typename F> void PageView::later(F&& step)
 void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
 {
     later([this, generation, report] {
+        // Read by its load signal and by its own word: it completes once.
+        if (!field(report, "token").isEmpty() && field(report, "token") == completedToken_)
+            return;
         // The document left behind has not yet said its last word: what it sent
         // before (the click that led here) acts first.
         if (!documentToken_.isEmpty() && documentToken_ != field(report, "token")) {
@@ -272,6 +275,7 @@ void PageView::completeLoad(quint64 generation, const QJsonObject& report)
 {
     if (generation != generation_)
         return;
+    completedToken_ = field(report, "token");
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
@@ -292,6 +296,13 @@ void PageView::takeMessage(const QJsonObject& message)
 {
     if (field(message, "kind") == QLatin1String("waitShown")) {
         takeWaitShown(field(message, "wait"));
+        return;
+    }
+    // The engine may report one load for navigations that overlap, even before
+    // the last of them has its document: a document's own word that it has
+    // loaded reads the document shown, as a load signal does.
+    if (field(message, "kind") == QLatin1String("loaded")) {
+        askLoadReport(generation_);
         return;
     }
     later([this, message] { dispatch(message); });

@@ -90,6 +90,7 @@ private:
     PageBridge bridge_;
     QString pageOrigin_;
     QString documentToken_;
+    QString completedToken_; // the document that last completed, of whatever origin
     quint64 generation_ = 0;
     bool waitPageLoading_ = false;
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for

@@ -232,6 +232,20 @@ TEST_F(PageViewTest, WaitPageRightAfterAResetOpensItsPage)
     }
 }
 
+// The engine may report one load for navigations that overlap, before the last
+// of them has its document: a page completes by its own word when no load
+// signal comes for it at all.
+TEST_F(PageViewTest, PageCompletesWithoutALoadSignal)
+{
+    log.clear();
+    view->page()->blockSignals(true);
+    view->open(address("/pages/result.html"));
+    const bool completed = waitFor([&] { return log.contains("load:cmdSuccess/ovInstance"); });
+    view->page()->blockSignals(false);
+    EXPECT_TRUE(completed) << log.join(' ').toStdString();
+    EXPECT_TRUE(view->hasDocument());
+}
+
 TEST_F(PageViewTest, FrameNavigationSilencesThePage)
 {
     openAndWait(address("/pages/frame.html"));
@@ -282,6 +296,10 @@ TEST_F(PageViewTest, NoContextMenuUnlessAllowed)
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(target, Qt::RightButton, {}, QPoint(20, 20));
         ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << allowed;
+        // The engine asks for its menu apart from the page's report: an allowed one may come later.
+        if (allowed) {
+            EXPECT_TRUE(waitFor([&] { return menus > 0; }));
+        }
         runFor(300);
         EXPECT_TRUE(log.first().startsWith("contextmenu:")) << log.join(' ').toStdString();
         EXPECT_EQ(menus, allowed ? 1 : 0) << allowed;
