@@ -137,7 +137,7 @@
 
     window.ovBridge = {
         loadReport: function () {
-            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(),
+            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(), left: left,
                                     snapshot: left ? { chain: [], controls: [] } : snapshotOf(document.body) });
         },
         setPolicy: function (clickGoesOn, contextMenu) {

@@ -202,7 +202,7 @@ void PageView::onFrameNavigation()
 
 void PageView::onLoadFinished(bool)
 {
-    askLoadReport(generation_);
+    askLoadReport(generation_, LoadTrigger::LoadSignal);
 }
 
 void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -215,14 +215,19 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         emit refused(info.errorCode(), info.url());
 }
 
-void PageView::askLoadReport(quint64 generation)
+// A document's word may come after the window has opened another page: a
+// document that has already left by then does not complete.
+void PageView::askLoadReport(quint64 generation, LoadTrigger trigger)
 {
     std::weak_ptr<bool> alive = alive_;
     page()->runJavaScript(QStringLiteral("window.ovBridge ? window.ovBridge.loadReport() : ''"), bridgeWorld,
-                          [this, alive, generation](const QVariant& result) {
+                          [this, alive, generation, trigger](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              takeLoadReport(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
+                              const QJsonObject report = QJsonDocument::fromJson(result.toString().toUtf8()).object();
+                              if (trigger == LoadTrigger::DocumentsWord && report.value(QLatin1String("left")).toBool())
+                                  return;
+                              takeLoadReport(generation, report);
                           });
 }
 
@@ -302,7 +307,7 @@ void PageView::takeMessage(const QJsonObject& message)
     // the last of them has its document: a document's own word that it has
     // loaded reads the document shown, as a load signal does.
     if (field(message, "kind") == QLatin1String("loaded")) {
-        askLoadReport(generation_);
+        askLoadReport(generation_, LoadTrigger::DocumentsWord);
         return;
     }
     later([this, message] { dispatch(message); });

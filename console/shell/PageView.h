@@ -77,7 +77,8 @@ private:
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    void askLoadReport(quint64 generation);
+    enum class LoadTrigger { LoadSignal, DocumentsWord };
+    void askLoadReport(quint64 generation, LoadTrigger trigger);
     void takeLoadReport(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void completeHeldLoad();
