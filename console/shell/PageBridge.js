@@ -125,19 +125,12 @@
             send('waitShown', { wait: wait });
     }, true);
 
-    // The document says so once it has loaded: its window reads it then,
-    // whether or not the engine reports a load of its own for it.
-    window.addEventListener('load', function (event) {
-        if (event.target === document)
-            send('loaded', {});
-    });
-
     window.addEventListener('beforeunload', leave, true);
     window.addEventListener('pagehide', leave, true);
 
     window.ovBridge = {
         loadReport: function () {
-            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(), left: left,
+            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(),
                                     snapshot: left ? { chain: [], controls: [] } : snapshotOf(document.body) });
         },
         setPolicy: function (clickGoesOn, contextMenu) {

@@ -202,7 +202,7 @@ void PageView::onFrameNavigation()
 
 void PageView::onLoadFinished(bool)
 {
-    askLoadReport(generation_, LoadTrigger::LoadSignal);
+    askLoadReport(generation_);
 }
 
 void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -215,19 +215,14 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         emit refused(info.errorCode(), info.url());
 }
 
-// A document's word may come after the window has opened another page: a
-// document that has already left by then does not complete.
-void PageView::askLoadReport(quint64 generation, LoadTrigger trigger)
+void PageView::askLoadReport(quint64 generation)
 {
     std::weak_ptr<bool> alive = alive_;
     page()->runJavaScript(QStringLiteral("window.ovBridge ? window.ovBridge.loadReport() : ''"), bridgeWorld,
-                          [this, alive, generation, trigger](const QVariant& result) {
+                          [this, alive, generation](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              const QJsonObject report = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-                              if (trigger == LoadTrigger::DocumentsWord && report.value(QLatin1String("left")).toBool())
-                                  return;
-                              takeLoadReport(generation, report);
+                              takeLoadReport(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
                           });
 }
 
@@ -241,9 +236,6 @@ template <typename F> void PageView::later(F&& step)
 void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
 {
     later([this, generation, report] {
-        // Read by its load signal and by its own word: it completes once.
-        if (!field(report, "token").isEmpty() && field(report, "token") == completedToken_)
-            return;
         // The document left behind has not yet said its last word: what it sent
         // before (the click that led here) acts first.
         if (!documentToken_.isEmpty() && documentToken_ != field(report, "token")) {
@@ -280,7 +272,6 @@ void PageView::completeLoad(quint64 generation, const QJsonObject& report)
 {
     if (generation != generation_)
         return;
-    completedToken_ = field(report, "token");
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
@@ -301,13 +292,6 @@ void PageView::takeMessage(const QJsonObject& message)
 {
     if (field(message, "kind") == QLatin1String("waitShown")) {
         takeWaitShown(field(message, "wait"));
-        return;
-    }
-    // The engine may report one load for navigations that overlap, even before
-    // the last of them has its document: a document's own word that it has
-    // loaded reads the document shown, as a load signal does.
-    if (field(message, "kind") == QLatin1String("loaded")) {
-        askLoadReport(generation_, LoadTrigger::DocumentsWord);
         return;
     }
     later([this, message] { dispatch(message); });

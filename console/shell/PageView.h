@@ -77,8 +77,7 @@ private:
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    enum class LoadTrigger { LoadSignal, DocumentsWord };
-    void askLoadReport(quint64 generation, LoadTrigger trigger);
+    void askLoadReport(quint64 generation);
     void takeLoadReport(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void completeHeldLoad();
@@ -91,7 +90,6 @@ private:
     PageBridge bridge_;
     QString pageOrigin_;
     QString documentToken_;
-    QString completedToken_; // the document that last completed, of whatever origin
     quint64 generation_ = 0;
     bool waitPageLoading_ = false;
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for

@@ -232,20 +232,6 @@ TEST_F(PageViewTest, WaitPageRightAfterAResetOpensItsPage)
     }
 }
 
-// The engine may report one load for navigations that overlap, before the last
-// of them has its document: a page completes by its own word when no load
-// signal comes for it at all.
-TEST_F(PageViewTest, PageCompletesWithoutALoadSignal)
-{
-    log.clear();
-    view->page()->blockSignals(true);
-    view->open(address("/pages/result.html"));
-    const bool completed = waitFor([&] { return log.contains("load:cmdSuccess/ovInstance"); });
-    view->page()->blockSignals(false);
-    EXPECT_TRUE(completed) << log.join(' ').toStdString();
-    EXPECT_TRUE(view->hasDocument());
-}
-
 TEST_F(PageViewTest, FrameNavigationSilencesThePage)
 {
     openAndWait(address("/pages/frame.html"));
