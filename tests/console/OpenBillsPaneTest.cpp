@@ -202,18 +202,31 @@ TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBills
         {false, 4, {}},
     };
     frmMain& main = readyMain();
+    // Two views load at once: their requests may come in either order.
+    const auto asked = [&] {
+        QStringList paths = requestedPaths();
+        paths.removeDuplicates();
+        paths.sort();
+        return paths;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.paneShown) + " " + std::to_string(c.activeList));
         main.pcOpenBills()->setVisible(c.paneShown);
         main.ActiveList = c.activeList;
         pages->clearRequests();
+        // A view asks for a page only once it opens one: what opened is known at once.
+        QSignalSpy paneOpened(main.wbOpenBills(), &PageView::opening);
+        QSignalSpy listOpened(main.ovBrowser(), &PageView::opening);
+        QSignalSpy paneLoaded(main.wbOpenBills(), &PageView::loaded);
+        QSignalSpy listLoaded(main.ovBrowser(), &PageView::loaded);
         main.RefreshBills();
-        runFor(400);
-        // Two views load at once: their requests may come in either order.
-        QStringList asked = requestedPaths();
-        asked.removeDuplicates();
-        asked.sort();
-        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(paneOpened.size(), c.asked.contains(openBills) ? 1 : 0);
+        EXPECT_EQ(listOpened.size(), c.asked.contains(recentBills) ? 1 : 0);
+        // The pages opened have come and completed, so nothing of this case comes after.
+        EXPECT_TRUE(waitFor([&] {
+            return asked() == c.asked && paneLoaded.size() >= paneOpened.size() && listLoaded.size() >= listOpened.size();
+        })) << asked().join(' ').toStdString();
+        EXPECT_EQ(asked(), c.asked);
     }
 }
 

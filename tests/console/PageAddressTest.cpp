@@ -12,6 +12,7 @@ using ov::console::PageSite;
 namespace {
 
 struct QueryCase {
+    const char* name;
     const char* value;
     const char* encoded;
 };
@@ -30,9 +31,11 @@ TEST_P(PageAddressQuery, EveryValueIsPercentEncodedAndReadsBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PageAddressQuery,
-                         testing::Values(QueryCase{"a&b", "a%26b"}, QueryCase{"x=y?z", "x%3Dy%3Fz"},
-                                         QueryCase{"#1 + 2", "%231%20%2B%202"}, QueryCase{"caf\xc3\xa9", "caf%C3%A9"},
-                                         QueryCase{"", ""}));
+                         testing::Values(QueryCase{"Ampersand", "a&b", "a%26b"},
+                                         QueryCase{"EqualsAndQuestionMark", "x=y?z", "x%3Dy%3Fz"},
+                                         QueryCase{"HashPlusAndSpaces", "#1 + 2", "%231%20%2B%202"},
+                                         QueryCase{"NonAscii", "caf\xc3\xa9", "caf%C3%A9"}, QueryCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageAddress, OriginIsWhatTheDocumentReports)
 {

@@ -161,12 +161,18 @@ TEST_F(PageDialogTest, ReopenAfterUnloadShowsTheWaitText)
 
 TEST_F(PageDialogTest, UnloadedDialogsPageRunsNoLonger)
 {
+    // The page's timer starts once the page is the dialog's document (a busy
+    // machine may take longer than the timer to report it complete), and runs
+    // out well after the unload.
     server->setBody("/pages/timed.html", "<html><body><p>Soon done</p><script>"
-                                         "setTimeout(function () { location.href = '/pages/result.html'; }, 300);"
-                                         "</script></body></html>");
+                                         "function later() {"
+                                         "  setTimeout(function () { location.href = '/pages/result.html'; }, 1000);"
+                                         "}</script></body></html>");
     openAndWait("/pages/timed.html");
+    ASSERT_TRUE(evaluate(dialog->browser(), QStringLiteral("later(); true")).toBool());
     dialog->window()->close();
-    runFor(800);
+    ASSERT_TRUE(waitFor([] { return dialog->browser()->url() == QUrl("about:blank") && !dialog->browser()->page()->isLoading(); }));
+    runFor(1500);
     EXPECT_TRUE(server->requestsFor("/pages/result.html").isEmpty());
     EXPECT_EQ(dialog->successes, 0);
     server->clearBody("/pages/timed.html");

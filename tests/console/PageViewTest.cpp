@@ -282,6 +282,10 @@ TEST_F(PageViewTest, NoContextMenuUnlessAllowed)
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(target, Qt::RightButton, {}, QPoint(20, 20));
         ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << allowed;
+        // The engine asks for its menu apart from the page's report: an allowed one may come later.
+        if (allowed) {
+            EXPECT_TRUE(waitFor([&] { return menus > 0; }));
+        }
         runFor(300);
         EXPECT_TRUE(log.first().startsWith("contextmenu:")) << log.join(' ').toStdString();
         EXPECT_EQ(menus, allowed ? 1 : 0) << allowed;

@@ -75,6 +75,8 @@ TEST_F(TicketsAndDropTest, SuccessfulLogonPrintsOneTicketAndShowsANewOne)
         main.LogonCard(QStringLiteral("PC03"));
         ASSERT_TRUE(waitFor([&] { return !ticketRequests("GenerateNew").isEmpty(); }));
         ASSERT_TRUE(waitFor([&] { return main.wbNewCard()->hasDocument(); }));
+        // The open bills reload beside the new ticket: their second page has come and completed.
+        EXPECT_TRUE(waitFor([&] { return pages->requestsFor(openBills).size() >= 2 && main.wbOpenBills()->hasDocument(); }));
         runFor(300);
         EXPECT_EQ(ticketRequests("LogonCard").size(), 1);
         ASSERT_EQ(ticketRequests("GenerateNew").size(), 1);
@@ -106,6 +108,8 @@ TEST_F(TicketsAndDropTest, AFrameNavigatingInTheResultPageDoesNotRunItsCommandAg
     frmMain& main = readyMain();
     pages->setBody(tickets, consoleFixturePage(QStringLiteral("OVPrepaidCardErrorFrame.asp")));
     main.LogonCard(QStringLiteral("PC03"));
+    ASSERT_TRUE(waitForRequest(messageBox));
+    evaluate(main.wbNewCard(), QStringLiteral("nextFrame(); true"));
     ASSERT_TRUE(waitForRequest(QStringLiteral("/pages/inner-next.html")));
     runFor(1500);
     EXPECT_EQ(pages->requestsFor(messageBox).size(), 1);

@@ -123,6 +123,7 @@ TEST_P(LogoffAndEnable, EndsABillingStationIdle)
         << pc1->received().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(LogoffState, LogoffAndEnable, testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(LogoffState, LogoffAndEnable, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == 0 ? "Idle" : "Disabled"; });
 
 } // namespace

@@ -173,7 +173,8 @@ TEST_P(CatalogueTopics, AGoodReplyRunsZeroOneTwoThreeAndLeavesItsRows)
         EXPECT_EQ(f.rows(QString::fromLatin1(query)), expected) << "second download: " << query;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTopic, CatalogueTopics, ::testing::ValuesIn(Topics));
+INSTANTIATE_TEST_SUITE_P(EachTopic, CatalogueTopics, ::testing::ValuesIn(Topics),
+                         [](const auto& info) { return std::string(info.param.root); });
 
 // What every topic leaves when its reply is not XML or the transfer fails.
 TEST(CatalogueDownload, AReplyThatIsNotXmlOrAClosedPortChangesNothing)

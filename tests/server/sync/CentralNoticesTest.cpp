@@ -72,6 +72,7 @@ TEST(CentralNotices, ASendPostsItsTextUnchangedToItsTopic)
 }
 
 struct TopicCase {
+    const char* name;
     const char* topic;
     const char* path; // null: nothing is sent
 };
@@ -95,10 +96,14 @@ TEST_P(SendTopics, StayOneSegmentWithoutAQuery)
 }
 
 INSTANTIATE_TEST_SUITE_P(Topics, SendTopics,
-                         ::testing::Values(TopicCase{"wsgroupsync", "/wsgroupsync/"},
-                                           TopicCase{"a/b", "/a%2Fb/"}, TopicCase{"q?x=1", "/q%3Fx%3D1/"},
-                                           TopicCase{"a b#c", "/a%20b%23c/"}, TopicCase{"...", "/.../"},
-                                           TopicCase{"..", nullptr}, TopicCase{".", nullptr}));
+                         ::testing::Values(TopicCase{"Plain", "wsgroupsync", "/wsgroupsync/"},
+                                           TopicCase{"Slash", "a/b", "/a%2Fb/"},
+                                           TopicCase{"Query", "q?x=1", "/q%3Fx%3D1/"},
+                                           TopicCase{"SpaceAndHash", "a b#c", "/a%20b%23c/"},
+                                           TopicCase{"ThreeDots", "...", "/.../"},
+                                           TopicCase{"ParentFolder", "..", nullptr},
+                                           TopicCase{"ThisFolder", ".", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ov::test

@@ -162,6 +162,7 @@ TEST_F(SiteDataExportTest, AnEmptyBatchLeavesBillsAndLinesOut)
 }
 
 struct RequestCase {
+    const char* name;
     const char* body;
     std::int32_t synchID;
 };
@@ -177,12 +178,15 @@ TEST_P(RequestedSynchID, IsTheFirstSynchIDAnywhereOrZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, RequestedSynchID,
-    ::testing::Values(RequestCase{"<Request><SynchID>12</SynchID></Request>", 12},
-                      RequestCase{"<A><B><SynchID>5</SynchID></B><SynchID>9</SynchID></A>", 5},
-                      RequestCase{"<SynchID>-3</SynchID>", -3}, RequestCase{"<Request/>", 0},
-                      RequestCase{"<Request><SynchID>many</SynchID></Request>", 0},
-                      RequestCase{"<Request><SynchID>99999999999</SynchID></Request>", 0},
-                      RequestCase{"SynchID=12, not a document", 0}, RequestCase{"", 0}));
+    ::testing::Values(RequestCase{"UnderTheRoot", "<Request><SynchID>12</SynchID></Request>", 12},
+                      RequestCase{"FirstInDocumentOrder", "<A><B><SynchID>5</SynchID></B><SynchID>9</SynchID></A>", 5},
+                      RequestCase{"NegativeAsRoot", "<SynchID>-3</SynchID>", -3},
+                      RequestCase{"Missing", "<Request/>", 0},
+                      RequestCase{"NotANumber", "<Request><SynchID>many</SynchID></Request>", 0},
+                      RequestCase{"BeyondThirtyTwoBits", "<Request><SynchID>99999999999</SynchID></Request>", 0},
+                      RequestCase{"NotADocument", "SynchID=12, not a document", 0},
+                      RequestCase{"Empty", "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ov::test
