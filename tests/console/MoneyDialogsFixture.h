@@ -93,6 +93,15 @@ protected:
         console::gShiftActive = false;
     }
 
+    // No dialog's browser is still loading a page (an opening, a reload or the blank page of an unload).
+    static bool noPageLoading()
+    {
+        for (console::PageDialog* dialog : dialogs())
+            if (dialog->browser()->page()->isLoading())
+                return false;
+        return true;
+    }
+
     static int messageBoxes() { return static_cast<int>(server->requestsFor(QStringLiteral("/OVM/OVMessageBox.asp")).size()); }
 
     static inline FixturePageServer* server = nullptr;

@@ -64,12 +64,7 @@ protected:
         for (PageDialog* dialog : dialogs())
             if (dialog->isLoaded())
                 dialog->window()->close();
-        EXPECT_TRUE(waitFor([] {
-            for (PageDialog* dialog : dialogs())
-                if (dialog->browser()->page()->isLoading())
-                    return false;
-            return true;
-        }));
+        EXPECT_TRUE(waitFor([] { return noPageLoading(); }));
         *host = CountingHost();
         server->clearRequests();
     }
@@ -308,6 +303,8 @@ TEST_F(MoneyDialogEdges, RedemptionPrintsItsTicketOnlyWithAShiftAndClosesEitherW
         ASSERT_TRUE(waitFor([] { return redeem->reader().SelectedCommand() == "cmdSuccessPrint"; }));
         EXPECT_FALSE(redeem->isShown());
         ASSERT_TRUE(waitFor([] { return customerPageLoads() == 2; })) << shift;
+        // The account page's reload is done before the next round opens it again.
+        ASSERT_TRUE(waitFor([] { return !customer->browser()->page()->isLoading(); })) << shift;
         if (shift) {
             ASSERT_EQ(host->tickets.size(), 1u);
             EXPECT_EQ(host->tickets.front(), CountingHost::Ticket("T-200", "pw9", "Visitors", 0, 3.5, 70000));
@@ -431,6 +428,7 @@ TEST_F(MoneyDialogEdges, ShowFormCloseCommandsHideAndReloadAsEachDialogSays)
             const std::string label = std::string(c.name) + " " + c.command + (paneVisible ? "" : ", pane out of view");
             *host = CountingHost();
             host->paneVisible = paneVisible;
+            ASSERT_TRUE(waitFor([] { return noPageLoading(); })) << label;
             c.open();
             ASSERT_TRUE(waitFor([&] { return c.dialog()->browser()->hasDocument(); })) << label;
             c.close(QString::fromLatin1(c.command));
