@@ -4,7 +4,7 @@
 #include "bench/AnchorTimer.h"
 #include "common/automation/Variant.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/app/SystemBeep.h"
@@ -56,7 +56,7 @@ void showEveryColumn()
 {
     std::int32_t position = 1;
     for (const char* id : console::StatusFieldSettings::ids())
-        *console::gStatusFieldSettings.find(QLatin1String(id)) = {1, position++, 1200.0};
+        *console::consoleContext().statusFieldSettings.find(QLatin1String(id)) = {1, position++, 1200.0};
 }
 
 // The main window, loaded once for the program, in the report view with the
@@ -87,7 +87,7 @@ void BM_RefreshListViewOf500WithSort(benchmark::State& state)
 {
     console::frmMain& main = mainWindow();
     const QString document = statusDocument();
-    console::WorkstationStatusModel rowsAlone(console::gStatusFieldSettings);
+    console::WorkstationStatusModel rowsAlone(console::consoleContext().statusFieldSettings);
     bench::AnchorTimer timer;
     for (auto _ : state) {
         timer.subject([&] { main.RefreshListView(document); });
@@ -105,7 +105,7 @@ void BM_UpdateTimeRoundOf500(benchmark::State& state)
     const QString document = statusDocument();
     const QStringList updates = timeDocuments();
     main.RefreshListView(document);
-    console::WorkstationStatusModel rowsAlone(console::gStatusFieldSettings);
+    console::WorkstationStatusModel rowsAlone(console::consoleContext().statusFieldSettings);
     rowsAlone.refreshFromStatusDocument(document);
     bench::AnchorTimer timer;
     for (auto _ : state) {
@@ -128,7 +128,7 @@ void BM_NewConnectRunOf500(benchmark::State& state)
     mainWindow();
     const QString document = statusDocument();
     console::csControlObject control;
-    console::WorkstationStatusModel rowsAlone(console::gStatusFieldSettings);
+    console::WorkstationStatusModel rowsAlone(console::consoleContext().statusFieldSettings);
     bench::AnchorTimer timer;
     for (auto _ : state) {
         for (int i = 1; i <= Workstations; ++i) {

@@ -1,7 +1,7 @@
 #include "console/app/ConsoleTestHooks.h"
 
 #include "console/dialogs/PageRefusalNotice.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/toolbar/ToolbarCustomizeDialog.h"
@@ -78,8 +78,8 @@ QByteArray stateLine()
             shown.append(describeWindow(window));
     }
     const QJsonObject state{{u"windows"_s, shown}, {u"main"_s, describeMain(ConsoleWindows::existingMain())},
-                            {u"logonOK"_s, gLogonOK}, {u"shiftActive"_s, gShiftActive},
-                            {u"site"_s, gServerNameIP + u':' + gServerHttpPort}};
+                            {u"logonOK"_s, consoleContext().logonOK}, {u"shiftActive"_s, consoleContext().shiftActive},
+                            {u"site"_s, consoleContext().serverNameIP + u':' + consoleContext().serverHttpPort}};
     return "state " + QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n';
 }
 

@@ -1,28 +1,8 @@
 #include "console/app/ConsoleWindows.h"
 
-#include "console/dialogs/frmCredit.h"
-#include "console/dialogs/frmCustomer.h"
-#include "console/dialogs/frmCustomerID.h"
-#include "console/dialogs/frmLogin.h"
-#include "console/dialogs/frmLogonCustomer.h"
-#include "console/dialogs/frmOptions.h"
-#include "console/dialogs/frmPayment.h"
-#include "console/dialogs/frmPrepaidCards.h"
-#include "console/dialogs/frmRedeemPoints.h"
-#include "console/mainwindow/MainWindowDialogHost.h"
-#include "console/dialogs/frmMessageBox.h"
-#include "console/dialogs/frmNewShift.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
-#include "console/mainwindow/frmMain.h"
-#include "console/about/frmSplash.h"
-// The desk dialogs of services, bills, orders, messages, status columns and open applications.
-#include "console/dialogs/frmEditBill.h"
-#include "console/dialogs/frmOpenApps.h"
-#include "console/dialogs/frmOrderedServices.h"
-#include "console/dialogs/frmSendHtmlMessage.h"
-#include "console/dialogs/frmServices.h"
-#include "console/dialogs/frmWsStatusOptions.h"
+#include "console/app/ConsoleWindowSet.h"
 
 #include <QPointer>
 
@@ -33,38 +13,9 @@
 namespace ov::console {
 namespace {
 
-struct ConsoleWindowSet {
-    std::unique_ptr<frmMain> main;
-    std::unique_ptr<frmSplash> splash;
-    std::unique_ptr<frmLogin> login;
-    std::unique_ptr<frmNewShift> newShift;
-    std::unique_ptr<frmMessageBox> messageBox;
-    // money, logon, customer account and redemption dialogs
-    std::unique_ptr<frmPayment> payment;
-    std::unique_ptr<frmCredit> credit;
-    std::unique_ptr<frmOptions> options;
-    std::unique_ptr<frmLogonCustomer> logonCustomer;
-    std::unique_ptr<frmPrepaidCards> prepaidCards;
-    std::unique_ptr<frmCustomer> customer;
-    std::unique_ptr<frmCustomerID> customerID;
-    std::unique_ptr<frmRedeemPoints> redeemPoints;
-    // The desk dialogs of services, bills, orders, messages, status columns and open applications.
-    std::unique_ptr<frmServices> services;
-    std::unique_ptr<frmSendHtmlMessage> sendHtmlMessage;
-    std::unique_ptr<frmEditBill> editBill;
-    std::unique_ptr<frmOrderedServices> orderedServices;
-    std::unique_ptr<frmWsStatusOptions> wsStatusOptions;
-    std::unique_ptr<frmOpenApps> openApps;
-    std::vector<std::function<void()>> unloaders; // in the order the windows were made
-};
-
-// Never destroyed by the exit handlers: the web engine may end the process
-// from inside itself while windows live, and widgets cannot be destroyed then.
-// MainModule::Finish drops the windows in order on every other way out.
 ConsoleWindowSet& windows()
 {
-    static auto* held = new ConsoleWindowSet;
-    return *held;
+    return consoleContext().windows();
 }
 
 template <class Window, class Make>
@@ -141,7 +92,7 @@ frmMessageBox& ConsoleWindows::messageBox()
         windows().messageBox,
         [] {
             auto box = std::make_unique<frmMessageBox>();
-            box->setSite(consolePageSite());
+            box->setSite(consoleContext().pageSite());
             // Made with the start-up dialog, before the main window; owned by it once it shows.
             box->setOwnerSource([] { return visibleMain(); });
             return box;
@@ -175,8 +126,7 @@ frmNewShift& ConsoleWindows::newShift()
 
 MainWindowDialogHost& ConsoleWindows::dialogHost()
 {
-    static MainWindowDialogHost host([] { return existingMain(); });
-    return host;
+    return windows().dialogHost;
 }
 
 // The dialogs that open one another are linked once, when each is made.

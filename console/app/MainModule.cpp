@@ -10,7 +10,7 @@
 #include "console/dialogs/frmNewShift.h"
 #include "console/about/frmSplash.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleObjectServer.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/csControlObject.h"
@@ -59,9 +59,10 @@ bool MainModule::bindToServer()
     const DispatchResult created = client.create(QString::fromLatin1(ProgID));
     if (!created.ok() || !created.value().asObject())
         return false;
-    gServerConnection = created.value().asObject();
-    gServerWorkstations = ConnectionClient(gServerConnection).Workstations(code);
-    return gServerWorkstations != nullptr;
+    ConsoleContext& context = consoleContext();
+    context.serverConnection = created.value().asObject();
+    context.serverWorkstations = ConnectionClient(context.serverConnection).Workstations(code);
+    return context.serverWorkstations != nullptr;
 }
 
 void MainModule::showServerUnavailable()
@@ -76,17 +77,19 @@ void MainModule::showServerUnavailable()
 
 void MainModule::readServerSettings()
 {
-    const auto address = HubClient(gServerWorkstations).ServerSettings();
+    ConsoleContext& context = consoleContext();
+    const auto address = HubClient(context.serverWorkstations).ServerSettings();
     if (!address)
         return;
-    gServerNameIP = address->nameIP;
-    gServerHttpPort = address->httpPort;
+    context.serverNameIP = address->nameIP;
+    context.serverHttpPort = address->httpPort;
 }
 
 void MainModule::runStartUpDialog()
 {
-    gLogonOK = false;
-    if (gShiftActive)
+    ConsoleContext& context = consoleContext();
+    context.logonOK = false;
+    if (context.shiftActive)
         ConsoleWindows::login().ShowForm(u"LogonEmp"_s);
     else
         ConsoleWindows::newShift().ShowForm(u"StartShift"_s);
@@ -99,21 +102,22 @@ MainModule::Outcome MainModule::Main()
         return {false, 0};
     }
     ConsoleObjectServer::start(accessCode());
-    gControlObject = std::make_shared<csControlObject>();
+    ConsoleContext& context = consoleContext();
+    context.controlObject = std::make_shared<csControlObject>();
     QObject::connect(&serverClient(), &rpc::ObjectClient::disconnected, [] {
-        if (gControlObject)
-            gControlObject->serverLost();
+        if (consoleContext().controlObject)
+            consoleContext().controlObject->serverLost();
     });
-    const HubClient hub(gServerWorkstations);
-    hub.ConnectControl(gControlObject);
+    const HubClient hub(context.serverWorkstations);
+    hub.ConnectControl(context.controlObject);
     if (const auto active = hub.isActiveShift())
-        gShiftActive = *active;
+        context.shiftActive = *active;
     readServerSettings();
     ConsoleWindows::splash().showSplash();
     runStartUpDialog();
     if (ConsoleEnd::isEnding())
         return {false, ConsoleEnd::exitCode()};
-    if (!gLogonOK)
+    if (!context.logonOK)
         return {false, 0};
     frmMain& main = ConsoleWindows::main();
     main.UpdateShift(true);
@@ -123,7 +127,7 @@ MainModule::Outcome MainModule::Main()
     main.activateWindow();
     main.RestoreToolbar();
     for (const QString& option : {u"DefaultUser"_s, u"CloseAppOnLogon"_s})
-        HubClient(gServerWorkstations).getOption(option);
+        hub.getOption(option);
     LoadStatusFieldSettings();
     ConsoleWindows::splash().unload();
     return {!ConsoleEnd::isEnding(), ConsoleEnd::exitCode()};
@@ -134,19 +138,21 @@ void MainModule::Finish()
     // Leaving the server is no loss of it.
     serverClient().disconnect();
     ConsoleWindows::destroyAll();
-    gServerWorkstations.reset();
-    gServerConnection.reset();
-    gControlObject.reset();
+    ConsoleContext& context = consoleContext();
+    context.serverWorkstations.reset();
+    context.serverConnection.reset();
+    context.controlObject.reset();
     serverClient().disconnectFromServer();
     ConsoleObjectServer::stop();
 }
 
 bool MainModule::LoadStatusFieldSettings()
 {
-    const auto document = HubClient(gServerWorkstations).WorkstationStatusFieldsXML();
+    ConsoleContext& context = consoleContext();
+    const auto document = HubClient(context.serverWorkstations).WorkstationStatusFieldsXML();
     if (!document)
         return false;
-    return gStatusFieldSettings.read(*document);
+    return context.statusFieldSettings.read(*document);
 }
 
 void MainModule::AddStatusColumn(StatusFieldSetting& setting, QString& key, std::int16_t number, double width,

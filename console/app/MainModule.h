@@ -23,7 +23,7 @@ public:
     // Lets go of the windows and the server's objects while the application still exists.
     static void Finish();
 
-    // Refills gStatusFieldSettings from the hub; false at the first failure.
+    // Refills the console context's status field settings from the hub; false at the first failure.
     static bool LoadStatusFieldSettings();
 
     // One column of the status list at the setting's Position; width 0 for a

@@ -2,7 +2,7 @@
 
 #include "common/settings/ChangeLang.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/MainModule.h"
 #include "console/app/SystemBeep.h"
@@ -54,11 +54,11 @@ void csControlObject::UpdateShift(bool wsShift)
 {
     if (serverGone_ || ConsoleEnd::isEnding())
         return;
-    if (!wsShift && gShiftActive) {
+    if (!wsShift && consoleContext().shiftActive) {
         ConsoleWindows::unloadMain();
         return;
     }
-    gShiftActive = wsShift;
+    consoleContext().shiftActive = wsShift;
     ConsoleWindows::main().UpdateShift(wsShift);
 }
 

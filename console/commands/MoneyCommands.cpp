@@ -1,6 +1,6 @@
 #include "console/commands/MoneyCommands.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/commands/WorkstationDialogCommands.h"
 #include "console/dialogs/frmCredit.h"
@@ -58,7 +58,7 @@ void MoneyCommands::customerPayment(const QString& customerId, const QString& cu
 
 void MoneyCommands::billPayment(const QString& customerId, std::int32_t billId, double billAmount)
 {
-    if (gShiftActive)
+    if (consoleContext().shiftActive)
         ConsoleWindows::payment().ShowForm(u"AddPayment"_s, customerId, billId, billAmount, closingBillAllowed,
                                            QString());
 }

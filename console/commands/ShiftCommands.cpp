@@ -2,7 +2,7 @@
 
 #include "common/settings/ChangeLang.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/commands/OperatorConfirmation.h"
 #include "console/dialogs/frmNewShift.h"
@@ -41,23 +41,23 @@ void ShiftCommands::closeShift()
 {
     if (!confirmedByOperator())
         return;
-    HubClient(gServerWorkstations).closeShiftNow();
+    HubClient(consoleContext().serverWorkstations).closeShiftNow();
     ConsoleEnd::endProcess(0);
 }
 
 void ShiftCommands::refresh()
 {
-    const HubClient hub(gServerWorkstations);
+    const HubClient hub(consoleContext().serverWorkstations);
     if (!hub.exists())
         return;
     if (const auto active = hub.isActiveShift())
-        gShiftActive = *active;
+        consoleContext().shiftActive = *active;
     showName(hub.shiftName().value_or(QString()));
 }
 
 void ShiftCommands::showName(const QString& name)
 {
-    shiftPanel_.setText(gShiftActive ? ChangeLang::GetText(4373, u"Active Shift"_s) + u": "_s + name.toUpper()
+    shiftPanel_.setText(consoleContext().shiftActive ? ChangeLang::GetText(4373, u"Active Shift"_s) + u": "_s + name.toUpper()
                                      : ChangeLang::GetText(216, u"No Active Shift"_s));
 }
 

@@ -1,6 +1,6 @@
 #include "console/commands/WorkstationCommandDispatch.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/commands/OperatorConfirmation.h"
 #include "console/commands/WorkstationCommand.h"
 #include "console/commands/WorkstationCommandRunner.h"
@@ -28,7 +28,7 @@ void WorkstationCommandDispatch::run(const QString& menuItem)
     const WorkstationCommand* command = WorkstationCommand::find(menuItem);
     if (!command)
         return;
-    WorkstationCommandRunner runner(list_, gServerWorkstations, [] { return confirmedByOperator(); }, afterRow_);
+    WorkstationCommandRunner runner(list_, consoleContext().serverWorkstations, [] { return confirmedByOperator(); }, afterRow_);
     runner.run(*command);
 }
 

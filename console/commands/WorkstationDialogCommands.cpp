@@ -4,7 +4,7 @@
 #include "console/dialogs/frmLogonCustomer.h"
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmPrepaidCards.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/commands/CurrentRowCells.h"
 
 namespace ov::console::WorkstationDialogCommands {
@@ -17,15 +17,15 @@ const Currency ownCredit = Currency::fromWhole(-2);
 
 void wsPayment(const WorkstationList& list, frmPayment& payment)
 {
-    const CurrentRowCells row = CurrentRowCells::of(list, gStatusFieldSettings);
-    if (!gShiftActive || !row.selected)
+    const CurrentRowCells row = CurrentRowCells::of(list, consoleContext().statusFieldSettings);
+    if (!consoleContext().shiftActive || !row.selected)
         return;
     payment.ShowForm(QStringLiteral("AddPayment"), row.customer, row.billId, 0, 0, QString());
 }
 
 void AllowCredit(const WorkstationList& list, frmCredit& credit)
 {
-    const CurrentRowCells row = CurrentRowCells::of(list, gStatusFieldSettings);
+    const CurrentRowCells row = CurrentRowCells::of(list, consoleContext().statusFieldSettings);
     credit.ShowForm(QStringLiteral("AllowCredit"), row.selected ? row.billId : 0, 0);
 }
 

@@ -11,7 +11,7 @@ class frmPrepaidCards;
 
 // The Workstation menu's commands that open a money or logon dialog for the
 // status list's current row. They read the row's cells at the positions of
-// the bill-number and customer fields of gStatusFieldSettings.
+// the bill-number and customer fields of the console context's status field settings.
 namespace WorkstationDialogCommands {
 
 // The running bill's payment: only while a shift is open and the current row is selected.

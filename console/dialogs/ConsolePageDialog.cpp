@@ -1,6 +1,6 @@
 #include "console/dialogs/ConsolePageDialog.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -11,7 +11,7 @@ ConsolePageDialog::ConsolePageDialog(PageDialogStyle style, DialogHost& host, QW
 
 PageAddress ConsolePageDialog::consolePage(const QString& path)
 {
-    setSite(consolePageSite());
+    setSite(consoleContext().pageSite());
     return PageAddress(site(), path);
 }
 

@@ -1,7 +1,7 @@
 #include "console/dialogs/frmCredit.h"
 
 #include "common/automation/Conversions.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -26,7 +26,7 @@ frmCredit::frmCredit(QWidget* owner) : PageDialog(creditStyle(), owner)
 void frmCredit::ShowForm(const QString& pID, std::int32_t bID, double Amount)
 {
     if (pID == QLatin1String("AllowCredit")) {
-        const PageAddress address = PageAddress(consolePageSite(), QStringLiteral("/ovm/ovCustomerAllowCredit.asp"))
+        const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/ovCustomerAllowCredit.asp"))
                                         .add(QStringLiteral("BillID"), QString::number(bID))
                                         .add(QStringLiteral("Amount"), formatNumber(Amount));
         openPage(address, {}, Modality::Modeless);

@@ -2,7 +2,7 @@
 
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 #include <QCoreApplication>
 
@@ -47,7 +47,7 @@ frmCustomer::frmCustomer(DialogHost& host, QWidget* owner) : PageDialog(customer
 void frmCustomer::ShowForm(const QString& pID)
 {
     if (pID == QLatin1String("cmdAddNew")) {
-        openAccountPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/OVCustomer.asp"))
+        openAccountPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVCustomer.asp"))
                             .add(QStringLiteral("command"), QStringLiteral("AddNew")));
     } else if (pID == QLatin1String("cmdCancel")) {
         hideWindow();
@@ -56,7 +56,7 @@ void frmCustomer::ShowForm(const QString& pID)
         hideWindow();
         reloadMainPaneWhenVisible(host_);
     } else {
-        openAccountPage(PageAddress(consolePageSite(), QStringLiteral("/OVM/OVCustomer.asp")).add(QStringLiteral("ID"), pID));
+        openAccountPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/OVM/OVCustomer.asp")).add(QStringLiteral("ID"), pID));
         QCoreApplication::processEvents();
     }
 }
@@ -68,7 +68,7 @@ void frmCustomer::openAccountPage(const PageAddress& address)
 
 void frmCustomer::CustomerPayment(const QString& customerId, const QString& customerGroup)
 {
-    if (gShiftActive && payment_)
+    if (consoleContext().shiftActive && payment_)
         payment_->ShowForm(QStringLiteral("AddPayment"), customerId, noBill, 0, closingBillAllowed, customerGroup);
 }
 

@@ -1,7 +1,7 @@
 #include "console/dialogs/frmCustomerID.h"
 
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -31,7 +31,7 @@ frmCustomerID::frmCustomerID(DialogHost& host, QWidget* owner) : PageDialog(cust
 void frmCustomerID::ShowForm(const QString& pID, const QString&)
 {
     if (pID == QLatin1String("CustomerFrom")) {
-        openPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/ovSelectCustomer.asp")), {}, Modality::Modeless);
+        openPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/ovSelectCustomer.asp")), {}, Modality::Modeless);
     } else {
         takeClosingCommand(pID, host_);
     }

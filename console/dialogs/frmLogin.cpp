@@ -1,6 +1,6 @@
 #include "console/dialogs/frmLogin.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -17,13 +17,13 @@ PageDialogStyle frmLogin::loginStyle()
 frmLogin::frmLogin(QWidget* owner) : PageDialog(loginStyle(), owner)
 {
     const auto declined = [this] {
-        gLogonOK = false;
+        consoleContext().logonOK = false;
         ShowForm(QStringLiteral("cmdCancel"));
     };
     knowCommand(QStringLiteral("cmdCancel"), declined);
     knowCommand(QStringLiteral("cmdClose"), declined);
     knowCommand(QStringLiteral("cmdSuccess"), [this] {
-        gLogonOK = true;
+        consoleContext().logonOK = true;
         hideWindow();
     });
     knowCommand(QStringLiteral("cmdError"), [this] { showPageError(); });
@@ -32,7 +32,7 @@ frmLogin::frmLogin(QWidget* owner) : PageDialog(loginStyle(), owner)
 void frmLogin::ShowForm(const QString& pID)
 {
     if (pID == QLatin1String("LogonEmp")) {
-        setSite(consolePageSite());
+        setSite(consoleContext().pageSite());
         openPage(PageAddress(site(), QStringLiteral("/ovm/ovLogonEmp.asp")), {}, Modality::Modal);
     } else if (pID == QLatin1String("cmdClose") || pID == QLatin1String("cmdCancel")) {
         hideWindow();

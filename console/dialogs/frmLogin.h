@@ -5,7 +5,7 @@
 namespace ov::console {
 
 // The employee logon dialog of start-up: its page does the logon, the dialog
-// only reports the outcome in gLogonOK.
+// only reports the outcome in the console context's logonOK.
 class frmLogin : public PageDialog {
     Q_OBJECT
 public:

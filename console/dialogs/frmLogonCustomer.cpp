@@ -1,6 +1,6 @@
 #include "console/dialogs/frmLogonCustomer.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -35,7 +35,7 @@ void frmLogonCustomer::ShowForm(const QString& pID, const QString& CustomerID, c
                                 Currency credit, Currency payment, std::int32_t billID, const QString& pWsName)
 {
     if (pID == QLatin1String("cmdLogon")) {
-        const PageAddress address = PageAddress(consolePageSite(), QStringLiteral("/ovm/OVLogonCustomer.asp"))
+        const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVLogonCustomer.asp"))
                                         .add(QStringLiteral("CustomerID"), CustomerID)
                                         .add(QStringLiteral("CustomerPassword"), CustomerPassword)
                                         .add(QStringLiteral("Credit"), credit.toString())

@@ -1,6 +1,6 @@
 #include "console/dialogs/frmNewShift.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -17,13 +17,13 @@ PageDialogStyle frmNewShift::newShiftStyle()
 frmNewShift::frmNewShift(QWidget* owner) : PageDialog(newShiftStyle(), owner)
 {
     const auto declined = [this] {
-        gLogonOK = false;
+        consoleContext().logonOK = false;
         ShowForm(QStringLiteral("cmdCancel"));
     };
     knowCommand(QStringLiteral("cmdCancel"), declined);
     knowCommand(QStringLiteral("cmdClose"), declined);
     knowCommand(QStringLiteral("cmdSuccess"), [this] {
-        gLogonOK = true;
+        consoleContext().logonOK = true;
         unloadWindow();
     });
     knowCommand(QStringLiteral("cmdError"), [this] { showPageError(); });
@@ -33,9 +33,9 @@ void frmNewShift::ShowForm(const QString& pID)
 {
     const QString page = QStringLiteral("/ovm/ovNewShift.asp");
     if (pID == QLatin1String("StartShift"))
-        openShiftPage(PageAddress(consolePageSite(), page));
+        openShiftPage(PageAddress(consoleContext().pageSite(), page));
     else if (pID == QLatin1String("NewShift"))
-        openShiftPage(PageAddress(consolePageSite(), page).add(QStringLiteral("action"), QStringLiteral("donewshift")));
+        openShiftPage(PageAddress(consoleContext().pageSite(), page).add(QStringLiteral("action"), QStringLiteral("donewshift")));
     else if (pID == QLatin1String("cmdClose"))
         hideWindow();
     else if (pID == QLatin1String("cmdCancel"))
@@ -44,7 +44,7 @@ void frmNewShift::ShowForm(const QString& pID)
 
 void frmNewShift::openShiftPage(PageAddress address)
 {
-    setSite(consolePageSite());
+    setSite(consoleContext().pageSite());
     openPage(address, {}, Modality::Modal);
 }
 

@@ -6,7 +6,7 @@ namespace ov::console {
 
 // The start-shift dialog: at start-up when no shift is open, and for the
 // operator's New Shift command. Its page opens the shift; the dialog reports
-// the outcome in gLogonOK and unloads.
+// the outcome in the console context's logonOK and unloads.
 class frmNewShift : public PageDialog {
     Q_OBJECT
 public:

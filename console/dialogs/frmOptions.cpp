@@ -1,6 +1,6 @@
 #include "console/dialogs/frmOptions.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -26,7 +26,7 @@ frmOptions::frmOptions(QWidget* owner) : PageDialog(optionsStyle(), owner)
 void frmOptions::ShowForm(const QString& pID)
 {
     if (pID == QLatin1String("ShowOptions"))
-        openPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/OVOptions.asp")), {}, Modality::Modal);
+        openPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVOptions.asp")), {}, Modality::Modal);
     else if (pID == QLatin1String("cmdClose") || pID == QLatin1String("cmdCancel"))
         hideWindow();
 }

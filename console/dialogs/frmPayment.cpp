@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "console/dialogs/frmCustomer.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 namespace {
@@ -42,7 +42,7 @@ void frmPayment::ShowForm(const QString& pID, const QString& CustomerID, std::in
                           std::int16_t CloseBillEnabled, const QString& CustGroup)
 {
     if (pID == QLatin1String("AddPayment")) {
-        const PageAddress address = PageAddress(consolePageSite(), QStringLiteral("/ovm/ovAddPayment.asp"))
+        const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/ovAddPayment.asp"))
                                         .add(QStringLiteral("CustomerID"), CustomerID)
                                         .add(QStringLiteral("Amount"), formatNumber(Amount))
                                         .add(QStringLiteral("BillId"), QString::number(bID))

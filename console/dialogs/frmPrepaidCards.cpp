@@ -1,6 +1,6 @@
 #include "console/dialogs/frmPrepaidCards.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -25,7 +25,7 @@ frmPrepaidCards::frmPrepaidCards(DialogHost& host, QWidget* owner) : PageDialog(
 void frmPrepaidCards::ShowForm(const QString& pID, const QString& wsName)
 {
     if (pID == QLatin1String("cmdLogon")) {
-        const PageAddress address = PageAddress(consolePageSite(), QStringLiteral("/ovm/OVLogonCard.asp"))
+        const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVLogonCard.asp"))
                                         .add(QStringLiteral("action"), QStringLiteral("GenerateNew"))
                                         .add(QStringLiteral("wsName"), wsName);
         openPage(address, {true, host_.operatorAuthorization()}, Modality::Modeless);

@@ -1,7 +1,7 @@
 #include "console/dialogs/frmRedeemPoints.h"
 
 #include "console/dialogs/frmCustomer.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 namespace ov::console {
 
@@ -32,7 +32,7 @@ frmRedeemPoints::frmRedeemPoints(DialogHost& host, QWidget* owner)
 void frmRedeemPoints::ShowForm(const QString& pID, const QString& cID)
 {
     if (pID == QLatin1String("cmdRedeem")) {
-        openPage(PageAddress(consolePageSite(), QStringLiteral("/ovm/OVCustomerRedeemPoints.asp"))
+        openPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVCustomerRedeemPoints.asp"))
                      .add(QStringLiteral("customer"), cID),
                  {}, Modality::Modeless);
     } else if (pID == QLatin1String("cmdCancel")) {

@@ -1,7 +1,7 @@
 #include "console/mainwindow/MainPaneSwitch.h"
 
 #include "common/settings/ChangeLang.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/pages/PageView.h"
 #include "console/statuslist/StatusListView.h"
 
@@ -128,7 +128,7 @@ void MainPaneSwitch::showPage()
 void MainPaneSwitch::openPage(const QString& path, bool authorized)
 {
     parts_.page.clearBody();
-    parts_.page.open(PageAddress(consolePageSite(), path), {false, authorized ? authorization_() : QByteArray()});
+    parts_.page.open(PageAddress(consoleContext().pageSite(), path), {false, authorized ? authorization_() : QByteArray()});
 }
 
 void MainPaneSwitch::showStartUpPage()
@@ -150,13 +150,13 @@ void MainPaneSwitch::loadCustomersPage()
 {
     parts_.page.clearBody();
     QCoreApplication::processEvents();
-    parts_.page.open(PageAddress(consolePageSite(), u"/OVM/OVCustomers.asp"_s), {false, authorization_()});
+    parts_.page.open(PageAddress(consoleContext().pageSite(), u"/OVM/OVCustomers.asp"_s), {false, authorization_()});
     QCoreApplication::processEvents();
 }
 
 void MainPaneSwitch::showCustomerAccounts()
 {
-    parts_.page.open(PageAddress(consolePageSite(), u"/OVM/OVCustomers.asp"_s), {false, authorization_()});
+    parts_.page.open(PageAddress(consoleContext().pageSite(), u"/OVM/OVCustomers.asp"_s), {false, authorization_()});
 }
 
 } // namespace ov::console

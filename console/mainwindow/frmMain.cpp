@@ -1,6 +1,6 @@
 #include "console/mainwindow/frmMain.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/commands/MoneyCommands.h"
 #include "console/commands/ShiftCommands.h"
 #include "console/commands/WorkstationCommandDispatch.h"
@@ -230,7 +230,7 @@ void frmMain::createMainPane(QWidget* centre)
 {
     mainPane_ = new QWidget(centre);
     mainPane_->setObjectName(QStringLiteral("pcCustom"));
-    list_ = new StatusListView(gStatusFieldSettings, mainPane_);
+    list_ = new StatusListView(consoleContext().statusFieldSettings, mainPane_);
     ovBrowser_ = new PageView({}, mainPane_);
     ovBrowser_->setObjectName(QStringLiteral("ovBrowser"));
     // Whatever page completes in the main pane, the workstation list gives way to it.

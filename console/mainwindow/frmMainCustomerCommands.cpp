@@ -5,7 +5,7 @@
 #include "console/dialogs/frmCustomer.h"
 #include "console/dialogs/frmCustomerID.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>
@@ -101,7 +101,7 @@ void frmMain::EditCustomer(const QString& customerId)
 
 void frmMain::BillingHistory(const QString& customerId)
 {
-    const PageAddress address = PageAddress(consolePageSite(), QStringLiteral("/OVM/OVBillingHistory.asp"))
+    const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/OVM/OVBillingHistory.asp"))
                                     .add(QStringLiteral("customer"), customerId);
     ConsoleWindows::customer().showPageOverWaitText(address, {false, authorizationHeader()});
 }

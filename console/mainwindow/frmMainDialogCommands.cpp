@@ -7,7 +7,7 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/commands/CurrentRowCells.h"
 #include "console/hub/HubClient.h"
@@ -53,7 +53,7 @@ void runMenuCommand(QAction* item)
 // The current row's key, bill number and customer when that row is selected; nothing otherwise.
 CurrentRowCells selectedCurrentRow()
 {
-    const CurrentRowCells row = CurrentRowCells::of(ConsoleWindows::dialogHost().workstationList(), gStatusFieldSettings);
+    const CurrentRowCells row = CurrentRowCells::of(ConsoleWindows::dialogHost().workstationList(), consoleContext().statusFieldSettings);
     return row.selected ? row : CurrentRowCells();
 }
 
@@ -119,7 +119,7 @@ void frmMain::mnuWorkstationOpenApps_Click()
 {
     const QString key = selectedCurrentRow().key;
     if (!key.isEmpty())
-        HubClient(gServerWorkstations).Item(key).GetOpenApplications();
+        HubClient(consoleContext().serverWorkstations).Item(key).GetOpenApplications();
     ConsoleWindows::openApps().ShowForm(QStringLiteral("ShowApp"), key);
 }
 

@@ -4,7 +4,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "common/settings/wsStatesConstants.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/StatusListView.h"
 
@@ -47,7 +47,7 @@ bool frmMain::dropAllowedOn(const QString& key) const
 {
     if (key.isEmpty())
         return false;
-    const std::optional<std::int32_t> state = HubClient(gServerWorkstations).Item(key).wsState();
+    const std::optional<std::int32_t> state = HubClient(consoleContext().serverWorkstations).Item(key).wsState();
     return state && *state != ovDisconnected && *state != ovBilling;
 }
 

@@ -5,7 +5,7 @@
 #include "common/settings/RegistryModule.h"
 #include "console/about/frmSplash.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/MainModule.h"
 #include "console/hub/ConnectionClient.h"
@@ -163,7 +163,7 @@ void frmMain::FirstActivate()
         splitter3Top_ = *y3;
     SizeControls(splitterLeft_, splitter2Top_, splitter3Top_);
     wbOpenBills_->setAcceptDrops(false);
-    if (const std::int32_t count = ConnectionClient(gServerConnection).OrdersNumber(); count != 0)
+    if (const std::int32_t count = ConnectionClient(consoleContext().serverConnection).OrdersNumber(); count != 0)
         UpdateOrders(count);
     FirstActivation = false;
     LoadOpenBills();

@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "common/automation/Dispatch.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/MainModule.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/ColumnHeaderSort.h"
@@ -19,7 +19,7 @@ constexpr int ArrangeSeparator = 3;
 // Stores one column's width on the server; a call that fails changes nothing.
 void sendFieldWidth(const QString& fieldId, float widthTwips)
 {
-    HubClient(gServerWorkstations).SetlvFieldSettings(fieldId, widthTwips);
+    HubClient(consoleContext().serverWorkstations).SetlvFieldSettings(fieldId, widthTwips);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void frmMain::createListLayout()
     viewModeItems_ = std::make_unique<MenuActionGroup>(std::vector<QAction*>(viewModes_.begin(), viewModes_.end()));
     arrangeIconsItems_ = std::make_unique<MenuActionGroup>(std::move(arrangeEntries));
     listLayout_ = std::make_unique<ListLayout>(
-        *list_, listSettings_, gStatusFieldSettings, [] { MainModule::LoadStatusFieldSettings(); }, sendFieldWidth);
+        *list_, listSettings_, consoleContext().statusFieldSettings, [] { MainModule::LoadStatusFieldSettings(); }, sendFieldWidth);
     listViewCommands_ =
         std::make_unique<ListViewCommands>(*list_, *listLayout_, *viewModeItems_, *arrangeIconsItems_);
 }

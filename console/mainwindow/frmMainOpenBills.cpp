@@ -8,7 +8,7 @@
 #include "console/dialogs/frmLogonCustomer.h"
 #include "console/dialogs/frmMessageBox.h"
 #include "console/dialogs/frmServices.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>
@@ -120,7 +120,7 @@ void frmMain::showNoIdleWorkstation()
 
 void frmMain::FillContinueBillList()
 {
-    continueBillList_->fill(gServerWorkstations);
+    continueBillList_->fill(consoleContext().serverWorkstations);
 }
 
 // An amount that no currency can hold skips the logon.

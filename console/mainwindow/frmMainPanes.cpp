@@ -1,6 +1,6 @@
 #include "console/mainwindow/frmMain.h"
 
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/mainwindow/MainPaneSwitch.h"
 #include "console/pages/OperatorAuthorization.h"
 
@@ -56,7 +56,7 @@ QByteArray frmMain::authorizationHeader() const
 
 void frmMain::LoadOpenBills()
 {
-    wbOpenBills_->open(PageAddress(consolePageSite(), QStringLiteral("/OVM/OpenBills.asp")), {false, authorizationHeader()});
+    wbOpenBills_->open(PageAddress(consoleContext().pageSite(), QStringLiteral("/OVM/OpenBills.asp")), {false, authorizationHeader()});
 }
 
 void frmMain::RefreshBills()

@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/MainModule.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/StatusCellText.h"
@@ -37,7 +37,8 @@ void frmMain::LoadListView()
 // The name column, then for each index 2 to 14 the column whose Position it is.
 void frmMain::addListColumns()
 {
-    const StatusFieldSetting* name = gStatusFieldSettings.find(QLatin1String(NameFieldId));
+    StatusFieldSettings& settings = consoleContext().statusFieldSettings;
+    const StatusFieldSetting* name = settings.find(QLatin1String(NameFieldId));
     const bool nameShown = name != nullptr && name->Display != 0;
     list_->addColumn(1, u"Name"_s, ChangeLang::GetText(2041, u"Workstation"_s), nameShown ? px(static_cast<float>(name->Width)) : 0,
                      0);
@@ -45,7 +46,7 @@ void frmMain::addListColumns()
     list_->setFullRowSelect(!nameShown);
     for (int index = FirstColumnIndex; index <= LastColumnIndex; ++index) {
         for (const StatusColumn& column : statusColumns()) {
-            StatusFieldSetting* setting = gStatusFieldSettings.find(QLatin1String(column.fieldId));
+            StatusFieldSetting* setting = settings.find(QLatin1String(column.fieldId));
             if (setting == nullptr || setting->Position != index)
                 continue;
             QString key = QLatin1String(column.key);
@@ -56,13 +57,14 @@ void frmMain::addListColumns()
 
 void frmMain::addObjectRows()
 {
-    if (!gServerWorkstations)
+    const ConsoleContext& context = consoleContext();
+    if (!context.serverWorkstations)
         return;
-    const StatusFieldSetting* state = gStatusFieldSettings.find(QLatin1String(StateFieldId));
+    const StatusFieldSetting* state = context.statusFieldSettings.find(QLatin1String(StateFieldId));
     const bool withState = state != nullptr && state->Display != 0;
-    StatusRows builder(gStatusFieldSettings);
+    StatusRows builder(context.statusFieldSettings);
     std::vector<WorkstationRow> rows;
-    for (const WorkstationClient& workstation : HubClient(gServerWorkstations).workstations()) {
+    for (const WorkstationClient& workstation : HubClient(context.serverWorkstations).workstations()) {
         const WorkstationObjectValues values = WorkstationObjectReader::read(*workstation.object(), withState);
         // A row needs its key: a workstation whose name cannot be read gets none.
         if (values.wsName.isEmpty())

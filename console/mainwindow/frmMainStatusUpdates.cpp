@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "console/dialogs/frmOrderedServices.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/SystemBeep.h"
 #include "console/hub/HubClient.h"
@@ -33,7 +33,7 @@ void frmMain::UpdateState(const QString& document)
 
 void frmMain::UpdateApp(const QString& wsName, const QString& ActiveApp)
 {
-    list_->rows().setCell(wsName, positionOf(gStatusFieldSettings, ActiveAppFieldId), ActiveApp);
+    list_->rows().setCell(wsName, positionOf(consoleContext().statusFieldSettings, ActiveAppFieldId), ActiveApp);
 }
 
 // Every count above 0 beeps, also while the indicator already shows; the

@@ -5,7 +5,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "console/dialogs/frmMessageBox.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>
@@ -89,7 +89,7 @@ void frmMain::wbNewCardDragEnd(const QString& nonce)
 
 void frmMain::showNewTicket()
 {
-    wbNewCard_->open(PageAddress(consolePageSite(), u"/ovm/OVPrepaidCard.asp"_s).add(u"action"_s, u"GenerateNew"_s),
+    wbNewCard_->open(PageAddress(consoleContext().pageSite(), u"/ovm/OVPrepaidCard.asp"_s).add(u"action"_s, u"GenerateNew"_s),
                      {true, authorizationHeader()});
 }
 
@@ -120,7 +120,7 @@ void frmMain::DoCardCommand()
 
 void frmMain::FillWorkstationList()
 {
-    cardWorkstationList_->fill(gServerWorkstations);
+    cardWorkstationList_->fill(consoleContext().serverWorkstations);
 }
 
 void frmMain::LogonCard(const QString& wsName)
@@ -128,7 +128,7 @@ void frmMain::LogonCard(const QString& wsName)
     const ovWebBrowser& card = SelectedCard;
     if (!card.ValidObject)
         return;
-    PageAddress address(consolePageSite(), u"/ovm/OVPrepaidCard.asp"_s);
+    PageAddress address(consoleContext().pageSite(), u"/ovm/OVPrepaidCard.asp"_s);
     address.add(u"action"_s, u"LogonCard"_s)
         .add(u"ID"_s, card.CustomerID)
         .add(u"group"_s, card.CustomerGroup)

@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "console/commands/WorkstationCommandAvailability.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/statuslist/StatusListView.h"
 
 #include <QCursor>
@@ -22,7 +22,7 @@ void enableElement(QAction* element, bool enabled)
 // The state and the virtual flag come from the server at every evaluation, never from the cells.
 void frmMain::UpdateWorkstationMenus()
 {
-    const AvailabilityInputs inputs = WorkstationCommandAvailability::read(gServerWorkstations, *list_, ActiveList);
+    const AvailabilityInputs inputs = WorkstationCommandAvailability::read(consoleContext().serverWorkstations, *list_, ActiveList);
     const QHash<QString, bool> states = WorkstationCommandAvailability::evaluate(inputs);
     for (auto it = states.cbegin(); it != states.cend(); ++it)
         enableElement(menuItem(it.key()), it.value());

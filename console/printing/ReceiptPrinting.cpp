@@ -9,7 +9,7 @@
 #include "console/printing/ReceiptComposition.h"
 #include "console/printing/frmReceipt.h"
 #include "console/printing/frmReceiptPrepaidCard.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 #include <QDateTime>
 
@@ -34,7 +34,7 @@ QString cell(const VariantArray& details, int column, int row)
 // The bill's lines from the hub; none when the call fails.
 std::vector<BillDetailLine> billLines(std::int32_t billId)
 {
-    const auto details = HubClient(gServerWorkstations).GetBillDetails(billId);
+    const auto details = HubClient(consoleContext().serverWorkstations).GetBillDetails(billId);
     if (!details)
         return {};
     std::vector<BillDetailLine> lines;
@@ -131,7 +131,7 @@ void PrintPrepaidCard(const QString& customerId, const QString& password, const 
 void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup, double credit,
                       double payment, std::int32_t expirationDays)
 {
-    if (gShiftActive)
+    if (consoleContext().shiftActive)
         PrintPrepaidCard(customerId, password, customerGroup, credit, payment, expirationDays);
 }
 

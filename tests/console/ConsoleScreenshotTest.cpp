@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, TheLogonDialogShowsItsPage)
     EXPECT_TRUE(keep(shot, QStringLiteral("console-logon.png")));
     EXPECT_EQ(login.window()->windowTitle(), QStringLiteral("Login"));
     EXPECT_GT(darkPixels(shot), minimumDarkPixels);
-    EXPECT_FALSE(gLogonOK);
+    EXPECT_FALSE(consoleContext().logonOK);
 }
 
 TEST_F(MainWindowTest, TheMainWindowShowsTreePanesAndStartPage)

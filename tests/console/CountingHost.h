@@ -3,7 +3,7 @@
 #include "FakeWorkstationList.h"
 
 #include "console/dialogs/DialogHost.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 #include <tuple>
 #include <vector>
@@ -33,7 +33,7 @@ struct CountingHost : console::DialogHost {
                           double credit, double payment, std::int32_t expirationDays) override
     {
         // A ticket prints only while a shift is open.
-        if (console::gShiftActive)
+        if (console::consoleContext().shiftActive)
             tickets.emplace_back(customerId, password, customerGroup, credit, payment, expirationDays);
     }
     void RefreshBills() override { ++billRefreshes; }

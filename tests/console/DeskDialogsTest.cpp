@@ -8,7 +8,7 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 using namespace ov::console;
 using namespace ov::test;
@@ -45,9 +45,9 @@ protected:
 
     void SetUp() override
     {
-        gServerNameIP = server->host();
-        gServerHttpPort = server->port();
-        box->setSite(consolePageSite());
+        consoleContext().serverNameIP = server->host();
+        consoleContext().serverHttpPort = server->port();
+        box->setSite(consoleContext().pageSite());
         services->ShowForm("cmdCancel");
         sendMessage->ShowForm("cmdCancel");
         editBill->ShowForm("cmdCancel");

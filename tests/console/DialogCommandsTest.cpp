@@ -68,15 +68,15 @@ protected:
         list.current = QStringLiteral("PC02");
         list.widths = {{QStringLiteral("State"), 1440.f}, {QStringLiteral("BillID"), 0.f}};
         ConsoleWindows::dialogHost().setWorkstationList(&list);
-        gStatusFieldSettings.find(QStringLiteral("displaybillidfield"))->Position = 3;
-        gStatusFieldSettings.find(QStringLiteral("displaycustomerfield"))->Position = 4;
+        consoleContext().statusFieldSettings.find(QStringLiteral("displaybillidfield"))->Position = 3;
+        consoleContext().statusFieldSettings.find(QStringLiteral("displaycustomerfield"))->Position = 4;
         hub = std::make_shared<RecordingHub>();
-        gServerWorkstations = hub;
+        consoleContext().serverWorkstations = hub;
     }
 
     void TearDown() override
     {
-        gServerWorkstations.reset();
+        consoleContext().serverWorkstations.reset();
         MainWindowTest::TearDown();
     }
 

@@ -22,8 +22,8 @@ TEST(LogonCustomerScreenshot, ResizedWindowKeepsItsPageFillingIt)
 {
     useWebApplication();
     FixturePageServer server;
-    gServerNameIP = server.host();
-    gServerHttpPort = server.port();
+    consoleContext().serverNameIP = server.host();
+    consoleContext().serverHttpPort = server.port();
     CountingHost host;
     frmLogonCustomer logon(host);
     logon.ShowForm("cmdLogon", "", "", ov::Currency::fromWhole(-2), ov::Currency(), -1, "PC01");

@@ -54,7 +54,7 @@ protected:
         main->LoginEmployee = QStringLiteral("op");
         main->LoginPassword = QStringLiteral("pw");
         ASSERT_TRUE(waitFor([&] { return !main->firstActivationPending(); }));
-        gShiftActive = true;
+        consoleContext().shiftActive = true;
     }
 
 public: // the cases' steps use these
@@ -246,13 +246,13 @@ TEST_F(MainWindowCustomerCommands, InTheCustomerAccountsViewOnlyACommandInsideAC
 TEST_F(MainWindowCustomerCommands, PaymentWithoutAnOpenShiftDoesNothing)
 {
     showView("customers");
-    gShiftActive = false;
+    consoleContext().shiftActive = false;
     click(commandOf("CustomerPayment"));
     expectNoDialog("click on Payment");
     chooseFromMenu(plainCustomer, "mnuCustomerPayment");
     expectNoDialog("menu Payment");
     // Once a shift is open, the same menu entry opens the payment.
-    gShiftActive = true;
+    consoleContext().shiftActive = true;
     chooseFromMenu(plainCustomer, "mnuCustomerPayment");
     ASSERT_TRUE(requestFor(paymentPage));
 }

@@ -71,7 +71,7 @@ TEST_F(MainWindowMoneyCommands, RoutinesOpenTheirDialogsOnlyAsTheShiftAllows)
     };
     frmMain& main = activeMain();
     for (const auto& c : cases) {
-        gShiftActive = c.shift;
+        consoleContext().shiftActive = c.shift;
         pages->clearRequests();
         c.act(main);
         if (c.path.isEmpty()) {

@@ -260,14 +260,14 @@ TEST_F(MainWindowTest, CallbacksReachTheMainWindowByTheMemberNamesTheServerUses)
     EXPECT_TRUE(main->toolButton(QStringLiteral("Orders"))->isVisible());
     ASSERT_TRUE(control->call(QStringLiteral("updatestate"), {Variant(QStringLiteral("<WorkstationsStatus/>")), Variant(std::int16_t{0})}).ok());
     ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(true)}).ok());
-    EXPECT_TRUE(gShiftActive);
+    EXPECT_TRUE(consoleContext().shiftActive);
     EXPECT_FALSE(endedWith);
 }
 
 TEST_F(MainWindowTest, AShiftThatClosesUnderTheConsoleEndsItAfterStoringTheWindow)
 {
     auto control = std::make_shared<csControlObject>();
-    gShiftActive = true;
+    consoleContext().shiftActive = true;
     shownMain();
     ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(false)}).ok());
     EXPECT_EQ(endedWith, 0);
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, FromTheServersEndOnEveryReportIsIgnored)
     });
     control->serverLost();
     EXPECT_EQ(endedWith, 0);
-    gShiftActive = true;
+    consoleContext().shiftActive = true;
     endedWith.reset();
     control->UpdateShift(false);
     control->NewConnect(QStringLiteral("PC09"), QStringLiteral("<WorkstationsStatus/>"));
@@ -365,7 +365,7 @@ TEST_P(StartDialogs, ThePageDecidesTheOutcomeAndHowTheDialogCloses)
     const StartDialogCase& c = GetParam();
     const QString path = c.login ? QStringLiteral("/ovm/ovLogonEmp.asp") : QStringLiteral("/ovm/ovNewShift.asp");
     pages->setBody(path, QByteArray(c.pageBody));
-    gLogonOK = !c.logonOK;
+    consoleContext().logonOK = !c.logonOK;
     PageDialog* dialog = nullptr;
     if (c.login) {
         ConsoleWindows::login().ShowForm(QLatin1String(c.command));
@@ -374,7 +374,7 @@ TEST_P(StartDialogs, ThePageDecidesTheOutcomeAndHowTheDialogCloses)
         ConsoleWindows::newShift().ShowForm(QLatin1String(c.command));
         dialog = &ConsoleWindows::newShift();
     }
-    EXPECT_EQ(gLogonOK, c.logonOK);
+    EXPECT_EQ(consoleContext().logonOK, c.logonOK);
     EXPECT_FALSE(dialog->isShown());
     EXPECT_EQ(dialog->isLoaded(), c.loadedAfter);
     ASSERT_EQ(pages->requestsFor(path).size(), 1);

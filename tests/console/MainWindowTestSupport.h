@@ -2,7 +2,7 @@
 
 #include "common/settings/RegistryModule.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/mainwindow/frmMain.h"
 #include "tests/support/FixturePageServer.h"
@@ -44,11 +44,11 @@ protected:
     void SetUp() override
     {
         pages->clearRequests();
-        console::gServerNameIP = pages->host();
-        console::gServerHttpPort = pages->port();
-        console::gShiftActive = false;
-        console::gLogonOK = false;
-        console::gStatusFieldSettings = {};
+        console::consoleContext().serverNameIP = pages->host();
+        console::consoleContext().serverHttpPort = pages->port();
+        console::consoleContext().shiftActive = false;
+        console::consoleContext().logonOK = false;
+        console::consoleContext().statusFieldSettings = {};
         console::ConsoleEnd::reset();
         console::ConsoleEnd::setEndAction([this](int code) { endedWith = code; });
     }

@@ -13,7 +13,7 @@
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmPrepaidCards.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 #include <QFile>
 
@@ -78,9 +78,9 @@ protected:
 
     void SetUp() override
     {
-        console::gServerNameIP = server->host();
-        console::gServerHttpPort = server->port();
-        console::gShiftActive = true;
+        console::consoleContext().serverNameIP = server->host();
+        console::consoleContext().serverHttpPort = server->port();
+        console::consoleContext().shiftActive = true;
         *host = CountingHost();
         server->clearRequests();
     }
@@ -90,7 +90,7 @@ protected:
         for (console::PageDialog* dialog : dialogs())
             if (dialog->isLoaded())
                 dialog->window()->close();
-        console::gShiftActive = false;
+        console::consoleContext().shiftActive = false;
     }
 
     // No dialog's browser is still loading a page (an opening, a reload or the blank page of an unload).

@@ -274,7 +274,7 @@ TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsOnlyTheCustome
 TEST_F(MoneyDialogEdges, AccountPaymentOpensOnlyWithAShiftAndKeepsTheAccountOpen)
 {
     for (const bool shift : {false, true}) {
-        gShiftActive = shift;
+        consoleContext().shiftActive = shift;
         server->clearRequests();
         openCustomerAccount();
         clickIn(customer->browser(), "CustomerPayment");
@@ -294,7 +294,7 @@ TEST_F(MoneyDialogEdges, AccountPaymentOpensOnlyWithAShiftAndKeepsTheAccountOpen
 TEST_F(MoneyDialogEdges, RedemptionPrintsItsTicketOnlyWithAShiftAndClosesEitherWay)
 {
     for (const bool shift : {true, false}) {
-        gShiftActive = shift;
+        consoleContext().shiftActive = shift;
         host->tickets.clear();
         server->clearRequests();
         openCustomerAccount();

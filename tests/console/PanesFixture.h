@@ -45,16 +45,16 @@ protected:
         hub->add(QStringLiteral("PC01"), Disconnected);
         hub->add(QStringLiteral("PC07"), NoShift);
         hub->add(QStringLiteral("PC03"), Idle);
-        console::gServerWorkstations = hub;
-        console::gShiftActive = true;
+        console::consoleContext().serverWorkstations = hub;
+        console::consoleContext().shiftActive = true;
         // The name column shown: only the label hits a row in the report view.
-        *console::gStatusFieldSettings.find(QStringLiteral("displayworkstationfield")) = {-1, 1, 1500};
+        *console::consoleContext().statusFieldSettings.find(QStringLiteral("displayworkstationfield")) = {-1, 1, 1500};
     }
 
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        console::gServerWorkstations.reset();
+        console::consoleContext().serverWorkstations.reset();
         console::ConsolePrinters::forget();
         qunsetenv(console::ConsoleTestHooks::EnvironmentName);
         qunsetenv(console::ConsolePrinters::PrintersVariable);

@@ -23,8 +23,8 @@ TEST_F(PaymentReceiptOverTheWire, PrintedSuccessPrintsTheReceiptOfTheBillOnTheMa
                                  "<body id=\"cmdSuccessPrint\">Paid</body></html>")
                       .arg(billId)
                       .toUtf8());
-    gServerNameIP = pages.host();
-    gServerHttpPort = pages.port();
+    consoleContext().serverNameIP = pages.host();
+    consoleContext().serverHttpPort = pages.port();
     frmMain main;
     MainWindowDialogHost host([&] { return &main; });
     frmPayment payment(host);

@@ -2,7 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "console/dialogs/frmSendHtmlMessage.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,8 +31,8 @@ TEST(SendMessageScreenshot, ARightClickShowsTheBrowsersContextMenu)
 {
     useWebApplication();
     FixturePageServer server;
-    gServerNameIP = server.host();
-    gServerHttpPort = server.port();
+    consoleContext().serverNameIP = server.host();
+    consoleContext().serverHttpPort = server.port();
     CountingHost host;
     host.list.rows = {{"PC01", true, {}}, {"PC02", false, {}}};
     frmSendHtmlMessage dialog(host);

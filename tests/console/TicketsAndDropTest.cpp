@@ -70,7 +70,7 @@ TEST_F(TicketsAndDropTest, SuccessfulLogonPrintsOneTicketAndShowsANewOne)
     for (const bool shift : {true, false}) {
         SCOPED_TRACE(shift ? "shift open" : "no shift");
         frmMain& main = readyMain();
-        gShiftActive = shift;
+        consoleContext().shiftActive = shift;
         const qsizetype printedBefore = printed().size();
         main.LogonCard(QStringLiteral("PC03"));
         ASSERT_TRUE(waitFor([&] { return !ticketRequests("GenerateNew").isEmpty(); }));

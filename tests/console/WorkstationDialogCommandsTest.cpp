@@ -19,13 +19,13 @@ protected:
     {
         MoneyDialogsFixture::SetUp();
         // The bill column hidden: its cell still counts.
-        *gStatusFieldSettings.find("displaybillidfield") = {0, billPosition, 0};
-        *gStatusFieldSettings.find("displaycustomerfield") = {-1, customerPosition, 1200};
+        *consoleContext().statusFieldSettings.find("displaybillidfield") = {0, billPosition, 0};
+        *consoleContext().statusFieldSettings.find("displaycustomerfield") = {-1, customerPosition, 1200};
     }
     void TearDown() override
     {
         MoneyDialogsFixture::TearDown();
-        gStatusFieldSettings = {};
+        consoleContext().statusFieldSettings = {};
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(WorkstationDialogCommandsTest, EachCommandOpensItsDialogWithTheCurrentRow
          "action=GenerateNew&wsName=PC01", true},
     };
     for (const auto& c : cases) {
-        gShiftActive = c.shift;
+        consoleContext().shiftActive = c.shift;
         server->clearRequests();
         FakeWorkstationList list;
         list.rows = {{"PC00", true, {{billPosition, "3"}, {customerPosition, "bob"}}},

@@ -6,7 +6,7 @@
 
 #include "common/settings/RegistryModule.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/MainModule.h"
 #include "console/statuslist/StatusListView.h"
@@ -65,9 +65,9 @@ protected:
     void TearDown() override
     {
         console::ConsoleWindows::destroyAll();
-        console::gServerWorkstations.reset();
-        console::gServerConnection.reset();
-        console::gControlObject.reset();
+        console::consoleContext().serverWorkstations.reset();
+        console::consoleContext().serverConnection.reset();
+        console::consoleContext().controlObject.reset();
         console::SystemBeep::setSound({});
         console::ConsoleEnd::setEndAction({});
     }
@@ -75,12 +75,12 @@ protected:
     // The console binds to the hub of the billing server's own session and registers its callback object.
     ::testing::AssertionResult attachConsole(BillingServer& s)
     {
-        console::gServerConnection = s.console->connection;
-        console::gServerWorkstations = s.console->hub;
-        console::gControlObject = std::make_shared<console::csControlObject>();
-        if (!s.console->hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console::gControlObject))}).ok())
+        console::consoleContext().serverConnection = s.console->connection;
+        console::consoleContext().serverWorkstations = s.console->hub;
+        console::consoleContext().controlObject = std::make_shared<console::csControlObject>();
+        if (!s.console->hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(console::consoleContext().controlObject))}).ok())
             return ::testing::AssertionFailure() << "callback object refused";
-        console::gShiftActive = true;
+        console::consoleContext().shiftActive = true;
         if (!console::MainModule::LoadStatusFieldSettings())
             return ::testing::AssertionFailure() << "no status field settings";
         console::ConsoleWindows::main();
@@ -90,7 +90,7 @@ protected:
     static console::StatusListView& list() { return *console::ConsoleWindows::main().lvWsStatus(); }
     static QString cell(const char* key, const char* fieldId)
     {
-        return list().cellText(QLatin1String(key), console::positionOf(console::gStatusFieldSettings, fieldId)).value_or(u"<none>"_s);
+        return list().cellText(QLatin1String(key), console::positionOf(console::consoleContext().statusFieldSettings, fieldId)).value_or(u"<none>"_s);
     }
     static bool waitFor(const std::function<bool()>& condition) { return test::waitFor(condition, WaitMs); }
 
@@ -130,7 +130,7 @@ TEST_F(StatusListOverTheWire, ConnectLogOnTickDisconnectAndOrderShowInTheList)
     // A minute of billing rewrites the time and money cells (the logon charged the first minute).
     ASSERT_EQ(cell("PC1", console::ElapsedTimeFieldId), u"00:01"_s);
     const int remaining = cell("PC1", console::RemainingTimeFieldId).toInt();
-    list().rows().setCell(u"PC1"_s, console::positionOf(console::gStatusFieldSettings, console::AmountFieldId), QString());
+    list().rows().setCell(u"PC1"_s, console::positionOf(console::consoleContext().statusFieldSettings, console::AmountFieldId), QString());
     second->send(test::Ping);
     s.advanceOneMinute();
     ASSERT_TRUE(waitFor([] { return cell("PC1", console::ElapsedTimeFieldId) == u"00:02"_s; }))

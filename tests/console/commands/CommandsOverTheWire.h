@@ -31,7 +31,7 @@ protected:
             s.console->client.disconnectFromServer();
         runFor(200);
         MainWindowTest::TearDown();
-        console::gServerWorkstations.reset();
+        console::consoleContext().serverWorkstations.reset();
         control.reset();
         s.server.terminate();
     }
@@ -43,8 +43,8 @@ protected:
             return started;
         if (auto opened = s.openShift(); !opened)
             return opened;
-        console::gServerWorkstations = s.console->hub;
-        console::gShiftActive = true;
+        console::consoleContext().serverWorkstations = s.console->hub;
+        console::consoleContext().shiftActive = true;
         control = std::make_shared<console::csControlObject>();
         if (!s.console->hub->call(u"ConnectControl"_s, {Variant(DispatchPtr(control))}).ok())
             return ::testing::AssertionFailure() << "callback object not registered";

@@ -35,15 +35,15 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        gServerWorkstations = hub;
+        consoleContext().serverWorkstations = hub;
         // The name column shown, as the server's settings have it.
-        *gStatusFieldSettings.find(u"displayworkstationfield"_s) = {-1, 1, 1500};
+        *consoleContext().statusFieldSettings.find(u"displayworkstationfield"_s) = {-1, 1, 1500};
     }
 
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        gServerWorkstations.reset();
+        consoleContext().serverWorkstations.reset();
     }
 
     // The window after its first activation, its list holding the stations of the hub.
@@ -134,7 +134,7 @@ TEST_F(WorkstationMenus, TheMenuAndItsMirrorButtonsFollowTheSelectionTheResetAnd
 TEST_F(WorkstationMenus, CloseShiftConfirmedEndsTheConsoleAtOnce)
 {
     frmMain& main = mainWithStations({{u"PC1"_s, 0}});
-    gShiftActive = true;
+    consoleContext().shiftActive = true;
     main.menuItem(u"mnuCloseShift"_s)->trigger();
     ASSERT_TRUE(waitForRequest(u"/OVM/OVMessageBox.asp"_s));
     EXPECT_EQ(hub->journal->count(u"hub.closeShiftNow()"_s), 1);

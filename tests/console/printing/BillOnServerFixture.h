@@ -2,7 +2,7 @@
 // The running server with a shift open, the test client logged on as ann, and
 // a bill of three service lines: coffee at 10 percent tax, printing at 20,
 // scanning without tax. The console's globals reach that server.
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "tests/console/printing/PrintingFixture.h"
 #include "tests/e2e/BillingServer.h"
 
@@ -35,14 +35,14 @@ protected:
             const DispatchResult added = hub->invoke(u"AddService"_s, CallKind::Method, args);
             ASSERT_TRUE(added.ok()) << added.error().description;
         }
-        gServerWorkstations = hub;
-        gShiftActive = true;
+        consoleContext().serverWorkstations = hub;
+        consoleContext().shiftActive = true;
     }
 
     void TearDown() override
     {
-        gServerWorkstations.reset();
-        gShiftActive = false;
+        consoleContext().serverWorkstations.reset();
+        consoleContext().shiftActive = false;
         billing.reset();
         PrintingFixture::TearDown();
     }

@@ -53,7 +53,7 @@ TEST_F(ReceiptOverTheWire, ABillOfThreeLinesPrintsInOrderWithItsTaxAndAlignedLin
     EXPECT_EQ(edges.count(edges.first()), edges.size()) << lines.join(u'\n');
 
     ASSERT_TRUE(billing->console->hub->call(u"closeShiftNow"_s).ok());
-    gShiftActive = toBoolean(billing->console->hub->get(u"isActiveShift"_s).value()).value_or(true);
+    consoleContext().shiftActive = toBoolean(billing->console->hub->get(u"isActiveShift"_s).value()).value_or(true);
     main.PrepaidCardPrint(u"V1"_s, u"pw"_s, u"Visitors"_s, 0, 12, 30);
     EXPECT_EQ(printed().size(), 1) << "no ticket without an open shift";
     EXPECT_TRUE(billing->server.terminate());

@@ -1,7 +1,7 @@
 // Receipts and tickets printed through the test hook's PDF printers.
 #include "console/printing/ReceiptPrinting.h"
 #include "console/printing/frmReceipt.h"
-#include "console/app/ConsoleGlobals.h"
+#include "console/app/ConsoleContext.h"
 #include "tests/console/printing/PrintingFixture.h"
 
 #include <QLineEdit>
@@ -14,7 +14,7 @@ class ReceiptPrintingTest : public PrintingFixture {
 protected:
     void TearDown() override
     {
-        gShiftActive = false;
+        consoleContext().shiftActive = false;
         PrintingFixture::TearDown();
     }
     static void ticket() { ReceiptPrinting::PrintPrepaidCard(u"V1"_s, u"pw"_s, u"Visitors"_s, 0, 12, 30); }
@@ -52,7 +52,7 @@ TEST_F(ReceiptPrintingTest, ATicketPrintsOnlyWhileAShiftIsOpenWithItsPasswordInP
 {
     ReceiptPrinting::PrepaidCardPrint(u"V1"_s, u"secret7"_s, u"Visitors"_s, 0, 12, 30);
     EXPECT_TRUE(printed().isEmpty());
-    gShiftActive = true;
+    consoleContext().shiftActive = true;
     ReceiptPrinting::PrepaidCardPrint(u"V1"_s, u"secret7"_s, u"Visitors"_s, 0, 12, 30);
     ASSERT_EQ(printed().size(), 1);
     EXPECT_TRUE(text(printed().first()).contains(u"secret7"_s));

@@ -38,14 +38,14 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        console::gStatusFieldSettings = shownStatusFields();
+        console::consoleContext().statusFieldSettings = shownStatusFields();
         SystemBeep::setSound([this] { ++beeps; });
     }
 
     void TearDown() override
     {
         SystemBeep::setSound({});
-        console::gServerWorkstations.reset();
+        console::consoleContext().serverWorkstations.reset();
         MainWindowTest::TearDown();
     }
 
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(StatusMainWindowTest, LoadListViewFillsEveryCellFromTheHubsObjects)
 {
-    gServerWorkstations = hubWithTwoWorkstations();
+    consoleContext().serverWorkstations = hubWithTwoWorkstations();
     frmMain& main = ConsoleWindows::main();
     ASSERT_EQ(list().keysInListOrder(), (QStringList{"PC1", "PC2"}));
     const struct {
@@ -126,7 +126,7 @@ TEST_F(StatusMainWindowTest, TheNameColumnsDisplayDecidesItsWidthAndFullRowSelec
         bool fullRow;
     } cases[] = {{0, true}, {1, false}};
     for (const auto& c : cases) {
-        *console::gStatusFieldSettings.find(QStringLiteral("displayworkstationfield")) = {c.display, 1, 1440.0};
+        *console::consoleContext().statusFieldSettings.find(QStringLiteral("displayworkstationfield")) = {c.display, 1, 1440.0};
         frmMain& main = ConsoleWindows::main();
         main.LoadListView();
         const int expected = c.display ? main.logicalDpiX() : 0;
@@ -137,8 +137,8 @@ TEST_F(StatusMainWindowTest, TheNameColumnsDisplayDecidesItsWidthAndFullRowSelec
 
 TEST_F(StatusMainWindowTest, WithTheStateHiddenTheNewRowIconsStayUntilADocumentArrives)
 {
-    console::gStatusFieldSettings.find(QStringLiteral("displaystatefield"))->Display = 0;
-    gServerWorkstations = hubWithTwoWorkstations();
+    console::consoleContext().statusFieldSettings.find(QStringLiteral("displaystatefield"))->Display = 0;
+    consoleContext().serverWorkstations = hubWithTwoWorkstations();
     frmMain& main = ConsoleWindows::main();
     for (const char* key : {"PC1", "PC2"}) {
         EXPECT_EQ(row(key).largeIcon, 1) << key;
@@ -163,7 +163,7 @@ TEST_F(StatusMainWindowTest, TheListViewLabelFollowsEachUpdateAtTheConfiguredPos
     } written[] = {{"displayelapsedtimefield", 0, 9}, {"displaypaymentfield", -1, 6},
                    {"displayamountfield", 0, 3},     {"displaybillidfield", -1, 8}};
     for (const auto& w : written)
-        *console::gStatusFieldSettings.find(QLatin1String(w.id)) = {w.display, w.position, 900.0};
+        *console::consoleContext().statusFieldSettings.find(QLatin1String(w.id)) = {w.display, w.position, 900.0};
     frmMain& main = ConsoleWindows::main();
     list().setViewMode(2);
     main.RefreshListView(statusDocument({{"PC1", "0", "", ""}}));
@@ -273,19 +273,19 @@ TEST_F(StatusMainWindowTest, TheShiftPanelShowsTheHubsShiftWhateverTheFlagSays)
         const char* shown;
     } cases[] = {{true, "emp7", "Active Shift: EMP7"}, {false, "emp7", "No Active Shift"}};
     for (const auto& c : cases) {
-        gShiftActive = c.active;
+        consoleContext().shiftActive = c.active;
         main.UpdateShiftName(QLatin1String(c.name));
         EXPECT_EQ(main.statusPanel(1)->text(), QLatin1String(c.shown));
     }
     auto hub = std::make_shared<FakeHubObject>();
     hub->with(QStringLiteral("isActiveShift"), Variant(true)).with(QStringLiteral("shiftName"), Variant(QStringLiteral("emp7")));
-    gServerWorkstations = hub;
-    gShiftActive = false;
+    consoleContext().serverWorkstations = hub;
+    consoleContext().shiftActive = false;
     main.UpdateShift(false);
-    EXPECT_TRUE(gShiftActive);
+    EXPECT_TRUE(consoleContext().shiftActive);
     EXPECT_EQ(main.statusPanel(1)->text(), QStringLiteral("Active Shift: EMP7"));
     // A name that cannot be read shows the shift without one.
-    gServerWorkstations = std::make_shared<FakeHubObject>(FakeHubObject().with(QStringLiteral("isActiveShift"), Variant(true)));
+    consoleContext().serverWorkstations = std::make_shared<FakeHubObject>(FakeHubObject().with(QStringLiteral("isActiveShift"), Variant(true)));
     main.UpdateShift(true);
     EXPECT_EQ(main.statusPanel(1)->text(), QStringLiteral("Active Shift: "));
 }
