@@ -87,12 +87,23 @@
         left = true;
     }
 
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        channelObject = channel.objects.ovBridge;
-        var queued = waiting;
-        waiting = [];
-        queued.forEach(function (text) { channelObject.report(text); });
-    });
+    // The bridge stands before it joins the channel, so that a document whose
+    // transport is not there yet still reports its load; what it sends before
+    // joining waits.
+    var transportLooks = 0;
+    function joinChannel() {
+        if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+            if (++transportLooks < 2000)
+                setTimeout(joinChannel, 5);
+            return;
+        }
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            channelObject = channel.objects.ovBridge;
+            var queued = waiting;
+            waiting = [];
+            queued.forEach(function (text) { channelObject.report(text); });
+        });
+    }
 
     document.addEventListener('click', function (event) {
         send('click', { snapshot: snapshotOf(event.target) });
@@ -138,4 +149,6 @@
             policy.contextMenu = contextMenu;
         }
     };
+
+    joinChannel();
 })();

@@ -215,14 +215,23 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         emit refused(info.errorCode(), info.url());
 }
 
-void PageView::askLoadReport(quint64 generation)
+// The engine now and then creates a document without running the bridge in
+// it (seen when a window opens the address it has just shown): such a document
+// gets the bridge when its load is reported, and is asked once more.
+void PageView::askLoadReport(quint64 generation, bool bridgeAdded)
 {
     std::weak_ptr<bool> alive = alive_;
     page()->runJavaScript(QStringLiteral("window.ovBridge ? window.ovBridge.loadReport() : ''"), bridgeWorld,
-                          [this, alive, generation](const QVariant& result) {
+                          [this, alive, generation, bridgeAdded](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              takeLoadReport(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
+                              const QString report = result.toString();
+                              if (report.isEmpty() && !bridgeAdded && generation == generation_) {
+                                  page()->runJavaScript(PageBridge::scriptSource(policy_), bridgeWorld);
+                                  askLoadReport(generation, true);
+                                  return;
+                              }
+                              takeLoadReport(generation, QJsonDocument::fromJson(report.toUtf8()).object());
                           });
 }
 

@@ -77,7 +77,7 @@ private:
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    void askLoadReport(quint64 generation);
+    void askLoadReport(quint64 generation, bool bridgeAdded = false);
     void takeLoadReport(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void completeHeldLoad();

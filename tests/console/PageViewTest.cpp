@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebEngineHistory>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,22 @@ TEST_F(PageViewTest, LinkInsideMarkerReportsItsClickOnceThenTheNewPageLoads)
     ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
     runFor(200);
     EXPECT_EQ(log, (QStringList{"click:cmdSuccess/ovInstance/-/-", "load:cmdSuccess/ovInstance"}));
+}
+
+// The engine now and then creates a document without the bridge in it: the
+// document gets it when its load is reported, so the page still completes as
+// the window's own and reports the operator's clicks.
+TEST_F(PageViewTest, ADocumentTheBridgeMissedStillCompletesAndReports)
+{
+    view->page()->scripts().clear(); // the next test's set-up puts the bridge back
+    openAndWait(address("/pages/result.html"));
+    EXPECT_EQ(log, QStringList{"load:cmdSuccess/ovInstance"});
+    EXPECT_TRUE(view->hasDocument());
+    openAndWait(address("/pages/marker.html"));
+    log.clear();
+    clickElement("cmdCancel");
+    ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+    EXPECT_EQ(log, QStringList{"click:cmdCancel/ovInstance/-/-"});
 }
 
 TEST_F(PageViewTest, WaitPageCompletesWithNothing)
