@@ -4,8 +4,6 @@
 #include "console/app/ConsoleEnd.h"
 #include "console/app/ConsoleWindowSet.h"
 
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <vector>
