@@ -31,7 +31,11 @@ ServerUnderTest::ServerUnderTest(const QString& program)
     QFile::setPermissions(executable_, QFile::permissions(program));
     tcpPort_ = freePort();
     setSetting(QStringLiteral("NetConfig"), QStringLiteral("Port"), QString::number(tcpPort_));
-    setSetting(QStringLiteral("NetConfig"), QStringLiteral("HTTPPort"), QStringLiteral("0"));
+    // The web host's port is chosen here too, below the system's range of
+    // ephemeral ports: the server writes back the port it listened on and
+    // takes it again on a restart, and a port of the system's choice may by
+    // then be the local end of any other test's connection.
+    setSetting(QStringLiteral("NetConfig"), QStringLiteral("HTTPPort"), QString::number(freePort()));
     // The address the server gives out for its web host: what its own window
     // and clients then reach stays on loopback.
     setSetting(QStringLiteral("NetConfig"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));

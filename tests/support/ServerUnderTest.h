@@ -10,7 +10,8 @@
 namespace ov::test {
 
 // The real OVServer2004 program in a fresh program folder of its own, with a
-// workstation port chosen free at test time, so tests can run in parallel.
+// workstation port and web host port chosen free at test time, so tests can
+// run in parallel.
 class ServerUnderTest {
 public:
     static constexpr int StartTimeoutMs = 20000;
@@ -25,8 +26,8 @@ public:
     QString folder() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
     std::uint16_t tcpPort() const { return tcpPort_; }
-    // The web host's port, as the running server wrote it back (it starts on a
-    // free port of its own choice); 0 before that.
+    // The web host's port as the settings file holds it: the free port chosen
+    // for this folder, or what the running server wrote back.
     std::uint16_t httpPort() const;
     QString socketPath() const;
 
