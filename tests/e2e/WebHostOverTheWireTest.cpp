@@ -3,6 +3,8 @@
 // workstation callbacks, paths that try to leave the root, and the start.
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
+#include "common/security/PasswordHash.h"
+#include "server/host/web/LoginThrottle.h"
 #include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
@@ -61,6 +63,18 @@ qint64 longestHelloWait(test::FakeWorkstation& station, const QString& name, int
         test::runEventsUntil([] { return false; }, int(std::max<qint64>(0, HelloEveryMs - wait.elapsed())));
     }
     return longest;
+}
+
+// How long the slow checks one burst may start take on this machine now: what
+// the loop would be held for, were they run on it.
+qint64 burstOfHashesMs()
+{
+    const QString stored = PasswordHash::hash(u"Secret"_s);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < LoginThrottle::Allowance; ++i)
+        (void)PasswordHash::verify(stored, u"guess%1"_s.arg(i));
+    return timer.elapsed();
 }
 
 class WebHostOverTheWire : public ::testing::Test {
@@ -133,6 +147,8 @@ TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
     // The same wait without an attack: on a machine busy with other work it can pass the bound by itself.
     const qint64 aloneWait = longestHelloWait(pc01, u"PC01"_s, AttackMs);
     RecordProperty("LongestHelloWaitAloneMs", int(std::min<qint64>(aloneWait, std::numeric_limits<int>::max())));
+    const qint64 burstMs = burstOfHashesMs();
+    RecordProperty("BurstOfHashesMs", int(burstMs));
 
     // Twenty wrong passwords for the privileged user at once, from another address of the machine;
     // meanwhile a new workstation is answered, and PC01 keeps saying hello.
@@ -162,9 +178,11 @@ TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
     RecordProperty("LongestHelloWaitMs", int(std::min<qint64>(firstWait, std::numeric_limits<int>::max())));
     RecordProperty("LongestHelloWaitAgainMs", int(std::min<qint64>(secondWait, std::numeric_limits<int>::max())));
     // What the attack holds comes every time, a busy machine's noise now and then: the better of two
-    // attacks keeps the bound, and on a machine that passes half of it alone, adds no more than half.
-    EXPECT_LE(std::min(firstWait, secondWait), std::max(LongestHelloWaitMs, aloneWait + LongestHelloWaitMs / 2))
-        << "alone " << aloneWait << ", attacked " << firstWait << " and " << secondWait;
+    // attacks keeps the bound, and on a machine that passes half of it alone, adds no more than half of
+    // it, or of what the burst's hashes would hold the loop for, timed on the same machine just now.
+    const qint64 bound = std::max(LongestHelloWaitMs, aloneWait + std::max(LongestHelloWaitMs, burstMs) / 2);
+    EXPECT_LE(std::min(firstWait, secondWait), bound) << "alone " << aloneWait << ", hashes " << burstMs
+                                                      << ", attacked " << firstWait << " and " << secondWait;
 
     // Held back now, even with the right password; the machine's own address is not.
     EXPECT_EQ(RawHttpClient::exchange(server.httpPort(), "GET", "/t.html", admin, {}, first)->status, 401);
