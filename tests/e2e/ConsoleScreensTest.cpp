@@ -59,7 +59,7 @@ TEST(ConsoleScreens, TheLogonDialogAndTheMainWindow)
     pages.setBody(u"/ovm/OVPrepaidCard.asp"_s, fixturePage(u"OVPrepaidCard.asp"_s));
     ASSERT_TRUE(server.start() && server.terminate());
     ASSERT_TRUE(server.runSql(AutomaticShiftOfEmp));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
     ASSERT_TRUE(console.start());
     ASSERT_TRUE(runEventsUntil([&] { return !pages.requestsFor(u"/ovm/ovLogonEmp.asp"_s).isEmpty(); }, 15000));
@@ -101,7 +101,7 @@ TEST(ConsoleScreens, AsRootWithoutTheSandboxVariableTheLogonWindowShowsItsPage)
 <div id="ovInstance"><p>Employee <input value="emp"></p><button id="cmdOK">Log on</button></div></body></html>)");
     ASSERT_TRUE(server.start() && server.terminate());
     ASSERT_TRUE(server.runSql(AutomaticShiftOfEmp));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ASSERT_TRUE(console.usePages(pages.host(), pages.port()));
     ASSERT_TRUE(console.start());
     ASSERT_TRUE(console.waitForState([](const QJsonObject& s) {
@@ -130,7 +130,7 @@ TEST(ConsoleScreens, AMissingNewShiftPageIsNamedInTheDialog)
     ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
     ConsoleUnderTest console(server, QStringLiteral(OV_CONSOLE_PROGRAM));
     ASSERT_TRUE(QFile::remove(server.file(u"html/ovm/ovNewShift.asp"_s)));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ASSERT_TRUE(console.start());
     const QString words =
         u"The server has no page /ovm/ovNewShift.asp. It looks for it as html/ovm/ovNewShift.asp in its program folder."_s;

@@ -54,7 +54,7 @@ TEST(HubOverTheWire, AHelloRegistersTheWorkstationWhichGetsItsAttributesAndSetti
 TEST(HubOverTheWire, ConnectionsAreNumberedInOrderAndAClosedOneIsReportedToTheConsoles)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ConsoleSession console;
     ASSERT_TRUE(console.attach(server));
 
@@ -78,7 +78,7 @@ TEST(HubOverTheWire, ConnectionsAreNumberedInOrderAndAClosedOneIsReportedToTheCo
 TEST(HubOverTheWire, OVConnectionHandsOutTheHubOnlyForTheRightCodeAndListsOrdersAndWindows)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     const QString code = server.setting(u"OVConnection"_s, u"AccessCode"_s);
 
     rpc::ObjectClient client;
@@ -121,7 +121,7 @@ TEST(HubOverTheWire, OVConnectionHandsOutTheHubOnlyForTheRightCodeAndListsOrders
 TEST(HubOverTheWire, SigtermLogsFirstThenDisconnectsAndTellsTheConsolesInOrder)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ConsoleSession console;
     ASSERT_TRUE(console.attach(server));
     auto pc = helloFrom(server, u"PC01"_s);

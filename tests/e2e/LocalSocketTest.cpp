@@ -96,7 +96,7 @@ bool refusedAndClosed(test::RawPeer& peer, int code, int timeoutMs = 5000)
 TEST(LocalSocket, NothingIsCreatedWithoutTheAccessCodeAndEverythingWithIt)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
 
     test::RawPeer bare(server.socketPath(), QString());
     bare.sendBytes(createFrame(1));
@@ -119,7 +119,7 @@ TEST(LocalSocket, NothingIsCreatedWithoutTheAccessCodeAndEverythingWithIt)
 TEST(LocalSocket, ASecondStartPresentsTheCodeOfTheSettingsFile)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     EXPECT_NE(server.runAgain().exitCode, 0);
     EXPECT_FALSE(test::runEventsUntil([&] { return server.output().contains(QLatin1String(RefusalLog)); }, 1000))
         << server.output().toStdString();
@@ -137,7 +137,7 @@ TEST(LocalSocket, ASecondStartPresentsTheCodeOfTheSettingsFile)
 TEST(LocalSocket, AFrameOfEightMillionEmptyValuesIsRefusedWithoutTheMemoryItDeclares)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     test::RawPeer peer(server.socketPath(), server.accessCode());
     peer.sendBytes(createFrame(1));
     const QCborMap created = peer.readMessage();

@@ -38,7 +38,7 @@ TEST(ServerProcess, AFirstStartCreatesTheDatabaseAndTheSettingsWithAnAccessCode)
     EXPECT_TRUE(server.terminate());
 
     // The code stays the same from one start to the next.
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     EXPECT_EQ(server.setting(QString::fromLatin1(AccessSection), QString::fromLatin1(AccessKey)), code);
     EXPECT_EQ(server.rows(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'CASID'"_s), QStringList{u"2"_s});
     EXPECT_TRUE(server.terminate());
@@ -64,7 +64,7 @@ TEST(ServerProcess, TheDatabaseFilesAreForOwnerAndGroupOnlyAndWiderOnesAreTighte
     ASSERT_TRUE(server.terminate());
 
     ASSERT_EQ(::chmod(QFile::encodeName(server.file(u"ov2004.mdb"_s)).constData(), 0644), 0);
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     for (const QString& name : {u"ov2004.mdb"_s, u"ov2004.mdb-wal"_s, u"ov2004.mdb-shm"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(modeOf(server.file(name)), 0640u);
@@ -94,7 +94,7 @@ TEST(ServerProcess, AFileThatIsNotADatabaseEndsTheStartWithAClearMessageAndNoPor
 TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     const auto second = server.runAgain();
     EXPECT_NE(second.exitCode, 0);
     EXPECT_TRUE(second.output.contains(u"An instance of the OV Server is already active!"_s)) << second.output.toStdString();
@@ -111,7 +111,7 @@ TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
 TEST(ServerProcess, SigtermLogsTheEndAndExitsCleanly)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
     ASSERT_TRUE(server.terminate());
     EXPECT_EQ(server.exitCode(), 0);
     EXPECT_EQ(server.rows(u"SELECT elWorkstation, elEvent FROM EventLog ORDER BY rowid"_s),

@@ -11,7 +11,10 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -68,11 +71,33 @@ std::uint16_t ServerUnderTest::freePort()
     static quint32 next = LowestPort + QRandomGenerator::global()->bounded(HighestPort - LowestPort);
     for (quint32 tries = 0; tries < HighestPort - LowestPort; ++tries) {
         next = next >= HighestPort ? LowestPort : next + 1;
+        const int reservation = reservePort(next);
+        if (reservation == Taken)
+            continue;
         QTcpServer probe;
         if (probe.listen(QHostAddress::Any, static_cast<quint16>(next)))
             return static_cast<std::uint16_t>(next);
+        if (reservation >= 0)
+            ::close(reservation);
     }
     return 0;
+}
+
+int ServerUnderTest::reservePort(quint32 port)
+{
+    // A port stays this process's until it ends, while its server stops and
+    // starts again: another test running beside it finds it free in between.
+    // The lock goes with the process, however it ends.
+    const QString folder = QDir::temp().filePath(QStringLiteral("ov-test-ports"));
+    QDir().mkpath(folder);
+    const QByteArray path = QFile::encodeName(folder + u'/' + QString::number(port));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return NotKept; // nowhere to keep it: the probe alone decides
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    ::close(fd);
+    return Taken;
 }
 
 void ServerUnderTest::setSetting(const QString& section, const QString& key, const QString& value)

@@ -64,9 +64,16 @@ public:
     };
     Finished runAgain();
 
+    // A port no other test process holds and nothing listens on; it stays
+    // reserved for this process until it ends.
     static std::uint16_t freePort();
 
 private:
+    // The open lock that reserves the port, or one of these.
+    static constexpr int Taken = -1;
+    static constexpr int NotKept = -2;
+    static int reservePort(quint32 port);
+
     QTemporaryDir dir_;
     QString executable_;
     std::uint16_t tcpPort_ = 0;
