@@ -13,12 +13,15 @@
 #include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleObjectServer.h"
 #include "console/app/ConsoleWindows.h"
+#include "console/app/ServerProgram.h"
+#include "console/app/ServerStartWait.h"
 #include "console/app/csControlObject.h"
 #include "console/hub/ConnectionClient.h"
 #include "console/hub/HubClient.h"
 #include "console/mainwindow/frmMain.h"
 #include "console/statuslist/StatusListView.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
 
 #include <memory>
@@ -48,6 +51,31 @@ QString MainModule::programTitle()
 QString MainModule::accessCode()
 {
     return RegistryModule::GetRegSetting(u"OVConnection"_s, u"AccessCode"_s, QString());
+}
+
+int MainModule::serverStartTimeoutMs()
+{
+    return ServerStartWait::timeoutMsOf(
+        RegistryModule::GetRegSetting(u"OVConnection"_s, u"ServerStartSeconds"_s, QString()));
+}
+
+// Creating the server's connection object starts the server when it does not
+// run. The splash shows while the started server comes up; the console's own
+// event loop runs meanwhile, so the window stays drawn.
+bool MainModule::reachServer()
+{
+    const QString socket = ProgramFolder::file(QString::fromLatin1(SocketName));
+    ServerStartWait wait({[socket] { return ServerProgram::socketAccepts(socket); },
+                          [] { return ServerProgram::startDetached(ProgramFolder::path()); }},
+                         serverStartTimeoutMs());
+    QEventLoop loop;
+    QObject::connect(&wait, &ServerStartWait::finished, &loop, &QEventLoop::quit);
+    wait.begin();
+    if (wait.outcome() == ServerStartWait::Outcome::Waiting) {
+        ConsoleWindows::splash().showSplash();
+        loop.exec();
+    }
+    return wait.outcome() == ServerStartWait::Outcome::Reachable;
 }
 
 bool MainModule::bindToServer()
@@ -97,7 +125,8 @@ void MainModule::runStartUpDialog()
 
 MainModule::Outcome MainModule::Main()
 {
-    if (!bindToServer()) {
+    if (!reachServer() || !bindToServer()) {
+        ConsoleWindows::splash().unload();
         showServerUnavailable();
         return {false, 0};
     }

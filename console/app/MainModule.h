@@ -39,6 +39,9 @@ public:
 private:
     // The code of the settings file that the server asks of its callers.
     static QString accessCode();
+    static int serverStartTimeoutMs();
+    // True when the server's socket accepts, after starting the server if need be.
+    static bool reachServer();
     static bool bindToServer();
     static void showServerUnavailable();
     static void readServerSettings();

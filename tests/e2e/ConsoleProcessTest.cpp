@@ -8,7 +8,10 @@
 
 #include "console/toolbar/ToolbarLayout.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -16,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace ov::test {
 namespace {
@@ -32,6 +38,60 @@ const QByteArray waitingPage = R"(<html><body><div id="ovInstance"><button id="c
 // Reports a wrong password, then (once the operator has read the message) the page succeeds.
 const QByteArray errorThenSuccessPage = R"(<html id="ovInstance" eMsg="Wrong password" eID="7"><body id="cmdError">
 <script>setTimeout(function () { location.href = '/ovm/logon-ok.asp'; }, 1500);</script></body></html>)";
+
+const QString serverProgram = u"OVServer2004"_s;
+
+// The server processes that run one program file. A server that a console
+// started is no child of the test: the test looks for it and ends it itself.
+class ServersOfProgram {
+public:
+    explicit ServersOfProgram(const QString& program) : program_(QFileInfo(program).canonicalFilePath()) {}
+    ~ServersOfProgram() { end(); }
+    ServersOfProgram(const ServersOfProgram&) = delete;
+    ServersOfProgram& operator=(const ServersOfProgram&) = delete;
+
+    // Live processes only: an ended one that waits to be reaped shows no program.
+    QList<qint64> running() const
+    {
+        QList<qint64> found;
+        for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget() == program_)
+                found << pid;
+        }
+        return found;
+    }
+
+    void end()
+    {
+        for (const qint64 pid : running())
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        if (runEventsUntil([this] { return running().isEmpty(); }, ServerUnderTest::StartTimeoutMs))
+            return;
+        for (const qint64 pid : running())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        runEventsUntil([this] { return running().isEmpty(); }, ServerUnderTest::StartTimeoutMs);
+    }
+
+private:
+    QString program_;
+};
+
+bool writeProgram(const QString& path, const QByteArray& script)
+{
+    QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(script) == script.size() &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+qint64 lockHolder(const ServerUnderTest& server)
+{
+    QFile lock(server.file(u"OVServer2004.lock"_s));
+    return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+}
 
 QByteArray fixturePage(const QString& name)
 {
@@ -134,8 +194,13 @@ protected:
 
 enum class Ending { ServerUnavailable, NoMainWindow, MainWindow };
 
+// The program file of the folder: the built server, none at all, or one that
+// never opens the socket (it notes that it was started, then sleeps a while).
+enum class Program { Server, Missing, NeverListens };
+
 struct StartUpCase {
     const char* name;
+    Program program;
     bool serverRuns;
     bool wrongCode;
     bool shiftOpen;
@@ -154,6 +219,13 @@ TEST_P(ConsoleStartUp, EndsAsTheServerAndTheStartUpDialogDecide)
         pages.setBody(dialogPath, c.dialogPage);
     if (c.serverRuns)
         ASSERT_TRUE(startServer(c.shiftOpen));
+    if (c.program == Program::Missing)
+        ASSERT_TRUE(QFile::remove(server.file(serverProgram)));
+    if (c.program == Program::NeverListens) {
+        ASSERT_TRUE(writeProgram(server.file(serverProgram),
+                                 "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\nexec sleep 3\n"));
+        server.setSetting(u"OVConnection"_s, u"ServerStartSeconds"_s, u"1"_s);
+    }
     if (c.wrongCode)
         server.setSetting(u"OVConnection"_s, u"AccessCode"_s, u"not-the-code"_s);
     ASSERT_TRUE(console->start());
@@ -164,6 +236,7 @@ TEST_P(ConsoleStartUp, EndsAsTheServerAndTheStartUpDialogDecide)
         // The box is the only window: no dialog, no page on an address without host.
         EXPECT_EQ(console->lastState.value(u"windows"_s).toArray().size(), 1);
         EXPECT_TRUE(pages.requests().isEmpty());
+        EXPECT_EQ(QFile::exists(server.file(u"started"_s)), c.program == Program::NeverListens);
         console->send("key Return");
         ASSERT_TRUE(console->waitForExit());
         EXPECT_EQ(console->exitCode(), 0);
@@ -204,14 +277,17 @@ TEST_P(ConsoleStartUp, EndsAsTheServerAndTheStartUpDialogDecide)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConsoleStartUp,
-    testing::Values(StartUpCase{"NoServer", false, false, false, {}, nullptr, Ending::ServerUnavailable},
-                    StartUpCase{"WrongAccessCode", true, true, false, {}, nullptr, Ending::ServerUnavailable},
-                    StartUpCase{"ShiftOpenLogonSucceeds", true, false, true, {}, nullptr, Ending::MainWindow},
-                    StartUpCase{"NoShiftStartShiftSucceeds", true, false, false, {}, nullptr, Ending::MainWindow},
-                    StartUpCase{"PageCancels", true, false, false, cancelPage, nullptr, Ending::NoMainWindow},
-                    StartUpCase{"CloseBox", true, false, true, waitingPage, "close", Ending::NoMainWindow},
-                    StartUpCase{"ErrorThenSuccess", true, false, true, errorThenSuccessPage, nullptr,
-                                Ending::MainWindow}),
+    testing::Values(
+        StartUpCase{"NoServerProgram", Program::Missing, false, false, false, {}, nullptr, Ending::ServerUnavailable},
+        StartUpCase{"ServerDoesNotComeUpInTime", Program::NeverListens, false, false, false, {}, nullptr,
+                    Ending::ServerUnavailable},
+        StartUpCase{"WrongAccessCode", Program::Server, true, true, false, {}, nullptr, Ending::ServerUnavailable},
+        StartUpCase{"ShiftOpenLogonSucceeds", Program::Server, true, false, true, {}, nullptr, Ending::MainWindow},
+        StartUpCase{"NoShiftStartShiftSucceeds", Program::Server, true, false, false, {}, nullptr, Ending::MainWindow},
+        StartUpCase{"PageCancels", Program::Server, true, false, false, cancelPage, nullptr, Ending::NoMainWindow},
+        StartUpCase{"CloseBox", Program::Server, true, false, true, waitingPage, "close", Ending::NoMainWindow},
+        StartUpCase{"ErrorThenSuccess", Program::Server, true, false, true, errorThenSuccessPage, nullptr,
+                    Ending::MainWindow}),
     [](const testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleProcess, AWorkstationThatConnectsIsAnnouncedInTheStatusBar)
@@ -479,6 +555,122 @@ TEST_F(ConsoleProcess, ARendererThatCannotStartIsToldInABoxAndEndsTheConsole)
     EXPECT_EQ(console->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(console->exitCode(), 1);
     EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
+}
+
+} // namespace
+} // namespace ov::test
+
+namespace ov::test {
+namespace {
+
+constexpr uid_t UnprivilegedUser = 65534; // nobody
+constexpr gid_t UnprivilegedGroup = 65534;
+
+// Hands the folder and all it holds to a user.
+bool giveFolderTo(const QString& folder, uid_t user, gid_t group)
+{
+    if (::chown(QFile::encodeName(folder).constData(), user, group) != 0)
+        return false;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (::lchown(QFile::encodeName(entries.next()).constData(), user, group) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Every folder above it lets others pass.
+bool othersReach(const QString& folder)
+{
+    for (QDir dir(QFileInfo(folder).canonicalFilePath()); dir.cdUp();) {
+        if (!QFileInfo(dir.path()).permission(QFile::ExeOther))
+            return false;
+        if (dir.isRoot())
+            break;
+    }
+    return true;
+}
+
+class ConsoleStartsServer : public ConsoleProcess {
+protected:
+    // The console of a fresh folder, no server running: it starts the folder's
+    // server, reaches its start-up dialog, and the server runs on in a session
+    // of its own after the console has ended.
+    void startsAServerThatOutlivesIt(std::optional<uid_t> user)
+    {
+        ServersOfProgram servers(server.file(serverProgram));
+        ASSERT_TRUE(servers.running().isEmpty());
+        ASSERT_TRUE(console->start());
+        ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
+        const QList<qint64> started = servers.running();
+        ASSERT_EQ(started.size(), 1) << console->output().toStdString();
+        EXPECT_EQ(lockHolder(server), started[0]);
+        EXPECT_NE(::getsid(static_cast<pid_t>(started[0])), ::getsid(0));
+        if (user)
+            EXPECT_EQ(QFileInfo(u"/proc/"_s + QString::number(started[0])).ownerId(), *user);
+
+        console->send("close");
+        ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
+        EXPECT_EQ(console->exitCode(), 0);
+        EXPECT_EQ(servers.running(), started);
+        ConsoleSession other;
+        EXPECT_TRUE(other.attach(server));
+    }
+};
+
+TEST_F(ConsoleStartsServer, WithoutARunningServerTheConsoleStartsOneThatOutlivesIt)
+{
+    startsAServerThatOutlivesIt(std::nullopt);
+}
+
+TEST_F(ConsoleStartsServer, AsAnUnprivilegedUserTheConsoleStartsTheServerAsThatUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the console as another user";
+    if (!othersReach(server.folder()))
+        GTEST_SKIP() << "the temporary folder is out of other users' reach: " << server.folder().toStdString();
+    for (const QString& own : {u"home"_s, u"run"_s, u"tmp"_s}) {
+        ASSERT_TRUE(QDir(server.folder()).mkdir(own));
+        QFile::setPermissions(server.file(own), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    console->environment().insert(u"HOME"_s, server.file(u"home"_s));
+    console->environment().insert(u"XDG_RUNTIME_DIR"_s, server.file(u"run"_s));
+    console->environment().insert(u"TMPDIR"_s, server.file(u"tmp"_s));
+    ASSERT_TRUE(giveFolderTo(server.folder(), UnprivilegedUser, UnprivilegedGroup));
+    console->runAs(UnprivilegedUser, UnprivilegedGroup);
+    startsAServerThatOutlivesIt(UnprivilegedUser);
+}
+
+// Two consoles started together each start a server: the program here waits
+// until both starts have happened, so neither console finds a socket early.
+// The lock file refuses the second server, and both consoles bind to the first.
+TEST_F(ConsoleStartsServer, TwoConsolesStartedTogetherLeaveOneServerRunning)
+{
+    const QString real = server.file(serverProgram + u".bin"_s);
+    ASSERT_TRUE(QFile::rename(server.file(serverProgram), real));
+    ASSERT_TRUE(writeProgram(server.file(serverProgram), "#!/bin/sh\n"
+                                                         "cd \"$(dirname \"$0\")\"\n"
+                                                         "echo $$ >> starts\n"
+                                                         "tries=0\n"
+                                                         "while [ \"$(wc -l < starts)\" -lt 2 ] && [ $tries -lt 100 ]; do\n"
+                                                         "  sleep 0.1; tries=$((tries + 1))\n"
+                                                         "done\n"
+                                                         "exec ./OVServer2004.bin\n"));
+    ServersOfProgram servers(real);
+    ConsoleUnderTest second(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    ASSERT_TRUE(console->start() && second.start());
+    ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
+    ASSERT_TRUE(second.waitForState(dialogShown)) << second.output().toStdString();
+
+    QFile starts(server.file(u"starts"_s));
+    ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(starts.readAll().count('\n'), 2);
+    // The refused one ends once it has found the lock taken.
+    EXPECT_TRUE(runEventsUntil([&] { return servers.running().size() == 1; }, ServerUnderTest::StartTimeoutMs));
+    const QList<qint64> running = servers.running();
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(lockHolder(server), running[0]);
 }
 
 } // namespace

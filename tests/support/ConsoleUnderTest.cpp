@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace ov::test {
 namespace {
 
@@ -65,6 +68,15 @@ bool ConsoleUnderTest::usePages(const QString& host, const QString& port)
     if (!hub.ok() || !hub.value().asObject())
         return false;
     return hub.value().asObject()->call(u"SetServerSettigns"_s, {Variant(host), Variant(port), Variant(server_.file(u"html"_s))}).ok();
+}
+
+void ConsoleUnderTest::runAs(uint userId, uint groupId)
+{
+    process_.setChildProcessModifier([userId, groupId] {
+        // Groups first: once the user is changed, the process may no longer change them.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(groupId) != 0 || ::setuid(userId) != 0)
+            ::_exit(126);
+    });
 }
 
 bool ConsoleUnderTest::start()

@@ -30,6 +30,8 @@ public:
     // hooks on, the renderer's sandbox off and offscreen unless a platform is set.
     // A test may change it before start().
     QProcessEnvironment& environment() { return environment_; }
+    // Runs the program as another user (the caller must be root and hand it the folder).
+    void runAs(uint userId, uint groupId);
     bool start();
     void send(const QByteArray& command);
     // The console's state as it reports it; nullopt when it gave none in time.
