@@ -5,8 +5,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 
-#include <unistd.h>
-
 namespace ov::console {
 
 bool ServerProgram::socketAccepts(const QString& socketPath)
@@ -31,7 +29,7 @@ bool ServerProgram::startDetached(const QString& folder)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setsid(); });
+    // A detached start runs the program in a session of its own.
     return process.startDetached();
 }
 

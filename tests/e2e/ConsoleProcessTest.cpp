@@ -594,6 +594,37 @@ bool othersReach(const QString& folder)
 
 class ConsoleStartsServer : public ConsoleProcess {
 protected:
+    const QString heldProgram = serverProgram + u".bin"_s;
+
+    // Puts a script in the server program's place that notes each start in
+    // the file "starts", waits while the shell condition holds (20 s at most),
+    // then runs the real server.
+    ::testing::AssertionResult holdServerWhile(const QByteArray& condition)
+    {
+        if (!QFile::rename(server.file(serverProgram), server.file(heldProgram)))
+            return ::testing::AssertionFailure() << "program not moved";
+        const QByteArray script = "#!/bin/sh\n"
+                                  "cd \"$(dirname \"$0\")\"\n"
+                                  "echo $$ >> starts\n"
+                                  "tries=0\n"
+                                  "while " + condition + " && [ $tries -lt 200 ]; do\n"
+                                  "  sleep 0.1; tries=$((tries + 1))\n"
+                                  "done\n"
+                                  "exec ./" + heldProgram.toLatin1() + "\n";
+        if (!writeProgram(server.file(serverProgram), script))
+            return ::testing::AssertionFailure() << "script not written";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A fresh folder has no shift: the start-shift page of the server's own
+    // web host waits for the operator, so the console stays at its dialog.
+    void SetUp() override
+    {
+        ConsoleProcess::SetUp();
+        QFile page(server.file(u"html/ovm/ovNewShift.asp"_s));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(waitingPage) == waitingPage.size());
+    }
+
     // The console of a fresh folder, no server running: it starts the folder's
     // server, reaches its start-up dialog, and the server runs on in a session
     // of its own after the console has ended.
@@ -613,6 +644,7 @@ protected:
         console->send("close");
         ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
         EXPECT_EQ(console->exitCode(), 0);
+        EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
         EXPECT_EQ(servers.running(), started);
         ConsoleSession other;
         EXPECT_TRUE(other.attach(server));
@@ -647,17 +679,8 @@ TEST_F(ConsoleStartsServer, AsAnUnprivilegedUserTheConsoleStartsTheServerAsThatU
 // The lock file refuses the second server, and both consoles bind to the first.
 TEST_F(ConsoleStartsServer, TwoConsolesStartedTogetherLeaveOneServerRunning)
 {
-    const QString real = server.file(serverProgram + u".bin"_s);
-    ASSERT_TRUE(QFile::rename(server.file(serverProgram), real));
-    ASSERT_TRUE(writeProgram(server.file(serverProgram), "#!/bin/sh\n"
-                                                         "cd \"$(dirname \"$0\")\"\n"
-                                                         "echo $$ >> starts\n"
-                                                         "tries=0\n"
-                                                         "while [ \"$(wc -l < starts)\" -lt 2 ] && [ $tries -lt 100 ]; do\n"
-                                                         "  sleep 0.1; tries=$((tries + 1))\n"
-                                                         "done\n"
-                                                         "exec ./OVServer2004.bin\n"));
-    ServersOfProgram servers(real);
+    ASSERT_TRUE(holdServerWhile("[ \"$(wc -l < starts)\" -lt 2 ]"));
+    ServersOfProgram servers(server.file(heldProgram));
     ConsoleUnderTest second(server, QStringLiteral(OV_CONSOLE_PROGRAM));
     ASSERT_TRUE(console->start() && second.start());
     ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
@@ -671,6 +694,26 @@ TEST_F(ConsoleStartsServer, TwoConsolesStartedTogetherLeaveOneServerRunning)
     const QList<qint64> running = servers.running();
     ASSERT_EQ(running.size(), 1);
     EXPECT_EQ(lockHolder(server), running[0]);
+}
+
+// The server here waits for the test before it starts: meanwhile the console
+// shows its splash alone and answers on its event loop.
+TEST_F(ConsoleStartsServer, TheSplashShowsWhileTheStartedServerComesUp)
+{
+    ASSERT_TRUE(holdServerWhile("[ ! -e go ]"));
+    ServersOfProgram servers(server.file(heldProgram));
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([this](const QJsonObject& s) { return QFile::exists(server.file(u"starts"_s)); }));
+    const QJsonArray windows = console->lastState.value(u"windows"_s).toArray();
+    ASSERT_EQ(windows.size(), 1) << QJsonDocument(console->lastState).toJson().toStdString();
+    EXPECT_EQ(windows[0].toObject().value(u"name"_s).toString(), u"frmSplash"_s);
+    EXPECT_TRUE(servers.running().isEmpty());
+
+    QFile go(server.file(u"go"_s));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(console->waitForState(dialogShown)) << console->output().toStdString();
+    EXPECT_EQ(servers.running().size(), 1);
 }
 
 } // namespace
