@@ -26,9 +26,9 @@ void takeOptions(const OVWorkstations& hub, ServerContext& context)
     OptionValues& options = context.options;
     options.readAll([&hub](const QString& key) { return hub.getOption(key); });
     if (options.gMultiSiteEnabled != 0 && options.gSynchInterval <= 0)
-        context.log(QStringLiteral("Server"),
-                    QStringLiteral("Customer pulls from the central server are off: the synchronisation interval is %1 min")
-                        .arg(options.gSynchInterval));
+        context.log(QStringLiteral("Server"), QStringLiteral("Customer pulls from the central server are off: "
+                                                             "the synchronisation interval is %1 min")
+                                                  .arg(options.gSynchInterval));
     if (BillingServices* billing = hub.billing())
         billing->counters.setLocalSiteID(options.gLocalSiteID);
 }

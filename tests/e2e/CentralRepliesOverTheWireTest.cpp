@@ -92,7 +92,8 @@ struct ExchangeSite : BillingServer {
     {
         QString quoted = start;
         quoted.replace(u'\'', u"''"_s);
-        const QString query = u"SELECT COUNT(*) FROM EventLog WHERE substr(elEvent, 1, %1) = '%2'"_s.arg(start.size()).arg(quoted);
+        const QString query =
+            u"SELECT COUNT(*) FROM EventLog WHERE substr(elEvent, 1, %1) = '%2'"_s.arg(start.size()).arg(quoted);
         return runEventsUntil([&] { return one(query) != u"0"_s; }, 10000);
     }
     QString position() const { return one(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'CSCSID'"_s); }
@@ -216,7 +217,8 @@ TEST(CentralRepliesOverTheWire, ACustomerThatCannotBeTakenIsLeftOutAndTheRestOfT
                                         .toUtf8()});
     ASSERT_TRUE(site.startSite());
     ASSERT_TRUE(site.pullCustomers(1));
-    ASSERT_TRUE(site.logged(u"Customer \"c2\" from the central server was left out: Enabled \"maybe\" is not a flag"_s));
+    ASSERT_TRUE(
+        site.logged(u"Customer \"c2\" from the central server was left out: Enabled \"maybe\" is not a flag"_s));
     EXPECT_EQ(site.position(), u"13"_s);
     EXPECT_EQ(site.one(u"SELECT group_concat(cFirstName, ',') FROM (SELECT cFirstName FROM Customers ORDER BY cID)"_s),
               u"One,Three"_s);
@@ -230,7 +232,8 @@ TEST(CentralRepliesOverTheWire, AReplyTheStoreCannotTakeIsLoggedOnceItIsUndone)
                                         .toUtf8()});
     // The second customer's row is refused, as on a full disk.
     ASSERT_TRUE(site.startSite(uR"(
-        CREATE TRIGGER refuse_c2 BEFORE INSERT ON Customers WHEN NEW.cID = 'c2' BEGIN SELECT RAISE(ABORT, 'refused'); END;
+        CREATE TRIGGER refuse_c2 BEFORE INSERT ON Customers WHEN NEW.cID = 'c2'
+            BEGIN SELECT RAISE(ABORT, 'refused'); END;
     )"_s));
     const QStringList before = site.database();
     ASSERT_TRUE(site.pullCustomers(1));
@@ -326,7 +329,8 @@ TEST(CentralRepliesOverTheWire, AReloadReadsTheIntervalUnderEitherNameAndZeroSto
                && site.console->hub->call(u"ReloadOptions"_s).ok();
     };
     ASSERT_TRUE(setInterval(u"0"_s));
-    ASSERT_TRUE(site.logged(u"Customer pulls from the central server are off: the synchronisation interval is 0 min"_s));
+    ASSERT_TRUE(
+        site.logged(u"Customer pulls from the central server are off: the synchronisation interval is 0 min"_s));
     site.advanceOneMinute();
     // A pull of that minute would name 12; the next one names the position set after it.
     ASSERT_TRUE(site.console->hub->call(u"SetSynchID"_s, {Variant(u"CSCSID"_s), Variant(std::int32_t{77})}).ok());
