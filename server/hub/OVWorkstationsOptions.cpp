@@ -18,17 +18,17 @@ namespace {
 const char* const LanguageSection = "Language";
 
 // Reads the options into the process-wide values. The synchronisation
-// counters stamp bill lines with the site id read here.
+// counters stamp bill lines with the site id read here. A site that shares
+// its customers but has no interval never pulls them: the log says so, since
+// nothing else would show it.
 void takeOptions(const OVWorkstations& hub, ServerContext& context)
 {
     OptionValues& options = context.options;
-    options.readAll([&hub](const QString& key) { return hub.getOption(key); },
-                    [&context, &options](const QString& text) {
-                        context.log(QStringLiteral("Server"),
-                                    QStringLiteral("The synchronisation interval \"%1\" was refused; it stays at %2 min")
-                                        .arg(text)
-                                        .arg(options.gSynchInterval));
-                    });
+    options.readAll([&hub](const QString& key) { return hub.getOption(key); });
+    if (options.gMultiSiteEnabled != 0 && options.gSynchInterval <= 0)
+        context.log(QStringLiteral("Server"), QStringLiteral("Customer pulls from the central server are off: "
+                                                             "the synchronisation interval is %1 min")
+                                                  .arg(options.gSynchInterval));
     if (BillingServices* billing = hub.billing())
         billing->counters.setLocalSiteID(options.gLocalSiteID);
 }

@@ -26,26 +26,15 @@ void OptionValues::convert(const QString& text, QString& value)
     value = text;
 }
 
-void OptionValues::readSynchInterval(const std::function<QString(const QString&)>& read,
-                                     const std::function<void(const QString&)>& intervalRefused)
+void OptionValues::readSynchInterval(const std::function<QString(const QString&)>& read)
 {
     QString text = read(QString::fromLatin1(SynchIntervalKey));
     if (text.isEmpty())
         text = read(QString::fromLatin1(SynchIntervalOtherKey));
-    if (text.isEmpty())
-        return;
-    std::int32_t interval = gSynchInterval;
-    convert(text, interval);
-    if (interval < 1) {
-        if (intervalRefused)
-            intervalRefused(text);
-        return;
-    }
-    gSynchInterval = interval;
+    convert(text, gSynchInterval);
 }
 
-void OptionValues::readAll(const std::function<QString(const QString&)>& read,
-                           const std::function<void(const QString&)>& intervalRefused)
+void OptionValues::readAll(const std::function<QString(const QString&)>& read)
 {
     const auto take = [&read](const char* key, auto& value) { convert(read(QString::fromLatin1(key)), value); };
     take("LogoffState", gLogoffState);
@@ -64,7 +53,7 @@ void OptionValues::readAll(const std::function<QString(const QString&)>& read,
     take("CentralServerNameOrIPaddress", gCentralServerNameOrIPaddress);
     take("CentralServerHTTPport", gCentralServerHTTPport);
     take("UniqueLocalServerPrefix", gUniqueLocalServerPrefix);
-    readSynchInterval(read, intervalRefused);
+    readSynchInterval(read);
     take("MultiSiteEnabled", gMultiSiteEnabled);
     take("UseLoyaltyProgram", gUseLoyaltyProgram);
     take("UseWindowsUserAccounts", gUseWindowsUserAccounts);

@@ -10,9 +10,6 @@ namespace ov {
 // The server options as the process holds them, converted from the texts of
 // table Options.
 struct OptionValues {
-    // Minutes between two customer pulls until the options name a usable interval.
-    static constexpr std::int32_t DefaultSynchInterval = 15;
-
     double gLogoffState = 0;
     QString gDefaultUser;
     std::int16_t gCloseAppOnLogon = 0;
@@ -29,7 +26,8 @@ struct OptionValues {
     QString gCentralServerNameOrIPaddress;
     std::int32_t gCentralServerHTTPport = 0;
     QString gUniqueLocalServerPrefix;
-    std::int32_t gSynchInterval = DefaultSynchInterval;
+    // Minutes between two customer pulls; 0 or less (nothing stored included) never pulls.
+    std::int32_t gSynchInterval = 0;
     std::int16_t gMultiSiteEnabled = 0;
     std::int16_t gUseLoyaltyProgram = 0;
     std::int16_t gUseWindowsUserAccounts = 0;
@@ -43,11 +41,7 @@ struct OptionValues {
     // Reads every option through the reader, converting each text to its kind:
     // numbers by the number at the start of the text (empty or no number is 0),
     // rounded half to even; a number outside its kind's range keeps the old value.
-    // A stored synchronisation interval below one minute would stop the
-    // customer pull: it is refused, the interval held before stays, and
-    // `intervalRefused` receives the text refused.
-    void readAll(const std::function<QString(const QString& key)>& read,
-                 const std::function<void(const QString& text)>& intervalRefused = {});
+    void readAll(const std::function<QString(const QString& key)>& read);
 
     // The kind conversions, for one value.
     static void convert(const QString& text, double& value);
@@ -56,8 +50,7 @@ struct OptionValues {
     static void convert(const QString& text, QString& value);
 
 private:
-    void readSynchInterval(const std::function<QString(const QString& key)>& read,
-                           const std::function<void(const QString& text)>& intervalRefused);
+    void readSynchInterval(const std::function<QString(const QString& key)>& read);
 };
 
 } // namespace ov

@@ -3,6 +3,7 @@
 #include "common/automation/Expected.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -16,14 +17,18 @@ namespace ov {
 
 class BillStore;
 class OVdb;
+struct PulledCustomer;
 
 // Writes a customer pull reply of the central server into table Customers:
 // every customer of the reply and then the reply's SynchID as "CSCSID", in one
-// transaction. The first customer that cannot be written (a missing element,
-// a value that does not convert, a row the store refuses) undoes the whole
-// reply and is logged, so that the next pull asks for the same batch again.
-// A reply with a document type declaration is refused and logged the same
-// way. A text that is not a pull reply (no SynchID or RecordsNumber) changes nothing.
+// transaction. A customer whose own data cannot be taken (a missing element,
+// a value that does not convert) is left out with a line in the log, and the
+// others are written: one bad customer must not hold back every later one.
+// A store that cannot take the reply (a row it cannot read or write, the
+// position or the commit refused) undoes the whole reply, which is logged, so
+// that the next pull asks for the same batch again. A reply with a document
+// type declaration is refused and logged the same way. A text that is not a
+// pull reply (no SynchID or RecordsNumber) changes nothing.
 class CustomerChanges {
 public:
     struct Outcome {
@@ -42,11 +47,13 @@ private:
         QString customer; // empty when the refusal is the reply's, not a customer's
         QString reason;
     };
-    // Every customer and the position, kept together or not at all.
-    std::optional<Refusal> writeAllOrNothing(const pugi::xml_node& document, std::int32_t synchID);
-    std::optional<Refusal> writeAll(const pugi::xml_node& document, std::int32_t synchID);
-    // Why the customer was not written, in the failure's text.
-    Expected<void> writeCustomer(const pugi::xml_node& customer, const QString& id);
+    // Every customer that can be taken and the position, kept together or not
+    // at all; the lines for the customers left out are added to `leftOut`.
+    std::optional<Refusal> writeAllOrNothing(const pugi::xml_node& document, std::int32_t synchID,
+                                             QStringList& leftOut);
+    std::optional<Refusal> writeAll(const pugi::xml_node& document, std::int32_t synchID, QStringList& leftOut);
+    // Why the store did not take the customer, in the failure's text.
+    Expected<void> writeCustomer(const PulledCustomer& customer);
 
     OVdb& db_;
     BillStore& store_;

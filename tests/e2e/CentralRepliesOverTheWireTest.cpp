@@ -87,6 +87,15 @@ struct ExchangeSite : BillingServer {
         const QString query = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(quoted);
         return runEventsUntil([&] { return one(query) != u"0"_s; }, 10000);
     }
+    // A line of the event log begins with the text (the store's own words may follow).
+    bool loggedStartingWith(const QString& start) const
+    {
+        QString quoted = start;
+        quoted.replace(u'\'', u"''"_s);
+        const QString query =
+            u"SELECT COUNT(*) FROM EventLog WHERE substr(elEvent, 1, %1) = '%2'"_s.arg(start.size()).arg(quoted);
+        return runEventsUntil([&] { return one(query) != u"0"_s; }, 10000);
+    }
     QString position() const { return one(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'CSCSID'"_s); }
 
     // Every row the site holds but those of its event log.
@@ -199,16 +208,36 @@ TEST(CentralRepliesOverTheWire, ACatalogueIsReadInItsEncodingAndOneThatCannotBeR
     EXPECT_EQ(site.database(), before);
 }
 
-TEST(CentralRepliesOverTheWire, ARefusedCustomerIsLoggedOnceItsReplyIsUndone)
+TEST(CentralRepliesOverTheWire, ACustomerThatCannotBeTakenIsLeftOutAndTheRestOfTheReplyIsWritten)
 {
     ExchangeSite site;
     site.central.answer(Pull, {200, pullReply(13, {customerXml(u"c1"_s, u"One"_s, u"A"_s),
-                                                   customerXml(u"c2"_s, u"Two"_s, u"B"_s, u"maybe"_s)})
+                                                   customerXml(u"c2"_s, u"Two"_s, u"B"_s, u"maybe"_s),
+                                                   customerXml(u"c3"_s, u"Three"_s, u"C"_s)})
                                         .toUtf8()});
     ASSERT_TRUE(site.startSite());
+    ASSERT_TRUE(site.pullCustomers(1));
+    ASSERT_TRUE(
+        site.logged(u"Customer \"c2\" from the central server was left out: Enabled \"maybe\" is not a flag"_s));
+    EXPECT_EQ(site.position(), u"13"_s);
+    EXPECT_EQ(site.one(u"SELECT group_concat(cFirstName, ',') FROM (SELECT cFirstName FROM Customers ORDER BY cID)"_s),
+              u"One,Three"_s);
+}
+
+TEST(CentralRepliesOverTheWire, AReplyTheStoreCannotTakeIsLoggedOnceItIsUndone)
+{
+    ExchangeSite site;
+    site.central.answer(Pull, {200, pullReply(13, {customerXml(u"c1"_s, u"One"_s, u"A"_s),
+                                                   customerXml(u"c2"_s, u"Two"_s, u"B"_s)})
+                                        .toUtf8()});
+    // The second customer's row is refused, as on a full disk.
+    ASSERT_TRUE(site.startSite(uR"(
+        CREATE TRIGGER refuse_c2 BEFORE INSERT ON Customers WHEN NEW.cID = 'c2'
+            BEGIN SELECT RAISE(ABORT, 'refused'); END;
+    )"_s));
     const QStringList before = site.database();
     ASSERT_TRUE(site.pullCustomers(1));
-    ASSERT_TRUE(site.logged(NotTaken + u"customer c2: Enabled \"maybe\" is not a flag"_s));
+    ASSERT_TRUE(site.loggedStartingWith(NotTaken + u"customer c2: the row was refused"_s));
     EXPECT_EQ(site.database(), before);
 }
 
@@ -287,7 +316,7 @@ TEST(CentralRepliesOverTheWire, StampedBillLinesCarryTheSiteIdOfTheOptionsAtStar
     EXPECT_EQ(site.one(sites), u"S2,S2"_s);
 }
 
-TEST(CentralRepliesOverTheWire, AReloadReadsTheIntervalUnderEitherNameAndRefusesZero)
+TEST(CentralRepliesOverTheWire, AReloadReadsTheIntervalUnderEitherNameAndZeroStopsThePulls)
 {
     ExchangeSite site;
     ASSERT_TRUE(site.startSite()); // the interval stored as SynchInterval alone
@@ -295,11 +324,20 @@ TEST(CentralRepliesOverTheWire, AReloadReadsTheIntervalUnderEitherNameAndRefuses
     site.advanceOneMinute();
     ASSERT_TRUE(site.central.waitForRequests(Pull, 1));
 
-    ASSERT_TRUE(site.console->hub->call(u"SetOption"_s, {Variant(u"SynchInterval"_s), Variant(u"0"_s)}).ok());
-    ASSERT_TRUE(site.console->hub->call(u"ReloadOptions"_s).ok());
-    ASSERT_TRUE(site.logged(u"The synchronisation interval \"0\" was refused; it stays at 1 min"_s));
+    const auto setInterval = [&](const QString& minutes) {
+        return site.console->hub->call(u"SetOption"_s, {Variant(u"SynchInterval"_s), Variant(minutes)}).ok()
+               && site.console->hub->call(u"ReloadOptions"_s).ok();
+    };
+    ASSERT_TRUE(setInterval(u"0"_s));
+    ASSERT_TRUE(
+        site.logged(u"Customer pulls from the central server are off: the synchronisation interval is 0 min"_s));
     site.advanceOneMinute();
-    EXPECT_TRUE(site.central.waitForRequests(Pull, 2));
+    // A pull of that minute would name 12; the next one names the position set after it.
+    ASSERT_TRUE(site.console->hub->call(u"SetSynchID"_s, {Variant(u"CSCSID"_s), Variant(std::int32_t{77})}).ok());
+    ASSERT_TRUE(setInterval(u"1"_s));
+    site.advanceOneMinute();
+    ASSERT_TRUE(site.central.waitForRequests(Pull, 2));
+    EXPECT_EQ(site.pullBodyOf(1), pullBody(77));
 }
 
 } // namespace

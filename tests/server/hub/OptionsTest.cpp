@@ -67,23 +67,30 @@ TEST(Options, ReadingTakesEveryKeyAndTheIntervalUnderEitherNameAlike)
     EXPECT_EQ(o.gSynchInterval, 15);
 }
 
-TEST(Options, TheIntervalTakesSynchIntervalFirstAndRefusesLessThanAMinute)
+const QString PullsOff = QStringLiteral("Customer pulls from the central server are off");
+
+long long pullsOffLines(const HubFixture& f)
+{
+    return std::count_if(f.store.log.begin(), f.store.log.end(),
+                         [](const auto& line) { return line.text.startsWith(PullsOff); });
+}
+
+TEST(Options, TheIntervalTakesSynchIntervalFirstAndNothingBelowAMinutePulls)
 {
     struct Case {
         const char* synchInterval;     // nullptr: no row
         const char* synchTimeInterval; // nullptr: no row
         std::int32_t interval;         // after a reload from 7
-        bool refused;
     };
     const Case cases[] = {
-        {"3", "9", 3, false},       {nullptr, "9", 9, false},   {"", "9", 9, false},
-        {"4", nullptr, 4, false},   {nullptr, nullptr, 7, false}, {"0", "9", 7, true},
-        {"abc", nullptr, 7, true}, {nullptr, "-5", 7, true},   {"0.4", nullptr, 7, true},
-        {"2.5", nullptr, 2, false},
+        {"3", "9", 3},         {nullptr, "9", 9},   {"", "9", 9},       {"4", nullptr, 4},
+        {"15.5", nullptr, 16}, {"2.5", nullptr, 2}, {nullptr, nullptr, 0}, {"0", "9", 0},
+        {"abc", "9", 0},       {nullptr, "-5", -5}, {"0.4", nullptr, 0},
     };
     for (const Case& c : cases) {
         HubFixture f;
         f.context.options.gSynchInterval = 7;
+        f.store.options.insert(QStringLiteral("multisiteenabled"), QStringLiteral("-1"));
         if (c.synchInterval)
             f.store.options.insert(QStringLiteral("synchinterval"), QString::fromLatin1(c.synchInterval));
         if (c.synchTimeInterval)
@@ -92,15 +99,35 @@ TEST(Options, TheIntervalTakesSynchIntervalFirstAndRefusesLessThanAMinute)
         const std::string shown = std::string(c.synchInterval ? c.synchInterval : "-") + "/"
                                   + (c.synchTimeInterval ? c.synchTimeInterval : "-");
         EXPECT_EQ(f.context.options.gSynchInterval, c.interval) << shown;
-        const bool logged = std::any_of(f.store.log.begin(), f.store.log.end(), [](const auto& line) {
-            return line.text.startsWith(QStringLiteral("The synchronisation interval"));
-        });
-        EXPECT_EQ(logged, c.refused) << shown;
+        EXPECT_EQ(pullsOffLines(f), c.interval <= 0 ? 1 : 0) << shown;
     }
-    // Nothing stored at all: the pull still runs, every so many minutes.
+    // Nothing stored at all: no interval, so no pull.
     HubFixture fresh;
     fresh.hub->loadOptionsAtStart();
-    EXPECT_EQ(fresh.context.options.gSynchInterval, OptionValues::DefaultSynchInterval);
+    EXPECT_EQ(fresh.context.options.gSynchInterval, 0);
+}
+
+TEST(Options, AMultiSiteServerWithoutIntervalSaysAtStartAndEachReloadThatItDoesNotPull)
+{
+    HubFixture f;
+    f.store.options = {{"multisiteenabled", "-1"}, {"synchinterval", "0"}};
+    f.hub->loadOptionsAtStart();
+    EXPECT_EQ(pullsOffLines(f), 1);
+    EXPECT_EQ(f.store.log.back().text,
+              QStringLiteral("Customer pulls from the central server are off: the synchronisation interval is 0 min"));
+    f.hub->ReloadOptions();
+    EXPECT_EQ(pullsOffLines(f), 2);
+
+    f.store.options.insert(QStringLiteral("synchinterval"), QStringLiteral("5"));
+    f.hub->ReloadOptions();
+    EXPECT_EQ(pullsOffLines(f), 2);
+
+    // A site that shares nothing has no pull to miss.
+    HubFixture single;
+    single.store.options = {{"multisiteenabled", "0"}, {"synchinterval", "0"}};
+    single.hub->loadOptionsAtStart();
+    single.hub->ReloadOptions();
+    EXPECT_EQ(pullsOffLines(single), 0);
 }
 
 TEST(Options, GetAndSetOption)

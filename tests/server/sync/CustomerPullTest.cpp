@@ -135,42 +135,92 @@ TEST(CustomerPull, ANewCustomerIsNotLocalAndAKnownOneKeepsWhatIsTheSitesOwn)
               Variant(u"0|none|0|2024-03-02 09:15:00|15000"_s));
 }
 
-TEST(CustomerPull, AValueThatDoesNotConvertKeepsTheWholeReplyOutAndIsLogged)
+TEST(CustomerPull, ACustomerWhoseOwnDataCannotBeTakenIsLeftOutAndTheOthersAreWritten)
+{
+    struct Case {
+        const char* name;
+        QString element;
+        std::optional<QString> text; // nullopt: the element is left out
+        QString logged;              // what the one line says of the customer
+    };
+    const Case cases[] = {
+        {"Flag", u"Enabled"_s, u"maybe"_s, u"Customer \"c2\" from the central server was left out: Enabled \"maybe\""
+                                           " is not a flag"_s},
+        {"Number", u"Credit"_s, u"lots"_s, u"Credit \"lots\""_s},
+        {"Date", u"ActivationDate"_s, u"someday"_s, u"ActivationDate \"someday\""_s},
+        {"EmptyDate", u"GenerationDate"_s, QString(), u"GenerationDate \"\""_s},
+        {"Width16", u"Type"_s, u"40000"_s, u"Type \"40000\""_s},
+        {"Width32", u"PointsExpDays"_s, u"3000000000"_s, u"PointsExpDays \"3000000000\""_s},
+        {"Missing", u"City"_s, std::nullopt, u"Customer \"c2\" from the central server was left out: the element"
+                                             " City is missing"_s},
+        {"NoID", u"ID"_s, std::nullopt, u"Customer number 2 of the reply from the central server was left out:"
+                                        " the element ID is missing"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PullFixture f;
+        f.counters->SetSynchID(u"CSCSID"_s, 12);
+        QList<Customer> batch = customers(3);
+        if (c.text)
+            batch[1][c.element] = *c.text;
+        else
+            batch[1].remove(c.element);
+        f.central.answer(Pull, {200, reply(900, batch)});
+        ASSERT_TRUE(f.pullOnce(0));
+
+        EXPECT_EQ(f.scalar(u"SELECT group_concat(cID, ',') FROM (SELECT cID FROM Customers ORDER BY cID)"_s),
+                  Variant(u"c1,c3"_s));
+        EXPECT_EQ(f.position(), 900);
+        ASSERT_EQ(f.store.log.size(), 1);
+        EXPECT_TRUE(f.store.log.front().text.contains(c.logged)) << f.store.log.front().text.toStdString();
+    }
+}
+
+TEST(CustomerPull, AFullBatchWithACustomerLeftOutStillStartsTheNextPull)
 {
     PullFixture f;
     f.counters->SetSynchID(u"CSCSID"_s, 12);
     QList<Customer> batch = customers(50);
     batch[2][u"Enabled"_s] = u"maybe"_s;
     f.central.answer(Pull, {200, reply(900, batch)});
+    f.central.answer(Pull, {200, reply(901, customers(1, u"d"_s))});
+
     ASSERT_TRUE(f.pullOnce(0));
-
-    EXPECT_EQ(f.customerCount(), 0);
-    EXPECT_EQ(f.position(), 12);
-    EXPECT_EQ(f.central.requestsFor(Pull).size(), 1); // nothing chained
-    ASSERT_EQ(f.store.log.size(), 1);
-    EXPECT_TRUE(f.store.log.front().text.contains(u"c3"_s)) << f.store.log.front().text.toStdString();
-    EXPECT_TRUE(f.store.log.front().text.contains(u"Enabled \"maybe\""_s)) << f.store.log.front().text.toStdString();
-
-    f.central.clearScript();
-    ASSERT_TRUE(f.pullOnce(1));
-    EXPECT_EQ(f.bodyOf(1), u"<Customers><SynchID>12</SynchID></Customers>"_s);
+    ASSERT_TRUE(f.settled(2));
+    EXPECT_EQ(f.bodyOf(1), u"<Customers><SynchID>900</SynchID></Customers>"_s);
+    EXPECT_EQ(f.customerCount(), 50); // 49 of the batch and the one of the next
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID = 'c3'"_s), 0);
+    EXPECT_EQ(f.position(), 901);
 }
 
-TEST(CustomerPull, AMissingElementOrAnEmptyDateKeepsTheReplyOut)
+TEST(CustomerPull, ARowTheStoreCannotWriteKeepsTheWholeReplyOutAndThePosition)
 {
-    for (const auto& [element, value] : {std::pair{u"City"_s, std::optional<QString>()},
-                                         std::pair{u"GenerationDate"_s, std::optional<QString>(QString())},
-                                         std::pair{u"Type"_s, std::optional<QString>(u"40000"_s)}}) {
+    struct Case {
+        const char* name;
+        const char* operation;
+        bool known; // the second customer is already at the site
+    };
+    for (const Case& c : {Case{"NewRow", "INSERT", false}, Case{"KnownRow", "UPDATE", true}}) {
+        SCOPED_TRACE(c.name);
         PullFixture f;
-        QList<Customer> batch = customers(2);
-        if (value)
-            batch[1][element] = *value;
-        else
-            batch[1].remove(element);
-        f.central.answer(Pull, {200, reply(3, batch)});
+        f.counters->SetSynchID(u"CSCSID"_s, 12);
+        if (c.known)
+            f.addCustomer(u"c2"_s, 0, u", cFirstName"_s, u", 'Ann'"_s);
+        ASSERT_TRUE(refuseWrites(*f.db, u"Customers"_s, QString::fromLatin1(c.operation)));
+        f.central.answer(Pull, {200, reply(900, customers(3))});
         ASSERT_TRUE(f.pullOnce(0));
-        EXPECT_EQ(f.customerCount(), 0) << element.toStdString();
-        EXPECT_EQ(f.position(), 0) << element.toStdString();
+
+        EXPECT_EQ(f.customerCount(), c.known ? 1 : 0);
+        EXPECT_EQ(f.scalar(u"SELECT cFirstName FROM Customers WHERE cID = 'c2'"_s),
+                  c.known ? Variant(u"Ann"_s) : Variant());
+        EXPECT_EQ(f.position(), 12);
+        ASSERT_EQ(f.store.log.size(), 1);
+        EXPECT_TRUE(f.store.log.front().text.startsWith(u"The customers from the central server were not taken"_s))
+            << f.store.log.front().text.toStdString();
+
+        f.central.clearScript();
+        ASSERT_TRUE(f.pullOnce(1));
+        EXPECT_EQ(f.bodyOf(1), u"<Customers><SynchID>12</SynchID></Customers>"_s);
     }
 }
 
