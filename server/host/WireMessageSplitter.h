@@ -46,7 +46,8 @@ public:
     std::vector<QByteArray> take(const QByteArray& read);
     // True while bytes are kept back: a message that may go on, or the start of one.
     bool holding() const { return !bytes_.isEmpty(); }
-    // True while what is kept is one whole message: nothing to wait for.
+    // True while what is kept ends with a whole message, and nothing after it
+    // is open: there is nothing to wait for.
     bool holdingWhole() const;
     // Nothing more came: what was kept, as it came (whole messages one by one).
     std::vector<QByteArray> release();
