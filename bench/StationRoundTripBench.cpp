@@ -6,6 +6,10 @@
 // whose last field is not closed by "|", which may still go on and so waits
 // for the rest of itself before it is read. The client is a plain blocking
 // socket that writes one message per send, as a station's program does.
+// The answer to a hello leaves when the loop next comes round, after the
+// event-log row of the connect has been committed with a sync to the disk:
+// that sync is part of its figure, and the first hello of a station also
+// writes the station's row.
 #include "bench/AnchorTimer.h"
 #include "bench/MinimalResponder.h"
 #include "server/sessions/sockcomm.h"
@@ -181,8 +185,8 @@ bool meetStations(std::uint16_t port, int count)
 void StationHello(benchmark::State& state, HelloKind kind)
 {
     constexpr int SettleMs = 1000; // the server has handled the closes of the first meetings
-    // Each hello meets a server done with the one before: the event-log row of
-    // a connect is committed (with a sync to the disk) after the answer has left.
+    // Each hello meets a server done with the one before, its event-log row
+    // committed and the station's old connection closed.
     constexpr auto HelloSpacing = std::chrono::milliseconds(20);
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
     const bench::MinimalResponder echo(bench::MinimalResponder::echo);

@@ -268,12 +268,7 @@ bool WorkstationListener::write(int index, const QByteArray& bytes)
     }
     if (entry->socket->write(bytes) != bytes.size())
         return false;
-    // An answer to what a slice hands on leaves now, not once the loop comes
-    // round: the rest of the slice and the commit of its event-log rows (a sync
-    // to the disk) must not hold it back.
-    if (handingOut_)
-        entry->socket->flush();
-    if (entry->socket->bytesToWrite() > 0 && !entry->unsentSinceMs) {
+    if (!entry->unsentSinceMs) {
         entry->unsentSinceMs = clock_.elapsedMs();
         entry->unsentSinceReal.start();
     }
