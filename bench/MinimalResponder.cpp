@@ -25,8 +25,8 @@ const std::string& answer()
     return text;
 }
 
-// Answers every whole request in `pending`; false when the peer is gone.
-bool answerAll(int fd, std::string& pending)
+// Answers every whole request in `pending`.
+bool answerRequests(int fd, std::string& pending)
 {
     std::size_t end = 0;
     while ((end = pending.find("\r\n\r\n")) != std::string::npos) {
@@ -40,7 +40,18 @@ bool answerAll(int fd, std::string& pending)
 
 } // namespace
 
-MinimalResponder::MinimalResponder()
+MinimalResponder::MinimalResponder() : MinimalResponder(answerRequests) {}
+
+bool MinimalResponder::echo(int fd, std::string& pending)
+{
+    // What one read brings is small: the socket's buffer takes it whole.
+    const ssize_t sent = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+    const bool whole = sent == static_cast<ssize_t>(pending.size());
+    pending.clear();
+    return whole;
+}
+
+MinimalResponder::MinimalResponder(Answerer answerer) : answerer_(answerer)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     const int on = 1;
@@ -108,7 +119,7 @@ void MinimalResponder::run()
             std::string& buffer = pending[fd];
             if (got > 0)
                 buffer.append(chunk, static_cast<std::size_t>(got));
-            if (got == 0 || (got < 0 && errno != EAGAIN) || !answerAll(fd, buffer)) {
+            if (got == 0 || (got < 0 && errno != EAGAIN) || !answerer_(fd, buffer)) {
                 ::epoll_ctl(poller, EPOLL_CTL_DEL, fd, nullptr);
                 ::close(fd);
                 pending.erase(fd);

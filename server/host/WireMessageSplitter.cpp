@@ -1,9 +1,11 @@
 #include "server/host/WireMessageSplitter.h"
 
+#include "server/sessions/OVWorkstation.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ov {
 
@@ -36,6 +38,33 @@ bool isClientCode(int code)
     }
 }
 
+// The last field the server reads of a message a client sends with this code;
+// none where the fields are free, and for the list of windows, whose length
+// its second field gives.
+std::optional<int> lastFieldRead(int code)
+{
+    switch (code) {
+    case cmdLogoffUser: case cmdGetDefaultUser: case cmdGetAdProfile:
+        return 1;
+    case cmdChangePassword: case cmdNavigateComplete:
+        return 2;
+    case cmdSendwsName: case cmdNewApp:
+        return 5;
+    case cmdLogonOnUser: case cmdAppActivate:
+        return 6;
+    case cmdOrderRequest:
+        return 8;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The list of windows: its count, then a handle, a description and a title for each.
+constexpr int CountField = 2;
+constexpr int FieldsPerWindow = 3;
+// A count past this lists more fields than the server's table holds.
+constexpr int LargestCount = 1000;
+
 bool isKey(int byte)
 {
     return byte >= 1 && byte <= sockcomm::LargestKey;
@@ -61,13 +90,17 @@ WireMessageSplitter::WireMessageSplitter()
 
 bool WireMessageSplitter::advance(Field& field, int plain)
 {
-    if (field.state == FieldState::Rest)
+    if (field.state == FieldState::Rest) {
+        advanceFields(field, plain);
         return true;
+    }
     const bool digit = plain >= '0' && plain <= '9';
     if (plain == '|') {
         if (field.state == FieldState::Lead || !isCommandCode(field.code))
             return false;
         field.state = FieldState::Rest;
+        field.ended = 1;
+        field.atFieldEnd = true;
         return true;
     }
     if (++field.length > LongestFirstField)
@@ -96,6 +129,37 @@ bool WireMessageSplitter::advance(Field& field, int plain)
         break;
     }
     return true;
+}
+
+void WireMessageSplitter::advanceFields(Field& field, int plain)
+{
+    const bool separator = plain == '|';
+    if (field.code == cmdOpenApps && field.ended == CountField - 1) {
+        const bool digit = plain >= '0' && plain <= '9';
+        if (digit && field.listed != NoCount) {
+            const int before = field.listed == NoCountYet ? 0 : field.listed;
+            field.listed = static_cast<std::int16_t>(std::min(LargestCount, before * 10 + (plain - '0')));
+        } else if (!digit && (!separator || field.listed == NoCountYet))
+            field.listed = NoCount; // no plain count: where the list ends does not show
+    }
+    field.atFieldEnd = separator;
+    if (separator && field.ended < std::numeric_limits<std::uint8_t>::max())
+        ++field.ended;
+}
+
+// Whether the text ends with the "|" that closes the last field the server
+// reads of it: what comes after that changes nothing it does.
+bool WireMessageSplitter::carriesEveryField(const Field& field)
+{
+    if (field.state != FieldState::Rest || !field.atFieldEnd)
+        return false;
+    if (field.code == cmdOpenApps) {
+        if (field.ended < CountField || field.listed < 0)
+            return false;
+        return field.ended >= std::min(CountField + FieldsPerWindow * field.listed, OVWorkstation::FieldTableUpper);
+    }
+    const auto last = lastFieldRead(field.code);
+    return last && field.ended >= *last;
 }
 
 bool WireMessageSplitter::completes(const Field& field)
@@ -174,7 +238,8 @@ void WireMessageSplitter::feedByte(char byte)
         }
         if (completes(open.field)) {
             offer(at + 1, extended(open, true));
-            const Reach last = extended(open, false);
+            Reach last = extended(open, false);
+            last.lastWhole = carriesEveryField(open.field);
             if (last.betterThan(endReach_))
                 endReach_ = last;
         }
@@ -244,6 +309,7 @@ std::optional<WireMessageSplitter::Reading> WireMessageSplitter::bestReading() c
     reading.starts = startsBefore(last->from);
     reading.starts.push_back(last->from);
     reading.lastSettled = last->lastSettled;
+    reading.lastWhole = last == &whole && whole.lastWhole;
     reading.starts.push_back(end);
     return reading;
 }
@@ -270,6 +336,12 @@ void WireMessageSplitter::commit(const Reading& reading, std::vector<QByteArray>
         out.push_back(bytes_);
         reset();
     }
+}
+
+bool WireMessageSplitter::holdingWhole() const
+{
+    const auto reading = bestReading();
+    return reading && reading->lastWhole;
 }
 
 std::vector<QByteArray> WireMessageSplitter::release()

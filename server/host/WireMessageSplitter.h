@@ -15,7 +15,9 @@ namespace ov {
 // one message ends shows only by what follows: the next message's key, or a
 // pair cut in two (the rest is still to come). A message that ends exactly
 // where the read ends may be whole or may go on in the next read; it is kept
-// back until more comes or its holder gives up waiting (release()).
+// back until more comes or its holder gives up waiting (release()). One that
+// carries every field its code has and ends with "|" is whole for the server:
+// whatever could follow, it reads nothing more of it (holdingWhole()).
 //
 // Of the ways to read the bytes as messages that each open with a known code,
 // the one with the fewest messages is taken, then the one with the fewest
@@ -44,15 +46,26 @@ public:
     std::vector<QByteArray> take(const QByteArray& read);
     // True while bytes are kept back: a message that may go on, or the start of one.
     bool holding() const { return !bytes_.isEmpty(); }
+    // True while what is kept ends with a whole message, and nothing after it
+    // is open: there is nothing to wait for.
+    bool holdingWhole() const;
     // Nothing more came: what was kept, as it came (whole messages one by one).
     std::vector<QByteArray> release();
 
 private:
     // Where the plain text of an open message stands in its first field.
     enum class FieldState : std::uint8_t { Lead, Digits, Trail, Rest };
+    // Of a list of windows: no digit of its count yet, or a count that is no plain number.
+    static constexpr std::int16_t NoCountYet = -2;
+    static constexpr std::int16_t NoCount = -1;
     struct Field {
         FieldState state = FieldState::Lead;
         std::uint8_t length = 0;
+        // Once the code is complete: the fields ended by a "|" so far (saturating
+        // past what the server reads), and whether the text ends with that "|".
+        std::uint8_t ended = 0;
+        bool atFieldEnd = false;
+        std::int16_t listed = NoCountYet; // field 2 of a list of windows, as far as it came
         int code = 0;
     };
     // A message that began at a place where the ones before it end, still readable.
@@ -67,11 +80,13 @@ private:
         std::int32_t foreign = 0; // messages with a code that clients do not send
         std::int32_t from = -1;
         bool lastSettled = true; // the last message's code can no longer grow
+        bool lastWhole = false; // the last message ends where the bytes end and is whole
         bool betterThan(const Reach& other) const;
     };
     struct Reading {
         std::vector<qsizetype> starts; // of each message, then the end of the bytes
         bool lastSettled = true;
+        bool lastWhole = false;
     };
 
     void takeSlice(const QByteArray& slice, std::vector<QByteArray>& out);
@@ -89,7 +104,9 @@ private:
     void reset();
 
     static bool advance(Field& field, int plain);
+    static void advanceFields(Field& field, int plain);
     static bool completes(const Field& field);
+    static bool carriesEveryField(const Field& field);
     static bool mayFollow(const Field& field, int key, int high);
 
     QByteArray bytes_; // kept back and not yet handed on, from a message's start

@@ -8,7 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
@@ -184,6 +187,10 @@ void WorkstationListener::readAll(int index)
 void WorkstationListener::split(int index, Entry& entry, const QByteArray& bytes)
 {
     std::vector<QByteArray> messages = entry.splitter.take(bytes);
+    if (entry.splitter.holdingWhole()) {
+        for (QByteArray& message : entry.splitter.release())
+            messages.push_back(std::move(message));
+    }
     holdFor(index, entry);
     if (messages.empty())
         return;
@@ -198,10 +205,11 @@ void WorkstationListener::holdFor(int index, Entry& entry)
         entry.holdSerial = 0;
         return;
     }
+    acknowledgeAtOnce(*entry.socket);
     entry.holdSerial = ++lastHoldSerial_;
-    holds_.push_back(Hold{index, sinceStart_.elapsed() + MessageEndWaitMs, entry.holdSerial});
+    holds_.push_back(Hold{index, sinceStart_.elapsed() + messageEndWaitMs_, entry.holdSerial});
     if (!holdTimer_.isActive())
-        holdTimer_.start(MessageEndWaitMs);
+        holdTimer_.start(messageEndWaitMs_);
 }
 
 void WorkstationListener::endDueHolds()
@@ -216,6 +224,15 @@ void WorkstationListener::endDueHolds()
     }
     if (!holds_.empty())
         holdTimer_.start(static_cast<int>(std::max<qint64>(0, holds_.front().dueMs - now)));
+}
+
+void WorkstationListener::acknowledgeAtOnce(QTcpSocket& socket)
+{
+    // A sender's TCP may keep back the last part of a send until what it sent
+    // before is acknowledged; delayed, that costs the rest 40 ms or more. The
+    // option lasts only a while, so it is set again with every such read.
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 bool WorkstationListener::moreHasArrived(QTcpSocket& socket)

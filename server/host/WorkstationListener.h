@@ -40,8 +40,9 @@ class StoreRound;
 //
 // What a connection reads is split into the messages it holds (several sends
 // may come in one read, one send in several). A message that ends where a read
-// ends may still go on, so it waits up to MessageEndWaitMs for more before it
-// is handed on.
+// ends is handed on at once when it is whole (it carries every field its code
+// has and ends with "|"); one that may still go on waits up to
+// MessageEndWaitMs for more before it is handed on.
 //
 // The work of the connections is handed out in slices: accepts, reads and
 // closes are taken in the order they happened, but once the connections have
@@ -61,10 +62,12 @@ public:
     static constexpr qint64 MinimumRealStallMs = 1000;
     // How long the connections' work may hold the event loop in one turn.
     static constexpr qint64 SliceMs = 10;
-    // How long a message that ends where a read ends waits for more of itself:
-    // longer than a sender's TCP keeps back the rest of one send while it
-    // waits for an acknowledgement.
-    static constexpr int MessageEndWaitMs = 150;
+    // How long a message that may still go on waits for more of itself. A
+    // sender's TCP may keep back the rest of one send until what came is
+    // acknowledged, which this side does at once while it waits: on loopback
+    // the rest then came within a millisecond, at worst in about 60 ms on a
+    // machine loaded many times over.
+    static constexpr int MessageEndWaitMs = 100;
     // Connection requests the kernel keeps waiting for an accept (capped by somaxconn).
     static constexpr int WaitingConnections = 4096;
 
@@ -92,6 +95,8 @@ public:
     void whenClosed(int limitMs, std::function<void()> done);
     // The writes made while one slice's events are handled form one round.
     void setSliceRound(StoreRound* round) { sliceRound_ = round; }
+    // Another wait for the rest of a message, set before the first connection.
+    void setMessageEndWaitMs(int ms) { messageEndWaitMs_ = ms; }
 
 signals:
     void allClosed();
@@ -144,6 +149,8 @@ private:
     void holdFor(int index, Entry& entry);
     void endDueHolds();
     void endHold(int index);
+    // What has come is acknowledged now, not after the usual delay.
+    static void acknowledgeAtOnce(QTcpSocket& socket);
     // Bytes that have reached the machine and are not yet read.
     static bool moreHasArrived(QTcpSocket& socket);
     // Hands the bytes to the socket; false when it is gone or given up.
@@ -175,6 +182,7 @@ private:
     QTimer holdTimer_;
     QElapsedTimer sinceStart_; // the machine's own time, for the waits
     quint64 lastHoldSerial_ = 0;
+    int messageEndWaitMs_ = MessageEndWaitMs;
 };
 
 } // namespace ov

@@ -96,6 +96,58 @@ TEST(WireMessageSplitter, SplitsJoinedMessagesAndJoinsCutOnes)
     }
 }
 
+// A message that carries every field its code has and ends with "|" is whole
+// for the server: its holder hands it on without waiting for more. One that
+// may go on (its last field not closed, fields that are free, a list whose
+// length does not show) is not.
+TEST(WireMessageSplitter, KnowsWhenWhatItKeepsIsAWholeMessage)
+{
+    const QByteArray passwordChange = wire("14|secret|", 29);
+    const QByteArray defaultUser = wire("18|", 23);
+    const struct {
+        const char* name;
+        std::vector<QByteArray> reads;
+        bool whole;
+    } cases[] = {
+        {"a request without fields", {defaultUser}, true},
+        {"the same without its closing |", {wire("18", 23)}, false},
+        {"a password change", {passwordChange}, true},
+        {"the same with its field still open", {wire("14|secret", 29)}, false},
+        {"the same in two reads, cut inside a pair", {passwordChange.left(8), passwordChange.mid(8)}, true},
+        {"the same cut after its code: the field has not come", {passwordChange.left(7)}, false},
+        {"a hello whose last field is closed", {wire("5|PC01|PC01-PC|127.0.0.1|Linux|", 61)}, true},
+        {"a hello whose last field is open", {Hello}, false},
+        {"a logon request with an empty field", {wire("1|C001|pw|60||10|", 3)}, true},
+        {"an order request short of its rate", {wire("30|1|7|Coffee|cup|0|1|", 40)}, false},
+        {"a list of two windows", {wire("37|2|1001|Browser|Start|1002|Editor|notes.txt|", 7)}, true},
+        {"the same, one window short", {wire("37|2|1001|Browser|Start|", 7)}, false},
+        {"a list of none", {wire("37|0|", 11)}, true},
+        {"a list whose count is no number", {wire("37|two|", 11)}, false},
+        {"a ping: its fields are free", {Ping}, false},
+        {"a code that clients do not send", {wire("17|Guest|", 23)}, false},
+        {"more fields than the server reads", {wire("18|x|", 23)}, true},
+        {"whole, after another message in the same read", {Ping + defaultUser}, true},
+        {"whole, then the key of the next", {defaultUser + "x"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireMessageSplitter splitter;
+        QByteArray sent;
+        QByteArray handedOn;
+        for (const QByteArray& read : c.reads) {
+            sent += read;
+            for (const QByteArray& message : splitter.take(read))
+                handedOn += message;
+        }
+        EXPECT_EQ(splitter.holdingWhole(), c.whole);
+        if (!c.whole)
+            continue;
+        const std::vector<QByteArray> released = splitter.release();
+        ASSERT_EQ(released.size(), 1u) << "the whole message, by itself";
+        EXPECT_EQ((handedOn + released.front()).toHex(), sent.toHex());
+    }
+}
+
 // What holds no message that opens with a known code is handed on as it came,
 // as one message, as every read was before (the codec then drops it or reads
 // what it can); so is the start of a message that nothing goes on with.

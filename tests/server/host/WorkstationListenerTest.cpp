@@ -115,6 +115,24 @@ TEST_F(WorkstationListenerTest, MessagesOfOneReadAreHandedOnOneByOneTheLastAlsoB
     EXPECT_EQ(sink.readCount[2], 1);
 }
 
+// A whole message goes on at once, however long the wait for the rest of one
+// that may go on; the next read starts afresh.
+TEST_F(WorkstationListenerTest, AWholeMessageIsHandedOnWithoutWaitingForMore)
+{
+    constexpr int LongerThanAnyTestMs = 3'600'000;
+    listener.setMessageEndWaitMs(LongerThanAnyTestMs);
+    // Key 51 divides 255: the key 5 and the first high digit of the next could go on with the first.
+    const QByteArray request = sockcomm::scramble("18|", 51);
+    const QByteArray logoff = sockcomm::scramble("2|", 5);
+    auto client = connectClient(1);
+    client->write(request);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 1; }));
+    EXPECT_EQ(sink.reads[1], request);
+    client->write(logoff);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
+    EXPECT_EQ(sink.reads[1], request + logoff);
+}
+
 TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnection)
 {
     auto client = connectClient(1);
