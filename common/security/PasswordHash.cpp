@@ -38,6 +38,18 @@ QString PasswordHash::hash(const QString& password)
         .join(u'$');
 }
 
+const QString& PasswordHash::standIn()
+{
+    static const QString form = [] {
+        QByteArray key(KeyBytes, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(key.begin(), key.end());
+        return QStringList{Scheme, QString::number(Iterations), QString::fromLatin1(randomSalt().toBase64()),
+                           QString::fromLatin1(key.toBase64())}
+            .join(u'$');
+    }();
+    return form;
+}
+
 bool PasswordHash::isHash(const QString& stored)
 {
     const QStringList parts = stored.split(u'$');

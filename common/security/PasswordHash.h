@@ -13,6 +13,10 @@ public:
     static constexpr int Iterations = 60000;
 
     static QString hash(const QString& password);
+    // A stored form of the usual strength that stands in for a row that does
+    // not exist, so that checking a password against it costs what a real
+    // check costs. One per process, of random bytes: no password is known to match.
+    static const QString& standIn();
     static bool isHash(const QString& stored);
     // Exact match, letter case counting, in time that does not depend on
     // where the texts first differ.

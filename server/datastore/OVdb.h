@@ -193,8 +193,8 @@ public:
     RecordsetPtr Usage(std::int32_t pShift, const QString& pWSName);
     RecordsetPtr ActiveShift(std::int32_t pID);
     RecordsetPtr PrivilegedUser(const QString& pID);
-    void AddNewServerSession(std::int32_t pID, const QString& pEmployee);
-    void CloseServerSession();
+    Expected<int> AddNewServerSession(std::int32_t pID, const QString& pEmployee);
+    Expected<int> CloseServerSession();
     RecordsetPtr ActiveSession(std::int32_t pID);
     void CloseAllOpenSessions();
     RecordsetPtr getFieldSetting(const QString& pSettingID);

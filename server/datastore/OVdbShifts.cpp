@@ -62,15 +62,15 @@ RecordsetPtr OVdb::PrivilegedUser(const QString& pID)
     return runReader(u"SELECT * FROM PrivilegedUsers WHERE empID = :pID"_s, {{u"pID"_s, ParameterType::Text, pID}});
 }
 
-void OVdb::AddNewServerSession(std::int32_t pID, const QString& pEmployee)
+Expected<int> OVdb::AddNewServerSession(std::int32_t pID, const QString& pEmployee)
 {
-    runWriter(u"INSERT INTO ServerSessions (ssShiftID, ssEmployee, ssOpen) VALUES (:pID, :pEmployee, -1)"_s,
+    return runWriter(u"INSERT INTO ServerSessions (ssShiftID, ssEmployee, ssOpen) VALUES (:pID, :pEmployee, -1)"_s,
               {{u"pID"_s, ParameterType::Long, pID}, {u"pEmployee"_s, ParameterType::Text, pEmployee}});
 }
 
-void OVdb::CloseServerSession()
+Expected<int> OVdb::CloseServerSession()
 {
-    runWriter(u"UPDATE ServerSessions SET ssTo = "_s + QString::fromUtf16(EngineNow)
+    return runWriter(u"UPDATE ServerSessions SET ssTo = "_s + QString::fromUtf16(EngineNow)
               + u", ssOpen = 0 WHERE ssOpen = -1"_s);
 }
 
@@ -132,8 +132,8 @@ void OVdb::addShiftMembers(MemberTable<OVdb>& table)
     table.method(u"Usage"_s, &OVdb::Usage);
     table.method(u"ActiveShift"_s, &OVdb::ActiveShift);
     table.method(u"PrivilegedUser"_s, &OVdb::PrivilegedUser);
-    table.method(u"AddNewServerSession"_s, &OVdb::AddNewServerSession);
-    table.method(u"CloseServerSession"_s, &OVdb::CloseServerSession);
+    table.method(u"AddNewServerSession"_s, asSub<&OVdb::AddNewServerSession>);
+    table.method(u"CloseServerSession"_s, asSub<&OVdb::CloseServerSession>);
     table.method(u"ActiveSession"_s, &OVdb::ActiveSession);
     table.method(u"CloseAllOpenSessions"_s, &OVdb::CloseAllOpenSessions);
     table.method(u"getFieldSetting"_s, &OVdb::getFieldSetting);

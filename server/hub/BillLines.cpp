@@ -199,11 +199,11 @@ void BillLines::logRefusal(const char* member, std::int32_t bID, const LineRefus
     context_.log(LogSource, u"%1 on bill %2 was refused: %3"_s.arg(QLatin1String(member)).arg(bID).arg(refusal.text));
 }
 
+// A quantity or rate below zero is a correction at the desk: its line takes
+// money off the bill. A rate of -1 asks for the service's own price.
 LineOutcome BillLines::addLine(std::int32_t bID, const QString& wsName, const QString& customer,
                                const QString& serviceId, double quantity, Currency& rate)
 {
-    if (quantity < 0 || (rate < Currency() && rate != Currency::fromWhole(-1)))
-        return LineRefusal::invalidArgument();
     LineOutcome refusal;
     const std::optional<Target> bill = target(bID, wsName, refusal);
     if (!bill)
@@ -246,12 +246,11 @@ Variant BillLines::AddService(std::int32_t bID, const QString& wsName, const QSt
 }
 
 // The line must be one of the bill's; what it held so far comes from the
-// store, whatever the caller believes it was.
+// store, whatever the caller believes it was. Values below zero correct the
+// line as they do in addLine.
 LineOutcome BillLines::updateLine(std::int32_t bID, const QString& wsName, const QString& customer,
                                   std::int32_t lineId, double quantity, Currency rate, double pointsPerUnit)
 {
-    if (quantity < 0 || rate < Currency() || pointsPerUnit < 0)
-        return LineRefusal::invalidArgument();
     LineOutcome refusal;
     const std::optional<Target> bill = target(bID, wsName, refusal);
     if (!bill)

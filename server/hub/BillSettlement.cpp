@@ -19,12 +19,6 @@ namespace ov {
 namespace {
 const QString LogSource = QStringLiteral("Server");
 constexpr double UnlimitedCredit = -1;
-
-// Money may go below zero (a refund, a correction at the desk); points may not.
-bool pointsBelowZero(double awarded, double paid)
-{
-    return awarded < 0 || paid < 0;
-}
 } // namespace
 
 BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing)
@@ -98,10 +92,6 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
 {
     if (!shiftOpen())
         return false;
-    if (pointsBelowZero(AwardedPoints, AmountPaidPoints)) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: points below zero.").arg(ID));
-        return false;
-    }
     if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
         return false;
     hub_.UpdateOpenBills();
@@ -189,10 +179,6 @@ Currency BillSettlement::balanceWithCredit(const OVBill& bill, Currency granted)
 bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                                 double AwardedPoints, double PointsPayment)
 {
-    if (pointsBelowZero(AwardedPoints, PointsPayment)) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not reopened: points below zero.").arg(ID));
-        return false;
-    }
     BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
     if (!row || !row->isClosed()) {

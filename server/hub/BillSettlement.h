@@ -33,8 +33,8 @@ public:
 
     void makePaid(std::int32_t ID);
     void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
-    // False, with nothing changed, when the bill is not an open stored bill or
-    // points are below zero. Money below zero is a refund or a correction.
+    // False, with nothing changed, when the bill is not an open stored bill.
+    // Money or points below zero are a refund or a correction at the desk.
     bool CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                    double AwardedPoints = 0, double AmountPaidPoints = 0);
     bool ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,

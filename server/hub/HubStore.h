@@ -76,6 +76,9 @@ public:
     virtual bool CloseAllOpenShifts() = 0;
     virtual bool AddNewServerSession(std::int32_t shiftId, const QString& employee) = 0;
     virtual bool CloseServerSession() = 0;
+    // Takes up a shift again: its row's new end, the close of the open server
+    // session and a new open one for the shift and employee, all or none.
+    virtual bool takeUpShift(const ShiftRow& row, const QString& employee) = 0;
     virtual bool toNewShift(std::int32_t shiftId) = 0;
 
     virtual std::optional<StatusFieldRow> getFieldSetting(const QString& id) = 0;

@@ -38,10 +38,10 @@ LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing)
 {
 }
 
+// A quantity or a price below zero gives points (and money) back: a
+// correction at the desk, computed like any payment.
 LineOutcome LoyaltyPoints::pay(const Payment& payment)
 {
-    if (payment.quantity < 0 || payment.priceInPoints < 0 || payment.priceInUnits < 0)
-        return LineRefusal::invalidArgument();
     const RecordsetPtr rs = billing_.store.customerRow(payment.customer);
     double available = 0;
     QString group;

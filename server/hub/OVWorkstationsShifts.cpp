@@ -141,7 +141,9 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
         return ShiftNotOpened;
     }
     row->sTo = context_.clock->now();
-    if (!store.updateShift(*row) || !store.CloseServerSession() || !store.AddNewServerSession(sID, Employ))
+    // Together, so that a failed write never leaves the running shift without
+    // its open server session.
+    if (!store.takeUpShift(*row, Employ))
         return ShiftNotOpened;
     openShiftForWorkstations();
     moveBillsTo(sID);

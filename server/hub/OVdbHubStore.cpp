@@ -241,14 +241,22 @@ bool OVdbHubStore::CloseAllOpenShifts()
 
 bool OVdbHubStore::AddNewServerSession(std::int32_t shiftId, const QString& employee)
 {
-    db_->AddNewServerSession(shiftId, employee);
-    return true;
+    return db_->AddNewServerSession(shiftId, employee).has_value();
 }
 
 bool OVdbHubStore::CloseServerSession()
 {
-    db_->CloseServerSession();
-    return true;
+    return db_->CloseServerSession().has_value();
+}
+
+bool OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& employee)
+{
+    Transaction together(*db_->cnn);
+    if (!(updateShift(row) && CloseServerSession() && AddNewServerSession(row.sID, employee))) {
+        together.rollback();
+        return false;
+    }
+    return together.commit();
 }
 
 bool OVdbHubStore::toNewShift(std::int32_t shiftId)

@@ -45,6 +45,7 @@ public:
     bool CloseAllOpenShifts() override;
     bool AddNewServerSession(std::int32_t shiftId, const QString& employee) override;
     bool CloseServerSession() override;
+    bool takeUpShift(const ShiftRow& row, const QString& employee) override;
     bool toNewShift(std::int32_t shiftId) override;
     std::optional<StatusFieldRow> getFieldSetting(const QString& id) override;
     bool setFieldWidth(const QString& id, double width) override;

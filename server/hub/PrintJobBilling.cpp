@@ -59,39 +59,35 @@ void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printe
                            service.getOr(Services::sDefaultPrice, Currency()), printerName, jobKey);
 }
 
-bool PrintJobBilling::CustomerPrinting(const QString& PrinterName, const QString& ComputerName,
+void PrintJobBilling::CustomerPrinting(const QString& PrinterName, const QString& ComputerName,
                                        std::int32_t PagesPrinted, const QString& JobId)
 {
-    if (PagesPrinted < 0)
-        return false;
     if (!hub_.isActiveShift())
-        return true;
+        return;
     const auto ws = sender(ComputerName);
     if (!ws)
-        return true;
+        return;
     addJobOrder(*ws, PrinterName, PagesPrinted, JobId + PrinterName);
     context_.log(ws->wsName, u"Printing: "_s + u" JobID "_s + JobId + u"-"_s + QString::number(PagesPrinted)
                                  + u" pages printed on printer: "_s + PrinterName);
-    return true;
 }
 
 // With the option on, a job the hub holds no order for is recorded first, so
 // that no job is lost because other orders are waiting.
-bool PrintJobBilling::CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName,
+void PrintJobBilling::CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName,
                                           std::int32_t PagesPrinted, const QString& JobId)
 {
-    if (PagesPrinted < 0)
-        return false;
     const QString jobKey = JobId + PrinterName;
-    if (context_.options.gAddPrintingToBill == 0)
-        return CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
+    if (context_.options.gAddPrintingToBill == 0) {
+        CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
+        return;
+    }
     bool held = false;
     for (const auto& order : hub_.orders().list().NewEnum())
         held = held || order->ServiceKey == jobKey;
     if (!held)
         CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
     billJob(jobKey);
-    return true;
 }
 
 // A line the bill refuses (not enough money, a closed bill, a store failure)

@@ -26,10 +26,10 @@ public:
     static void addMembers(MemberTable<OVWorkstations>& table);
 
     void RefreshPrinters();
-    // False, with nothing done, for pages below zero.
-    bool CustomerPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
+    // Pages below zero are taken as reported (a correction of the count).
+    void CustomerPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
                           const QString& JobId);
-    bool CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
+    void CustomerEndPrinting(const QString& PrinterName, const QString& ComputerName, std::int32_t PagesPrinted,
                              const QString& JobId);
 
 private:

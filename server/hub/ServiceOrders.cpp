@@ -19,13 +19,11 @@ void ServiceOrders::UpdateOrders()
 
 // A second order of a bill under the same key changes only the quantity:
 // a print job reports its pages so far, any other order adds to the first.
-bool ServiceOrders::AddOrder(std::int32_t BillId, const QString& wsName, const QString& customer,
+void ServiceOrders::AddOrder(std::int32_t BillId, const QString& wsName, const QString& customer,
                              std::int16_t ServiceType, const QString& ServiceId, const QString& ServiceDescription,
                              const QString& ServiceUnit, double ServiceTax, double ServiceQuantity,
                              Currency ServiceRate, const QString& ServiceDevice, const QString& ServiceKey)
 {
-    if (ServiceQuantity < 0 || ServiceRate < Currency())
-        return false;
     const bool printing = ServiceType == Printing;
     if (const OVOrders::OrderPtr held = orders_->find(BillId, ServiceKey)) {
         held->sQuantity = printing ? ServiceQuantity : held->sQuantity + ServiceQuantity;
@@ -48,7 +46,6 @@ bool ServiceOrders::AddOrder(std::int32_t BillId, const QString& wsName, const Q
     }
     if (!(printing && printingToBill()))
         UpdateOrders();
-    return true;
 }
 
 void ServiceOrders::RemoveOrder(std::int32_t BillId, const QString& ServiceKey)

@@ -26,8 +26,8 @@ public:
     static void addMembers(MemberTable<OVWorkstations>& table);
 
     void UpdateOrders();
-    // False, with nothing added, for a quantity or a rate below zero.
-    bool AddOrder(std::int32_t BillId, const QString& wsName, const QString& customer, std::int16_t ServiceType,
+    // A quantity or rate below zero is kept as given: a correction at the desk.
+    void AddOrder(std::int32_t BillId, const QString& wsName, const QString& customer, std::int16_t ServiceType,
                   const QString& ServiceId, const QString& ServiceDescription, const QString& ServiceUnit,
                   double ServiceTax, double ServiceQuantity, Currency ServiceRate, const QString& ServiceDevice = {},
                   const QString& ServiceKey = {});

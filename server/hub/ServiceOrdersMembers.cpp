@@ -9,20 +9,16 @@ using namespace Qt::StringLiterals;
 
 void ServiceOrders::addMembers(MemberTable<OVWorkstations>& table)
 {
-    const QString addSource = table.source(u"AddOrder"_s);
     table.part<ServiceOrders>([](OVWorkstations& hub) { return &hub.orders(); })
         .method(u"UpdateOrders"_s, &ServiceOrders::UpdateOrders)
         .method(u"AddOrder"_s,
-                [addSource](ServiceOrders& self, std::int32_t BillId, const QString& wsName, const QString& customer,
-                            std::int16_t ServiceType, const QString& ServiceId, const QString& ServiceDescription,
-                            const QString& ServiceUnit, double ServiceTax, double ServiceQuantity,
-                            Currency ServiceRate, QString& ServiceDevice, QString& ServiceKey) -> DispatchResult {
-                    if (!self.AddOrder(BillId, wsName, customer, ServiceType, ServiceId, ServiceDescription,
-                                       ServiceUnit, ServiceTax, ServiceQuantity, ServiceRate, ServiceDevice,
-                                       ServiceKey))
-                        return DispatchResult::failure(DispatchErrors::InvalidProcedureCall,
-                                                       u"Invalid procedure call or argument"_s, addSource);
-                    return DispatchResult(Variant(true));
+                [](ServiceOrders& self, std::int32_t BillId, const QString& wsName, const QString& customer,
+                   std::int16_t ServiceType, const QString& ServiceId, const QString& ServiceDescription,
+                   const QString& ServiceUnit, double ServiceTax, double ServiceQuantity, Currency ServiceRate,
+                   QString& ServiceDevice, QString& ServiceKey) {
+                    self.AddOrder(BillId, wsName, customer, ServiceType, ServiceId, ServiceDescription, ServiceUnit,
+                                  ServiceTax, ServiceQuantity, ServiceRate, ServiceDevice, ServiceKey);
+                    return Variant(true);
                 },
                 defaults(QString(), QString()))
         .get(u"Orders"_s, &ServiceOrders::Orders)

@@ -142,7 +142,8 @@ Expected<void> CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& n
 }
 
 // An order of the running session, filed under its service id; a field that
-// does not read as its type drops the order.
+// does not read as its type drops the order, and so does a quantity or rate
+// below zero: that would be a refund the customer grants himself.
 void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fields)
 {
     const auto hub = ws.Parent.lock();
@@ -152,7 +153,7 @@ void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fiel
     const auto tax = toDouble(Variant(fields[6].trimmed()));
     const auto quantity = toDouble(Variant(fields[7].trimmed()));
     const auto rate = toCurrency(Variant(fields[8].trimmed()));
-    if (!type || !tax || !quantity || !rate)
+    if (!type || !tax || !quantity || !rate || *quantity < 0 || *rate < Currency())
         return;
     hub->orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), *type, fields[3], fields[4], fields[5],
                            *tax, *quantity, *rate, QString(), fields[3]);

@@ -70,7 +70,7 @@ public:
     static void ParseUrl(const QString& URL, QString& sUrlDomain, QString& sUrlLevel1, QString& sUrlLevel2);
     const QStringList& urls() const { return urls_; }
 
-    // One printing charge for the suite billing system; false when refused.
+    // One printing charge for the suite billing system; false when it could not be stored.
     bool AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const QString& customer,
                             const QString& ServiceId, double ServiceQuantity, Currency ServiceRate);
 

@@ -71,12 +71,10 @@ void OVBill::AddUrlsToDatabase()
     }
 }
 
-// A negative quantity or rate would book a refund as a charge; both are refused.
+// A quantity or rate below zero is a correction and is recorded as given.
 bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const QString& customer,
                                 const QString& ServiceId, double ServiceQuantity, Currency ServiceRate)
 {
-    if (ServiceQuantity < 0 || ServiceRate < Currency())
-        return false;
     SuiteRecord record;
     record.bill = bID;
     record.amount = ServiceRate.toDouble() * ServiceQuantity;
@@ -100,10 +98,10 @@ bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const Q
     record.quantity = ServiceQuantity;
     record.rate = ServiceRate;
     record.dayId = context_.clock->now().date().dayOfYear();
-    const std::int32_t id = billing_.store.addSuiteRecord(record).value_or(0);
+    const Expected<std::int32_t> stored = billing_.store.addSuiteRecord(record);
     if (billing_.suiteLink)
-        billing_.suiteLink->NewQLTBill(id);
-    return true;
+        billing_.suiteLink->NewQLTBill(stored.value_or(0));
+    return stored.has_value();
 }
 
 } // namespace ov

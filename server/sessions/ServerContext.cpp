@@ -45,6 +45,7 @@ public:
     bool CloseAllOpenShifts() override { return false; }
     bool AddNewServerSession(std::int32_t, const QString&) override { return false; }
     bool CloseServerSession() override { return false; }
+    bool takeUpShift(const ShiftRow&, const QString&) override { return false; }
     bool toNewShift(std::int32_t) override { return false; }
     std::optional<StatusFieldRow> getFieldSetting(const QString&) override { return std::nullopt; }
     bool setFieldWidth(const QString&, double) override { return false; }

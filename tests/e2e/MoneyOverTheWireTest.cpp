@@ -99,9 +99,8 @@ TEST(MoneyOverTheWire, APrintJobWaitsOrGoesOntoTheBillAsTheOptionAndTheMoneySay)
         ASSERT_TRUE(reporter.attach(s.server));
         ASSERT_TRUE(reporter.report("CustomerPrinting", u"\\\\pc1-pc"_s, 1).ok());
         ASSERT_TRUE(reporter.report("CustomerPrinting", u"\\\\127.0.0.1"_s, 2).ok());
+        ASSERT_TRUE(reporter.report("CustomerPrinting", u"\\\\PC1-Pc"_s, -1).ok()) << "a count below zero is taken";
         ASSERT_TRUE(reporter.report("CustomerPrinting", u"\\\\PC1-Pc"_s, 4).ok());
-        EXPECT_EQ(reporter.report("CustomerPrinting", u"\\\\PC1-Pc"_s, -1).error().code,
-                  DispatchErrors::InvalidProcedureCall);
         if (c.closeBillFirst) {
             const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)}).value().asObject();
             ASSERT_TRUE(ws->call(u"logoffUser"_s).ok());

@@ -196,6 +196,26 @@ TEST_F(WebHostOverTheWire, WrongLoginsAtOnceHoldNoWorkstationAndAreThrottled)
     EXPECT_FALSE(logged.join(u' ').contains(u"guess"_s));
 }
 
+// Names that have no row count as wrong passwords: guessing names brings the
+// same back-off as guessing a password.
+TEST_F(WebHostOverTheWire, UnknownNamesAreHeldBackLikeWrongPasswords)
+{
+    startWithPages();
+    const QByteArray admin = RawHttpClient::basic(u"admin"_s, u"Secret"_s);
+    const QHostAddress guesser(u"127.0.0.4"_s);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RawHttpClient::exchange(server.httpPort(), "GET", "/t.html",
+                                          RawHttpClient::basic(u"user%1"_s.arg(i), u"Secret"_s), {}, guesser)
+                      ->status,
+                  401);
+    EXPECT_EQ(RawHttpClient::exchange(server.httpPort(), "GET", "/t.html", admin, {}, guesser)->status, 401)
+        << "held back";
+    EXPECT_EQ(get("/t.html", admin)->status, 200);
+    const QStringList logged = server.rows(u"SELECT elEvent FROM EventLog WHERE elEvent LIKE 'Web pages:%'"_s);
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(guesser.toString())) << logged[0].toStdString();
+}
+
 TEST_F(WebHostOverTheWire, ConsoleFolderFromTheMachineAndPullsFromTheCentralServerOnly)
 {
     startWithPages();

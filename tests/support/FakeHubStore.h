@@ -163,6 +163,14 @@ public:
             s.open = false;
         return true;
     }
+    // All or none, as the database does it in one transaction.
+    bool takeUpShift(const ShiftRow& row, const QString& employee) override
+    {
+        if (failUpdateShift || !updateShift(row))
+            return false;
+        CloseServerSession();
+        return AddNewServerSession(row.sID, employee);
+    }
     bool toNewShift(std::int32_t shiftId) override
     {
         if (failToNewShift)

@@ -1,5 +1,6 @@
 #include "server/host/web/PrivilegedUserCheck.h"
 
+#include "common/security/PasswordHash.h"
 #include "server/host/web/PrivilegedUserStore.h"
 
 namespace ov {
@@ -13,12 +14,18 @@ PrivilegedUserCheck::PrivilegedUserCheck(PrivilegedUserStore& store, const Clock
 std::optional<bool> PrivilegedUserCheck::check(const Credentials& credentials, Later later)
 {
     const std::optional<QString> stored = store_.storedPassword(credentials.user);
-    if (!stored) {
-        remembered_.forget(credentials.user);
+    // No name at all is what a browser sends before it asks for one: it
+    // tells nothing and costs nothing.
+    if (!stored && credentials.user.isEmpty())
         return false;
-    }
+    if (!stored)
+        remembered_.forget(credentials.user);
     if (throttle_.refuses(credentials.from))
         return false;
+    if (!stored) {
+        startHash(credentials, std::nullopt, std::move(later));
+        return std::nullopt;
+    }
     if (stored->isEmpty())
         return settled(credentials, credentials.password.isEmpty());
     if (remembered_.knows(credentials.user, *stored, credentials.password))
@@ -36,9 +43,10 @@ std::optional<bool> PrivilegedUserCheck::settled(const Credentials& credentials,
     return admitted;
 }
 
-void PrivilegedUserCheck::startHash(const Credentials& credentials, const QString& stored, Later later)
+void PrivilegedUserCheck::startHash(const Credentials& credentials, const std::optional<QString>& stored, Later later)
 {
-    const QByteArray key = remembered_.digestOf(credentials.user, credentials.password) + '\0' + stored.toUtf8();
+    const QByteArray key = remembered_.digestOf(credentials.user, credentials.password)
+                           + (stored ? QByteArray(1, '\0') + stored->toUtf8() : QByteArray(1, '\1'));
     const auto same = running_.find(key);
     if (same != running_.end()) {
         same->waiters.push_back(Waiter{credentials.from, std::move(later)});
@@ -47,7 +55,8 @@ void PrivilegedUserCheck::startHash(const Credentials& credentials, const QStrin
     throttle_.checkStarted(credentials.from);
     running_.insert(key, Running{credentials.user, stored, credentials.password, credentials.from,
                                  {Waiter{credentials.from, std::move(later)}}});
-    worker_.run(stored, credentials.password, [this, key](const PasswordWorker::Verdict& verdict) {
+    worker_.run(stored.value_or(PasswordHash::standIn()), credentials.password,
+                [this, key](const PasswordWorker::Verdict& verdict) {
         hashed(key, verdict);
     });
 }
@@ -58,12 +67,13 @@ void PrivilegedUserCheck::hashed(const QByteArray& key, const PasswordWorker::Ve
     const Running running = running_.take(key);
     throttle_.checkEnded(running.startedBy);
     if (store_.storedPassword(running.user) != running.stored) {
-        // The row changed or went while the hash ran: the verdict is about a password it no longer holds.
+        // The row changed, went or came while the hash ran: the verdict is about a password it no longer holds.
         checkAgain(running);
         return;
     }
-    if (verdict.admitted) {
-        QString stored = running.stored;
+    const bool admitted = running.stored && verdict.admitted;
+    if (admitted) {
+        QString stored = *running.stored;
         if (!verdict.rehashed.isEmpty()) {
             store_.replacePassword(running.user, verdict.rehashed);
             stored = verdict.rehashed;
@@ -71,8 +81,8 @@ void PrivilegedUserCheck::hashed(const QByteArray& key, const PasswordWorker::Ve
         remembered_.remember(running.user, stored, running.password);
     }
     for (const Waiter& waiter : running.waiters) {
-        settled(Credentials{running.user, running.password, waiter.from}, verdict.admitted);
-        waiter.later(verdict.admitted);
+        settled(Credentials{running.user, running.password, waiter.from}, admitted);
+        waiter.later(admitted);
     }
 }
 

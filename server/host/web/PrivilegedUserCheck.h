@@ -24,7 +24,10 @@ class PrivilegedUserStore;
 // without a password admits an empty one.
 //
 // The slow hash never runs on the loop: it runs on a worker and the verdict
-// comes later. Before it, an address that sent too many wrong passwords is
+// comes later. A name without a row costs the same: its password is hashed
+// against a stand-in and refused, and counts as a wrong one, so that neither
+// the time of the answer nor the back-off tells which names exist. Only the
+// empty name (no credentials given) is refused at once. Before it, an address that sent too many wrong passwords is
 // refused unchecked (LoginThrottle), and a password found right a short while
 // ago against the same stored form is admitted at once (RememberedPasswords).
 // The same credentials asked again while their hash runs wait for that one.
@@ -52,14 +55,15 @@ private:
     // One hash under way and the requests waiting for it.
     struct Running {
         QString user;
-        QString stored;
+        std::optional<QString> stored; // nothing: the name has no row
+
         QString password;
         QHostAddress startedBy;
         std::vector<Waiter> waiters;
     };
 
     std::optional<bool> settled(const Credentials& credentials, bool admitted);
-    void startHash(const Credentials& credentials, const QString& stored, Later later);
+    void startHash(const Credentials& credentials, const std::optional<QString>& stored, Later later);
     void hashed(const QByteArray& key, const PasswordWorker::Verdict& verdict);
     void checkAgain(const Running& running);
 

@@ -189,15 +189,13 @@ TEST(BillLines, RefusedChangesWriteNothing)
         f.hub->lines()->AddService(bill, ws, u"ann"_s, service, quantity, defaultRate, &code, &status);
         return code;
     };
-    const Variant invalid(LineRefusal::InvalidArgument), notStored(LineRefusal::NotStored);
+    const Variant notStored(LineRefusal::NotStored);
     EXPECT_EQ(addTo(closed, u"pc1"_s, u"scan"_s, 1), notStored) << "a closed bill";
     EXPECT_EQ(addTo(open, u"pc1"_s, u"nothing"_s, 1), notStored) << "an unknown service";
     EXPECT_EQ(addTo(9999, u"pc1"_s, u"scan"_s, 1), notStored) << "an unknown bill";
     EXPECT_EQ(addTo(running, u"pc2"_s, u"scan"_s, 1), notStored) << "a workstation not running the bill";
-    EXPECT_EQ(addTo(open, u"pc1"_s, u"scan"_s, -1), invalid) << "a quantity below zero";
     EXPECT_EQ(update(running, useLine, 500), notStored) << "the computer use of a running session";
     EXPECT_EQ(update(running, openLine, 1), notStored) << "a line of another bill";
-    EXPECT_EQ(update(open, openLine, -2), invalid);
     f.hub->lines()->DeleteService(running, useLine, u"pc1"_s);
     f.hub->lines()->DeleteService(running, openLine, u"pc1"_s);
     ASSERT_TRUE(f.db->cnn->executeScript(u"UPDATE Billing SET bOpen = 0 WHERE bID = %1"_s.arg(open)));

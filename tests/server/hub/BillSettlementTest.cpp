@@ -68,9 +68,9 @@ TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
 }
 
-// Money below zero is a refund or a correction; points and credits below zero
-// (other than the unlimited marker) mean nothing and are still refused.
-TEST(BillSettlement, PointsAndCreditsBelowZeroAreRefused)
+// Money and points below zero are a refund or a correction; a credit below
+// zero (other than the unlimited marker) means nothing and is still refused.
+TEST(BillSettlement, CreditsBelowZeroAreRefused)
 {
     BillingFixture f;
     f.openShift();
@@ -79,8 +79,6 @@ TEST(BillSettlement, PointsAndCreditsBelowZeroAreRefused)
     const Totals before = totalsOf(f, "ann");
     const QString credit = QStringLiteral("SELECT bCredit FROM Billing WHERE bID = %1").arg(id);
     const Currency creditBefore = f.money(credit);
-    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 0, -1));
-    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 0, 0, -1));
     f.hub->settlement()->BillCredit(id, -3);
     EXPECT_EQ(totalsOf(f, "ann"), before);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
@@ -88,8 +86,6 @@ TEST(BillSettlement, PointsAndCreditsBelowZeroAreRefused)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
 
     ASSERT_TRUE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 5));
-    EXPECT_FALSE(f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5, -2, 0));
-    EXPECT_FALSE(f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5, 0, -2));
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), 0);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
     Variant code;

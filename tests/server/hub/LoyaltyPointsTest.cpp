@@ -51,7 +51,6 @@ TEST_F(Points, APaymentTakesThePointsAvailableAndNoMore)
     const QString before = everything();
     EXPECT_EQ(pay(coffee(61)), std::make_pair(Variant(LoyaltyPoints::NotEnoughPoints),
                                               Variant(u"The customer account doesn't have enough points"_s)));
-    EXPECT_EQ(pay(coffee(-1)).first, Variant(std::int16_t{5}));
     auto ticket = coffee(1);
     ticket.type = LoyaltyPoints::TicketType;
     ticket.serviceId = u"nogroup"_s;

@@ -128,6 +128,39 @@ TEST_F(HubOnDatabase, ContinueShiftRefusesAnEmployeeWithoutAStoredPassword)
     EXPECT_TRUE(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elEvent")}).isEmpty());
 }
 
+// Taking up a shift writes its row's end, closes the open server session and
+// opens the new one together: any of them refused, the running shift keeps its
+// open session and no row changes.
+TEST_F(HubOnDatabase, ContinueShiftWhoseWriteFailsChangesNothing)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('ann', 'Pw')"));
+    exec(q("INSERT INTO Shifts (sID, sNumber, sEmploy, sFrom, sTo, sOpen) VALUES (5, 1, 'ann', '2024-03-01 06:00:00',"
+           " '2024-03-01 07:00:00', 0)"));
+    ASSERT_EQ(hub.hub->doNewShift(2, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+    const std::int32_t running = hub.hub->ActiveShift();
+    hub.clock.advanceSeconds(600);
+    const auto tables = [&] {
+        return rows(q("SELECT * FROM Shifts ORDER BY sID"), {q("sID"), q("sTo"), q("sOpen")})
+               + rows(q("SELECT * FROM ServerSessions ORDER BY rowid"), {q("ssShiftID"), q("ssTo"), q("ssOpen")});
+    };
+    const QStringList before = tables();
+    ASSERT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}),
+              QStringList{QString::number(running)});
+    const char* const refused[][2] = {{"Shifts", "UPDATE"}, {"ServerSessions", "UPDATE"}, {"ServerSessions", "INSERT"}};
+    for (const auto& write : refused) {
+        const QString table = QString::fromLatin1(write[0]), operation = QString::fromLatin1(write[1]);
+        SCOPED_TRACE(table + u' ' + operation);
+        ASSERT_TRUE(refuseWrites(*db, table, operation));
+        EXPECT_EQ(hub.hub->ContinueShift(5, q("ann"), q("Pw")), OVWorkstations::ShiftNotOpened);
+        EXPECT_EQ(tables(), before);
+        EXPECT_EQ(hub.hub->ActiveShift(), running);
+        exec(q("DROP TRIGGER refuse_%1_%2").arg(table, operation));
+    }
+    EXPECT_EQ(hub.hub->ContinueShift(5, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+    EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{q("5")});
+    EXPECT_EQ(hub.hub->ActiveShift(), 5);
+}
+
 // The move of the open bills reports a write that failed instead of taking it
 // for done; the shift opens all the same.
 TEST_F(HubOnDatabase, AMoveOfTheOpenBillsThatFailsIsReported)

@@ -53,12 +53,11 @@ struct Jobs : ::testing::Test {
 
 TEST_F(Jobs, AJobOfAnUnknownComputerOrWithoutAShiftLeavesNoTrace)
 {
-    EXPECT_TRUE(f.hub->printJobs()->CustomerPrinting(u"LaserJet"_s, u"\\\\PC-other"_s, 1, u"1"_s));
-    EXPECT_TRUE(f.hub->printJobs()->CustomerPrinting(u"LaserJet"_s, u"\\\\10.0.0.2"_s, 1, u"1"_s));
-    EXPECT_FALSE(f.hub->printJobs()->CustomerPrinting(u"LaserJet"_s, u"\\\\pc-PC1"_s, -1, u"1"_s));
+    f.hub->printJobs()->CustomerPrinting(u"LaserJet"_s, u"\\\\PC-other"_s, 1, u"1"_s);
+    f.hub->printJobs()->CustomerPrinting(u"LaserJet"_s, u"\\\\10.0.0.2"_s, 1, u"1"_s);
     EXPECT_EQ(orders().Count(), 0);
     EXPECT_TRUE(printLogs().isEmpty());
-    EXPECT_TRUE(f.hub->printJobs()->CustomerPrinting(u"NoService"_s, u"\\\\pc-PC1"_s, 2, u"1"_s));
+    f.hub->printJobs()->CustomerPrinting(u"NoService"_s, u"\\\\pc-PC1"_s, 2, u"1"_s);
     EXPECT_EQ(orders().Count(), 0) << "no printing service";
     EXPECT_EQ(printLogs(), QStringList{u"pc1:Printing:  JobID 1-2 pages printed on printer: NoService"_s});
     f.hub->closeShiftNow();
@@ -72,7 +71,7 @@ TEST_F(Jobs, AJobEndingUnreportedIsBilledEvenWhileOtherOrdersWait)
     f.context.options.gAddPrintingToBill = -1;
     const std::int32_t bill = f.billOf("pc1")->BillId();
     f.hub->orders().AddOrder(bill, u"pc1"_s, u"ann"_s, 3, u"c"_s, u"Coffee"_s, u"cup"_s, 0, 1, Currency());
-    ASSERT_TRUE(f.hub->printJobs()->CustomerEndPrinting(u"LaserJet"_s, u"\\\\PC-pc1"_s, 3, u"9"_s));
+    f.hub->printJobs()->CustomerEndPrinting(u"LaserJet"_s, u"\\\\PC-pc1"_s, 3, u"9"_s);
     EXPECT_EQ(textOf(f.scalar(u"SELECT bdServiceID || '/' || bdServiceQuantity || '/' || bdAmount FROM BillingDetails"
                               " WHERE bdServiceType = 2"_s)),
               u"p1/3.0/3000"_s);

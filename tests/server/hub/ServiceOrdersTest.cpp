@@ -44,9 +44,8 @@ TEST(ServiceOrders, OrdersMergeByBillAndKeyAndKeepWhatTheFirstSaid)
         test::HubFixture f;
         ServiceOrders& orders = f.hub->orders();
         for (const Order& o : c.orders)
-            EXPECT_TRUE(orders.AddOrder(o.bill, u"pc1"_s, u"ann"_s, o.type, u"s"_s, QString::fromLatin1(o.description),
-                                        u"u"_s, 0, o.quantity, Currency::fromRaw(o.rate), QString(),
-                                        QString::fromLatin1(o.key)));
+            orders.AddOrder(o.bill, u"pc1"_s, u"ann"_s, o.type, u"s"_s, QString::fromLatin1(o.description), u"u"_s, 0,
+                            o.quantity, Currency::fromRaw(o.rate), QString(), QString::fromLatin1(o.key));
         QStringList left;
         for (const auto& order : orders.list().NewEnum())
             left << u"%1|%2|%3|%4|%5"_s.arg(order->sBillID).arg(order->ServiceKey).arg(order->sQuantity)
@@ -66,8 +65,6 @@ TEST(ServiceOrders, HiddenPrintOrdersAreNotAnnouncedButCountedAndTheKeyTextIndex
     EXPECT_EQ(orders.list().NewEnum().front()->ShowInList, OVOrder::Hidden);
     orders.AddOrder(1, u"pc1"_s, u"ann"_s, 3, u"c"_s, u"Coffee"_s, u"cup"_s, 0, 1, Currency(), QString(), u"c"_s);
     EXPECT_EQ(console->callsOf(u"UpdateOrders"_s), QStringList{u"UpdateOrders(2)"_s});
-    EXPECT_FALSE(orders.AddOrder(1, u"pc1"_s, u"ann"_s, 3, u"c"_s, u"Coffee"_s, u"cup"_s, 0, -1, Currency()));
-    EXPECT_FALSE(orders.AddOrder(1, u"pc1"_s, u"ann"_s, 3, u"c"_s, u"Coffee"_s, u"cup"_s, 0, 1, Currency::fromRaw(-1)));
     EXPECT_EQ(orders.list().Count(), 2);
     EXPECT_EQ(orders.list().Item(Variant(u"1C"_s))->sDescription, u"Coffee"_s);
     EXPECT_EQ(orders.list().Item(Variant(std::int32_t{1}))->sDescription, u"Print"_s);
@@ -77,7 +74,7 @@ TEST(ServiceOrders, HiddenPrintOrdersAreNotAnnouncedButCountedAndTheKeyTextIndex
 }
 
 // Code 30 from a logged-on client: a field that does not read as its type, or
-// a quantity below zero, drops the order.
+// a quantity or rate below zero, drops the order.
 TEST(ServiceOrders, AClientsOrderNeedsEveryNumberToRead)
 {
     struct Case {
@@ -86,7 +83,8 @@ TEST(ServiceOrders, AClientsOrderNeedsEveryNumberToRead)
     };
     const Case cases[] = {{"30|3|c|Coffee|cup|0.1|2|1.5", 1}, {"30|x|c|Coffee|cup|0|1|1.5", 0},
                           {"30|3|c|Coffee|cup|tax|1|1.5", 0}, {"30|3|c|Coffee|cup|0|many|1.5", 0},
-                          {"30|3|c|Coffee|cup|0|1|free", 0},  {"30|3|c|Coffee|cup|0|-1|1.5", 0}};
+                          {"30|3|c|Coffee|cup|0|1|free", 0},  {"30|3|c|Coffee|cup|0|-1|1.5", 0},
+                          {"30|3|c|Coffee|cup|0|1|-1.5", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         test::BillingFixture f;

@@ -169,9 +169,10 @@ TEST_F(PrivilegedUserCheckTest, ARightPasswordIsRememberedForAWhileAndUntilItsRo
     EXPECT_EQ(verdict(u"admin"_s, u"Secret"_s), false);
     EXPECT_EQ(verdict(u"admin"_s, u"New"_s), true);
     EXPECT_EQ(*hashes, 4);
-    // The row deleted: refused at once.
+    // The row deleted: refused, after the stand-in hash an unknown name costs.
     users.rows.remove(u"admin"_s);
-    EXPECT_EQ(ask(u"admin"_s, u"New"_s).atOnce, false);
+    EXPECT_EQ(verdict(u"admin"_s, u"New"_s), false);
+    EXPECT_EQ(*hashes, 5);
     // Deleted and made again with the same password: a new salt, so hashed again.
     users.rows[u"admin"_s] = PasswordHash::hash(u"New"_s);
     EXPECT_FALSE(ask(u"admin"_s, u"New"_s).atOnce);
@@ -239,6 +240,62 @@ TEST_F(PrivilegedUserCheckTest, WrongPasswordsFromOneAddressAreRefusedUncheckedF
     guessFive(u"quiet"_s);
     ASSERT_EQ(log.size(), 5);
     EXPECT_TRUE(log[4].contains(u"30 seconds"_s)) << log[4].toStdString();
+}
+
+// A name without a row costs what a wrong password of a known name costs: the
+// same hash, on the worker, against a stand-in of the same strength, and it
+// counts toward the same back-off. Its verdict is no, whatever the hash says.
+TEST_F(PrivilegedUserCheckTest, AnUnknownNameRunsTheSameHashAndCountsTowardTheBackOff)
+{
+    std::mutex seenLock;
+    QStringList seen;
+    PrivilegedUserCheck admitsAnyHash(users, clock, [this](const QString& line) { log << line; },
+                                      [&](const QString& stored, const QString&) {
+                                          std::lock_guard lock(seenLock);
+                                          seen << stored;
+                                          return PasswordWorker::Verdict{true, {}};
+                                      });
+    const auto unknown = [&](const QString& user, const QHostAddress& from) {
+        auto later = std::make_shared<std::optional<bool>>();
+        const std::optional<bool> atOnce =
+            admitsAnyHash.check({user, u"guess"_s, from}, [later](bool admitted) { *later = admitted; });
+        EXPECT_FALSE(atOnce) << "answered without a hash";
+        if (atOnce)
+            return atOnce;
+        test::runEventsUntil([&] { return later->has_value(); }, VerdictWaitMs);
+        return *later;
+    };
+    for (int i = 0; i < LoginThrottle::Allowance; ++i)
+        EXPECT_EQ(unknown(u"nobody%1"_s.arg(i), Guesser), false);
+    {
+        std::lock_guard lock(seenLock);
+        ASSERT_EQ(seen.size(), LoginThrottle::Allowance);
+        EXPECT_EQ(seen.front(), seen.back()) << "one stand-in for every unknown name";
+        const QStringList parts = seen.front().split(u'$');
+        EXPECT_TRUE(PasswordHash::isHash(seen.front()));
+        EXPECT_EQ(parts.value(1), QString::number(PasswordHash::Iterations)) << "as costly as a stored hash";
+    }
+    ASSERT_EQ(log.size(), 1) << "the unknown names brought the back-off";
+    // Held back now: refused at once, an unknown name or the right password alike.
+    EXPECT_EQ(admitsAnyHash.check({u"nobody"_s, u"x"_s, Guesser}, [](bool) {}), false);
+    EXPECT_EQ(admitsAnyHash.check({u"admin"_s, u"Secret"_s, Guesser}, [](bool) {}), false);
+    std::lock_guard lock(seenLock);
+    EXPECT_EQ(seen.size(), LoginThrottle::Allowance);
+}
+
+// Unknown names and wrong passwords of a known name add up. No name at all
+// (a browser's first request) is refused at once and counts for nothing.
+TEST_F(PrivilegedUserCheckTest, UnknownNamesAndWrongPasswordsAddUpToOneBackOff)
+{
+    for (int i = 0; i < 2 * LoginThrottle::Allowance; ++i)
+        EXPECT_EQ(ask(QString(), QString(), Guesser).atOnce, false);
+    EXPECT_EQ(*hashes, 0);
+    EXPECT_TRUE(log.isEmpty());
+    for (int i = 0; i < LoginThrottle::Allowance; ++i)
+        EXPECT_EQ(verdict(i % 2 ? u"admin"_s : u"ghost"_s, u"guess%1"_s.arg(i), Guesser), false);
+    EXPECT_EQ(*hashes, LoginThrottle::Allowance);
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(ask(u"ghost"_s, u"guess"_s, Guesser).atOnce, false);
 }
 
 TEST_F(PrivilegedUserCheckTest, FewWrongPasswordsSpreadOutAreNotHeldBack)
