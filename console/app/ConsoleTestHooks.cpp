@@ -1,6 +1,7 @@
 #include "console/app/ConsoleTestHooks.h"
 
 #include "console/dialogs/PageRefusalNotice.h"
+#include "console/pages/PageView.h"
 #include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTreeWidgetItemIterator>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -43,6 +46,9 @@ QJsonObject describeWindow(QWidget* window)
         out.insert(u"text"_s, box->text());
     if (auto* notice = window->findChild<PageRefusalNotice*>(); notice && notice->isVisible())
         out.insert(u"notice"_s, notice->text());
+    // A page dialog acts on the clicks of a page once it has taken its load.
+    if (auto* view = window->findChild<PageView*>())
+        out.insert(u"pageReady"_s, view->hasDocument());
     if (QWidget* owner = window->parentWidget())
         out.insert(u"owner"_s, owner->objectName());
     return out;
@@ -127,6 +133,31 @@ void saveShot(const QString& path)
     std::fflush(stdout);
 }
 
+void writeLine(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+void answerPage(const QVariant& result)
+{
+    const QJsonValue value = QJsonValue::fromVariant(result);
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    writeLine("page " + json.mid(1, json.size() - 2) + '\n');
+}
+
+// The page of the window that has the operator's attention: a page dialog shows one view.
+void runInPage(const QString& script)
+{
+    QWidget* window = attentionWindow();
+    auto* view = window ? window->findChild<QWebEngineView*>() : nullptr;
+    if (!view) {
+        answerPage({});
+        return;
+    }
+    view->page()->runJavaScript(script, [](const QVariant& result) { answerPage(result); });
+}
+
 } // namespace
 
 bool ConsoleTestHooks::enabled()
@@ -180,6 +211,8 @@ void ConsoleTestHooks::run(const QByteArray& command)
         customize(command.split(' '));
     } else if (command.startsWith("shot ")) {
         saveShot(QString::fromUtf8(command.mid(5)));
+    } else if (command.startsWith("page ")) {
+        runInPage(QString::fromUtf8(command.mid(5)));
     } else if (command == "close") {
         if (QWidget* window = attentionWindow())
             window->close();

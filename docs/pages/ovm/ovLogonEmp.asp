@@ -2,7 +2,7 @@
 <%
 // Takes up the open shift (the console shows this page at start-up while a shift
 // is open). ContinueShift answers 0 when done, 1 for a wrong employee or password,
-// 2 when the open shift is another employee's.
+// 2 when the open shift is another employee's, 3 when it could not be taken up.
 var hub = Orvane.Workstations(OVAccessCode);
 var tried = String(Request.ServerVariables("REQUEST_METHOD")) == "POST";
 var emp = String(Request.Form("emp") || ""), pw = String(Request.Form("pw") || "");
@@ -12,6 +12,9 @@ if (tried) {
     outcome = result == 0 ? "cmdSuccess" : "cmdError";
     if (result == 2) {
         message = "The open shift is " + hub.shiftName + "'s.";
+        number = "0";
+    } else if (result == 3) {
+        message = "The shift could not be taken up.";
         number = "0";
     }
 }
