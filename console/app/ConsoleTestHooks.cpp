@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -54,6 +56,39 @@ QJsonObject describeWindow(QWidget* window)
     return out;
 }
 
+QJsonArray rectOf(const QRect& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// Every shown item of the toolbar has its button on the bar (none went to the overflow menu).
+bool toolbarWhole(const frmMain& main)
+{
+    QToolBar* bar = main.tbToolBar();
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        const QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+            return false;
+    }
+    return true;
+}
+
+// Every row of the tree shows within its view, its label not cut.
+bool treeWhole(const frmMain& main)
+{
+    QTreeWidget* tree = main.tvTreeView();
+    const QRect room = tree->viewport()->rect();
+    if (static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0) > room.width())
+        return false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (!room.contains(tree->visualItemRect(*it)))
+            return false;
+    }
+    return true;
+}
+
 QJsonObject describeMain(frmMain* main)
 {
     if (!main)
@@ -73,7 +108,12 @@ QJsonObject describeMain(frmMain* main)
                                   main->wbNewCard()->hasDocument()},
             {u"panel1"_s, main->statusPanel(1)->text()},
             {u"panel2"_s, main->statusPanel(2)->text()},
-            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())}};
+            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())},
+            {u"toolbarWhole"_s, toolbarWhole(*main)},
+            {u"treeWhole"_s, treeWhole(*main)},
+            {u"frame"_s, rectOf(main->frameGeometry())},
+            {u"screen"_s, main->screen() ? rectOf(main->screen()->availableGeometry()) : QJsonArray()},
+            {u"placement"_s, QJsonArray{main->leftTwips(), main->topTwips(), main->widthTwips(), main->heightTwips()}}};
 }
 
 QByteArray stateLine()
