@@ -1,6 +1,7 @@
 #include "console/app/ConsoleTestHooks.h"
 
 #include "console/dialogs/PageRefusalNotice.h"
+#include "console/pages/PageView.h"
 #include "console/app/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
@@ -16,7 +17,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -43,9 +48,45 @@ QJsonObject describeWindow(QWidget* window)
         out.insert(u"text"_s, box->text());
     if (auto* notice = window->findChild<PageRefusalNotice*>(); notice && notice->isVisible())
         out.insert(u"notice"_s, notice->text());
+    // A page dialog acts on the clicks of a page once it has taken its load.
+    if (auto* view = window->findChild<PageView*>())
+        out.insert(u"pageReady"_s, view->hasDocument());
     if (QWidget* owner = window->parentWidget())
         out.insert(u"owner"_s, owner->objectName());
     return out;
+}
+
+QJsonArray rectOf(const QRect& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// Every shown item of the toolbar has its button on the bar (none went to the overflow menu).
+bool toolbarWhole(const frmMain& main)
+{
+    QToolBar* bar = main.tbToolBar();
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        const QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+            return false;
+    }
+    return true;
+}
+
+// Every row of the tree shows within its view, its label not cut.
+bool treeWhole(const frmMain& main)
+{
+    QTreeWidget* tree = main.tvTreeView();
+    const QRect room = tree->viewport()->rect();
+    if (static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0) > room.width())
+        return false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (!room.contains(tree->visualItemRect(*it)))
+            return false;
+    }
+    return true;
 }
 
 QJsonObject describeMain(frmMain* main)
@@ -67,7 +108,12 @@ QJsonObject describeMain(frmMain* main)
                                   main->wbNewCard()->hasDocument()},
             {u"panel1"_s, main->statusPanel(1)->text()},
             {u"panel2"_s, main->statusPanel(2)->text()},
-            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())}};
+            {u"toolbar"_s, ToolbarLayout::toText(main->toolbarArrangement())},
+            {u"toolbarWhole"_s, toolbarWhole(*main)},
+            {u"treeWhole"_s, treeWhole(*main)},
+            {u"frame"_s, rectOf(main->frameGeometry())},
+            {u"screen"_s, main->screen() ? rectOf(main->screen()->availableGeometry()) : QJsonArray()},
+            {u"placement"_s, QJsonArray{main->leftTwips(), main->topTwips(), main->widthTwips(), main->heightTwips()}}};
 }
 
 QByteArray stateLine()
@@ -127,6 +173,31 @@ void saveShot(const QString& path)
     std::fflush(stdout);
 }
 
+void writeLine(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+void answerPage(const QVariant& result)
+{
+    const QJsonValue value = QJsonValue::fromVariant(result);
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    writeLine("page " + json.mid(1, json.size() - 2) + '\n');
+}
+
+// The page of the window that has the operator's attention: a page dialog shows one view.
+void runInPage(const QString& script)
+{
+    QWidget* window = attentionWindow();
+    auto* view = window ? window->findChild<QWebEngineView*>() : nullptr;
+    if (!view) {
+        answerPage({});
+        return;
+    }
+    view->page()->runJavaScript(script, [](const QVariant& result) { answerPage(result); });
+}
+
 } // namespace
 
 bool ConsoleTestHooks::enabled()
@@ -180,6 +251,8 @@ void ConsoleTestHooks::run(const QByteArray& command)
         customize(command.split(' '));
     } else if (command.startsWith("shot ")) {
         saveShot(QString::fromUtf8(command.mid(5)));
+    } else if (command.startsWith("page ")) {
+        runInPage(QString::fromUtf8(command.mid(5)));
     } else if (command == "close") {
         if (QWidget* window = attentionWindow())
             window->close();

@@ -271,6 +271,10 @@ private:
     void ChangeLang();
     void loadPanes();
     void loadGeometry();
+    // With no placement stored: a size that shows the toolbar and the tree whole.
+    void fitFirstStart();
+    int toolbarNeed() const;
+    int treeNeed() const;
     void loadPaneFlags();
     void loadViewMode();
     void disableWorkstationCommands();
@@ -295,6 +299,7 @@ private:
     QPoint placedAt_;   // where the stored values put the window, in pixels
     QSize placedSize_;
     bool placedWithFrame_ = false;
+    bool placementStored_ = false;
     float splitterLeft_ = 2520, splitter2Top_ = 2880, splitter3Top_ = 4920;
     MainLayout layout_;
     float splitterHeight_ = 4785;

@@ -63,6 +63,8 @@ void frmMain::Load()
     LoadTreeView();
     if (QTreeWidgetItem* selected = tree_->currentItem())
         selected->setSelected(true);
+    if (!placementStored_)
+        fitFirstStart();
     ResetWorkstationMenus();
     ConsoleWindows::splash().unload();
 }
@@ -85,8 +87,11 @@ void frmMain::loadGeometry()
     topTwips_ = 1000;
     widthTwips_ = 6500;
     heightTwips_ = 6500;
+    placementStored_ = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (const auto twips = storedTwips(setting(QString::fromLatin1(values[i].first), QString::fromLatin1(defaults[i]))))
+        const QString name = QString::fromLatin1(values[i].first);
+        placementStored_ = placementStored_ || !setting(name, QString()).isEmpty();
+        if (const auto twips = storedTwips(setting(name, QString::fromLatin1(defaults[i]))))
             *values[i].second = *twips;
     }
     placeWindow();

@@ -47,7 +47,8 @@ protected:
 TEST_F(FrameUnderX, TheVerticalBarDraggedToTheFarLeftLandsAt1000Twips)
 {
     frmMain& main = readyMain();
-    ASSERT_EQ(main.splitterLeft(), 2520.0f);
+    // A first start: the tree's column is at least as wide as designed.
+    ASSERT_GE(main.splitterLeft(), 2520.0f);
     EXPECT_TRUE(keep(grab(main), QStringLiteral("frame-splitter-before.png")));
     // The bar answers in the gap between the left column and the main pane.
     QWidget* bar = main.splitterBar(1);

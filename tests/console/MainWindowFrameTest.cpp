@@ -1,5 +1,7 @@
 #include "MainWindowTestSupport.h"
 
+#include "console/mainwindow/WindowSettingValues.h"
+
 #include "console/about/frmAbout.h"
 #include "console/mainwindow/frmMainCaptions.h"
 #include "console/toolbar/ToolbarIcons.h"
@@ -285,7 +287,7 @@ struct DragCase {
     int pointer;        // pixels from the bar's origin along its axis; 0 with no move
     bool moves;
     int indicatorTwips; // the indicator's place while held, 0 for the far side's limit
-    float landsAt;      // the bar's position after the release, in twips; 0 for W - 1000
+    float landsAt;      // the bar's position after the release, in twips; 0 for W - 1000, -1 where it stood
 };
 
 class SplitterDrags : public MainWindowTest, public testing::WithParamInterface<DragCase> {};
@@ -319,7 +321,7 @@ TEST_P(SplitterDrags, TheIndicatorStopsAtTheLimitsAndTheReleaseLaysOut)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(indicator->isVisible());
     const float after[] = {main.splitterLeft(), main.splitter2Top(), main.splitter3Top()};
-    const float expected = c.landsAt ? c.landsAt : outer - 1000;
+    const float expected = c.landsAt < 0 ? before[c.bar - 1] : (c.landsAt ? c.landsAt : outer - 1000);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(after[i], i == c.bar - 1 ? expected : before[i]) << i;
 }
@@ -330,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"VerticalToTheFarRight", 1, 5000, true, 0, 0},
                     DragCase{"UpperToTheTop", 2, -5000, true, 100, 1500},
                     DragCase{"LowerAHundredPixelsUp", 3, -100, true, 4920 - 1500, 4920 - 1500},
-                    DragCase{"ReleaseWithoutAMove", 1, 0, false, 0, 2520}),
+                    DragCase{"ReleaseWithoutAMove", 1, 0, false, 0, -1}),
     [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, HelpAboutIsModalAndOwnedByTheMainWindow)
@@ -356,9 +358,10 @@ TEST_F(MainWindowTest, HelpAboutIsModalAndOwnedByTheMainWindow)
 TEST_F(MainWindowTest, FileExitUnloadsTheWindowAndEndsTheConsole)
 {
     frmMain& main = shownMain();
+    const QString column = twipsText(main.splitterLeft());
     main.menuItem(QStringLiteral("mnuFileClose"))->trigger();
     EXPECT_EQ(endedWith, 0);
-    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("PaneHorizontal")), QStringLiteral("2520"));
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("PaneHorizontal")), column);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "console/about/frmAbout.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/statuslist/StatusReportView.h"
+#include "console/mainwindow/WindowSettingValues.h"
 #include "console/app/csControlObject.h"
 
 #include <QApplication>
@@ -15,9 +16,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+
+#include <map>
 
 using namespace ov;
 using namespace ov::console;
@@ -56,10 +60,15 @@ TEST_F(MainWindowTest, TheFirstActivationAsksThePanesOnceWithTheOperatorsHeader)
     EXPECT_EQ(asked(), 3);
 }
 
+// A value the unload stores as the window had it (a first start sizes itself to its contents).
+const char* const placed = "<placed>";
+
 struct SettingsCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> settings; // section Settings
-    QRect placeTwips; // where the window stands: left, top, outer width and height
+    // Where the window stands: left, top, outer width and height; none for a
+    // first start, which opens with the whole toolbar on the screen.
+    std::optional<QRect> placeTwips;
     bool minimiseBeforeClose;
     bool newCardShown;
     // What the unload leaves in section Settings; "<none>" when not written.
@@ -75,8 +84,20 @@ TEST_P(MainWindowSettings, LoadReadsAndUnloadStoresTheWindowValues)
         RegistryModule::SaveRegSetting(QStringLiteral("Settings"), QLatin1String(key), QLatin1String(value));
     frmMain& main = shownMain();
     const auto px = [&](int twips) { return twipsToPixels(twips, main.logicalDpiX()); };
-    EXPECT_EQ(main.frameGeometry(), QRect(px(c.placeTwips.x()), px(c.placeTwips.y()), px(c.placeTwips.width()),
-                                          px(c.placeTwips.height())));
+    if (c.placeTwips) {
+        EXPECT_EQ(main.frameGeometry(), QRect(px(c.placeTwips->x()), px(c.placeTwips->y()), px(c.placeTwips->width()),
+                                              px(c.placeTwips->height())));
+    } else {
+        EXPECT_TRUE(main.screen()->availableGeometry().contains(main.frameGeometry()));
+        EXPECT_GE(main.frameGeometry().width(), px(6500));
+        EXPECT_GE(main.splitterLeft(), 2520);
+    }
+    const std::map<QString, QString> windowValues{
+        {QStringLiteral("MainLeft"), QString::number(main.leftTwips())},
+        {QStringLiteral("MainTop"), QString::number(main.topTwips())},
+        {QStringLiteral("MainWidth"), QString::number(main.widthTwips())},
+        {QStringLiteral("MainHeight"), QString::number(main.heightTwips())},
+        {QStringLiteral("PaneHorizontal"), twipsText(main.splitterLeft())}};
     EXPECT_EQ(main.pcNewCard()->isVisible(), c.newCardShown);
     EXPECT_EQ(main.mnuViewNewCard()->isChecked(), c.newCardShown);
     EXPECT_TRUE(main.pcOpenBills()->isVisible());
@@ -92,8 +113,10 @@ TEST_P(MainWindowSettings, LoadReadsAndUnloadStoresTheWindowValues)
     }
     main.close();
     EXPECT_EQ(endedWith, 0);
-    for (const auto& [key, value] : c.storedAfter)
-        EXPECT_EQ(stored(QStringLiteral("Settings"), QLatin1String(key)), QLatin1String(value)) << key;
+    for (const auto& [key, value] : c.storedAfter) {
+        const QString wanted = value == placed ? windowValues.at(QLatin1String(key)) : QLatin1String(value);
+        EXPECT_EQ(stored(QStringLiteral("Settings"), QLatin1String(key)), wanted) << key;
+    }
     EXPECT_EQ(stored(QStringLiteral("wsView"), QStringLiteral("LastView")), QStringLiteral("3"));
 }
 
@@ -102,24 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SettingsCase{"FirstRun",
                      {},
-                     {1000, 1000, 6500, 6500},
+                     std::nullopt,
                      false,
                      true,
-                     {{"MainLeft", "1000"}, {"MainTop", "1000"}, {"MainWidth", "6500"}, {"MainHeight", "6500"},
-                      {"PaneHorizontal", "2520"}, {"PaneVertical2", "2880"}, {"PaneVertical3", "4920"},
+                     {{"MainLeft", placed}, {"MainTop", placed}, {"MainWidth", placed}, {"MainHeight", placed},
+                      {"PaneHorizontal", placed}, {"PaneVertical2", "2880"}, {"PaneVertical3", "4920"},
                       {"NewCardVisible", "True"}, {"OpenBillsVisible", "True"}}},
         SettingsCase{"StoredPlace", {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}},
-                     {1500, 1000, 7200, 6500}, false,
+                     QRect(1500, 1000, 7200, 6500), false,
                      true, {{"MainLeft", "1500"}, {"MainWidth", "7200"}, {"PaneHorizontal", "3000"}}},
-        SettingsCase{"TicketsPaneOff", {{"NewCardVisible", "False"}}, {1000, 1000, 6500, 6500}, false, false,
+        SettingsCase{"TicketsPaneOff", {{"NewCardVisible", "False"}}, std::nullopt, false, false,
                      {{"NewCardVisible", "False"}}},
-        SettingsCase{"UnreadableSizeKeepsTheWindowsOwn", {{"MainHeight", "tall"}}, {1000, 1000, 6500, 6500}, false,
+        SettingsCase{"UnreadableSizeKeepsTheWindowsOwn", {{"MainHeight", "tall"}}, QRect(1000, 1000, 6500, 6500), false,
                      true, {{"MainHeight", "6500"}}},
-        SettingsCase{"TicketsPaneFlagNotABoolean", {{"NewCardVisible", "abc"}}, {1000, 1000, 6500, 6500}, false, false,
+        SettingsCase{"TicketsPaneFlagNotABoolean", {{"NewCardVisible", "abc"}}, std::nullopt, false, false,
                      {{"NewCardVisible", "False"}}},
         SettingsCase{"MinimisedClose",
                      {},
-                     {1000, 1000, 6500, 6500},
+                     std::nullopt,
                      true,
                      true,
                      {{"MainLeft", "<none>"}, {"MainWidth", "<none>"}, {"PaneHorizontal", "<none>"},
@@ -268,10 +291,10 @@ TEST_F(MainWindowTest, AShiftThatClosesUnderTheConsoleEndsItAfterStoringTheWindo
 {
     auto control = std::make_shared<csControlObject>();
     consoleContext().shiftActive = true;
-    shownMain();
+    const int width = shownMain().widthTwips();
     ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(false)}).ok());
     EXPECT_EQ(endedWith, 0);
-    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QStringLiteral("6500"));
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QString::number(width));
 }
 
 TEST_F(MainWindowTest, FromTheServersEndOnEveryReportIsIgnored)

@@ -112,6 +112,15 @@ QJsonObject mainOf(const QJsonObject& state)
     return state.value(u"main"_s).toObject();
 }
 
+// Where the main window stands, in the stored form: left, top, width, height in twips.
+QStringList placementOf(const QJsonObject& state)
+{
+    QStringList values;
+    for (const QJsonValue& v : mainOf(state).value(u"placement"_s).toArray())
+        values << QString::number(v.toInt());
+    return values;
+}
+
 bool mainShown(const QJsonObject& state)
 {
     return mainOf(state).value(u"visible"_s).toBool();
@@ -304,6 +313,8 @@ TEST_F(ConsoleProcess, AWorkstationThatConnectsIsAnnouncedInTheStatusBar)
 TEST_F(ConsoleProcess, AShiftClosedElsewhereEndsTheConsoleSilently)
 {
     ASSERT_TRUE(startToMainWindow());
+    const QStringList placed = placementOf(console->lastState);
+    ASSERT_EQ(placed.size(), 4);
     ConsoleSession other;
     ASSERT_TRUE(other.attach(server));
     ASSERT_TRUE(other.hub->call(u"closeShiftNow"_s).ok());
@@ -312,16 +323,18 @@ TEST_F(ConsoleProcess, AShiftClosedElsewhereEndsTheConsoleSilently)
     EXPECT_EQ(console->exitCode(), 0);
     EXPECT_FALSE(boxShown(console->lastState, u"msg1021"_s));
     // The unload ran: the window's values are stored.
-    EXPECT_EQ(server.setting(u"Settings"_s, u"MainWidth"_s), u"6500"_s);
+    EXPECT_EQ(server.setting(u"Settings"_s, u"MainWidth"_s), placed[2]);
 }
 
 TEST_F(ConsoleProcess, AServerThatStopsLeavesTheBoxUntilReturnThenTheSettingsAreStored)
 {
     ASSERT_TRUE(startToMainWindow());
+    const QStringList placed = placementOf(console->lastState);
+    ASSERT_EQ(placed.size(), 4);
     ASSERT_TRUE(server.terminate());
     ASSERT_TRUE(endsAfterServerDownBox());
-    for (const auto& [key, value] : {std::pair{u"MainLeft"_s, u"1000"_s}, {u"MainTop"_s, u"1000"_s},
-                                     {u"MainWidth"_s, u"6500"_s}, {u"MainHeight"_s, u"6500"_s},
+    for (const auto& [key, value] : {std::pair{u"MainLeft"_s, placed[0]}, {u"MainTop"_s, placed[1]},
+                                     {u"MainWidth"_s, placed[2]}, {u"MainHeight"_s, placed[3]},
                                      {u"NewCardVisible"_s, u"True"_s}, {u"OpenBillsVisible"_s, u"True"_s}})
         EXPECT_EQ(server.setting(u"Settings"_s, key), value) << key.toStdString();
     EXPECT_EQ(server.setting(u"wsView"_s, u"LastView"_s), u"3"_s);

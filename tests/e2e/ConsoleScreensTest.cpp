@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -84,6 +85,69 @@ TEST(ConsoleScreens, TheLogonDialogAndTheMainWindow)
     runEventsUntil([] { return false; }, 300); // the first frames of the pages
     const QImage main = drawnShot(again, QStringLiteral(OV_TEST_ARTIFACTS "/console-process-main.png"));
     EXPECT_GT(darkPixels(main), minimumDarkPixels) << again.output().toStdString();
+}
+
+QJsonObject mainOf(const QJsonObject& state)
+{
+    return state.value(u"main"_s).toObject();
+}
+
+QRect rectOf(const QJsonValue& value)
+{
+    const QJsonArray a = value.toArray();
+    return QRect(a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt());
+}
+
+QStringList storedPlacement(const ServerUnderTest& server)
+{
+    QStringList values;
+    for (const QString& key : {u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s})
+        values << server.setting(u"Settings"_s, key);
+    return values;
+}
+
+QStringList placementOf(const QJsonObject& state)
+{
+    QStringList values;
+    for (const QJsonValue& v : mainOf(state).value(u"placement"_s).toArray())
+        values << QString::number(v.toInt());
+    return values;
+}
+
+// With nothing stored the main window opens wide enough for its toolbar and
+// its tree, on the screen; the placement it leaves is stored, and a stored
+// placement (the narrow one of earlier starts) is taken as it is.
+TEST(ConsoleScreens, AFirstStartShowsTheToolbarAndTheTreeWholeAndAStoredPlacementWins)
+{
+    ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
+    ConsoleUnderTest console(server, QStringLiteral(OV_CONSOLE_PROGRAM));
+    ASSERT_TRUE(server.start() && server.terminate());
+    ASSERT_TRUE(server.runSql(AutomaticShiftOfEmp));
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    ASSERT_TRUE(console.start());
+    ASSERT_TRUE(console.waitForState([](const QJsonObject& s) { return mainOf(s).value(u"visible"_s).toBool(); }))
+        << console.output().toStdString();
+    const QJsonObject first = mainOf(console.lastState);
+    EXPECT_TRUE(first.value(u"toolbarWhole"_s).toBool());
+    EXPECT_TRUE(first.value(u"treeWhole"_s).toBool());
+    EXPECT_TRUE(rectOf(first.value(u"screen"_s)).contains(rectOf(first.value(u"frame"_s))))
+        << QJsonDocument(first).toJson().toStdString();
+    QDir().mkpath(QStringLiteral(OV_TEST_ARTIFACTS));
+    EXPECT_TRUE(console.screenshot(QStringLiteral(OV_TEST_ARTIFACTS "/console-first-start.png")));
+    const QStringList placed = placementOf(console.lastState);
+    console.send("menu mnuFileClose");
+    ASSERT_TRUE(console.waitForExit()) << console.output().toStdString();
+    EXPECT_EQ(storedPlacement(server), placed);
+
+    const QStringList narrow{u"1000"_s, u"1000"_s, u"6500"_s, u"6500"_s};
+    for (int i = 0; i < narrow.size(); ++i)
+        server.setSetting(u"Settings"_s, QStringList{u"MainLeft"_s, u"MainTop"_s, u"MainWidth"_s, u"MainHeight"_s}[i],
+                          narrow[i]);
+    ASSERT_TRUE(console.start());
+    ASSERT_TRUE(console.waitForState([](const QJsonObject& s) { return mainOf(s).value(u"visible"_s).toBool(); }))
+        << console.output().toStdString();
+    EXPECT_EQ(placementOf(console.lastState), narrow);
+    EXPECT_LT(rectOf(mainOf(console.lastState).value(u"frame"_s)).width(), rectOf(first.value(u"frame"_s)).width());
 }
 
 // As root, without the sandbox variable (scripts/test sets it; the console

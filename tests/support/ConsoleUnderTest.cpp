@@ -104,27 +104,59 @@ QString ConsoleUnderTest::output()
     return QString::fromUtf8(output_) + QString::fromLocal8Bit(errors_);
 }
 
+std::optional<QByteArray> ConsoleUnderTest::answerLine(const QByteArray& word, int timeoutMs)
+{
+    const QByteArray prefix = word + ' ';
+    std::optional<QByteArray> found;
+    runEventsUntil(
+        [&] {
+            output_ += process_.readAllStandardOutput();
+            qsizetype start = output_.indexOf(prefix, read_);
+            while (start > 0 && output_[start - 1] != '\n')
+                start = output_.indexOf(prefix, start + 1);
+            const qsizetype end = start < 0 ? -1 : output_.indexOf('\n', start);
+            if (end < 0)
+                return !running();
+            read_ = end + 1;
+            found = output_.mid(start + prefix.size(), end - start - prefix.size());
+            return true;
+        },
+        timeoutMs);
+    return found;
+}
+
 std::optional<QJsonObject> ConsoleUnderTest::state(int timeoutMs)
 {
     if (!running())
         return std::nullopt;
     send("state");
-    std::optional<QJsonObject> found;
-    runEventsUntil(
-        [&] {
-            output_ += process_.readAllStandardOutput();
-            const qsizetype start = output_.indexOf("state ", read_);
-            const qsizetype end = start < 0 ? -1 : output_.indexOf('\n', start);
-            if (end < 0)
-                return !running();
-            read_ = end + 1;
-            found = QJsonDocument::fromJson(output_.mid(start + 6, end - start - 6)).object();
+    const std::optional<QByteArray> line = answerLine("state", timeoutMs);
+    if (!line)
+        return std::nullopt;
+    lastState = QJsonDocument::fromJson(*line).object();
+    return lastState;
+}
+
+std::optional<QByteArray> ConsoleUnderTest::runInPage(const QString& script, int timeoutMs)
+{
+    if (!running())
+        return std::nullopt;
+    QByteArray line = script.toUtf8();
+    line.replace('\n', ' ');
+    send("page " + line);
+    return answerLine("page", timeoutMs);
+}
+
+bool ConsoleUnderTest::waitForPage(const QString& script, const QByteArray& wanted, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs && running()) {
+        if (runInPage(script, timeoutMs) == wanted)
             return true;
-        },
-        timeoutMs);
-    if (found)
-        lastState = *found;
-    return found;
+        runEventsUntil([] { return false; }, 100);
+    }
+    return false;
 }
 
 bool ConsoleUnderTest::waitForState(const std::function<bool(const QJsonObject&)>& condition, int timeoutMs)

@@ -40,6 +40,13 @@ public:
     bool waitForState(const std::function<bool(const QJsonObject&)>& condition, int timeoutMs = WaitMs);
     QJsonObject lastState;
 
+    // Runs a script in the page of the window in front (a page dialog or the
+    // message box) and gives its result as JSON text ("null" without a page);
+    // nullopt when the console gave no answer in time.
+    std::optional<QByteArray> runInPage(const QString& script, int timeoutMs = WaitMs);
+    // Runs the script until its result is the JSON text wanted.
+    bool waitForPage(const QString& script, const QByteArray& wanted, int timeoutMs = WaitMs);
+
     // Saves the window in front as the screen shows it; false when the console could not.
     bool screenshot(const QString& path, int timeoutMs = WaitMs);
 
@@ -56,6 +63,9 @@ public:
     static QList<QJsonObject> windowsOf(const QJsonObject& state, const QString& className);
 
 private:
+    // The rest of the next output line that starts with the word, once it came.
+    std::optional<QByteArray> answerLine(const QByteArray& word, int timeoutMs);
+
     ServerUnderTest& server_;
     QString executable_;
     QProcess process_;
