@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -72,15 +71,15 @@ private:
     class Page;
 
     void startOwnNavigation();
+    void leaveDocument();
     void writeBody(const QString& body);
     void load(const QWebEngineHttpRequest& request, bool noHistory);
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    void askLoadReport(quint64 generation, bool bridgeAdded = false);
-    void takeLoadReport(quint64 generation, const QJsonObject& report);
+    void askCompletion();
+    void takeCompletion(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
-    void completeHeldLoad();
     void takeWaitShown(const QString& wait);
     void takeMessage(const QJsonObject& message);
     void dispatch(const QJsonObject& message);
@@ -95,8 +94,6 @@ private:
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
-    std::optional<std::pair<quint64, QJsonObject>> heldLoad_;
-    QTimer heldLoadTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
