@@ -2,10 +2,16 @@
 // in its own script world, so the page's scripts can neither see nor call it.
 // Every message carries this document's token; the window acts only on the
 // token of the document it last saw complete.
+//
+// The window may run this script into a document that already has it (the
+// engine runs it at document creation in a task of its own, which a window's
+// question can overtake): a document holds one bridge and one channel.
 (function () {
     'use strict';
     if (window.ovBridge)
         return;
+    var bridge = {};
+    window.ovBridge = bridge;
 
     var policy = { clickGoesOn: OV_CLICK_GOES_ON, contextMenu: OV_CONTEXT_MENU };
     var maxChain = 102;
@@ -97,12 +103,40 @@
                 setTimeout(joinChannel, 5);
             return;
         }
-        new QWebChannel(qt.webChannelTransport, function (channel) {
+        new QWebChannel(ownTransport(qt.webChannelTransport), function (channel) {
             channelObject = channel.objects.ovBridge;
             var queued = waiting;
             waiting = [];
             queued.forEach(function (text) { channelObject.report(text); });
         });
+    }
+
+    // The engine hands every answer of the window's channel to the document
+    // shown at that moment, also the answers to a document it has replaced.
+    // Calls go out numbered in this document's name, and an answer in another
+    // name is dropped, so neither document takes the other's answer for its own.
+    function ownTransport(transport) {
+        var prefix = token + ':';
+        var own = {
+            send: function (text) {
+                var message = JSON.parse(text);
+                if (message.id !== undefined)
+                    message.id = prefix + message.id;
+                transport.send(JSON.stringify(message));
+            },
+            onmessage: null
+        };
+        transport.onmessage = function (event) {
+            var message = typeof event.data === 'string' ? JSON.parse(event.data) : event.data;
+            if (message.id !== undefined) {
+                if (typeof message.id !== 'string' || message.id.indexOf(prefix) !== 0)
+                    return;
+                message.id = Number(message.id.slice(prefix.length));
+            }
+            if (own.onmessage)
+                own.onmessage({ data: message });
+        };
+        return own;
     }
 
     document.addEventListener('click', function (event) {
@@ -139,16 +173,29 @@
     window.addEventListener('beforeunload', leave, true);
     window.addEventListener('pagehide', leave, true);
 
-    window.ovBridge = {
-        loadReport: function () {
-            return JSON.stringify({ token: token, origin: window.location.origin, wait: waitMark(),
-                                    snapshot: left ? { chain: [], controls: [] } : snapshotOf(document.body) });
-        },
-        setPolicy: function (clickGoesOn, contextMenu) {
-            policy.clickGoesOn = clickGoesOn;
-            policy.contextMenu = contextMenu;
-        }
+    // The document has loaded: the window asks it for its completion.
+    function sayLoaded() {
+        send('loaded', {});
+    }
+    window.addEventListener('load', sayLoaded);
+
+    // What the window needs to complete this document, once. A document that
+    // a later opening of the window left behind (the window marks it so) or
+    // one still loading does not complete; nor does one a second time.
+    var completed = false;
+    bridge.completion = function () {
+        var complete = document.readyState === 'complete' && !window.ovLeftBehind && !left && !completed;
+        if (complete)
+            completed = true;
+        return JSON.stringify({ complete: complete, token: token, origin: window.location.origin, wait: waitMark(),
+                                snapshot: complete ? snapshotOf(document.body) : { chain: [], controls: [] } });
+    };
+    bridge.setPolicy = function (clickGoesOn, contextMenu) {
+        policy.clickGoesOn = clickGoesOn;
+        policy.contextMenu = contextMenu;
     };
 
     joinChannel();
+    if (document.readyState === 'complete')
+        sayLoaded();
 })();

@@ -21,9 +21,6 @@ constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
 
-// How long a completed page waits for the last word of the page it replaced.
-constexpr int leaveWaitMs = 1000;
-
 // One profile for every view of the process. Without a storage name it is off
 // the record: history, cache and cookies live in memory only, since some
 // queries carry customer passwords and amounts.
@@ -94,9 +91,6 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
             [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 RendererWatch::rendererEnded(status, exitCode);
             });
-    heldLoadTimer_.setSingleShot(true);
-    heldLoadTimer_.setInterval(leaveWaitMs);
-    connect(&heldLoadTimer_, &QTimer::timeout, this, &PageView::completeHeldLoad);
 }
 
 PageView::~PageView()
@@ -126,8 +120,15 @@ void PageView::startOwnNavigation()
     documentToken_.clear();
     ++generation_;
     pendingOpen_.reset();
-    heldLoad_.reset();
-    heldLoadTimer_.stop();
+}
+
+// The document shown now belongs to an opening before this one: it never
+// completes after this, even when its load ends only now. The mark reaches
+// it ahead of any question the window asks later, and ahead of the document
+// the new navigation brings.
+void PageView::leaveDocument()
+{
+    page()->runJavaScript(QStringLiteral("window.ovLeftBehind = true;"), bridgeWorld);
 }
 
 void PageView::open(const PageAddress& address, const PageOpenOptions& options)
@@ -138,11 +139,14 @@ void PageView::open(const PageAddress& address, const PageOpenOptions& options)
     QWebEngineHttpRequest request(address.url());
     if (!options.authorization.isEmpty())
         request.setHeader(QByteArrayLiteral("Authorization"), options.authorization);
-    // The wait page is shown before the page starts: it stays until the page arrives.
-    if (waitPageLoading_)
+    // The wait page is shown before the page starts: it stays until the page
+    // arrives, and completes as the first step of this opening.
+    if (waitPageLoading_) {
         pendingOpen_.emplace(request, options.noHistory);
-    else
-        load(request, options.noHistory);
+        return;
+    }
+    leaveDocument();
+    load(request, options.noHistory);
 }
 
 void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
@@ -157,6 +161,7 @@ void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
 void PageView::showWaitPage()
 {
     startOwnNavigation();
+    leaveDocument();
     waitPageLoading_ = true;
     ++waitPageNumber_;
     page()->setHtml(QStringLiteral("<html data-ovwait=\"%1\">").arg(waitPageNumber_) + waitText() + QStringLiteral("</html>"),
@@ -186,6 +191,7 @@ void PageView::writeBody(const QString& body)
 void PageView::reset()
 {
     startOwnNavigation();
+    leaveDocument();
     pageOrigin_.clear();
     waitPageLoading_ = false;
     clearHistoryAtLoad_ = false;
@@ -196,13 +202,11 @@ void PageView::onFrameNavigation()
 {
     documentToken_.clear();
     ++generation_;
-    heldLoad_.reset();
-    heldLoadTimer_.stop();
 }
 
 void PageView::onLoadFinished(bool)
 {
-    askLoadReport(generation_);
+    askCompletion();
 }
 
 void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -215,23 +219,24 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         emit refused(info.errorCode(), info.url());
 }
 
-// The engine now and then creates a document without running the bridge in
-// it (seen when a window opens the address it has just shown): such a document
-// gets the bridge when its load is reported, and is asked once more.
-void PageView::askLoadReport(quint64 generation, bool bridgeAdded)
+// Which document a load signal of the engine belongs to cannot be told: one
+// signal may stand for several navigations that overlapped (an opening, a
+// reload, the opening after it), and come while the last one's document is
+// only just created. So the window asks the document shown whether it has
+// completed, at every load signal and whenever a document says it has loaded;
+// a document completes once, when it has loaded and no opening since has left
+// it behind. The question brings the bridge along, for a document the engine
+// showed before its bridge ran (the engine runs it in a task of its own) or
+// without it.
+void PageView::askCompletion()
 {
     std::weak_ptr<bool> alive = alive_;
-    page()->runJavaScript(QStringLiteral("window.ovBridge ? window.ovBridge.loadReport() : ''"), bridgeWorld,
-                          [this, alive, generation, bridgeAdded](const QVariant& result) {
+    const quint64 generation = generation_;
+    page()->runJavaScript(PageBridge::scriptSource(policy_) + QStringLiteral("\n;window.ovBridge.completion()"), bridgeWorld,
+                          [this, alive, generation](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              const QString report = result.toString();
-                              if (report.isEmpty() && !bridgeAdded && generation == generation_) {
-                                  page()->runJavaScript(PageBridge::scriptSource(policy_), bridgeWorld);
-                                  askLoadReport(generation, true);
-                                  return;
-                              }
-                              takeLoadReport(generation, QJsonDocument::fromJson(report.toUtf8()).object());
+                              takeCompletion(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
                           });
 }
 
@@ -242,25 +247,18 @@ template <typename F> void PageView::later(F&& step)
     QMetaObject::invokeMethod(this, std::forward<F>(step), Qt::QueuedConnection);
 }
 
-void PageView::takeLoadReport(quint64 generation, const QJsonObject& report)
+void PageView::takeCompletion(quint64 generation, const QJsonObject& report)
 {
-    later([this, generation, report] {
-        // The document left behind has not yet said its last word: what it sent
-        // before (the click that led here) acts first.
-        if (!documentToken_.isEmpty() && documentToken_ != field(report, "token")) {
-            heldLoad_.emplace(generation, report);
-            heldLoadTimer_.start();
-            return;
-        }
-        completeLoad(generation, report);
-    });
     const QString wait = field(report, "wait");
-    if (!wait.isEmpty()) {
+    if (!wait.isEmpty())
         takeWaitShown(wait);
-    } else if (clearHistoryAtLoad_) {
+    if (generation != generation_ || !report.value(QLatin1String("complete")).toBool())
+        return;
+    if (wait.isEmpty() && clearHistoryAtLoad_) {
         clearHistoryAtLoad_ = false;
         history()->clear();
     }
+    later([this, generation, report] { completeLoad(generation, report); });
 }
 
 // The wait page stands, by its load report or by its own word, whichever
@@ -286,21 +284,15 @@ void PageView::completeLoad(quint64 generation, const QJsonObject& report)
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
 }
 
-void PageView::completeHeldLoad()
-{
-    heldLoadTimer_.stop();
-    if (!heldLoad_)
-        return;
-    const auto [generation, report] = *heldLoad_;
-    heldLoad_.reset();
-    documentToken_.clear();
-    completeLoad(generation, report);
-}
-
 void PageView::takeMessage(const QJsonObject& message)
 {
-    if (field(message, "kind") == QLatin1String("waitShown")) {
+    const QString kind = field(message, "kind");
+    if (kind == QLatin1String("waitShown")) {
         takeWaitShown(field(message, "wait"));
+        return;
+    }
+    if (kind == QLatin1String("loaded")) {
+        later([this] { askCompletion(); });
         return;
     }
     later([this, message] { dispatch(message); });
@@ -314,8 +306,6 @@ void PageView::dispatch(const QJsonObject& message)
     const QString kind = field(message, "kind");
     if (kind == QLatin1String("leave")) {
         documentToken_.clear();
-        if (heldLoad_)
-            completeHeldLoad();
         return;
     }
     const PageSnapshot snapshot = PageSnapshot::fromJson(message.value(QLatin1String("snapshot")).toObject());

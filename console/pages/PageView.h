@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -29,7 +28,8 @@ struct PageOpenOptions {
 // Only the document that last completed at the top level (the window's
 // document) reports, and only while it is current: a navigation that the
 // window starts, a navigation of any frame, or the document's own unloading
-// ends it. A document of another origin than the last page address opened
+// ends it. A document completes once, when it has loaded and is still shown;
+// one that an opening of the window left behind never completes. A document of another origin than the last page address opened
 // here (the wait text, about:blank, a page reached through a link elsewhere)
 // reports nothing but an empty completion.
 class PageView : public QWebEngineView {
@@ -72,15 +72,15 @@ private:
     class Page;
 
     void startOwnNavigation();
+    void leaveDocument();
     void writeBody(const QString& body);
     void load(const QWebEngineHttpRequest& request, bool noHistory);
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    void askLoadReport(quint64 generation, bool bridgeAdded = false);
-    void takeLoadReport(quint64 generation, const QJsonObject& report);
+    void askCompletion();
+    void takeCompletion(quint64 generation, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
-    void completeHeldLoad();
     void takeWaitShown(const QString& wait);
     void takeMessage(const QJsonObject& message);
     void dispatch(const QJsonObject& message);
@@ -95,8 +95,6 @@ private:
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
-    std::optional<std::pair<quint64, QJsonObject>> heldLoad_;
-    QTimer heldLoadTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

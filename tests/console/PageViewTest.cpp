@@ -174,6 +174,105 @@ TEST_F(PageViewTest, ADocumentTheBridgeMissedStillCompletesAndReports)
     EXPECT_EQ(log, QStringList{"click:cmdCancel/ovInstance/-/-"});
 }
 
+// Errors that scripts of the view's pages raised and nobody caught, as the
+// engine reports them; the bridge raises none, whatever the engine does.
+class UncaughtScriptErrors {
+public:
+    UncaughtScriptErrors() { previous = qInstallMessageHandler(&UncaughtScriptErrors::take); }
+    ~UncaughtScriptErrors() { qInstallMessageHandler(previous); }
+    QStringList seen() const { return errors; }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && qstrcmp(context.category, "js") == 0 && text.contains("Uncaught"))
+            errors.append(text);
+        previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+    static inline QStringList errors;
+};
+
+// The window opens pages faster than they load: the page it opened last
+// completes exactly once, as its own (nothing of an opening it gave up is
+// reported), and then reports the operator's clicks over one working channel.
+TEST_F(PageViewTest, OverlappingOpeningsCompleteOnlyTheLastOnceAndItReports)
+{
+    const PageAddress marker = address("/pages/marker.html");
+    const PageAddress result = address("/pages/result.html");
+    const struct {
+        const char* name;
+        std::function<void(int gapMs)> steps; // ends with the opening of marker.html
+        bool waitPageFirst = false;           // the wait page completes, empty, as the opening's first step
+    } cases[] = {
+        {"the page shown, opened again twice", [&](int gap) {
+             openAndWait(marker);
+             view->open(marker);
+             runFor(gap);
+             view->open(marker);
+         }},
+        {"open, reload, open again", [&](int gap) {
+             view->open(marker);
+             runFor(gap);
+             view->reload();
+             runFor(gap);
+             view->open(marker);
+         }},
+        {"another page, reloaded, then the page", [&](int gap) {
+             openAndWait(result);
+             view->reload();
+             runFor(gap);
+             view->open(marker);
+         }},
+        {"a navigation that replaces one still loading", [&](int gap) {
+             server->hold("/pages/result.html");
+             view->open(result);
+             waitFor([&] { return !server->requestsFor("/pages/result.html").isEmpty(); });
+             runFor(gap);
+             view->open(marker);
+             runFor(gap);
+             server->release("/pages/result.html");
+         }},
+        {"the wait page, then the page opened twice", [&](int gap) {
+             view->showWaitPage();
+             view->open(marker);
+             runFor(gap);
+             view->open(marker);
+         }, true},
+    };
+    const UncaughtScriptErrors scriptErrors;
+    for (const auto& c : cases) {
+        for (const int gap : {0, 1, 2, 5, 10, 20, 30}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(gap) + " ms apart");
+            server->clearRequests();
+            QStringList sinceLastOpening;
+            const auto opened = QObject::connect(view, &PageView::opening, [&] { sinceLastOpening.clear(); });
+            const auto loads = QObject::connect(view, &PageView::loaded,
+                                                [&](const PageSnapshot& s) { sinceLastOpening.append("load:" + idsOf(s)); });
+            c.steps(gap);
+            const auto pageCompleted = [&] {
+                const qsizetype waitPage = c.waitPageFirst && sinceLastOpening.value(0) == "load:" ? 1 : 0;
+                return sinceLastOpening.size() > waitPage;
+            };
+            ASSERT_TRUE(waitFor(pageCompleted));
+            // Whatever of the openings before still reaches the view comes now.
+            runFor(300);
+            QObject::disconnect(opened);
+            QObject::disconnect(loads);
+            if (c.waitPageFirst && sinceLastOpening.value(0) == "load:")
+                sinceLastOpening.removeFirst();
+            EXPECT_EQ(sinceLastOpening.join(' ').toStdString(), "load:-/-");
+            EXPECT_TRUE(view->hasDocument());
+            log.clear();
+            clickElement("cmdCancel");
+            ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+            runFor(100);
+            EXPECT_EQ(log.join(' ').toStdString(), "click:cmdCancel/ovInstance/-/-");
+        }
+    }
+    EXPECT_EQ(scriptErrors.seen().join('\n').toStdString(), "");
+}
+
 TEST_F(PageViewTest, WaitPageCompletesWithNothing)
 {
     log.clear();
