@@ -8,17 +8,46 @@
 #include <QCborMap>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 namespace ov::rpc {
 namespace {
 
 using Field = MessageFields::Field;
 
-constexpr unsigned AllCallKinds = 15;
+constexpr qint64 AllCallKinds = 15;
 constexpr qsizetype SmallFrameBytes = 256;
 
-bool validKind(qint64 kind)
+// The range of each field that holds an integer. A field given as anything
+// else (a float however whole or large, a text) makes the message malformed:
+// it is never converted, so no value can stand for another or overflow.
+struct IntegerField {
+    Field field;
+    qint64 lowest;
+    qint64 highest;
+};
+
+constexpr std::array<IntegerField, 5> IntegerFields = {{
+    {Field::Id, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+    {Field::Handle, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+    {Field::Count, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+    {Field::Kind, 1, AllCallKinds},
+    {Field::Code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+}};
+
+bool integerIn(const QCborValue& value, const IntegerField& range)
 {
-    return kind > 0 && kind <= AllCallKinds;
+    return value.isInteger() && value.toInteger() >= range.lowest && value.toInteger() <= range.highest;
+}
+
+// Whether every integer field that the message carries, used by its op or not, holds one in range.
+bool integersInRange(const MessageFields& map)
+{
+    return std::all_of(IntegerFields.begin(), IntegerFields.end(), [&](const IntegerField& range) {
+        return !map.contains(range.field) || integerIn(map.value(range.field), range);
+    });
 }
 
 bool hasInteger(const MessageFields& map, Field field)
@@ -26,13 +55,18 @@ bool hasInteger(const MessageFields& map, Field field)
     return map.value(field).isInteger();
 }
 
+// The field's integer; `fallback` when it holds none.
+qint64 integer(const MessageFields& map, Field field, qint64 fallback = 0)
+{
+    return hasInteger(map, field) ? map.value(field).toInteger() : fallback;
+}
+
 // Which fields each op must carry, beyond "op".
 bool wellFormed(const Message& m, const MessageFields& map)
 {
     const bool withId = hasInteger(map, Field::Id);
     const bool withHandle = hasInteger(map, Field::Handle);
-    const bool withCall = map.isText(Field::Member) && validKind(map.value(Field::Kind).toInteger(-1))
-        && map.value(Field::Args).isArray();
+    const bool withCall = map.isText(Field::Member) && hasInteger(map, Field::Kind) && map.value(Field::Args).isArray();
     if (m.op == Op::Access)
         return withId && map.isText(Field::AccessCode);
     if (m.op == Op::Create)
@@ -211,6 +245,12 @@ QByteArray Message::toFrame() const
     return frame;
 }
 
+qint64 Message::idOf(const QCborValue& frame)
+{
+    const QCborValue id = frame.toMap().value(Key::Id);
+    return id.isInteger() ? id.toInteger() : 0;
+}
+
 std::optional<Message> Message::fromCbor(const QCborValue& value, QString* problem)
 {
     if (!value.isMap()) {
@@ -224,21 +264,20 @@ std::optional<Message> Message::fromFields(const MessageFields& map, QString* pr
 {
     Message m;
     m.op = map.text(Field::Op);
-    if (!wellFormed(m, map)) {
+    if (!integersInRange(map) || !wellFormed(m, map)) {
         *problem = QStringLiteral("Malformed or unknown message \"%1\"").arg(m.op);
         return std::nullopt;
     }
-    m.id = map.value(Field::Id).toInteger();
-    m.handle = map.value(Field::Handle).toInteger();
-    m.count = map.value(Field::Count).toInteger();
+    m.id = integer(map, Field::Id);
+    m.handle = integer(map, Field::Handle);
+    m.count = integer(map, Field::Count);
     m.accessCode = map.text(Field::AccessCode);
     m.progId = map.text(Field::ProgId);
     m.member = map.text(Field::Member);
-    m.kind = static_cast<CallKind>(map.value(Field::Kind).toInteger(static_cast<qint64>(CallKind::Method)));
+    m.kind = static_cast<CallKind>(integer(map, Field::Kind, static_cast<qint64>(CallKind::Method)));
     m.value = map.value(Field::Value);
     m.args = map.value(Field::Args).toArray();
-    m.error = Failure{static_cast<int>(map.value(Field::Code).toInteger()), map.text(Field::Source),
-                            map.text(Field::Description)};
+    m.error = Failure{static_cast<int>(integer(map, Field::Code)), map.text(Field::Source), map.text(Field::Description)};
     return m;
 }
 

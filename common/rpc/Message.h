@@ -42,6 +42,9 @@ struct Message {
     QByteArray toFrame() const;
     // nullopt when the value is not a well-formed message; `problem` says why.
     static std::optional<Message> fromCbor(const QCborValue& value, QString* problem);
+    // The id that the answer to a frame carries: its "id" when that is an
+    // integer, else 0 (the id that answers a frame which could not be read).
+    static qint64 idOf(const QCborValue& frame);
     // The same from fields already taken out of the map.
     static std::optional<Message> fromFields(const MessageFields& fields, QString* problem);
 

@@ -73,7 +73,7 @@ void ServerConnection::handleFrame(const QCborValue& frame, std::optional<Messag
     if (!message)
         message = Message::fromCbor(frame, &problem);
     if (!message)
-        return replyError(frame.toMap().value(Key::Id).toInteger(), Errors::Malformed, problem);
+        return replyError(Message::idOf(frame), Errors::Malformed, problem);
     if (message->op == Op::Create)
         return handleCreate(*message);
     if (message->op == Op::Call)
@@ -90,7 +90,7 @@ void ServerConnection::handleAccess(const QCborValue& frame, std::optional<Messa
     QString problem;
     if (!message)
         message = Message::fromCbor(frame, &problem);
-    const qint64 id = message ? message->id : frame.toMap().value(Key::Id).toInteger();
+    const qint64 id = message ? message->id : Message::idOf(frame);
     if (!message || message->op != Op::Access || !admits_(message->accessCode))
         return refuseAccess(id);
     admitted_ = true;

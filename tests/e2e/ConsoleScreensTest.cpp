@@ -183,7 +183,7 @@ TEST(ConsoleScreens, AsRootWithoutTheSandboxVariableTheLogonWindowShowsItsPage)
     console.send("close");
     ASSERT_TRUE(console.waitForExit());
     EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(console.exitCode(), 0);
+    EXPECT_EQ(console.exitCode(), 0) << console.output().toStdString();
 }
 
 // The start-shift page missing from the server's html folder: the "New Shift"
@@ -210,7 +210,7 @@ TEST(ConsoleScreens, AMissingNewShiftPageIsNamedInTheDialog)
 
     console.send("close");
     ASSERT_TRUE(console.waitForExit()) << console.output().toStdString();
-    EXPECT_EQ(console.exitCode(), 0);
+    EXPECT_EQ(console.exitCode(), 0) << console.output().toStdString();
     EXPECT_FALSE(console.lastState.value(u"main"_s).toObject().value(u"exists"_s).toBool());
 }
 

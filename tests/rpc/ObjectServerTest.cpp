@@ -5,6 +5,7 @@
 
 #include <QCborArray>
 #include <QElapsedTimer>
+#include <QtNumeric>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -353,6 +354,118 @@ TEST_F(ObjectServerTest, BadInputIsAnsweredOrClosedAndTheServerGoesOn)
     }
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant("still here")}).value(), Variant("still here"));
     EXPECT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1; }));
+}
+
+// `message` as a frame with `key` added or replaced, its value given as CBOR
+// bytes: it may hold what no QCborValue holds (an integer past 64 bits of sign).
+QByteArray frameWith(QCborMap message, const QString& key, const QByteArray& value)
+{
+    message.remove(key);
+    QByteArray body(1, static_cast<char>(0xa0 + message.size() + 1)); // a map of fewer than 24 pairs
+    for (auto it = message.constBegin(); it != message.constEnd(); ++it)
+        body += it.key().toCbor() + it.value().toCbor();
+    body += QCborValue(key).toCbor() + value;
+    return framed(body);
+}
+
+struct IntegerFieldCase {
+    const char* field;
+    QByteArray good;         // an integer in the field's range
+    QByteArray outOfRange;   // empty where the field takes every 64-bit integer
+};
+
+// Integer fields that hold anything but an integer in range, in every message
+// that carries them, used by its op or not.
+struct BadInteger {
+    const char* name;
+    QByteArray cbor;
+};
+
+std::vector<BadInteger> badIntegers(const IntegerFieldCase& field)
+{
+    std::vector<BadInteger> values = {
+        {"1e300", QCborValue(1e300).toCbor()},
+        {"2^64-1", QByteArray::fromHex("1bffffffffffffffff")},
+        {"-2^63-1", QByteArray::fromHex("3b8000000000000000")},
+        {"NaN", QCborValue(qQNaN()).toCbor()},
+        {"infinity", QCborValue(qInf()).toCbor()},
+        {"a whole float", QCborValue(1.0).toCbor()},
+        {"a text", QCborValue(QStringLiteral("1")).toCbor()},
+    };
+    if (!field.outOfRange.isEmpty())
+        values.push_back({"an integer out of range", field.outOfRange});
+    return values;
+}
+
+const std::vector<IntegerFieldCase> IntegerFieldCases = {
+    {"id", QCborValue(7).toCbor(), {}},
+    {"handle", {}, {}}, // the good handle is the one the server gave
+    {"kind", QCborValue(1).toCbor(), QCborValue(16).toCbor()},
+    {"count", QCborValue(1).toCbor(), {}},
+    {"code", QCborValue(0).toCbor(), QCborValue(qint64{1} << 31).toCbor()},
+};
+
+TEST_F(ObjectServerTest, AnIntegerFieldHoldingAnythingElseMakesTheFrameMalformed)
+{
+    for (const IntegerFieldCase& field : IntegerFieldCases) {
+        const QString key = QString::fromLatin1(field.field);
+        RawPeer peer(server.socketPath(), peerCode());
+        ASSERT_TRUE(peer.connected());
+        peer.sendFrame(QCborMap{{QStringLiteral("op"), QStringLiteral("create")}, {QStringLiteral("id"), 1},
+                                {QStringLiteral("progId"), TestProgId}});
+        const qint64 handle =
+            peer.readMessage().value(QStringLiteral("value")).toArray().at(1).toMap().value(QStringLiteral("handle")).toInteger();
+        // A call of a method with every integer field the protocol knows.
+        QCborMap call = callMessage(7, handle, QStringLiteral("Echo"), {QCborArray{8, QStringLiteral("back")}});
+        call.insert(QStringLiteral("count"), 1);
+        call.insert(QStringLiteral("code"), 0);
+        const QByteArray good = field.good.isEmpty() ? QCborValue(handle).toCbor() : field.good;
+
+        for (const BadInteger& bad : badIntegers(field)) {
+            SCOPED_TRACE(std::string(field.field) + " " + bad.name);
+            peer.sendBytes(frameWith(call, key, bad.cbor));
+            const QCborMap refused = peer.readMessage();
+            EXPECT_EQ(refused.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+            EXPECT_EQ(refused.value(QStringLiteral("code")), QCborValue(rpc::Errors::Malformed));
+            EXPECT_EQ(refused.value(QStringLiteral("id")), QCborValue(key == QStringLiteral("id") ? 0 : 7));
+            // The connection goes on, and the same call with the field in range is served.
+            peer.sendBytes(frameWith(call, key, good));
+            const QCborMap served = peer.readMessage();
+            EXPECT_EQ(served.value(QStringLiteral("op")).toString(), QStringLiteral("result"));
+            EXPECT_EQ(served.value(QStringLiteral("value")), QCborValue(QCborArray{8, QStringLiteral("back")}));
+        }
+    }
+}
+
+TEST(ObjectServerSocket, AnAccessWithAnIntegerFieldHoldingAnythingElseIsRefused)
+{
+    PeerServer server;
+    ASSERT_TRUE(server.started());
+    QCborMap access = accessMessage(1, peerCode());
+    access.insert(QStringLiteral("handle"), 1);
+    access.insert(QStringLiteral("kind"), 1);
+    access.insert(QStringLiteral("count"), 1);
+    access.insert(QStringLiteral("code"), 0);
+    for (const IntegerFieldCase& field : IntegerFieldCases) {
+        const QString key = QString::fromLatin1(field.field);
+        {
+            SCOPED_TRACE(std::string(field.field) + " in range");
+            RawPeer admitted(server.socketPath(), QString());
+            admitted.sendBytes(frameWith(access, key, field.good.isEmpty() ? QCborValue(1).toCbor() : field.good));
+            EXPECT_EQ(admitted.readMessage().value(QStringLiteral("op")).toString(), QStringLiteral("result"));
+        }
+        for (const BadInteger& bad : badIntegers(field)) {
+            SCOPED_TRACE(std::string(field.field) + " " + bad.name);
+            RawPeer peer(server.socketPath(), QString());
+            ASSERT_TRUE(peer.connected());
+            peer.sendBytes(frameWith(access, key, bad.cbor));
+            const QCborMap refused = peer.readMessage();
+            EXPECT_EQ(refused.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+            EXPECT_EQ(refused.value(QStringLiteral("code")), QCborValue(rpc::Errors::AccessDenied));
+            EXPECT_EQ(refused.value(QStringLiteral("id")), QCborValue(key == QStringLiteral("id") ? 0 : 1));
+            EXPECT_TRUE(peer.waitClosed());
+        }
+    }
 }
 
 TEST(ObjectServerSocket, ServerNeverWaitsForAClientThatStoppedReading)
