@@ -144,7 +144,7 @@ TEST_F(ShiftFromDocPages, OpenedAfterAWrongPasswordTakenUpAfterARestartAndClosed
     console->send("menu mnuCloseShift");
     ASSERT_TRUE(answerBox(u"Are you sure?"_s, u"cmdOK"_s));
     ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
-    EXPECT_EQ(console->exitCode(), 0);
+    EXPECT_EQ(console->exitCode(), 0) << console->output().toStdString();
     EXPECT_EQ(shifts().toStdString(), (shiftId + u"|anna|False"_s).toStdString());
 }
 
