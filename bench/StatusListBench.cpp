@@ -4,7 +4,7 @@
 #include "bench/AnchorTimer.h"
 #include "common/automation/Variant.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/app/SystemBeep.h"

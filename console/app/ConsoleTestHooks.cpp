@@ -2,7 +2,7 @@
 
 #include "console/dialogs/PageRefusalNotice.h"
 #include "console/pages/PageView.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/toolbar/ToolbarCustomizeDialog.h"

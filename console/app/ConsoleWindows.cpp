@@ -1,6 +1,6 @@
 #include "console/app/ConsoleWindows.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleEnd.h"
 #include "console/app/ConsoleWindowSet.h"
 

@@ -10,7 +10,7 @@
 #include "console/dialogs/frmNewShift.h"
 #include "console/about/frmSplash.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleObjectServer.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/ServerProgram.h"

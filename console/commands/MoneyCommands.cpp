@@ -1,6 +1,6 @@
 #include "console/commands/MoneyCommands.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/commands/WorkstationDialogCommands.h"
 #include "console/dialogs/frmCredit.h"

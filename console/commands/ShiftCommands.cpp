@@ -2,7 +2,7 @@
 
 #include "common/settings/ChangeLang.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/commands/OperatorConfirmation.h"
 #include "console/dialogs/frmNewShift.h"

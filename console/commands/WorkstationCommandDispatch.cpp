@@ -1,6 +1,6 @@
 #include "console/commands/WorkstationCommandDispatch.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/commands/OperatorConfirmation.h"
 #include "console/commands/WorkstationCommand.h"
 #include "console/commands/WorkstationCommandRunner.h"

@@ -4,7 +4,7 @@
 #include "console/dialogs/frmLogonCustomer.h"
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmPrepaidCards.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/commands/CurrentRowCells.h"
 
 namespace ov::console::WorkstationDialogCommands {

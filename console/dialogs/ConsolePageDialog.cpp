@@ -1,6 +1,6 @@
 #include "console/dialogs/ConsolePageDialog.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 

@@ -1,7 +1,7 @@
 #include "console/dialogs/frmCredit.h"
 
 #include "common/automation/Conversions.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 

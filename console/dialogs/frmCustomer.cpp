@@ -2,7 +2,7 @@
 
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "console/dialogs/frmLogin.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 

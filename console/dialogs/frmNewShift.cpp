@@ -1,6 +1,6 @@
 #include "console/dialogs/frmNewShift.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 

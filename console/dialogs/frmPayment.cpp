@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "console/dialogs/frmCustomer.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 namespace {

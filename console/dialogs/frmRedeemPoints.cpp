@@ -1,7 +1,7 @@
 #include "console/dialogs/frmRedeemPoints.h"
 
 #include "console/dialogs/frmCustomer.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 namespace ov::console {
 

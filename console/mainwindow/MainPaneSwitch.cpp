@@ -1,7 +1,7 @@
 #include "console/mainwindow/MainPaneSwitch.h"
 
 #include "common/settings/ChangeLang.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/pages/PageView.h"
 #include "console/statuslist/StatusListView.h"
 

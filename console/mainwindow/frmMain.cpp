@@ -1,6 +1,6 @@
 #include "console/mainwindow/frmMain.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/commands/MoneyCommands.h"
 #include "console/commands/ShiftCommands.h"
 #include "console/commands/WorkstationCommandDispatch.h"

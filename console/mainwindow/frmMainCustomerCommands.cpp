@@ -5,7 +5,7 @@
 #include "console/dialogs/frmCustomer.h"
 #include "console/dialogs/frmCustomerID.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>

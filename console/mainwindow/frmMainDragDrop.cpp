@@ -4,7 +4,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "common/settings/wsStatesConstants.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/StatusListView.h"
 

@@ -5,7 +5,7 @@
 #include "common/settings/RegistryModule.h"
 #include "console/about/frmSplash.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/MainModule.h"
 #include "console/hub/ConnectionClient.h"

@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "common/automation/Dispatch.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/MainModule.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/ColumnHeaderSort.h"

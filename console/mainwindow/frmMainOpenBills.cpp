@@ -8,7 +8,7 @@
 #include "console/dialogs/frmLogonCustomer.h"
 #include "console/dialogs/frmMessageBox.h"
 #include "console/dialogs/frmServices.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>

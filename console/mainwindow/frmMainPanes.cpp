@@ -1,6 +1,6 @@
 #include "console/mainwindow/frmMain.h"
 
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/mainwindow/MainPaneSwitch.h"
 #include "console/pages/OperatorAuthorization.h"
 

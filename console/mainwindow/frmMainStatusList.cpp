@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/MainModule.h"
 #include "console/hub/HubClient.h"
 #include "console/statuslist/StatusCellText.h"

@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "console/dialogs/frmOrderedServices.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/SystemBeep.h"
 #include "console/hub/HubClient.h"

@@ -5,7 +5,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "console/dialogs/frmMessageBox.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "console/commands/WorkstationCommandAvailability.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/statuslist/StatusListView.h"
 
 #include <QCursor>

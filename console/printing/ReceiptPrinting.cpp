@@ -9,7 +9,7 @@
 #include "console/printing/ReceiptComposition.h"
 #include "console/printing/frmReceipt.h"
 #include "console/printing/frmReceiptPrepaidCard.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include <QDateTime>
 

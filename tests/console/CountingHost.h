@@ -3,7 +3,7 @@
 #include "FakeWorkstationList.h"
 
 #include "console/dialogs/DialogHost.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include <tuple>
 #include <vector>

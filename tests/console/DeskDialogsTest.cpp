@@ -8,7 +8,7 @@
 #include "console/dialogs/frmSendHtmlMessage.h"
 #include "console/dialogs/frmServices.h"
 #include "console/dialogs/frmWsStatusOptions.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 using namespace ov::console;
 using namespace ov::test;

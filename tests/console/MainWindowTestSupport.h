@@ -2,7 +2,7 @@
 
 #include "common/settings/RegistryModule.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/mainwindow/frmMain.h"
 #include "tests/support/FixturePageServer.h"

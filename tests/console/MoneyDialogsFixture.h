@@ -13,7 +13,7 @@
 #include "console/dialogs/frmPayment.h"
 #include "console/dialogs/frmPrepaidCards.h"
 #include "console/dialogs/frmRedeemPoints.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include <QFile>
 

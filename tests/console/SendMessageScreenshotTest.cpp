@@ -2,7 +2,7 @@
 #include "DialogTestSupport.h"
 
 #include "console/dialogs/frmSendHtmlMessage.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "common/settings/RegistryModule.h"
 #include "console/app/ConsoleEnd.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "console/app/ConsoleWindows.h"
 #include "console/app/MainModule.h"
 #include "console/statuslist/StatusListView.h"

@@ -2,7 +2,7 @@
 // The running server with a shift open, the test client logged on as ann, and
 // a bill of three service lines: coffee at 10 percent tax, printing at 20,
 // scanning without tax. The console's globals reach that server.
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "tests/console/printing/PrintingFixture.h"
 #include "tests/e2e/BillingServer.h"
 

@@ -1,7 +1,7 @@
 // Receipts and tickets printed through the test hook's PDF printers.
 #include "console/printing/ReceiptPrinting.h"
 #include "console/printing/frmReceipt.h"
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 #include "tests/console/printing/PrintingFixture.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "console/app/ConsoleContext.h"
+#include "console/context/ConsoleContext.h"
 
 #include "console/app/ConsoleWindowSet.h"
 
