@@ -9,6 +9,7 @@
 #include "server/host/pages/ResidentMemory.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
+#include "server/host/web/HttpStatus.h"
 #include "server/host/web/WebResponse.h"
 
 #include <QFileInfo>
@@ -20,7 +21,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int StatusServerError = 500;
 constexpr std::size_t Megabyte = std::size_t(1024) * 1024;
 
 int positiveSetting(const QString& name, int fallback)
@@ -179,7 +179,7 @@ QString PageEngine::failureOf(const CachedPage& page, const QJSValue& outcome, S
 
 void PageEngine::answerError(WebResponse& response)
 {
-    response.setStatus(StatusServerError);
+    response.setStatus(HttpStatus::InternalServerError);
     response.setContentType(u"text/plain; charset=utf-8"_s);
     response.write(QByteArray(ErrorText));
     response.end();

@@ -106,7 +106,7 @@ DispatchResult PageResponse::Redirect(const QString& url)
 {
     if (breaksHeader(url))
         return invalidArgument(u"Invalid procedure call or argument"_s);
-    status_ = 302;
+    status_ = HttpStatus::Found;
     headers_.append({"Location", url.toUtf8()});
     output_.clear();
     End();

@@ -2,6 +2,7 @@
 
 #include "common/automation/MemberTable.h"
 #include "server/host/pages/PageOutput.h"
+#include "server/host/web/HttpStatus.h"
 
 #include <QList>
 #include <QPair>
@@ -50,7 +51,7 @@ private:
     Stop stop_;
     QList<QPair<QByteArray, QByteArray>> headers_;
     QString contentType_;
-    int status_ = 200;
+    int status_ = HttpStatus::Ok;
     bool ended_ = false;
 };
 

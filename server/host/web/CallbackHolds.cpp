@@ -1,5 +1,7 @@
 #include "server/host/web/CallbackHolds.h"
 
+#include "server/host/web/HttpStatus.h"
+
 #include "server/sessions/OVWorkstation.h"
 
 #include <QTimer>
@@ -16,7 +18,7 @@ void CallbackHolds::hold(const WebRequestPtr& request, const WebResponsePtr& res
     const std::shared_ptr<OVWorkstation> workstation = find_(request->queryItem(QStringLiteral("wsname")));
     if (!workstation) {
         // Nothing could ever answer it: say so at once.
-        response->setStatus(NotFound);
+        response->setStatus(HttpStatus::NotFound);
         response->setHandled();
         response->end();
         return;
@@ -35,7 +37,7 @@ void CallbackHolds::release(WebResponse& response)
         return;
     // What a page already wrote goes out as it is.
     if (response.body().isEmpty())
-        response.setStatus(NoContent);
+        response.setStatus(HttpStatus::NoContent);
     response.end();
 }
 

@@ -23,8 +23,6 @@ public:
     using FindWorkstation = std::function<std::shared_ptr<OVWorkstation>(const QString& name)>;
 
     static constexpr int DefaultTimeoutSeconds = 60;
-    static constexpr int NoContent = 204;
-    static constexpr int NotFound = 404;
 
     CallbackHolds(FindWorkstation find, std::chrono::milliseconds timeout, QObject* parent = nullptr);
 

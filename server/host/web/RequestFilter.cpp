@@ -1,5 +1,7 @@
 #include "server/host/web/RequestFilter.h"
 
+#include "server/host/web/HttpStatus.h"
+
 #include "server/host/web/CallbackHolds.h"
 #include "server/host/web/CentralServerAddress.h"
 #include "server/host/web/IconAsPng.h"
@@ -18,9 +20,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int StatusUnauthorized = 401;
-constexpr int StatusForbidden = 403;
-constexpr int StatusNotImplemented = 501;
 
 using Pull = QString (SynchronizationPulls::*)(const pugi::xml_document&);
 
@@ -123,7 +122,7 @@ void RequestFilter::refuse(WebResponse& response, int status)
 
 void RequestFilter::challenge(WebResponse& response)
 {
-    refuse(response, StatusUnauthorized);
+    refuse(response, HttpStatus::Unauthorized);
     response.setHeader("WWW-Authenticate", "Basic realm=\"" + QByteArray(Realm) + '"');
 }
 
@@ -133,12 +132,12 @@ bool RequestFilter::answerPull(const RequestPath& path, const WebRequest& reques
     if (!pull)
         return false;
     if (!parts_.centralServer.accepts(request.remoteAddress())) {
-        refuse(response, StatusForbidden);
+        refuse(response, HttpStatus::Forbidden);
         return true;
     }
     SynchronizationPulls* pulls = parts_.host.synchronizationPulls();
     if (!pulls) {
-        refuse(response, StatusNotImplemented);
+        refuse(response, HttpStatus::NotImplemented);
         return true;
     }
     pugi::xml_document body;

@@ -1,10 +1,9 @@
 #include "server/host/web/WebConnection.h"
 
+#include "server/host/web/HttpStatus.h"
 #include "server/host/web/WebResponse.h"
 
 #include <QHash>
-#include <QHttpServerResponder>
-#include <QMetaEnum>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -17,6 +16,8 @@ namespace {
 const QByteArray DefaultContentType = "text/html";
 // Room for a usual head, so that the message is not moved as it grows.
 constexpr qsizetype HeadBytesGuess = 256;
+constexpr int FirstStatus = 100;
+constexpr int LastStatus = 599;
 
 // Status codes that carry no body by definition.
 bool bodyless(int status)
@@ -24,25 +25,9 @@ bool bodyless(int status)
     return status == 204 || status == 304 || (status >= 100 && status < 200);
 }
 
-QByteArray reasonPhrase(int status)
-{
-    const QMetaEnum codes = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
-    const char* key = codes.valueToKey(status);
-    if (!key)
-        return "Status";
-    // "NotFound" reads "Not Found".
-    QByteArray phrase;
-    for (const char* c = key; *c; ++c) {
-        if (c != key && *c >= 'A' && *c <= 'Z')
-            phrase.append(' ');
-        phrase.append(*c);
-    }
-    return phrase;
-}
-
 QByteArray composedStatusLine(int status)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpStatus::reasonPhrase(status) + "\r\n";
 }
 
 // A header line ends at its CR LF: a value that carries its own cannot start another.
@@ -99,9 +84,8 @@ QByteArray WebConnection::statusLine(int status)
     // Built once for each code: every answer starts with one.
     static const QHash<int, QByteArray> known = [] {
         QHash<int, QByteArray> lines;
-        const QMetaEnum codes = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();
-        for (int i = 0; i < codes.keyCount(); ++i)
-            lines.insert(codes.value(i), composedStatusLine(codes.value(i)));
+        for (int status = FirstStatus; status <= LastStatus; ++status)
+            lines.insert(status, composedStatusLine(status));
         return lines;
     }();
     const auto found = known.constFind(status);
@@ -251,7 +235,7 @@ void WebConnection::timedOut()
     switch (state_) {
     case State::Reading: {
         WebResponse late;
-        late.setStatus(RequestTimeout);
+        late.setStatus(HttpStatus::RequestTimeout);
         send(wire(late, false, false), false);
         return;
     }

@@ -34,7 +34,6 @@ public:
     // How long a closing connection still takes (and drops) what the client
     // sends, so that the client reads the answer instead of a reset.
     static constexpr int LingerMs = 2000;
-    static constexpr int RequestTimeout = 408;
 
     WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "server/host/web/WebHost.h"
 
+#include "server/host/web/HttpStatus.h"
+
 #include "server/host/web/PageRunner.h"
 #include "server/host/web/WebListener.h"
 #include "server/host/web/WebRoot.h"
@@ -11,9 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int StatusNotFound = 404;
-constexpr int StatusMethodNotAllowed = 405;
-constexpr int StatusNotImplemented = 501;
 constexpr int HighestPort = 65535;
 
 bool isPage(const QString& path)
@@ -107,7 +106,7 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
         path += u"index.asp"_s;
     const QString file = foundFiles_.existingFile(root_, path);
     if (file.isEmpty()) {
-        response.setStatus(StatusNotFound);
+        response.setStatus(HttpStatus::NotFound);
         return;
     }
     if (isPage(path) || isPage(file)) {
@@ -115,17 +114,17 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
         if (pageRunner_)
             pageRunner_->runPage(file, request, response);
         else
-            response.setStatus(StatusNotImplemented);
+            response.setStatus(HttpStatus::NotImplemented);
         return;
     }
     if (!readsOnly(request)) {
-        response.setStatus(StatusMethodNotAllowed);
+        response.setStatus(HttpStatus::MethodNotAllowed);
         response.setHeader("Allow", "GET, HEAD");
         return;
     }
     const std::optional<StaticFileCache::File> content = staticFiles_.read(file);
     if (!content) {
-        response.setStatus(StatusNotFound);
+        response.setStatus(HttpStatus::NotFound);
         return;
     }
     response.setContentType(content->contentType);

@@ -41,9 +41,6 @@ public:
     void setPort(int port) { port_ = port; }
     void setRoot(const QString& root) { root_ = root; }
     void setDefaultPage(const QString& page) { defaultPage_ = page; }
-    // Two settings the host keeps without giving them a meaning.
-    void setSwitch(bool on) { switch_ = on; }
-    void setNumber(int number) { number_ = number; }
     // What one client may cost (times, sizes, connections); taken at start().
     void setLimits(const WebLimits& limits) { limits_ = limits; }
     const WebLimits& limits() const { return limits_; }
@@ -56,8 +53,6 @@ public:
     int port() const;
     QString root() const { return root_; }
     QString defaultPage() const { return defaultPage_; }
-    bool switchOn() const { return switch_; }
-    int number() const { return number_; }
     // Stops listening and closes every connection; held responses end unanswered.
     void stop();
 
@@ -95,8 +90,6 @@ private:
     FoundFiles foundFiles_;
     StaticFileCache staticFiles_;
     int port_ = 0;
-    int number_ = 0;
-    bool switch_ = false;
 };
 
 } // namespace ov

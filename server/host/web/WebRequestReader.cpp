@@ -1,5 +1,7 @@
 #include "server/host/web/WebRequestReader.h"
 
+#include "server/host/web/HttpStatus.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -146,21 +148,21 @@ WebRequestReader::Progress WebRequestReader::readHead()
         return Progress::Waiting;
     for (; scanned_ < buffer_.size(); ++scanned_) {
         if (scanned_ >= limits_.maxHeaderBytes)
-            return fail(lines_ == 0 ? TargetTooLong : HeadersTooLarge);
+            return fail(lines_ == 0 ? HttpStatus::UriTooLong : HttpStatus::RequestHeaderFieldsTooLarge);
         const char c = buffer_[scanned_];
         if (c == '\n') {
             if (withoutCr(buffer_.mid(lineStart_, scanned_ - lineStart_)).isEmpty())
                 return endHead(lineStart_, scanned_ + 1);
             if (++lines_ > limits_.maxHeaderLines + 1)
-                return fail(HeadersTooLarge);
+                return fail(HttpStatus::RequestHeaderFieldsTooLarge);
             lineStart_ = scanned_ + 1;
         } else if (c == '\r') {
             if (scanned_ + 1 == buffer_.size())
                 break; // what follows it is not here yet
             if (buffer_[scanned_ + 1] != '\n')
-                return fail(BadRequest);
+                return fail(HttpStatus::BadRequest);
         } else if (isControl(c)) {
-            return fail(BadRequest);
+            return fail(HttpStatus::BadRequest);
         }
     }
     return Progress::Head;
@@ -171,11 +173,11 @@ WebRequestReader::Progress WebRequestReader::endHead(qsizetype headEnd, qsizetyp
     const QList<QByteArray> lines = buffer_.left(headEnd).split('\n');
     buffer_.remove(0, consumed);
     if (!readRequestLine(withoutCr(lines.first())))
-        return progress_ == Progress::Failed ? progress_ : fail(BadRequest);
+        return progress_ == Progress::Failed ? progress_ : fail(HttpStatus::BadRequest);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = withoutCr(lines[i]);
         if (!line.isEmpty() && !readHeaderLine(line))
-            return fail(BadRequest);
+            return fail(HttpStatus::BadRequest);
     }
     if (!readFraming())
         return progress_;
@@ -193,7 +195,7 @@ bool WebRequestReader::readRequestLine(const QByteArray& line)
     } else {
         const bool wellFormed = version.size() == 8 && version.startsWith("HTTP/") && version[6] == '.';
         if (wellFormed)
-            fail(VersionNotSupported);
+            fail(HttpStatus::HttpVersionNotSupported);
         return false;
     }
     request_.method = QString::fromLatin1(parts[0]);
@@ -221,17 +223,17 @@ bool WebRequestReader::readFraming()
     if (chunked) {
         // Both at once, or a coding on an HTTP/1.0 request, leave the body's end in doubt.
         if (declared || minorVersion_ == 0) {
-            fail(BadRequest);
+            fail(HttpStatus::BadRequest);
             return false;
         }
         const QList<QByteArray> codings = listOf(headers, "Transfer-Encoding");
         if (!std::all_of(codings.begin(), codings.end(),
                          [](const QByteArray& c) { return c.compare("chunked", Qt::CaseInsensitive) == 0; })) {
-            fail(NotImplemented);
+            fail(HttpStatus::NotImplemented);
             return false;
         }
         if (codings.size() != 1) {
-            fail(BadRequest);
+            fail(HttpStatus::BadRequest);
             return false;
         }
         stage_ = Stage::ChunkSize;
@@ -246,12 +248,12 @@ bool WebRequestReader::readFraming()
     for (const QByteArray& length : lengths) {
         const bool digits = !length.isEmpty() && std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || length != lengths.first()) {
-            fail(BadRequest);
+            fail(HttpStatus::BadRequest);
             return false;
         }
     }
     if (lengths.first().size() > LongestLengthDigits || lengths.first().toLongLong() > limits_.maxBodyBytes) {
-        fail(TooLarge);
+        fail(HttpStatus::PayloadTooLarge);
         return false;
     }
     remaining_ = lengths.first().toLongLong();
@@ -275,22 +277,22 @@ WebRequestReader::Progress WebRequestReader::readChunkSize()
     qint64 size = 0;
     for (; at < buffer_.size() && hexValue(buffer_[at]) >= 0; ++at) {
         if (at >= LongestHexDigits)
-            return fail(TooLarge);
+            return fail(HttpStatus::PayloadTooLarge);
         size = size * 16 + hexValue(buffer_[at]);
     }
     if (at == buffer_.size())
-        return at > MaxChunkLineBytes ? fail(BadRequest) : Progress::Body;
+        return at > MaxChunkLineBytes ? fail(HttpStatus::BadRequest) : Progress::Body;
     const char after = buffer_[at];
     if (at == 0 || (after != ';' && after != '\r' && after != '\n' && after != ' ' && after != '\t'))
-        return fail(BadRequest);
+        return fail(HttpStatus::BadRequest);
     const qsizetype end = buffer_.indexOf('\n', at);
     if (end < 0)
-        return buffer_.size() > MaxChunkLineBytes ? fail(BadRequest) : Progress::Body;
+        return buffer_.size() > MaxChunkLineBytes ? fail(HttpStatus::BadRequest) : Progress::Body;
     const qsizetype lineEnd = buffer_[end - 1] == '\r' ? end - 1 : end;
     if (end > MaxChunkLineBytes || std::any_of(buffer_.begin() + at, buffer_.begin() + lineEnd, isControl))
-        return fail(BadRequest);
+        return fail(HttpStatus::BadRequest);
     if (request_.body.size() + size > limits_.maxBodyBytes)
-        return fail(TooLarge);
+        return fail(HttpStatus::PayloadTooLarge);
     buffer_.remove(0, end + 1);
     remaining_ = size;
     if (size == 0) {
@@ -318,7 +320,7 @@ WebRequestReader::Progress WebRequestReader::readChunkData()
     else if (buffer_.isEmpty() || buffer_ == "\r")
         return Progress::Body;
     else
-        return fail(BadRequest);
+        return fail(HttpStatus::BadRequest);
     stage_ = Stage::ChunkSize;
     return readChunkSize();
 }
@@ -329,13 +331,13 @@ WebRequestReader::Progress WebRequestReader::readTrailer()
     for (;;) {
         const qsizetype end = buffer_.indexOf('\n');
         if (end < 0)
-            return buffer_.size() > limits_.maxHeaderBytes ? fail(HeadersTooLarge) : Progress::Body;
+            return buffer_.size() > limits_.maxHeaderBytes ? fail(HttpStatus::RequestHeaderFieldsTooLarge) : Progress::Body;
         const QByteArray line = withoutCr(buffer_.left(end));
         buffer_.remove(0, end + 1);
         if (line.isEmpty())
             return complete();
         if (++lines_ > limits_.maxHeaderLines || std::any_of(line.begin(), line.end(), isControl))
-            return fail(lines_ > limits_.maxHeaderLines ? HeadersTooLarge : BadRequest);
+            return fail(lines_ > limits_.maxHeaderLines ? HttpStatus::RequestHeaderFieldsTooLarge : HttpStatus::BadRequest);
     }
 }
 

@@ -29,12 +29,6 @@ public:
         bool keepAlive = true;
     };
 
-    static constexpr int BadRequest = 400;
-    static constexpr int TooLarge = 413;
-    static constexpr int TargetTooLong = 414;
-    static constexpr int HeadersTooLarge = 431;
-    static constexpr int NotImplemented = 501;
-    static constexpr int VersionNotSupported = 505;
     // A chunk-size line (size and extensions) longer than this is refused.
     static constexpr int MaxChunkLineBytes = 1024;
 

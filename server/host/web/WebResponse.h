@@ -2,6 +2,8 @@
 
 #include "common/automation/MemberTable.h"
 
+#include "server/host/web/HttpStatus.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -24,7 +26,6 @@ public:
     // Whether the client is still there to take the answer; the host connects it to the socket.
     using Presence = std::function<bool()>;
 
-    static constexpr int DefaultStatus = 200;
 
     explicit WebResponse(Sender sender = {});
 
@@ -64,7 +65,7 @@ private:
     Presence presence_;
     QByteArray body_;
     HeaderList headers_;
-    int status_ = DefaultStatus;
+    int status_ = HttpStatus::Ok;
     bool handled_ = false;
     bool deferred_ = false;
     bool ended_ = false;

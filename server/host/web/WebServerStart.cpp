@@ -50,8 +50,6 @@ void WebServerStart::configure()
     host.setPort(toLong(Variant(portText)).value_or(0));
     host.setRoot(ProgramFolder::file(QString::fromLatin1(RootFolderName)));
     host.setDefaultPage(QString::fromLatin1(WebHost::DefaultPage));
-    host.setSwitch(false);
-    host.setNumber(Number);
     host.setLimits(WebLimits::fromSettings());
 }
 

@@ -20,7 +20,6 @@ public:
     static constexpr const char* DefaultHttpPort = "8001";
     static constexpr const char* ScriptObjectName = "Orvane";
     static constexpr const char* RootFolderName = "html";
-    static constexpr int Number = 30;
 
     WebServerStart(ServerProcess& process, ConnectionBackend& backend);
 

@@ -119,3 +119,31 @@ TEST(WebConnection, WireFormKeepsHeadersOnTheirLinesAndBodiesWhereTheyBelong)
 
 } // namespace
 } // namespace ov
+
+TEST(WebConnection, StatusLinesCarryTheReasonPhrasesClientsHaveSeen)
+{
+    const struct {
+        int status;
+        const char* line;
+    } cases[] = {
+        {200, "HTTP/1.1 200 Ok\r\n"},
+        {204, "HTTP/1.1 204 No Content\r\n"},
+        {302, "HTTP/1.1 302 Found\r\n"},
+        {400, "HTTP/1.1 400 Bad Request\r\n"},
+        {401, "HTTP/1.1 401 Unauthorized\r\n"},
+        {403, "HTTP/1.1 403 Forbidden\r\n"},
+        {404, "HTTP/1.1 404 Not Found\r\n"},
+        {405, "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {408, "HTTP/1.1 408 Request Timeout\r\n"},
+        {413, "HTTP/1.1 413 Payload Too Large\r\n"},
+        {414, "HTTP/1.1 414 Uri Too Long\r\n"},
+        {431, "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+        {500, "HTTP/1.1 500 Internal Server Error\r\n"},
+        {501, "HTTP/1.1 501 Not Implemented\r\n"},
+        {505, "HTTP/1.1 505 Http Version Not Supported\r\n"},
+        {299, "HTTP/1.1 299 Status\r\n"},
+        {700, "HTTP/1.1 700 Status\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ov::WebConnection::statusLine(c.status), QByteArray(c.line)) << c.status;
+}
