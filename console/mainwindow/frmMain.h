@@ -52,9 +52,6 @@ public:
     QString LoginEmployee;
     QString LoginPassword;
     std::int32_t ActiveList = 2;
-    bool ValidDragDropCard = false;
-    bool NewCardVisible = false;
-    bool OpenBillsVisible = false;
     QString SortColumn = QStringLiteral("0");
     QString SortDirection = QStringLiteral("0");
 
@@ -195,6 +192,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool ValidDragDropCard = false;
+    bool NewCardVisible = false;
+    bool OpenBillsVisible = false;
+
     void createParts();
     void createMenus();
     void createToolBar();
