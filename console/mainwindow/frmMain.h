@@ -88,7 +88,7 @@ public:
     void UpdateWsRow(const QString& document);
     void SortWSListView();
 
-    // Receipts and tickets (console/printing).
+    // Receipts and tickets (frmMainPrinting.cpp).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
                           double credit, double payment, std::int32_t expirationDays);
@@ -205,7 +205,7 @@ private:
     void createLayoutParts(QWidget* centre);
     void createSplitters(QWidget* centre);
     void connectCommands();
-    void connectPrintCommands();   // console/printing
+    void connectPrintCommands();   // frmMainPrinting.cpp
     // The pane switching of the navigation tree (frmMainPanes.cpp).
     void createPaneSwitch();
     // Workstation commands: the list's events, and the parts that run the
