@@ -55,7 +55,7 @@ void MainWindowDialogHost::reloadMainPane()
 std::int32_t MainWindowDialogHost::activeList() const
 {
     const frmMain* main = main_();
-    return main ? main->ActiveList : 0;
+    return main ? main->activeList() : 0;
 }
 
 void MainWindowDialogHost::showCustomerAccounts()
