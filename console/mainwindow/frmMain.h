@@ -49,9 +49,6 @@ public:
     frmMain();
     ~frmMain() override;
 
-    // The operator's name and password (frmMain.AuthString).
-    QString LoginEmployee;
-    QString LoginPassword;
     // The view the right-hand pane shows: 0 start page, 1 recent bills,
     // 2 workstations, 3 shifts, 4 customer accounts.
     std::int32_t activeList() const { return ActiveList; }
@@ -68,7 +65,10 @@ public:
 
     // Shell routines.
     void LoadTreeView();
+    // The operator's credentials text, name ":" password (ConsoleContext holds them).
     QString AuthString() const;
+    // Its "Authorization" header value, built anew for every request that carries it.
+    QByteArray authorizationHeader() const;
     // Lays the window out from the three bar positions, which it may change.
     void SizeControls(float x, float y2, float y3);
 
@@ -287,8 +287,6 @@ private:
     void FirstActivate();
     void storeSettings();
     void placeWindow();
-
-    QByteArray authorizationHeader() const;
 
     qreal dpi() const;
     int px(float twips) const;

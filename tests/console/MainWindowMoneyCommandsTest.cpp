@@ -103,8 +103,8 @@ TEST_F(MainWindowMoneyCommands, OptionsMenuShowsTheOptionsPageUntilItsOutcome)
 TEST_F(MainWindowMoneyCommands, AccountDialogsCancelLoadsTheCustomerAccountsList)
 {
     frmMain& main = activeMain();
-    main.LoginEmployee = "op";
-    main.LoginPassword = "pw";
+    consoleContext().loginEmployee = "op";
+    consoleContext().loginPassword = "pw";
     const std::int32_t listBefore = main.activeList();
     pages->clearRequests();
     ConsoleWindows::customer().ShowForm("cmdCancel");
