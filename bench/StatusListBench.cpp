@@ -76,8 +76,7 @@ console::frmMain& mainWindow()
         showEveryColumn();
         console::frmMain& window = console::ConsoleWindows::main();
         window.lvWsStatus()->setViewMode(3);
-        window.SortColumn = u"2"_s;
-        window.SortDirection = u"1"_s;
+        window.setSortChoice({u"2"_s, u"1"_s});
         return &window;
     }();
     return *main;

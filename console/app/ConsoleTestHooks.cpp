@@ -100,7 +100,7 @@ QJsonObject describeMain(frmMain* main)
             {u"visible"_s, main->isVisible()},
             {u"caption"_s, main->windowTitle()},
             {u"tree"_s, nodes},
-            {u"activeList"_s, main->ActiveList},
+            {u"activeList"_s, main->activeList()},
             {u"openBills"_s, main->pcOpenBills()->isVisible()},
             {u"newCard"_s, main->pcNewCard()->isVisible()},
             {u"browser"_s, main->ovBrowser()->isVisible()},

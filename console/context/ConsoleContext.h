@@ -30,6 +30,12 @@ public:
     QString serverNameIP;
     QString serverHttpPort;
     bool logonOK = false;
+    // The operator's name and password for the pages' "Authorization" header;
+    // the name also keys the saved toolbar. The logon page does the logon
+    // against the server and hands the console no credentials, so both stay
+    // empty and the header carries the lone colon.
+    QString loginEmployee;
+    QString loginPassword;
     StatusFieldSettings statusFieldSettings;
 
     // Where every page of the console lives.

@@ -4,29 +4,9 @@
 
 namespace ov::console {
 
-PageDialogStyle frmLogin::loginStyle()
+frmLogin::frmLogin(QWidget* owner)
+    : LogonPageDialog(logonStyle(2300, 1019, QStringLiteral("Login")), SuccessClose::Hide, owner)
 {
-    PageDialogStyle style;
-    style.widthTwips = 4500;
-    style.heightTwips = 2300;
-    style.captionNumber = 1019;
-    style.caption = QStringLiteral("Login");
-    return style;
-}
-
-frmLogin::frmLogin(QWidget* owner) : PageDialog(loginStyle(), owner)
-{
-    const auto declined = [this] {
-        consoleContext().logonOK = false;
-        ShowForm(QStringLiteral("cmdCancel"));
-    };
-    knowCommand(QStringLiteral("cmdCancel"), declined);
-    knowCommand(QStringLiteral("cmdClose"), declined);
-    knowCommand(QStringLiteral("cmdSuccess"), [this] {
-        consoleContext().logonOK = true;
-        hideWindow();
-    });
-    knowCommand(QStringLiteral("cmdError"), [this] { showPageError(); });
 }
 
 void frmLogin::ShowForm(const QString& pID)

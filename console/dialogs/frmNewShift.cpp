@@ -4,29 +4,9 @@
 
 namespace ov::console {
 
-PageDialogStyle frmNewShift::newShiftStyle()
+frmNewShift::frmNewShift(QWidget* owner)
+    : LogonPageDialog(logonStyle(2700, 306, QStringLiteral("New Shift")), SuccessClose::Unload, owner)
 {
-    PageDialogStyle style;
-    style.widthTwips = 4500;
-    style.heightTwips = 2700;
-    style.captionNumber = 306;
-    style.caption = QStringLiteral("New Shift");
-    return style;
-}
-
-frmNewShift::frmNewShift(QWidget* owner) : PageDialog(newShiftStyle(), owner)
-{
-    const auto declined = [this] {
-        consoleContext().logonOK = false;
-        ShowForm(QStringLiteral("cmdCancel"));
-    };
-    knowCommand(QStringLiteral("cmdCancel"), declined);
-    knowCommand(QStringLiteral("cmdClose"), declined);
-    knowCommand(QStringLiteral("cmdSuccess"), [this] {
-        consoleContext().logonOK = true;
-        unloadWindow();
-    });
-    knowCommand(QStringLiteral("cmdError"), [this] { showPageError(); });
 }
 
 void frmNewShift::ShowForm(const QString& pID)

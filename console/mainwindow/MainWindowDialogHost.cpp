@@ -1,6 +1,5 @@
 #include "console/mainwindow/MainWindowDialogHost.h"
 
-#include "console/pages/OperatorAuthorization.h"
 #include "console/statuslist/StatusListView.h"
 #include "console/mainwindow/frmMain.h"
 
@@ -55,7 +54,7 @@ void MainWindowDialogHost::reloadMainPane()
 std::int32_t MainWindowDialogHost::activeList() const
 {
     const frmMain* main = main_();
-    return main ? main->ActiveList : 0;
+    return main ? main->activeList() : 0;
 }
 
 void MainWindowDialogHost::showCustomerAccounts()
@@ -78,7 +77,7 @@ const WorkstationList& MainWindowDialogHost::workstationList() const
 QByteArray MainWindowDialogHost::operatorAuthorization() const
 {
     const frmMain* main = main_();
-    return main ? ov::console::operatorAuthorization(main->LoginEmployee, main->LoginPassword) : QByteArray();
+    return main ? main->authorizationHeader() : QByteArray();
 }
 
 } // namespace ov::console

@@ -8,6 +8,7 @@
 #include "console/mainwindow/SizeControls.h"
 #include "console/toolbar/ToolbarLayout.h"
 #include "console/pagereaders/ovWebBrowser.h"
+#include "console/statuslist/ColumnHeaderSort.h"
 #include "console/statuslist/ListLayout.h"
 #include "console/statuslist/ListViewCommands.h"
 
@@ -48,12 +49,13 @@ public:
     frmMain();
     ~frmMain() override;
 
-    // Public state fields.
-    QString LoginEmployee;
-    QString LoginPassword;
-    std::int32_t ActiveList = 2;
-    QString SortColumn = QStringLiteral("0");
-    QString SortDirection = QStringLiteral("0");
+    // The view the right-hand pane shows: 0 start page, 1 recent bills,
+    // 2 workstations, 3 shifts, 4 customer accounts.
+    std::int32_t activeList() const { return ActiveList; }
+    void setActiveList(std::int32_t list) { ActiveList = list; }
+    // The report view's sort that the next rebuild of the list applies.
+    const ColumnSortChoice& sortChoice() const { return sort_; }
+    void setSortChoice(const ColumnSortChoice& choice) { sort_ = choice; }
 
     bool isLoaded() const { return loaded_; }
     bool firstActivationPending() const { return FirstActivation; }
@@ -63,7 +65,10 @@ public:
 
     // Shell routines.
     void LoadTreeView();
+    // The operator's credentials text, name ":" password (ConsoleContext holds them).
     QString AuthString() const;
+    // Its "Authorization" header value, built anew for every request that carries it.
+    QByteArray authorizationHeader() const;
     // Lays the window out from the three bar positions, which it may change.
     void SizeControls(float x, float y2, float y3);
 
@@ -88,7 +93,7 @@ public:
     void UpdateWsRow(const QString& document);
     void SortWSListView();
 
-    // Receipts and tickets (console/printing).
+    // Receipts and tickets (frmMainPrinting.cpp).
     void PrintBill(std::int32_t billId, double amount, const QString& customer);
     void PrepaidCardPrint(const QString& customerId, const QString& password, const QString& customerGroup,
                           double credit, double payment, std::int32_t expirationDays);
@@ -113,13 +118,7 @@ public:
     void ShowStartUpPage();
     void LoadRecentBills();
 
-    // The open-bills pane: its reader keeps the bill last clicked, right-clicked
-    // or dragged (frmMainOpenBills.cpp).
-    ovWebBrowser SelectedOpenBill;
-
-    // The tickets pane: its reader keeps the ticket of the last click, load or
-    // drag (frmMainTickets.cpp).
-    ovWebBrowser SelectedCard;
+    // The tickets pane: the command on the ticket its reader keeps (frmMainTickets.cpp).
     void DoCardCommand();
     void FillWorkstationList();
     // Sends the reader's ticket to the ticket page's logon for that workstation.
@@ -192,6 +191,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::int32_t ActiveList = 2;
+    ColumnSortChoice sort_{QStringLiteral("0"), QStringLiteral("0")};
     bool ValidDragDropCard = false;
     bool NewCardVisible = false;
     bool OpenBillsVisible = false;
@@ -205,7 +206,7 @@ private:
     void createLayoutParts(QWidget* centre);
     void createSplitters(QWidget* centre);
     void connectCommands();
-    void connectPrintCommands();   // console/printing
+    void connectPrintCommands();   // frmMainPrinting.cpp
     // The pane switching of the navigation tree (frmMainPanes.cpp).
     void createPaneSwitch();
     // Workstation commands: the list's events, and the parts that run the
@@ -251,6 +252,8 @@ private:
     void FillContinueBillList();
     void ContinueBillOnWorkstation(const QString& wsName);
     void showNoIdleWorkstation();
+    // The open-bills pane's reader keeps the bill last clicked, right-clicked or dragged.
+    ovWebBrowser SelectedOpenBill;
     std::unique_ptr<IdleWorkstationMenu> continueBillList_;
     // The tickets pane (frmMainTickets.cpp).
     void connectTicketsPane();
@@ -259,6 +262,8 @@ private:
     void wbNewCardDragEnd(const QString& nonce);
     void rereadTicketInputs(const PageSnapshot& snapshot);
     void showNewTicket();
+    // The tickets pane's reader keeps the ticket of the last click, load or drag.
+    ovWebBrowser SelectedCard;
     std::unique_ptr<IdleWorkstationMenu> cardWorkstationList_;
     // The drop on the workstation list (frmMainDragDrop.cpp).
     void connectDragDrop();
@@ -282,8 +287,6 @@ private:
     void FirstActivate();
     void storeSettings();
     void placeWindow();
-
-    QByteArray authorizationHeader() const;
 
     qreal dpi() const;
     int px(float twips) const;
@@ -355,14 +358,14 @@ private:
 
     // Customer commands of the main pane and the Customers menu (frmMainCustomerCommands.cpp).
 public:
-    // The last reading of the customer accounts view; the customer menu acts on it.
-    ovWebBrowser SelectedCustomer;
     void CustomerAddNew();
     void EditCustomer(const QString& customerId);
     // The customer's billing history in the customer account dialog's window.
     void BillingHistory(const QString& customerId);
 
 private:
+    // The last reading of the customer accounts view; the customer menu acts on it.
+    ovWebBrowser SelectedCustomer;
     void connectCustomerCommands();
     void mainPaneClick(const PageSnapshot& page);
     void mainPaneContextMenu(const PageSnapshot& page);

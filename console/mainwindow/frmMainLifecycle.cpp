@@ -55,8 +55,7 @@ void frmMain::Load()
     loadPaneFlags();
     ActiveList = 2;
     loadViewMode();
-    SortColumn = QStringLiteral("0");
-    SortDirection = QStringLiteral("0");
+    sort_ = {QStringLiteral("0"), QStringLiteral("0")};
     MainModule::LoadStatusFieldSettings();
     LoadListView();
     disableWorkstationCommands();

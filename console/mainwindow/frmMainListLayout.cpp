@@ -75,9 +75,7 @@ void frmMain::CheckMenuItem(MenuItemGroup& group, std::int16_t index, std::int16
 
 void frmMain::ColumnClick(int column)
 {
-    const ColumnSortChoice choice = console::ColumnClick(*list_, column);
-    SortColumn = choice.SortColumn;
-    SortDirection = choice.SortDirection;
+    sort_ = console::ColumnClick(*list_, column);
 }
 
 } // namespace ov::console

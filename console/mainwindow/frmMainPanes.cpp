@@ -45,13 +45,14 @@ void frmMain::showCustomerAccounts()
 
 QString frmMain::AuthString() const
 {
-    return LoginEmployee + QLatin1Char(':') + LoginPassword;
+    const ConsoleContext& context = consoleContext();
+    return context.loginEmployee + QLatin1Char(':') + context.loginPassword;
 }
 
-// The operator's header, built anew for every request that carries it.
 QByteArray frmMain::authorizationHeader() const
 {
-    return operatorAuthorization(LoginEmployee, LoginPassword);
+    const ConsoleContext& context = consoleContext();
+    return operatorAuthorization(context.loginEmployee, context.loginPassword);
 }
 
 void frmMain::LoadOpenBills()

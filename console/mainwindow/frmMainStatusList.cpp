@@ -103,8 +103,8 @@ void frmMain::SortWSListView()
 {
     if (!reportView())
         return;
-    const auto column = toInteger(Variant(SortColumn));
-    const auto direction = toLong(Variant(SortDirection));
+    const auto column = toInteger(Variant(sort_.SortColumn));
+    const auto direction = toLong(Variant(sort_.SortDirection));
     if (!column || !direction)
         return;
     list_->setSortKey(*column);

@@ -1,6 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
 #include "common/settings/RegistryModule.h"
+#include "console/context/ConsoleContext.h"
 #include "console/toolbar/ToolbarCustomizeDialog.h"
 
 namespace ov::console {
@@ -9,9 +10,9 @@ namespace {
 // Saved under "ToolBar" and read from "Toolbar": section names compare without
 // regard to case, so both are the one section. Every operator shares the value
 // while the login name stays empty.
-QString valueName(const QString& employee)
+QString valueName()
 {
-    return QStringLiteral("tb") + employee;
+    return QStringLiteral("tb") + consoleContext().loginEmployee;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ void frmMain::arrangeToolbar(const std::vector<ToolbarItem>& items)
 
 void frmMain::saveToolbar()
 {
-    RegistryModule::SaveRegSetting(QStringLiteral("ToolBar"), valueName(LoginEmployee),
+    RegistryModule::SaveRegSetting(QStringLiteral("ToolBar"), valueName(),
                                    ToolbarLayout::toText(toolbarArrangement()));
 }
 
@@ -54,7 +55,7 @@ void frmMain::saveToolbar()
 void frmMain::restoreSavedToolbar()
 {
     toolBarTimer_.stop();
-    const QString text = RegistryModule::GetRegSetting(QStringLiteral("Toolbar"), valueName(LoginEmployee), QString());
+    const QString text = RegistryModule::GetRegSetting(QStringLiteral("Toolbar"), valueName(), QString());
     if (const auto items = ToolbarLayout::fromText(text))
         arrangeToolbar(*items);
 }

@@ -6,6 +6,7 @@
 #include "server/datastore/Transaction.h"
 #include "server/sync/CatalogueTopic.h"
 #include "server/sync/SynchText.h"
+#include "server/sync/XmlNodeText.h"
 
 #include <pugixml.hpp>
 #include <sqlite3.h>
@@ -17,11 +18,6 @@ namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString textOf(const pugi::xml_node& node)
-{
-    return QString::fromUtf8(node.text().get());
-}
 
 std::optional<Variant> converted(const QString& text, CatalogueConversion conversion)
 {

@@ -6,6 +6,7 @@
 #include "server/sync/ReplyDocument.h"
 #include "server/sync/SynchCounters.h"
 #include "server/sync/SynchText.h"
+#include "server/sync/XmlNodeText.h"
 
 #include <pugixml.hpp>
 
@@ -14,11 +15,6 @@ namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QString textOf(const pugi::xml_node& node)
-{
-    return QString::fromUtf8(node.text().get());
-}
 
 // A customer the store did not take: the reason is the failure's text.
 Unexpected<Failure> notWritten(const QString& reason)

@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/sync/SynchText.h"
+#include "server/sync/XmlNodeText.h"
 
 #include <pugixml.hpp>
 
@@ -57,11 +58,6 @@ constexpr PulledField PulledFields[] = {
     {"LoyaltyAccount", "cLoyaltyAccount", Kind::Flag},
     {"LoyaltyCredit", "cLoyaltyCredit", Kind::Number},
 };
-
-QString textOf(const pugi::xml_node& node)
-{
-    return QString::fromUtf8(node.text().get());
-}
 
 Unexpected<Failure> leftOut(const QString& reason)
 {

@@ -4,6 +4,7 @@
 #include "server/datastore/OVdb.h"
 #include "server/sync/ExportRecord.h"
 #include "server/sync/SynchText.h"
+#include "server/sync/XmlNodeText.h"
 
 #include <pugixml.hpp>
 
@@ -111,7 +112,7 @@ std::int32_t SiteDataExport::requestedSynchID(const pugi::xml_document& xmlData)
     const pugi::xpath_node found = xmlData.select_node("//SynchID");
     if (!found)
         return 0;
-    return wholeNumber32(QString::fromUtf8(found.node().text().get())).value_or(0);
+    return wholeNumber32(textOf(found.node())).value_or(0);
 }
 
 QString SiteDataExport::ProcessBillingRequest(const pugi::xml_document& xmlData)

@@ -59,8 +59,8 @@ protected:
     {
         MainWindowTest::SetUp();
         main = &ConsoleWindows::main();
-        main->LoginEmployee = QStringLiteral("op");
-        main->LoginPassword = QStringLiteral("pw");
+        consoleContext().loginEmployee = QStringLiteral("op");
+        consoleContext().loginPassword = QStringLiteral("pw");
         for (const char* key : {"PC01", "PC02", "PC03", "PC04", "PC05"})
             list.rows.push_back({key, false, {{3, QStringLiteral("57")}, {4, QStringLiteral("c&9")}}});
         list.rows[1].selected = true;

@@ -51,8 +51,8 @@ protected:
     {
         MainWindowTest::SetUp();
         main = &shownMain();
-        main->LoginEmployee = QStringLiteral("op");
-        main->LoginPassword = QStringLiteral("pw");
+        consoleContext().loginEmployee = QStringLiteral("op");
+        consoleContext().loginPassword = QStringLiteral("pw");
         ASSERT_TRUE(waitFor([&] { return !main->firstActivationPending(); }));
         consoleContext().shiftActive = true;
     }

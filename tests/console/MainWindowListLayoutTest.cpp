@@ -62,11 +62,11 @@ TEST_F(MainWindowTest, AHeaderClickSortsTheReportViewAndIsRemembered)
     main.mnuListViewMode(3)->trigger();
 
     emit list->reportView()->header()->sectionClicked(2);
-    EXPECT_EQ(main.SortColumn, u"2"_s);
-    EXPECT_EQ(main.SortDirection, u"0"_s);
+    EXPECT_EQ(main.sortChoice().SortColumn, u"2"_s);
+    EXPECT_EQ(main.sortChoice().SortDirection, u"0"_s);
     EXPECT_EQ(list->headerImage(3), u"Asc"_s);
     emit list->reportView()->header()->sectionClicked(2);
-    EXPECT_EQ(main.SortDirection, u"1"_s);
+    EXPECT_EQ(main.sortChoice().SortDirection, u"1"_s);
     EXPECT_EQ(list->headerImage(3), u"Desc"_s);
 }
 

@@ -103,14 +103,14 @@ TEST_F(MainWindowMoneyCommands, OptionsMenuShowsTheOptionsPageUntilItsOutcome)
 TEST_F(MainWindowMoneyCommands, AccountDialogsCancelLoadsTheCustomerAccountsList)
 {
     frmMain& main = activeMain();
-    main.LoginEmployee = "op";
-    main.LoginPassword = "pw";
-    const std::int32_t listBefore = main.ActiveList;
+    consoleContext().loginEmployee = "op";
+    consoleContext().loginPassword = "pw";
+    const std::int32_t listBefore = main.activeList();
     pages->clearRequests();
     ConsoleWindows::customer().ShowForm("cmdCancel");
     ASSERT_TRUE(waitForRequest("/OVM/OVCustomers.asp"));
     EXPECT_EQ(pages->requestsFor("/OVM/OVCustomers.asp").first().header("Authorization"), "Basic b3A6cHc=");
-    EXPECT_EQ(main.ActiveList, listBefore);
+    EXPECT_EQ(main.activeList(), listBefore);
 }
 
 } // namespace

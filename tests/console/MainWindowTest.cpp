@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, TheFirstActivationAsksThePanesOnceWithTheOperatorsHeader)
     EXPECT_EQ(tickets.header("Authorization"), "Basic Og==");
     EXPECT_EQ(pages->requestsFor(openBillsPage).first().header("Authorization"), "Basic Og==");
     EXPECT_FALSE(pages->requestsFor(startPage).first().hasHeader("Authorization"));
-    EXPECT_EQ(main.ActiveList, 0);
+    EXPECT_EQ(main.activeList(), 0);
 
     // Another window takes the focus and gives it back: nothing is asked again.
     const auto asked = [] {
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, ANodeClickShowsItsViewAndAsksItsPage)
         pages->clearRequests();
         QTreeWidgetItem* node = main.treeNode(QLatin1String(c.key));
         main.NodeClick(node);
-        EXPECT_EQ(main.ActiveList, c.activeList) << c.key;
+        EXPECT_EQ(main.activeList(), c.activeList) << c.key;
         EXPECT_EQ(main.lblMain()->text(), node->text(0)) << c.key;
         EXPECT_EQ(main.tvTreeView()->currentItem(), node) << c.key;
         EXPECT_EQ(main.ovBrowser()->isVisible(), c.path != nullptr) << c.key;

@@ -48,6 +48,8 @@ protected:
         console::consoleContext().serverHttpPort = pages->port();
         console::consoleContext().shiftActive = false;
         console::consoleContext().logonOK = false;
+        console::consoleContext().loginEmployee.clear();
+        console::consoleContext().loginPassword.clear();
         console::consoleContext().statusFieldSettings = {};
         console::ConsoleEnd::reset();
         console::ConsoleEnd::setEndAction([this](int code) { endedWith = code; });

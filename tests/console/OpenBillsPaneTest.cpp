@@ -212,7 +212,7 @@ TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBills
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.paneShown) + " " + std::to_string(c.activeList));
         main.pcOpenBills()->setVisible(c.paneShown);
-        main.ActiveList = c.activeList;
+        main.setActiveList(c.activeList);
         pages->clearRequests();
         // A view asks for a page only once it opens one: what opened is known at once.
         QSignalSpy paneOpened(main.wbOpenBills(), &PageView::opening);

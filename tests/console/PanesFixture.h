@@ -64,8 +64,8 @@ protected:
     console::frmMain& readyMain()
     {
         console::frmMain& main = shownMain();
-        main.LoginEmployee = QStringLiteral("op");
-        main.LoginPassword = QStringLiteral("pw");
+        console::consoleContext().loginEmployee = QStringLiteral("op");
+        console::consoleContext().loginPassword = QStringLiteral("pw");
         EXPECT_TRUE(waitFor([&] {
             return !main.firstActivationPending() && main.wbOpenBills()->hasDocument() && main.wbNewCard()->hasDocument();
         }));

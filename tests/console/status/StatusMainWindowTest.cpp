@@ -192,8 +192,7 @@ TEST_F(StatusMainWindowTest, TheListViewLabelFollowsEachUpdateAtTheConfiguredPos
 TEST_F(StatusMainWindowTest, ARebuildKeepsTheRememberedSortAndItsHeaderImage)
 {
     frmMain& main = ConsoleWindows::main();
-    main.SortColumn = QStringLiteral("2");
-    main.SortDirection = QStringLiteral("1");
+    main.setSortChoice({QStringLiteral("2"), QStringLiteral("1")});
     const QString document = statusDocument({{"PC1", "0", "", "1"}, {"PC2", "0", "", "2"}, {"PC3", "0", "", "3"}});
     // Column 3 holds the bill ids.
     const QString withBills = QString(document)
@@ -217,8 +216,7 @@ TEST_F(StatusMainWindowTest, TheSmallIconViewSetsNoSort)
     frmMain& main = ConsoleWindows::main();
     RegistryModule::SaveRegSetting(QStringLiteral("wsView"), QStringLiteral("LastView"), QStringLiteral("3"));
     ASSERT_EQ(list().viewMode(), 1);
-    main.SortColumn = QStringLiteral("2");
-    main.SortDirection = QStringLiteral("1");
+    main.setSortChoice({QStringLiteral("2"), QStringLiteral("1")});
     main.RefreshListView(statusDocument({{"PC1", "0", "", "1"}, {"PC3", "0", "", "3"}, {"PC2", "0", "", "2"}}));
     EXPECT_FALSE(list().isSorted());
     EXPECT_EQ(list().keysInListOrder(), (QStringList{"PC1", "PC3", "PC2"}));
