@@ -45,6 +45,10 @@ ConsoleUnderTest::ConsoleUnderTest(ServerUnderTest& server, const QString& progr
     environment_.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
     if (!environment_.contains(u"QT_QPA_PLATFORM"_s) || environment_.value(u"QT_QPA_PLATFORM"_s).isEmpty())
         environment_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // Libraries the build wants loaded into the console alone (not into the
+    // test, nor into the X server that xvfb-run starts); see CMakeLists.txt.
+    if (const QString preload = environment_.value(u"OV_CONSOLE_LD_PRELOAD"_s); !preload.isEmpty())
+        environment_.insert(u"LD_PRELOAD"_s, preload);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
 }
 
