@@ -244,6 +244,11 @@ TEST(BillLines, SumsThatCannotBeReadLeaveTheBillAndItsLinesAsTheyWere)
     f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromWhole(3));
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 1);
+    // With the sums readable again the same delete goes through.
+    ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdGone TO bdLoyaltyPoints"_s));
+    f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
+    EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency());
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
 }
 
 TEST(BillLines, GetBillDetailsGivesEightTextColumnsAndOneEmptyRowMore)
