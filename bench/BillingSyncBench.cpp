@@ -26,8 +26,7 @@ struct Store {
 
     Store()
     {
-        Failure error;
-        db = OVdb::openDatabase(folder.file(QStringLiteral("ov2004.mdb")), error);
+        db = OVdb::openDatabase(folder.file(QStringLiteral("ov2004.mdb"))).value_or(nullptr);
         if (!db || !fill())
             std::abort();
         exporter.emplace(*db, [] {

@@ -26,8 +26,7 @@ struct BilledDatabase {
 
     BilledDatabase()
     {
-        ov::Failure error;
-        db = ov::OVdb::openProgramDatabase(error);
+        db = ov::OVdb::openProgramDatabase().value_or(nullptr);
         QDir(folder.path()).mkpath(u"html"_s);
         db->cnn->executeScript(uR"(
             BEGIN;

@@ -10,20 +10,18 @@ namespace ov {
 
 using namespace Qt::Literals::StringLiterals;
 
-OVdbPtr OVdb::openProgramDatabase(Failure& error)
+Expected<OVdbPtr> OVdb::openProgramDatabase()
 {
-    return openDatabase(ProgramFolder::file(QString::fromLatin1(DatabaseFileName)), error);
+    return openDatabase(ProgramFolder::file(QString::fromLatin1(DatabaseFileName)));
 }
 
-OVdbPtr OVdb::openDatabase(const QString& file, Failure& error)
+Expected<OVdbPtr> OVdb::openDatabase(const QString& file)
 {
     const QStringList tightened = DatabaseFileMode::tighten(file);
     auto db = std::make_shared<OVdb>();
     const Expected<void> opened = DatabaseFile::openOrCreate(*db->cnn, file);
-    if (!opened) {
-        error = opened.error();
-        return nullptr;
-    }
+    if (!opened)
+        return Unexpected(opened.error());
     for (const QString& line : tightened)
         db->WriteLog(u"Server"_s, line);
     return db;

@@ -5,6 +5,7 @@
 #include "server/datastore/BillRows.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/Connection.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StoreError.h"
 #include "server/datastore/TableColumns.h"
@@ -41,7 +42,10 @@ using OVdbPtr = std::shared_ptr<OVdb>;
 //   }
 //
 // A reader that fails returns a recordset that is not open, a single-value
-// reader its fallback. A writer gives the number of rows it changed, or the
+// reader its fallback: that is the form late-bound callers and pages get.
+// The server's own code tells a failed reader from an empty one through
+// rowsOf (ReaderRows.h); the readers only the server runs give that result
+// themselves. A writer gives the number of rows it changed, or the
 // error that stopped it, so that a caller who must know whether the write
 // took effect can tell; late-bound callers get nothing back from a writer.
 class OVdb : public Dispatchable<OVdb> {
@@ -50,10 +54,10 @@ public:
     static constexpr const char* DatabaseFileName = "ov2004.mdb";
 
     // The gateway on the program folder's database (created with the schema
-    // when missing); null with `error` set when the file cannot be used.
-    static OVdbPtr openProgramDatabase(Failure& error);
+    // when missing), or why the file cannot be used.
+    static Expected<OVdbPtr> openProgramDatabase();
     // The gateway on a given file, with the same rules.
-    static OVdbPtr openDatabase(const QString& file, Failure& error);
+    static Expected<OVdbPtr> openDatabase(const QString& file);
 
     ConnectionPtr cnn = Connection::create();
     ConnectionPtr cnhtm = Connection::create(); // never opened by the server
@@ -107,9 +111,9 @@ public:
     RecordsetPtr URLStats();
 
     // --- The server's own bill, settlement and account writes (not late bound) ---
-    RecordsetPtr billRow(std::int32_t id);
+    Expected<RecordsetPtr> billRow(std::int32_t id);
     // The bill's computer-use line (the first, should there be more).
-    RecordsetPtr computerUseLineOf(std::int32_t billId);
+    Expected<RecordsetPtr> computerUseLineOf(std::int32_t billId);
     // The inserts give the new row's key.
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
     Expected<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
@@ -134,7 +138,7 @@ public:
 
     // --- The hub's desk lines, loyalty payments, tickets and printers (not late bound) ---
     // The line's service type and amount, when it is a line of that bill.
-    RecordsetPtr billLine(std::int32_t billId, std::int32_t lineId);
+    Expected<RecordsetPtr> billLine(std::int32_t billId, std::int32_t lineId);
     // With `keepComputerUse` the bill's computer-use line is never removed.
     Expected<int> deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse);
     Expected<std::int32_t> addLoyaltyPaymentBill(const LoyaltyPaymentRow& row);
@@ -152,7 +156,7 @@ public:
     // Removes the rows of a catalogue table whose `keyColumn` holds `key`.
     Expected<int> deleteCatalogueRows(Column table, Column keyColumn, const QString& key);
     // An open recordset of the table without rows, to add rows through.
-    RecordsetPtr catalogueRowsToAdd(Column table);
+    Expected<RecordsetPtr> catalogueRowsToAdd(Column table);
 
     // --- Customers and account movements ---
     RecordsetPtr customers();
@@ -185,7 +189,8 @@ public:
     std::int32_t QLTLastSuiteCustomer(const QString& sID);
 
     // --- Shifts, server sessions, usage, options, employees, pages, status columns ---
-    void CloseAllOpenShifts();
+    // The rows changed, or the first error (both statements run).
+    Expected<int> CloseAllOpenShifts();
     RecordsetPtr Shifts();
     RecordsetPtr Employee(const QString& pID);
     RecordsetPtr Employees();

@@ -94,17 +94,17 @@ QString lineAmountAssignments(bool loyalty)
 
 } // namespace
 
-RecordsetPtr OVdb::billRow(std::int32_t id)
+Expected<RecordsetPtr> OVdb::billRow(std::int32_t id)
 {
     static const QString text = u"SELECT * FROM %1 WHERE %2 = :pID"_s.arg(Billing::table, Billing::bID);
-    return runReader(text, {{u"pID"_s, P::Long, id}});
+    return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
 }
 
-RecordsetPtr OVdb::computerUseLineOf(std::int32_t billId)
+Expected<RecordsetPtr> OVdb::computerUseLineOf(std::int32_t billId)
 {
     static const QString text = u"SELECT * FROM %1 WHERE %2 = :pBill AND %3 = 1 ORDER BY %4 LIMIT 1"_s.arg(
         BillingDetails::table, BillingDetails::bdBill, BillingDetails::bdServiceType, BillingDetails::bdID);
-    return runReader(text, {{u"pBill"_s, P::Long, billId}});
+    return rowsOf(runReader(text, {{u"pBill"_s, P::Long, billId}}));
 }
 
 Expected<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)

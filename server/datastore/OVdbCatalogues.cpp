@@ -252,9 +252,9 @@ Expected<int> OVdb::deleteCatalogueRows(Column table, Column keyColumn, const QS
     return runWriter(u"DELETE FROM %1 WHERE %2 = :pID"_s.arg(table, keyColumn), {{u"pID"_s, ParameterType::Text, key}});
 }
 
-RecordsetPtr OVdb::catalogueRowsToAdd(Column table)
+Expected<RecordsetPtr> OVdb::catalogueRowsToAdd(Column table)
 {
-    return runReader(u"SELECT * FROM %1 WHERE 0"_s.arg(table));
+    return rowsOf(runReader(u"SELECT * FROM %1 WHERE 0"_s.arg(table)));
 }
 
 void OVdb::addCatalogueMembers(MemberTable<OVdb>& table)

@@ -48,12 +48,12 @@ TextPair bothVariants(Build build)
 
 } // namespace
 
-RecordsetPtr OVdb::billLine(std::int32_t billId, std::int32_t lineId)
+Expected<RecordsetPtr> OVdb::billLine(std::int32_t billId, std::int32_t lineId)
 {
     static const QString text = u"SELECT %1, %2 FROM %3 WHERE %4 = :pID AND %5 = :pBill"_s.arg(
         BillingDetails::bdServiceType, BillingDetails::bdAmount, BillingDetails::table, BillingDetails::bdID,
         BillingDetails::bdBill);
-    return runReader(text, {{u"pID"_s, P::Long, lineId}, {u"pBill"_s, P::Long, billId}});
+    return rowsOf(runReader(text, {{u"pID"_s, P::Long, lineId}, {u"pBill"_s, P::Long, billId}}));
 }
 
 Expected<int> OVdb::deleteBillLine(std::int32_t billId, std::int32_t lineId, bool keepComputerUse)

@@ -17,10 +17,15 @@ constexpr auto EngineNow = u"strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')";
 
 // Each statement runs on its own: filling the end times must not depend on
 // clearing the flags, nor the other way round.
-void OVdb::CloseAllOpenShifts()
+Expected<int> OVdb::CloseAllOpenShifts()
 {
-    runWriter(u"UPDATE Shifts SET sTo = sFrom WHERE sTo IS NULL"_s);
-    runWriter(u"UPDATE Shifts SET sOpen = 0 WHERE sOpen = -1"_s);
+    const Expected<int> ends = runWriter(u"UPDATE Shifts SET sTo = sFrom WHERE sTo IS NULL"_s);
+    const Expected<int> flags = runWriter(u"UPDATE Shifts SET sOpen = 0 WHERE sOpen = -1"_s);
+    if (!ends)
+        return ends;
+    if (!flags)
+        return flags;
+    return *ends + *flags;
 }
 
 // The hub adds the new shift through it and closes the previous one, so the
@@ -124,7 +129,7 @@ RecordsetPtr OVdb::htmlPage(const QString& pageName)
 
 void OVdb::addShiftMembers(MemberTable<OVdb>& table)
 {
-    table.method(u"CloseAllOpenShifts"_s, &OVdb::CloseAllOpenShifts);
+    table.method(u"CloseAllOpenShifts"_s, asSub<&OVdb::CloseAllOpenShifts>);
     table.method(u"Shifts"_s, &OVdb::Shifts);
     table.method(u"Employee"_s, &OVdb::Employee);
     table.method(u"Employees"_s, &OVdb::Employees);

@@ -103,11 +103,13 @@ inline constexpr Column wgEnableMultiLanguage{"wgEnableMultiLanguage"};
 } // namespace WorkstationGroups
 
 namespace Employees {
+inline constexpr Column table{"Employees"};
 inline constexpr Column empID{"empID"};
 inline constexpr Column Password{"Password"};
 } // namespace Employees
 
 namespace Shifts {
+inline constexpr Column table{"Shifts"};
 inline constexpr Column sID{"sID"};
 inline constexpr Column sNumber{"sNumber"};
 inline constexpr Column sEmploy{"sEmploy"};
@@ -122,6 +124,7 @@ inline constexpr Column oOPtion{"oOPtion"};
 } // namespace Options
 
 namespace WorkstationFields {
+inline constexpr Column table{"WorkstationStatusFields"};
 inline constexpr Column wsfDisplayed{"wsfDisplayed"};
 inline constexpr Column wsfPosition{"wsfPosition"};
 inline constexpr Column wsfWidth{"wsfWidth"};

@@ -129,11 +129,12 @@ void ServerStartUp::readTcpPort()
 
 bool ServerStartUp::openDatabase()
 {
-    Failure error;
-    process_.database = OVdb::openProgramDatabase(error);
-    if (process_.database)
+    const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
+    if (opened) {
+        process_.database = *opened;
         return true;
-    failure_ = u"Error "_s + QString::number(error.code) + u": "_s + error.description;
+    }
+    failure_ = u"Error "_s + QString::number(opened.error().code) + u": "_s + opened.error().description;
     return false;
 }
 

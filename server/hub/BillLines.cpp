@@ -67,12 +67,12 @@ std::optional<Currency> BillLines::lineAmount(Currency rate, double quantity)
 
 std::optional<BillLines::Target> BillLines::target(std::int32_t bID, const QString& wsName, LineOutcome& refusal)
 {
-    const RecordsetPtr rs = billing_.store.gateway()->billRow(bID);
-    if (!hubStatements::found(rs)) {
-        refusal = LineRefusal::notStored(u"Bill %1 does not exist."_s.arg(bID));
+    const Expected<RecordsetPtr> rs = billing_.store.gateway()->billRow(bID);
+    if (!rs || (*rs)->eof()) {
+        refusal = LineRefusal::notStored(rs ? u"Bill %1 does not exist."_s.arg(bID) : rs.error().toString());
         return std::nullopt;
     }
-    const RecordsetRow row(rs);
+    const RecordsetRow row(*rs);
     Target bill;
     bill.id = bID;
     bill.stored = row.getOr(Billing::bIsBill, false);
@@ -97,7 +97,7 @@ std::optional<BillLines::Target> BillLines::target(std::int32_t bID, const QStri
 std::optional<BillLines::Service> BillLines::service(const QString& id)
 {
     const RecordsetPtr rs = billing_.store.gateway()->Service(id);
-    if (!hubStatements::found(rs))
+    if (!hasRow(rs).value_or(false))
         return std::nullopt;
     const RecordsetRow row(rs);
     Service s;
@@ -119,7 +119,7 @@ std::optional<Currency> BillLines::moneyAvailable(const Target& bill, const QStr
     Currency money, credit;
     if (bill.stored) {
         const RecordsetPtr rs = billing_.store.customerRow(customer);
-        const bool known = hubStatements::found(rs);
+        const bool known = hasRow(rs).value_or(false);
         std::optional<Currency> paid, billed, accountCredit;
         if (known) {
             const RecordsetRow row(rs);
@@ -157,11 +157,13 @@ LineOutcome BillLines::creditCheck(const Target& bill, const QString& customer, 
 Expected<void> BillLines::retotal(std::int32_t bID)
 {
     OVdb& db = *billing_.store.gateway();
-    const RecordsetPtr sums = db.BillServicesAmount(bID, EveryLineType);
+    const Expected<RecordsetPtr> sums = rowsOf(db.BillServicesAmount(bID, EveryLineType));
+    if (!sums)
+        return Unexpected(sums.error()); // never total a bill from sums that were not read
     Currency amount, unrounded;
     double points = 0;
-    if (hubStatements::found(sums)) {
-        const RecordsetRow row(sums);
+    if (!(*sums)->eof()) {
+        const RecordsetRow row(*sums);
         amount = row.getOr(u"SumAmount"_s, Currency());
         unrounded = row.getOr(u"SumUnroundedAmount"_s, Currency());
         points = row.getOr(u"SumPoints"_s, 0.0);
@@ -256,10 +258,12 @@ LineOutcome BillLines::updateLine(std::int32_t bID, const QString& wsName, const
     if (!bill)
         return refusal;
     OVdb& db = *billing_.store.gateway();
-    const RecordsetPtr line = db.billLine(bID, lineId);
-    if (!hubStatements::found(line))
+    const Expected<RecordsetPtr> line = db.billLine(bID, lineId);
+    if (!line)
+        return LineRefusal::notStored(line.error().toString());
+    if ((*line)->eof())
         return LineRefusal::notStored(u"Bill %1 has no line %2."_s.arg(bID).arg(lineId));
-    const RecordsetRow row(line);
+    const RecordsetRow row(*line);
     if (bill->session && row.getOr(BillingDetails::bdServiceType, std::int16_t{0}) == ComputerUse)
         return LineRefusal::notStored(u"The computer use of a running session is not changed here."_s);
     const Currency previous = row.getOr(BillingDetails::bdAmount, Currency());
@@ -332,7 +336,7 @@ Variant BillLines::GetBillDetails(std::int32_t BillId, Variant& RecordCount)
                                      BillingDetails::bdServiceType};
     const RecordsetPtr rs = billing_.store.gateway()->BillDetail(BillId);
     std::vector<std::vector<QString>> rows;
-    for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
+    for (; !rs->eof(); rs->moveNext()) {
         std::vector<QString> cells;
         for (const Column column : columns)
             cells.push_back(textOf(rs->value(QString(column))));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/datastore/Recordset.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/StoreError.h"
 
 #include <QString>
@@ -15,11 +15,6 @@ inline Expected<void> exactlyOne(const Expected<int>& changed)
     if (*changed != 1)
         return Unexpected(Failure{StoreErrors::NoCurrentRecord, QString(), QStringLiteral("No row of that key.")});
     return {};
-}
-
-inline bool found(const RecordsetPtr& rs)
-{
-    return rs->isOpen() && !rs->eof();
 }
 
 } // namespace ov::hubStatements

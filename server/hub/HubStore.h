@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Expected.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -47,42 +49,46 @@ struct StatusFieldRow {
     std::optional<double> wsfWidth;
 };
 
-// The statements the hub and its workstations run. Each one that fails reports
-// so through its result and changes nothing.
+// The statements the hub and its workstations run. A read gives its row or
+// rows (none is a value: nullopt or an empty list) or the failure that kept it
+// from reading; a write is done or gives its failure, and then changes nothing.
 class HubStore {
 public:
     virtual ~HubStore() = default;
 
     // Event log row stamped with the open shift's id.
-    virtual bool WriteLog(const QString& source, const QString& text, std::int32_t activeShift) = 0;
+    virtual Expected<void> WriteLog(const QString& source, const QString& text, std::int32_t activeShift) = 0;
 
-    virtual std::optional<QString> getOption(const QString& name) = 0;
-    virtual bool setOption(const QString& name, const QString& value) = 0;
+    virtual Expected<std::optional<QString>> getOption(const QString& name) = 0;
+    virtual Expected<void> setOption(const QString& name, const QString& value) = 0;
 
-    virtual std::optional<WorkstationRow> Workstation(const QString& name) = 0;
-    virtual bool addWorkstation(const WorkstationRow& row) = 0;
-    virtual std::optional<WorkstationGroupRow> DefaultWorkstationGroup() = 0;
-    virtual std::optional<WorkstationGroupRow> WorkstationGroup(const QString& id) = 0;
-    virtual std::vector<WorkstationRow> VirtualWorkstations() = 0;
+    virtual Expected<std::optional<WorkstationRow>> Workstation(const QString& name) = 0;
+    virtual Expected<void> addWorkstation(const WorkstationRow& row) = 0;
+    virtual Expected<std::optional<WorkstationGroupRow>> DefaultWorkstationGroup() = 0;
+    virtual Expected<std::optional<WorkstationGroupRow>> WorkstationGroup(const QString& id) = 0;
+    virtual Expected<std::vector<WorkstationRow>> VirtualWorkstations() = 0;
 
-    virtual std::vector<EmployeeRow> Employee(const QString& empID) = 0;
-    virtual std::vector<QString> Employees() = 0;
-    // Replaces the stored password of an employee (with its hashed form).
-    virtual bool setEmployeePassword(const QString& empID, const QString& stored) = 0;
-    virtual std::optional<ShiftRow> ActiveShift(std::int32_t sID) = 0;
-    // The new row's sID; nullopt when it could not be written.
-    virtual std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) = 0;
-    virtual bool updateShift(const ShiftRow& row) = 0;
-    virtual bool CloseAllOpenShifts() = 0;
-    virtual bool AddNewServerSession(std::int32_t shiftId, const QString& employee) = 0;
-    virtual bool CloseServerSession() = 0;
+    virtual Expected<std::vector<EmployeeRow>> Employee(const QString& empID) = 0;
+    virtual Expected<std::vector<QString>> Employees() = 0;
+    // Replaces the stored password of an employee (with its hashed form); no
+    // such employee is a failure.
+    virtual Expected<void> setEmployeePassword(const QString& empID, const QString& stored) = 0;
+    virtual Expected<std::optional<ShiftRow>> ActiveShift(std::int32_t sID) = 0;
+    // The new row's sID.
+    virtual Expected<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) = 0;
+    // No row of that sID is a failure.
+    virtual Expected<void> updateShift(const ShiftRow& row) = 0;
+    virtual Expected<void> CloseAllOpenShifts() = 0;
+    virtual Expected<void> AddNewServerSession(std::int32_t shiftId, const QString& employee) = 0;
+    virtual Expected<void> CloseServerSession() = 0;
     // Takes up a shift again: its row's new end, the close of the open server
     // session and a new open one for the shift and employee, all or none.
-    virtual bool takeUpShift(const ShiftRow& row, const QString& employee) = 0;
-    virtual bool toNewShift(std::int32_t shiftId) = 0;
+    virtual Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) = 0;
+    virtual Expected<void> toNewShift(std::int32_t shiftId) = 0;
 
-    virtual std::optional<StatusFieldRow> getFieldSetting(const QString& id) = 0;
-    virtual bool setFieldWidth(const QString& id, double width) = 0;
+    virtual Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString& id) = 0;
+    // No setting of that id is a failure.
+    virtual Expected<void> setFieldWidth(const QString& id, double width) = 0;
 };
 
 } // namespace ov

@@ -45,7 +45,7 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     const RecordsetPtr rs = billing_.store.customerRow(payment.customer);
     double available = 0;
     QString group;
-    if (hubStatements::found(rs)) {
+    if (hasRow(rs).value_or(false)) {
         const RecordsetRow row(rs);
         available = row.getOr(Customers::cAwardedPoints, 0.0) - row.getOr(Customers::cUsedPoints, 0.0);
         group = row.getOr(Customers::CGroup, QString());
@@ -172,7 +172,7 @@ Variant LoyaltyPoints::CustomerLoyaltyPayment(const Payment& payment, Variant* E
 std::int16_t LoyaltyPoints::CustomerPointsExpired(const QString& CustomerID)
 {
     const RecordsetPtr rs = billing_.store.customerRow(CustomerID);
-    if (!hubStatements::found(rs))
+    if (!hasRow(rs).value_or(false))
         return Expired;
     const RecordsetRow row(rs);
     if (!row.getOr(Customers::cPointsActivated, false) || row.getOr(Customers::cPointsExpDays, std::int32_t{0}) < 0)
@@ -193,7 +193,7 @@ void LoyaltyPoints::CustomerActivateLoytaltyProgram(const QString& cID)
 Variant LoyaltyPoints::CustomerLoyaltyMember(const QString& cID, Variant* ErrorCode, Variant* ErrorStatus)
 {
     const RecordsetPtr rs = billing_.store.customerRow(cID);
-    if (hubStatements::found(rs) && RecordsetRow(rs).getOr(Customers::cLoyaltyMember, false))
+    if (hasRow(rs).value_or(false) && RecordsetRow(rs).getOr(Customers::cLoyaltyMember, false))
         return Variant(true);
     refusal(NotMember, "The customer account is not Loyalty Reward Program member!").reportTo(ErrorCode, ErrorStatus);
     return Variant(false);

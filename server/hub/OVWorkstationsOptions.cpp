@@ -42,7 +42,7 @@ std::int32_t OVWorkstations::hwnd() const
 
 std::optional<QString> OVWorkstations::readOption(const QString& OptionName) const
 {
-    return context_.store->getOption(OptionName);
+    return context_.store->getOption(OptionName).value_or(std::nullopt);
 }
 
 void OVWorkstations::SetOption(const QString& OptionName, const QString& OptionValue)

@@ -27,7 +27,7 @@ void OVWorkstations::setShiftName(const QString& name)
 
 bool OVWorkstations::employeePasses(const QString& employee, const QString& password, bool* passwordStored) const
 {
-    const std::vector<EmployeeRow> rows = context_.store->Employee(employee);
+    const std::vector<EmployeeRow> rows = context_.store->Employee(employee).value_or(std::vector<EmployeeRow>());
     if (rows.size() != 1)
         return false;
     const EmployeeRow& row = rows.front();
@@ -50,12 +50,12 @@ bool OVWorkstations::LogonEmp(const QString& EmpName, const QString& Password) c
 
 bool OVWorkstations::closeShiftRow(std::int32_t sID)
 {
-    auto row = context_.store->ActiveShift(sID);
+    auto row = context_.store->ActiveShift(sID).value_or(std::nullopt);
     if (!row)
         return false;
     row->sTo = context_.clock->now();
     row->sOpen = false;
-    return context_.store->updateShift(*row);
+    return context_.store->updateShift(*row).has_value();
 }
 
 void OVWorkstations::openShiftForWorkstations()
@@ -89,7 +89,7 @@ std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Emp
 
 std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QString& Employ)
 {
-    const std::vector<EmployeeRow> rows = context_.store->Employee(Employ);
+    const std::vector<EmployeeRow> rows = context_.store->Employee(Employ).value_or(std::vector<EmployeeRow>());
     if (rows.size() != 1 || rows.front().Password.value_or(QString()).isEmpty())
         return ShiftRefused;
     return openNewShift(ShiftNo, Employ);
@@ -105,9 +105,10 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
     // leaves the running shift (or none) as it was.
     std::optional<std::int32_t> newShift;
     if (!Employ.isEmpty()) {
-        newShift = store.addShift(ShiftNo, Employ, context_.clock->now());
-        if (!newShift)
+        const Expected<std::int32_t> added = store.addShift(ShiftNo, Employ, context_.clock->now());
+        if (!added)
             return ShiftNotOpened;
+        newShift = *added;
     }
     if (wasOpen) {
         closeShiftRow(context_.activeShift);
@@ -126,7 +127,7 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
 std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password)
 {
     HubStore& store = *context_.store;
-    auto row = store.ActiveShift(sID);
+    auto row = store.ActiveShift(sID).value_or(std::nullopt);
     if (!row || row->sEmploy != Employ)
         return ShiftNotEmployees;
     bool passwordStored = false;
@@ -168,7 +169,7 @@ void OVWorkstations::closeShiftNow()
 
 VariantArray OVWorkstations::Emp(Variant& numOfEmp) const
 {
-    const std::vector<QString> ids = context_.store->Employees();
+    const std::vector<QString> ids = context_.store->Employees().value_or(std::vector<QString>());
     const int count = static_cast<int>(ids.size());
     numOfEmp = Variant(static_cast<std::int32_t>(count));
     VariantArray list = VariantArray::oneDimensional(0, count);

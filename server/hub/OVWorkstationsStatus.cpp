@@ -110,7 +110,7 @@ QString OVWorkstations::UpdateTimeXML(const QString& wsName, std::int32_t Elapse
 void OVWorkstations::GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition,
                                         Variant& fWidth) const
 {
-    const auto row = context_.store->getFieldSetting(fID);
+    const auto row = context_.store->getFieldSetting(fID).value_or(std::nullopt);
     if (!row)
         return;
     fDisplayed = row->wsfDisplayed ? Variant(*row->wsfDisplayed) : Variant::null();
@@ -123,7 +123,7 @@ void OVWorkstations::SetlvFieldSettings(const QString& fID, const Variant& fWidt
     const auto width = toDouble(fWidth);
     if (!width)
         return;
-    if (context_.store->getFieldSetting(fID))
+    if (context_.store->getFieldSetting(fID).value_or(std::nullopt))
         context_.store->setFieldWidth(fID, *width);
 }
 

@@ -40,7 +40,7 @@ void OVWorkstations::joinVirtual(const QString& wsName, const QString& wsGroup)
 
 void OVWorkstations::ConnectVirtualWorkstations()
 {
-    for (const WorkstationRow& row : context_.store->VirtualWorkstations()) {
+    for (const WorkstationRow& row : context_.store->VirtualWorkstations().value_or(std::vector<WorkstationRow>())) {
         joinVirtual(row.wsName, row.wsGroup.value_or(QString()));
         NewConnect(row.wsName);
     }

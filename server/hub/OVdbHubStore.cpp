@@ -17,12 +17,6 @@ namespace {
 constexpr std::int16_t FlagTrue = -1;
 constexpr std::int16_t FlagFalse = 0;
 
-// A reader that ran and stands on a row.
-bool hasRow(const RecordsetPtr& rs)
-{
-    return rs && rs->isOpen() && !rs->eof();
-}
-
 QString text(const RecordsetRow& row, Column column)
 {
     return row.getOr(column, QString());
@@ -53,9 +47,57 @@ WorkstationGroupRow groupRow(const RecordsetPtr& rs)
                                flag(row, wgEnableMultiLanguage) ? FlagTrue : FlagFalse};
 }
 
-std::optional<WorkstationGroupRow> firstGroup(const RecordsetPtr& rs)
+// The reader's first row as `read` makes it, nullopt when it has none.
+template <class Read>
+auto firstRow(RecordsetPtr rs, Read read) -> Expected<std::optional<decltype(read(rs))>>
 {
-    return hasRow(rs) ? std::optional<WorkstationGroupRow>(groupRow(rs)) : std::nullopt;
+    using Row = decltype(read(rs));
+    const Expected<RecordsetPtr> rows = rowsOf(std::move(rs));
+    if (!rows)
+        return Unexpected(rows.error());
+    if ((*rows)->eof())
+        return std::optional<Row>();
+    return std::optional<Row>(read(*rows));
+}
+
+// Every row of the reader as `read` makes it.
+template <class Read>
+auto everyRow(RecordsetPtr rs, Read read) -> Expected<std::vector<decltype(read(rs))>>
+{
+    const Expected<RecordsetPtr> rows = rowsOf(std::move(rs));
+    if (!rows)
+        return Unexpected(rows.error());
+    std::vector<decltype(read(rs))> out;
+    const RecordsetPtr& cursor = *rows;
+    for (bool more = !cursor->eof(); more; more = cursor->moveNext() && !cursor->eof())
+        out.push_back(read(cursor));
+    return out;
+}
+
+// The reader standing on the row to change; no row is a failure.
+Expected<RecordsetPtr> rowToChange(RecordsetPtr rs, Column table)
+{
+    Expected<RecordsetPtr> rows = rowsOf(std::move(rs));
+    if (rows && (*rows)->eof())
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, table, u"No row of that key."_s});
+    return rows;
+}
+
+// A change made through a recordset: done, or what stopped it.
+Expected<void> changed(const RecordsetPtr& rs, bool done)
+{
+    if (done)
+        return {};
+    if (rs->lastError().isSet())
+        return Unexpected(rs->lastError());
+    return Unexpected(Failure{StoreErrors::NotAllowedInContext, u"Recordset"_s, u"The row was not changed."_s});
+}
+
+Expected<void> done(const Expected<int>& changedRows)
+{
+    if (!changedRows)
+        return Unexpected(changedRows.error());
+    return {};
 }
 
 Variant dateValue(const QDateTime& time) { return Variant(AutomationDate::fromDateTime(time)); }
@@ -64,6 +106,29 @@ std::optional<QDateTime> dateOf(const RecordsetRow& row, Column column)
 {
     const auto date = row.get<AutomationDate>(column);
     return date ? std::optional<QDateTime>(date->toDateTime()) : std::nullopt;
+}
+
+ShiftRow shiftRow(const RecordsetPtr& rs)
+{
+    const RecordsetRow stored(rs);
+    ShiftRow row;
+    row.sID = stored.getOr(Shifts::sID, 0);
+    row.sNumber = stored.getOr(Shifts::sNumber, std::int16_t{0});
+    row.sEmploy = text(stored, Shifts::sEmploy);
+    row.sFrom = dateOf(stored, Shifts::sFrom).value_or(QDateTime());
+    row.sTo = dateOf(stored, Shifts::sTo);
+    row.sOpen = flag(stored, Shifts::sOpen);
+    return row;
+}
+
+StatusFieldRow fieldRow(const RecordsetPtr& rs)
+{
+    const RecordsetRow stored(rs);
+    StatusFieldRow row;
+    row.wsfDisplayed = stored.get<std::int16_t>(WorkstationFields::wsfDisplayed);
+    row.wsfPosition = stored.get<std::int32_t>(WorkstationFields::wsfPosition);
+    row.wsfWidth = stored.get<double>(WorkstationFields::wsfWidth);
+    return row;
 }
 } // namespace
 
@@ -83,13 +148,13 @@ std::int32_t OVdbHubStore::ActiveShift() const
     return context_.activeShift;
 }
 
-bool OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)
+Expected<void> OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)
 {
     if (gatheringLog_)
         gatheredLog_.push_back(LogRow{source, text, ActiveShift()}); // the shift as it is now
     else
         db_->WriteLog(source, text);
-    return true;
+    return {};
 }
 
 void OVdbHubStore::beginRound()
@@ -109,178 +174,166 @@ bool OVdbHubStore::endRound()
     return together.commit();
 }
 
-std::optional<QString> OVdbHubStore::getOption(const QString& name)
+Expected<std::optional<QString>> OVdbHubStore::getOption(const QString& name)
 {
-    const RecordsetPtr rs = db_->getOption(name);
-    if (!hasRow(rs))
-        return std::nullopt;
-    return text(RecordsetRow(rs), Options::oOPtion);
+    return firstRow(db_->getOption(name), [](const RecordsetPtr& rs) { return text(RecordsetRow(rs), Options::oOPtion); });
 }
 
-bool OVdbHubStore::setOption(const QString& name, const QString& value)
+Expected<void> OVdbHubStore::setOption(const QString& name, const QString& value)
 {
-    const RecordsetPtr rs = db_->getOption(name);
-    if (!rs || !rs->isOpen())
-        return false;
-    if (rs->eof() && !(rs->addNew() && rs->setValue(Options::oOptionName, Variant(name))))
-        return false;
-    return rs->setValue(Options::oOPtion, Variant(value)) && rs->update();
+    const Expected<RecordsetPtr> read = rowsOf(db_->getOption(name));
+    if (!read)
+        return Unexpected(read.error());
+    const RecordsetPtr& rs = *read;
+    const bool ready = !rs->eof() || (rs->addNew() && rs->setValue(Options::oOptionName, Variant(name)));
+    return changed(rs, ready && rs->setValue(Options::oOPtion, Variant(value)) && rs->update());
 }
 
-std::optional<WorkstationRow> OVdbHubStore::Workstation(const QString& name)
+Expected<std::optional<WorkstationRow>> OVdbHubStore::Workstation(const QString& name)
 {
-    const RecordsetPtr rs = db_->Workstation(name);
-    return hasRow(rs) ? std::optional<WorkstationRow>(workstationRow(rs)) : std::nullopt;
+    return firstRow(db_->Workstation(name), workstationRow);
 }
 
-bool OVdbHubStore::addWorkstation(const WorkstationRow& row)
+Expected<void> OVdbHubStore::addWorkstation(const WorkstationRow& row)
 {
-    const RecordsetPtr rs = db_->Workstation(row.wsName);
-    if (!rs || !rs->isOpen() || !rs->addNew())
-        return false;
+    const Expected<RecordsetPtr> read = rowsOf(db_->Workstation(row.wsName));
+    if (!read)
+        return Unexpected(read.error());
+    const RecordsetPtr& rs = *read;
+    if (!rs->addNew())
+        return changed(rs, false);
     bool ok = rs->setValue(Workstations::wsName, Variant(row.wsName)) && rs->setValue(Workstations::wsWinVersion, Variant(row.wsWinVersion))
               && rs->setValue(Workstations::wsVirtual, Variant(row.wsVirtual ? FlagTrue : FlagFalse));
     if (ok && row.wsGroup)
         ok = rs->setValue(Workstations::wsGroup, Variant(*row.wsGroup));
     if (!ok) {
+        const Expected<void> failure = changed(rs, false);
         rs->cancelUpdate();
-        return false;
+        return failure;
     }
-    return rs->update();
+    return changed(rs, rs->update());
 }
 
-std::optional<WorkstationGroupRow> OVdbHubStore::DefaultWorkstationGroup()
+Expected<std::optional<WorkstationGroupRow>> OVdbHubStore::DefaultWorkstationGroup()
 {
-    return firstGroup(db_->DefaultWorkstationGroup());
+    return firstRow(db_->DefaultWorkstationGroup(), groupRow);
 }
 
-std::optional<WorkstationGroupRow> OVdbHubStore::WorkstationGroup(const QString& id)
+Expected<std::optional<WorkstationGroupRow>> OVdbHubStore::WorkstationGroup(const QString& id)
 {
-    return firstGroup(db_->WorkstationGroup(id));
+    return firstRow(db_->WorkstationGroup(id), groupRow);
 }
 
-std::vector<WorkstationRow> OVdbHubStore::VirtualWorkstations()
+Expected<std::vector<WorkstationRow>> OVdbHubStore::VirtualWorkstations()
 {
-    std::vector<WorkstationRow> rows;
-    const RecordsetPtr rs = db_->VirtualWorkstations();
-    for (bool more = hasRow(rs); more; more = rs->moveNext() && !rs->eof())
-        rows.push_back(workstationRow(rs));
-    return rows;
+    return everyRow(db_->VirtualWorkstations(), workstationRow);
 }
 
-std::vector<EmployeeRow> OVdbHubStore::Employee(const QString& empID)
+Expected<std::vector<EmployeeRow>> OVdbHubStore::Employee(const QString& empID)
 {
-    std::vector<EmployeeRow> rows;
-    const RecordsetPtr rs = db_->Employee(empID);
-    for (bool more = hasRow(rs); more; more = rs->moveNext() && !rs->eof())
-        rows.push_back(EmployeeRow{text(RecordsetRow(rs), Employees::empID),
-                                   RecordsetRow(rs).get<QString>(Employees::Password)});
-    return rows;
+    return everyRow(db_->Employee(empID), [](const RecordsetPtr& rs) {
+        const RecordsetRow row(rs);
+        return EmployeeRow{text(row, Employees::empID), row.get<QString>(Employees::Password)};
+    });
 }
 
-bool OVdbHubStore::setEmployeePassword(const QString& empID, const QString& stored)
+Expected<void> OVdbHubStore::setEmployeePassword(const QString& empID, const QString& stored)
 {
-    const RecordsetPtr rs = db_->Employee(empID);
-    return hasRow(rs) && rs->setValue(Employees::Password, Variant(stored)) && rs->update();
+    const Expected<RecordsetPtr> rs = rowToChange(db_->Employee(empID), Employees::table);
+    if (!rs)
+        return Unexpected(rs.error());
+    return changed(*rs, (*rs)->setValue(Employees::Password, Variant(stored)) && (*rs)->update());
 }
 
-std::vector<QString> OVdbHubStore::Employees()
+Expected<std::vector<QString>> OVdbHubStore::Employees()
 {
-    std::vector<QString> ids;
-    const RecordsetPtr rs = db_->Employees();
-    for (bool more = hasRow(rs); more; more = rs->moveNext() && !rs->eof())
-        ids.push_back(text(RecordsetRow(rs), Employees::empID));
-    return ids;
+    return everyRow(db_->Employees(), [](const RecordsetPtr& rs) { return text(RecordsetRow(rs), Employees::empID); });
 }
 
-std::optional<ShiftRow> OVdbHubStore::ActiveShift(std::int32_t sID)
+Expected<std::optional<ShiftRow>> OVdbHubStore::ActiveShift(std::int32_t sID)
 {
-    const RecordsetPtr rs = db_->ActiveShift(sID);
-    if (!hasRow(rs))
-        return std::nullopt;
-    const RecordsetRow stored(rs);
-    ShiftRow row;
-    row.sID = stored.getOr(Shifts::sID, 0);
-    row.sNumber = stored.getOr(Shifts::sNumber, std::int16_t{0});
-    row.sEmploy = text(stored, Shifts::sEmploy);
-    row.sFrom = dateOf(stored, Shifts::sFrom).value_or(QDateTime());
-    row.sTo = dateOf(stored, Shifts::sTo);
-    row.sOpen = flag(stored, Shifts::sOpen);
-    return row;
+    return firstRow(db_->ActiveShift(sID), shiftRow);
 }
 
-std::optional<std::int32_t> OVdbHubStore::addShift(std::int16_t number, const QString& employee, const QDateTime& from)
+Expected<std::int32_t> OVdbHubStore::addShift(std::int16_t number, const QString& employee, const QDateTime& from)
 {
-    const RecordsetPtr rs = db_->Shifts();
-    if (!rs || !rs->isOpen() || !rs->addNew())
-        return std::nullopt;
+    const Expected<RecordsetPtr> read = rowsOf(db_->Shifts());
+    if (!read)
+        return Unexpected(read.error());
+    const RecordsetPtr& rs = *read;
+    if (!rs->addNew())
+        return Unexpected(changed(rs, false).error());
     const bool written = rs->setValue(Shifts::sNumber, Variant(number)) && rs->setValue(Shifts::sEmploy, Variant(employee))
                          && rs->setValue(Shifts::sFrom, dateValue(from)) && rs->update();
     if (!written) {
+        const Failure failure = changed(rs, false).error();
         rs->cancelUpdate();
-        return std::nullopt;
+        return Unexpected(failure);
     }
-    return RecordsetRow(rs).get<std::int32_t>(Shifts::sID);
+    const std::optional<std::int32_t> id = RecordsetRow(rs).get<std::int32_t>(Shifts::sID);
+    if (!id)
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, Shifts::table, u"The new shift has no id."_s});
+    return *id;
 }
 
-bool OVdbHubStore::updateShift(const ShiftRow& row)
+Expected<void> OVdbHubStore::updateShift(const ShiftRow& row)
 {
-    const RecordsetPtr rs = db_->ActiveShift(row.sID);
-    if (!hasRow(rs))
-        return false;
+    const Expected<RecordsetPtr> rs = rowToChange(db_->ActiveShift(row.sID), Shifts::table);
+    if (!rs)
+        return Unexpected(rs.error());
     const Variant to = row.sTo ? dateValue(*row.sTo) : Variant::null();
-    return rs->setValue(Shifts::sTo, to) && rs->setValue(Shifts::sOpen, Variant(row.sOpen ? FlagTrue : FlagFalse))
-           && rs->update();
+    return changed(*rs, (*rs)->setValue(Shifts::sTo, to)
+                            && (*rs)->setValue(Shifts::sOpen, Variant(row.sOpen ? FlagTrue : FlagFalse)) && (*rs)->update());
 }
 
-bool OVdbHubStore::CloseAllOpenShifts()
+Expected<void> OVdbHubStore::CloseAllOpenShifts()
 {
-    db_->CloseAllOpenShifts();
-    return true;
+    return done(db_->CloseAllOpenShifts());
 }
 
-bool OVdbHubStore::AddNewServerSession(std::int32_t shiftId, const QString& employee)
+Expected<void> OVdbHubStore::AddNewServerSession(std::int32_t shiftId, const QString& employee)
 {
-    return db_->AddNewServerSession(shiftId, employee).has_value();
+    return done(db_->AddNewServerSession(shiftId, employee));
 }
 
-bool OVdbHubStore::CloseServerSession()
+Expected<void> OVdbHubStore::CloseServerSession()
 {
-    return db_->CloseServerSession().has_value();
+    return done(db_->CloseServerSession());
 }
 
-bool OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& employee)
+Expected<void> OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& employee)
 {
     Transaction together(*db_->cnn);
-    if (!(updateShift(row) && CloseServerSession() && AddNewServerSession(row.sID, employee))) {
+    Expected<void> step = updateShift(row);
+    if (step)
+        step = CloseServerSession();
+    if (step)
+        step = AddNewServerSession(row.sID, employee);
+    if (!step) {
         together.rollback();
-        return false;
+        return step;
     }
-    return together.commit();
+    if (!together.commit())
+        return Unexpected(db_->cnn->lastError());
+    return {};
 }
 
-bool OVdbHubStore::toNewShift(std::int32_t shiftId)
+Expected<void> OVdbHubStore::toNewShift(std::int32_t shiftId)
 {
-    return db_->toNewShift(shiftId).has_value();
+    return done(db_->toNewShift(shiftId));
 }
 
-std::optional<StatusFieldRow> OVdbHubStore::getFieldSetting(const QString& id)
+Expected<std::optional<StatusFieldRow>> OVdbHubStore::getFieldSetting(const QString& id)
 {
-    const RecordsetPtr rs = db_->getFieldSetting(id);
-    if (!hasRow(rs))
-        return std::nullopt;
-    const RecordsetRow stored(rs);
-    StatusFieldRow row;
-    row.wsfDisplayed = stored.get<std::int16_t>(WorkstationFields::wsfDisplayed);
-    row.wsfPosition = stored.get<std::int32_t>(WorkstationFields::wsfPosition);
-    row.wsfWidth = stored.get<double>(WorkstationFields::wsfWidth);
-    return row;
+    return firstRow(db_->getFieldSetting(id), fieldRow);
 }
 
-bool OVdbHubStore::setFieldWidth(const QString& id, double width)
+Expected<void> OVdbHubStore::setFieldWidth(const QString& id, double width)
 {
-    const RecordsetPtr rs = db_->getFieldSetting(id);
-    return hasRow(rs) && rs->setValue(WorkstationFields::wsfWidth, Variant(width)) && rs->update();
+    const Expected<RecordsetPtr> rs = rowToChange(db_->getFieldSetting(id), WorkstationFields::table);
+    if (!rs)
+        return Unexpected(rs.error());
+    return changed(*rs, (*rs)->setValue(WorkstationFields::wsfWidth, Variant(width)) && (*rs)->update());
 }
 
 } // namespace ov

@@ -26,29 +26,29 @@ public:
 
     std::int32_t ActiveShift() const override;
 
-    bool WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override;
+    Expected<void> WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override;
     void beginRound() override;
     bool endRound() override;
-    std::optional<QString> getOption(const QString& name) override;
-    bool setOption(const QString& name, const QString& value) override;
-    std::optional<WorkstationRow> Workstation(const QString& name) override;
-    bool addWorkstation(const WorkstationRow& row) override;
-    std::optional<WorkstationGroupRow> DefaultWorkstationGroup() override;
-    std::optional<WorkstationGroupRow> WorkstationGroup(const QString& id) override;
-    std::vector<WorkstationRow> VirtualWorkstations() override;
-    std::vector<EmployeeRow> Employee(const QString& empID) override;
-    std::vector<QString> Employees() override;
-    bool setEmployeePassword(const QString& empID, const QString& stored) override;
-    std::optional<ShiftRow> ActiveShift(std::int32_t sID) override;
-    std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) override;
-    bool updateShift(const ShiftRow& row) override;
-    bool CloseAllOpenShifts() override;
-    bool AddNewServerSession(std::int32_t shiftId, const QString& employee) override;
-    bool CloseServerSession() override;
-    bool takeUpShift(const ShiftRow& row, const QString& employee) override;
-    bool toNewShift(std::int32_t shiftId) override;
-    std::optional<StatusFieldRow> getFieldSetting(const QString& id) override;
-    bool setFieldWidth(const QString& id, double width) override;
+    Expected<std::optional<QString>> getOption(const QString& name) override;
+    Expected<void> setOption(const QString& name, const QString& value) override;
+    Expected<std::optional<WorkstationRow>> Workstation(const QString& name) override;
+    Expected<void> addWorkstation(const WorkstationRow& row) override;
+    Expected<std::optional<WorkstationGroupRow>> DefaultWorkstationGroup() override;
+    Expected<std::optional<WorkstationGroupRow>> WorkstationGroup(const QString& id) override;
+    Expected<std::vector<WorkstationRow>> VirtualWorkstations() override;
+    Expected<std::vector<EmployeeRow>> Employee(const QString& empID) override;
+    Expected<std::vector<QString>> Employees() override;
+    Expected<void> setEmployeePassword(const QString& empID, const QString& stored) override;
+    Expected<std::optional<ShiftRow>> ActiveShift(std::int32_t sID) override;
+    Expected<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) override;
+    Expected<void> updateShift(const ShiftRow& row) override;
+    Expected<void> CloseAllOpenShifts() override;
+    Expected<void> AddNewServerSession(std::int32_t shiftId, const QString& employee) override;
+    Expected<void> CloseServerSession() override;
+    Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) override;
+    Expected<void> toNewShift(std::int32_t shiftId) override;
+    Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString& id) override;
+    Expected<void> setFieldWidth(const QString& id, double width) override;
 
 private:
     struct LogRow {

@@ -50,7 +50,7 @@ void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printe
     if (!ws.currBill)
         return;
     const RecordsetPtr rs = billing_.store.gateway()->ServicePrinting(printerName);
-    if (!hubStatements::found(rs))
+    if (!hasRow(rs).value_or(false))
         return;
     const RecordsetRow service(rs);
     hub_.orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), ServiceOrders::Printing,

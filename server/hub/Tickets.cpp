@@ -49,14 +49,14 @@ QString Tickets::ExpandPattern(const QString& pattern)
 
 bool Tickets::customerExists(const QString& id)
 {
-    return hubStatements::found(billing_.store.gateway()->customer(id));
+    return hasRow(billing_.store.gateway()->customer(id)).value_or(false);
 }
 
 // Nothing is stored or reserved: the id is taken only when SaveCard stores it.
 bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant& Password)
 {
     const RecordsetPtr group = billing_.store.gateway()->CustomerGroup(GroupID);
-    if (!hubStatements::found(group))
+    if (!hasRow(group).value_or(false))
         return false;
     const RecordsetRow row(group);
     const std::optional<QString> idPattern = row.get<QString>(CustomerGroups::cgIDPattern);
@@ -80,7 +80,7 @@ Expected<void> Tickets::saveCard(const QString& CustomerID, const QString& cPass
 {
     OVdb& db = *billing_.store.gateway();
     const RecordsetPtr group = db.CustomerGroup(CGroup);
-    if (!hubStatements::found(group))
+    if (!hasRow(group).value_or(false))
         return Unexpected(Failure{StoreErrors::NoCurrentRecord, CGroup, u"No customer group of that id."_s});
     const RecordsetRow row(group);
     const Expected<int> added = db.addTicketCustomer({

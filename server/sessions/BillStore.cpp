@@ -34,11 +34,6 @@ Expected<void> added(const Expected<std::int32_t>& key)
     return {};
 }
 
-bool found(const RecordsetPtr& rs)
-{
-    return rs->isOpen() && !rs->eof();
-}
-
 } // namespace
 
 BillStore::BillStore(OVdbPtr db) : db_(std::move(db)) {}
@@ -72,10 +67,10 @@ bool BillStore::endRound()
 
 std::optional<StoredBill> BillStore::bill(std::int32_t id)
 {
-    const RecordsetPtr rs = db_->billRow(id);
-    if (!found(rs))
+    const Expected<RecordsetPtr> rs = db_->billRow(id);
+    if (!rs || (*rs)->eof())
         return std::nullopt;
-    const RecordsetRow row(rs);
+    const RecordsetRow row(*rs);
     StoredBill b;
     b.bID = row.getOr(Billing::bID, 0);
     b.bCustomer = row.getOr(Billing::bCustomer, QString());
@@ -103,10 +98,10 @@ std::optional<StoredBill> BillStore::bill(std::int32_t id)
 
 std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)
 {
-    const RecordsetPtr rs = db_->computerUseLineOf(billId);
-    if (!found(rs))
+    const Expected<RecordsetPtr> rs = db_->computerUseLineOf(billId);
+    if (!rs || (*rs)->eof())
         return std::nullopt;
-    const RecordsetRow row(rs);
+    const RecordsetRow row(*rs);
     ComputerUseLine line;
     line.bdID = row.getOr(BillingDetails::bdID, 0);
     line.bdServiceStartupTime = row.getOr(BillingDetails::bdServiceStartupTime, AutomationDate());
@@ -179,7 +174,7 @@ std::optional<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t
 {
     constexpr std::int16_t ComputerUse = 1;
     const RecordsetPtr rs = db_->BillServicesAmount(billId, ComputerUse);
-    if (!found(rs))
+    if (!hasRow(rs).value_or(false))
         return std::nullopt;
     const RecordsetRow row(rs);
     return std::make_pair(row.getOr(u"SumAmount"_s, Currency()), row.getOr(u"SumPoints"_s, 0.0));
@@ -214,7 +209,7 @@ std::vector<std::int32_t> BillStore::runningSessionBills()
 {
     std::vector<std::int32_t> ids;
     const RecordsetPtr rs = db_->NotBills();
-    for (; rs->isOpen() && !rs->eof(); rs->moveNext())
+    for (; !rs->eof(); rs->moveNext())
         ids.push_back(RecordsetRow(rs).getOr(Billing::bID, 0));
     return ids;
 }
@@ -252,13 +247,13 @@ RecordsetPtr BillStore::customerRow(const QString& customer)
 
 bool BillStore::customerExists(const QString& customer)
 {
-    return found(customerRow(customer));
+    return hasRow(customerRow(customer)).value_or(false);
 }
 
 std::optional<QString> BillStore::customerPassword(const QString& customer)
 {
     const RecordsetPtr rs = customerRow(customer);
-    if (!found(rs))
+    if (!hasRow(rs).value_or(false))
         return std::nullopt;
     const RecordsetRow row(rs);
     if (!row.getOr(Customers::cCanChangePassword, false))
@@ -290,7 +285,7 @@ Expected<std::int32_t> BillStore::addSuiteRecord(const SuiteRecord& record)
 std::optional<std::int32_t> BillStore::read(const QString& key)
 {
     const RecordsetPtr rs = db_->GetSynchronizationIDs(key);
-    if (!found(rs))
+    if (!hasRow(rs).value_or(false))
         return std::nullopt;
     return RecordsetRow(rs).get<std::int32_t>(RecordsSynchronizationID::rsValue);
 }

@@ -82,7 +82,8 @@ public:
     // The gateway, for the hub's statements that run inside a StoreChange.
     const OVdbPtr& gateway() const { return db_; }
 
-    // Bills and their lines.
+    // Bills and their lines. A row that cannot be read counts as missing here:
+    // every caller then refuses, as it does for a missing row.
     std::optional<StoredBill> bill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);

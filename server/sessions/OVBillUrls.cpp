@@ -2,6 +2,7 @@
 #include "server/sessions/OVBill.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -91,7 +92,7 @@ bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const Q
         record.customerGroup = RateGroup();
     record.serviceId = ServiceId;
     const RecordsetPtr service = billing_.store.service(ServiceId);
-    if (service->isOpen() && !service->eof()) {
+    if (hasRow(service).value_or(false)) {
         record.description = toText(service->value(QStringLiteral("sDescription")));
         record.unit = toText(service->value(QStringLiteral("sUnit")));
     }

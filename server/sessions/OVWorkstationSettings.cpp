@@ -18,7 +18,7 @@ std::optional<LogonProfileTexts> OVWorkstation::logonProfile() const
 
 void OVWorkstation::takeGroupSecurity(const QString& groupId)
 {
-    if (const auto group = context_.store->WorkstationGroup(groupId)) {
+    if (const auto group = context_.store->WorkstationGroup(groupId).value_or(std::nullopt)) {
         SecureWorkstation = group->wgSecure;
         SecurityPassword = group->wgSecurityPassword;
     }
@@ -40,12 +40,15 @@ void OVWorkstation::LoadWorkstationSettings()
 {
     AdvertisementProfile = context_.profiles->advertisementProfileName(QString());
     HubStore& store = *context_.store;
-    std::optional<WorkstationRow> row = store.Workstation(wsName);
-    if (!row) {
+    const Expected<std::optional<WorkstationRow>> stored = store.Workstation(wsName);
+    std::optional<WorkstationRow> row = stored.value_or(std::nullopt);
+    // Only a workstation known to have no row is added; a failed read says
+    // nothing of its row, and the settings below then take their defaults.
+    if (stored && !row) {
         WorkstationRow fresh;
         fresh.wsName = wsName;
         fresh.wsWinVersion = winVersion;
-        if (const auto group = store.DefaultWorkstationGroup())
+        if (const auto group = store.DefaultWorkstationGroup().value_or(std::nullopt))
             fresh.wsGroup = group->wgID;
         if (store.addWorkstation(fresh))
             row = fresh;
@@ -53,7 +56,7 @@ void OVWorkstation::LoadWorkstationSettings()
     std::optional<WorkstationGroupRow> group;
     if (row && row->wsGroup) {
         WorkstationGroup = *row->wsGroup;
-        group = store.WorkstationGroup(WorkstationGroup);
+        group = store.WorkstationGroup(WorkstationGroup).value_or(std::nullopt);
     }
     if (group) {
         SecureWorkstation = group->wgSecure;

@@ -1,6 +1,7 @@
 #include "server/sessions/ServerContext.h"
 
 #include "server/datastore/OVLngMessages.h"
+#include "server/datastore/StoreError.h"
 #include "server/hub/HostServices.h"
 #include "server/hub/HubStore.h"
 #include "server/sessions/CustomerSessions.h"
@@ -25,30 +26,36 @@ public:
     bool isOpen(int) const override { return false; }
 };
 
-// No database: every read finds nothing and every write fails.
+// No database: every read and every write fails.
 class NoHubStore : public HubStore {
 public:
-    bool WriteLog(const QString&, const QString&, std::int32_t) override { return false; }
-    std::optional<QString> getOption(const QString&) override { return std::nullopt; }
-    bool setOption(const QString&, const QString&) override { return false; }
-    std::optional<WorkstationRow> Workstation(const QString&) override { return std::nullopt; }
-    bool addWorkstation(const WorkstationRow&) override { return false; }
-    std::optional<WorkstationGroupRow> DefaultWorkstationGroup() override { return std::nullopt; }
-    std::optional<WorkstationGroupRow> WorkstationGroup(const QString&) override { return std::nullopt; }
-    std::vector<WorkstationRow> VirtualWorkstations() override { return {}; }
-    std::vector<EmployeeRow> Employee(const QString&) override { return {}; }
-    std::vector<QString> Employees() override { return {}; }
-    bool setEmployeePassword(const QString&, const QString&) override { return false; }
-    std::optional<ShiftRow> ActiveShift(std::int32_t) override { return std::nullopt; }
-    std::optional<std::int32_t> addShift(std::int16_t, const QString&, const QDateTime&) override { return std::nullopt; }
-    bool updateShift(const ShiftRow&) override { return false; }
-    bool CloseAllOpenShifts() override { return false; }
-    bool AddNewServerSession(std::int32_t, const QString&) override { return false; }
-    bool CloseServerSession() override { return false; }
-    bool takeUpShift(const ShiftRow&, const QString&) override { return false; }
-    bool toNewShift(std::int32_t) override { return false; }
-    std::optional<StatusFieldRow> getFieldSetting(const QString&) override { return std::nullopt; }
-    bool setFieldWidth(const QString&, double) override { return false; }
+    Expected<void> WriteLog(const QString&, const QString&, std::int32_t) override { return none(); }
+    Expected<std::optional<QString>> getOption(const QString&) override { return none(); }
+    Expected<void> setOption(const QString&, const QString&) override { return none(); }
+    Expected<std::optional<WorkstationRow>> Workstation(const QString&) override { return none(); }
+    Expected<void> addWorkstation(const WorkstationRow&) override { return none(); }
+    Expected<std::optional<WorkstationGroupRow>> DefaultWorkstationGroup() override { return none(); }
+    Expected<std::optional<WorkstationGroupRow>> WorkstationGroup(const QString&) override { return none(); }
+    Expected<std::vector<WorkstationRow>> VirtualWorkstations() override { return none(); }
+    Expected<std::vector<EmployeeRow>> Employee(const QString&) override { return none(); }
+    Expected<std::vector<QString>> Employees() override { return none(); }
+    Expected<void> setEmployeePassword(const QString&, const QString&) override { return none(); }
+    Expected<std::optional<ShiftRow>> ActiveShift(std::int32_t) override { return none(); }
+    Expected<std::int32_t> addShift(std::int16_t, const QString&, const QDateTime&) override { return none(); }
+    Expected<void> updateShift(const ShiftRow&) override { return none(); }
+    Expected<void> CloseAllOpenShifts() override { return none(); }
+    Expected<void> AddNewServerSession(std::int32_t, const QString&) override { return none(); }
+    Expected<void> CloseServerSession() override { return none(); }
+    Expected<void> takeUpShift(const ShiftRow&, const QString&) override { return none(); }
+    Expected<void> toNewShift(std::int32_t) override { return none(); }
+    Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString&) override { return none(); }
+    Expected<void> setFieldWidth(const QString&, double) override { return none(); }
+
+private:
+    static Unexpected<Failure> none()
+    {
+        return Unexpected(Failure{StoreErrors::ObjectClosed, QStringLiteral("HubStore"), QStringLiteral("No database is open.")});
+    }
 };
 
 // No profile catalogues: no profile of any name, nothing to send.

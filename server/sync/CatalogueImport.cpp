@@ -95,9 +95,10 @@ bool CatalogueImport::addRows(const CatalogueSection& section, const pugi::xml_n
 
 bool CatalogueImport::addRow(const CatalogueSection& section, const pugi::xml_node& element)
 {
-    const RecordsetPtr rows = db_.catalogueRowsToAdd(Column(section.table));
-    if (!rows->addNew())
+    const Expected<RecordsetPtr> table = db_.catalogueRowsToAdd(Column(section.table));
+    if (!table || !(*table)->addNew())
         return false;
+    const RecordsetPtr& rows = *table;
     bool complete = true;
     for (const CatalogueField& field : section.fields) {
         const pugi::xml_node child = element.child(field.element);

@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/xml/XmlWriter.h"
 #include "server/datastore/OVdb.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
@@ -38,11 +39,6 @@ constexpr std::pair<const char*, const char*> BillColumns[] = {
     {"Posted", "qltPosted"},
 };
 
-bool readable(const RecordsetPtr& rows)
-{
-    return rows->isOpen() && !rows->eof();
-}
-
 } // namespace
 
 SuiteBilling::SuiteBilling(OVWorkstations& hub, BillingServices& billing)
@@ -71,7 +67,7 @@ void SuiteBilling::DisconnectBroker()
 QString SuiteBilling::RetrieveQLTBillAsXML(std::int32_t bID)
 {
     const RecordsetPtr row = db_.QLTBill(bID);
-    if (!readable(row))
+    if (!hasRow(row).value_or(false))
         return {};
     XmlWriter out;
     out.start(u"QLTBill"_s);
@@ -93,7 +89,7 @@ bool SuiteBilling::GetUnpostedBill(Variant& Bill)
 {
     QString bills;
     const RecordsetPtr oldest = db_.QLTUnpostedBills(1);
-    for (; oldest->isOpen() && !oldest->eof(); oldest->moveNext())
+    for (; !oldest->eof(); oldest->moveNext())
         bills += RetrieveQLTBillAsXML(toLong(oldest->value(u"ID"_s)).value_or(0));
     Bill = Variant(bills);
     return !bills.isEmpty();
@@ -102,7 +98,7 @@ bool SuiteBilling::GetUnpostedBill(Variant& Bill)
 void SuiteBilling::MarkBillAsPosted(std::int32_t& BillId)
 {
     const RecordsetPtr row = db_.QLTBill(BillId);
-    if (readable(row) && row->setValue(u"qltPosted"_s, Variant(true)))
+    if (hasRow(row).value_or(false) && row->setValue(u"qltPosted"_s, Variant(true)))
         row->update();
 }
 
@@ -114,15 +110,17 @@ std::int32_t SuiteBilling::NumOfUnpostedBills()
 SuiteBilling::Account SuiteBilling::createAccount(const QString& suite)
 {
     Account account{suite + u'_' + QString::number(db_.QLTLastSuiteCustomer(suite))};
-    const RecordsetPtr row = db_.customer(account.id);
-    if (!row->isOpen() || !row->eof() || !row->addNew())
+    const Expected<RecordsetPtr> read = rowsOf(db_.customer(account.id));
+    // Only an id known to be free is added; a failed look is not one.
+    if (!read || !(*read)->eof() || !(*read)->addNew())
         return account;
+    const RecordsetPtr& row = *read;
     row->setValue(u"cID"_s, Variant(account.id));
     const QString group = billing_.logonProfiles ? billing_.logonProfiles->DefCustomerGroup : QString();
     if (!group.isEmpty()) {
         row->setValue(u"CGroup"_s, Variant(group));
         const RecordsetPtr groupRow = db_.CustomerGroup(group);
-        if (readable(groupRow)) {
+        if (hasRow(groupRow).value_or(false)) {
             row->setValue(u"cCredit"_s, groupRow->value(u"cgCredit"_s));
             row->setValue(u"cExpirationDays"_s, groupRow->value(u"cgExpirationDays"_s));
         }
@@ -147,7 +145,7 @@ void SuiteBilling::setLiveAccount(const QString& wsName, const QString& account)
 void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
 {
     const RecordsetPtr rows = db_.Workstations();
-    for (; rows->isOpen() && !rows->eof(); rows->moveNext()) {
+    for (; !rows->eof(); rows->moveNext()) {
         // A workstation without a suite (no value or an empty text) belongs to none.
         const Variant rowSuite = rows->value(u"wsSuite"_s);
         if (rowSuite.isNull() || textOf(rowSuite).isEmpty() || textOf(rowSuite) != suite)
@@ -162,7 +160,7 @@ void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
             account = created.id;
         } else {
             const RecordsetPtr customer = db_.customer(textOf(rows->value(u"wsQLTCustomerID"_s)));
-            if (readable(customer) && customer->setValue(u"cEnabled"_s, Variant(false)))
+            if (hasRow(customer).value_or(false) && customer->setValue(u"cEnabled"_s, Variant(false)))
                 customer->update();
         }
         rows->setValue(u"wsQLTCustomerID"_s, Variant(account));

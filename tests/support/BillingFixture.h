@@ -69,8 +69,7 @@ struct BillingFixture : HubFixture {
 
     explicit BillingFixture(std::int16_t placeOpenBill = 0) : HubFixture(HubMadeLater{})
     {
-        Failure error;
-        db = OVdb::openDatabase(folder.file("ov2004.mdb"), error);
+        db = OVdb::openDatabase(folder.file("ov2004.mdb")).value_or(nullptr);
         bills = std::make_unique<BillStore>(db);
         counters = std::make_unique<SynchCounters>(*bills, [this](const QString& e) { counterReports << e; });
         counters->LoadLocalSynchID();

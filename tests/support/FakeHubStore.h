@@ -36,11 +36,13 @@ public:
     bool failAddShift = false;
     bool failToNewShift = false;
     bool failUpdateShift = false;
+    // Set: every read gives this failure instead of its rows.
+    std::optional<Failure> readFailure;
 
-    bool WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override
+    Expected<void> WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override
     {
         log.push_back({source, text, activeShift});
-        return true;
+        return {};
     }
     QStringList logTexts() const
     {
@@ -50,80 +52,96 @@ public:
         return out;
     }
 
-    std::optional<QString> getOption(const QString& name) override
+    Expected<std::optional<QString>> getOption(const QString& name) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         const auto found = options.constFind(name.toLower());
-        return found == options.constEnd() ? std::nullopt : std::optional<QString>(found.value());
+        return found == options.constEnd() ? std::optional<QString>() : std::optional<QString>(found.value());
     }
-    bool setOption(const QString& name, const QString& value) override
+    Expected<void> setOption(const QString& name, const QString& value) override
     {
         options[name.toLower()] = value;
-        return true;
+        return {};
     }
 
-    std::optional<WorkstationRow> Workstation(const QString& name) override
+    Expected<std::optional<WorkstationRow>> Workstation(const QString& name) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         for (const WorkstationRow& r : workstations)
             if (r.wsName.compare(name, Qt::CaseInsensitive) == 0)
-                return r;
-        return std::nullopt;
+                return std::optional(r);
+        return std::optional<WorkstationRow>();
     }
-    bool addWorkstation(const WorkstationRow& row) override
+    Expected<void> addWorkstation(const WorkstationRow& row) override
     {
         workstations.push_back(row);
-        return true;
+        return {};
     }
-    std::optional<WorkstationGroupRow> DefaultWorkstationGroup() override
+    Expected<std::optional<WorkstationGroupRow>> DefaultWorkstationGroup() override
     {
-        return defaultGroup ? WorkstationGroup(*defaultGroup) : std::nullopt;
+        if (readFailure)
+            return Unexpected(*readFailure);
+        return defaultGroup ? WorkstationGroup(*defaultGroup) : std::optional<WorkstationGroupRow>();
     }
-    std::optional<WorkstationGroupRow> WorkstationGroup(const QString& id) override
+    Expected<std::optional<WorkstationGroupRow>> WorkstationGroup(const QString& id) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         for (const WorkstationGroupRow& g : groups)
             if (g.wgID == id)
-                return g;
-        return std::nullopt;
+                return std::optional(g);
+        return std::optional<WorkstationGroupRow>();
     }
-    std::vector<WorkstationRow> VirtualWorkstations() override
+    Expected<std::vector<WorkstationRow>> VirtualWorkstations() override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         std::vector<WorkstationRow> out;
         std::copy_if(workstations.begin(), workstations.end(), std::back_inserter(out),
                      [](const WorkstationRow& r) { return r.wsVirtual; });
         return out;
     }
 
-    std::vector<EmployeeRow> Employee(const QString& empID) override
+    Expected<std::vector<EmployeeRow>> Employee(const QString& empID) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         std::vector<EmployeeRow> out;
         std::copy_if(employees.begin(), employees.end(), std::back_inserter(out),
                      [&empID](const EmployeeRow& e) { return e.empID.compare(empID, Qt::CaseInsensitive) == 0; });
         return out;
     }
-    bool setEmployeePassword(const QString& empID, const QString& stored) override
+    Expected<void> setEmployeePassword(const QString& empID, const QString& stored) override
     {
         for (EmployeeRow& e : employees)
             if (e.empID.compare(empID, Qt::CaseInsensitive) == 0)
                 e.Password = stored;
-        return true;
+        return {};
     }
-    std::vector<QString> Employees() override
+    Expected<std::vector<QString>> Employees() override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         std::vector<QString> out;
         for (const EmployeeRow& e : employees)
             out.push_back(e.empID);
         return out;
     }
-    std::optional<ShiftRow> ActiveShift(std::int32_t sID) override
+    Expected<std::optional<ShiftRow>> ActiveShift(std::int32_t sID) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         for (const ShiftRow& s : shifts)
             if (s.sID == sID)
-                return s;
-        return std::nullopt;
+                return std::optional(s);
+        return std::optional<ShiftRow>();
     }
-    std::optional<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) override
+    Expected<std::int32_t> addShift(std::int16_t number, const QString& employee, const QDateTime& from) override
     {
         if (failAddShift)
-            return std::nullopt;
+            return Unexpected(writeFailure());
         ShiftRow row;
         row.sID = shifts.empty() ? 1 : shifts.back().sID + 1;
         row.sNumber = number;
@@ -132,67 +150,72 @@ public:
         shifts.push_back(row);
         return row.sID;
     }
-    bool updateShift(const ShiftRow& row) override
+    Expected<void> updateShift(const ShiftRow& row) override
     {
         if (failUpdateShift)
-            return false;
+            return Unexpected(writeFailure());
         for (ShiftRow& s : shifts)
             if (s.sID == row.sID) {
                 s = row;
-                return true;
+                return {};
             }
-        return false;
+        return Unexpected(Failure{3021, QStringLiteral("Shifts"), QStringLiteral("No row of that key.")});
     }
-    bool CloseAllOpenShifts() override
+    Expected<void> CloseAllOpenShifts() override
     {
         for (ShiftRow& s : shifts) {
             if (!s.sTo)
                 s.sTo = s.sFrom;
             s.sOpen = false;
         }
-        return true;
+        return {};
     }
-    bool AddNewServerSession(std::int32_t shiftId, const QString& employee) override
+    Expected<void> AddNewServerSession(std::int32_t shiftId, const QString& employee) override
     {
         sessions.push_back({shiftId, employee, true});
-        return true;
+        return {};
     }
-    bool CloseServerSession() override
+    Expected<void> CloseServerSession() override
     {
         for (SessionRow& s : sessions)
             s.open = false;
-        return true;
+        return {};
     }
     // All or none, as the database does it in one transaction.
-    bool takeUpShift(const ShiftRow& row, const QString& employee) override
+    Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) override
     {
-        if (failUpdateShift || !updateShift(row))
-            return false;
+        if (const Expected<void> updated = updateShift(row); !updated)
+            return updated;
         CloseServerSession();
         return AddNewServerSession(row.sID, employee);
     }
-    bool toNewShift(std::int32_t shiftId) override
+    Expected<void> toNewShift(std::int32_t shiftId) override
     {
         if (failToNewShift)
-            return false;
+            return Unexpected(writeFailure());
         billsMovedTo.push_back(shiftId);
-        return true;
+        return {};
     }
     int openSessions() const
     {
         return static_cast<int>(std::count_if(sessions.begin(), sessions.end(), [](const SessionRow& s) { return s.open; }));
     }
 
-    std::optional<StatusFieldRow> getFieldSetting(const QString& id) override
+    Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString& id) override
     {
+        if (readFailure)
+            return Unexpected(*readFailure);
         const auto found = fields.constFind(id);
-        return found == fields.constEnd() ? std::nullopt : std::optional<StatusFieldRow>(found.value());
+        return found == fields.constEnd() ? std::optional<StatusFieldRow>() : std::optional<StatusFieldRow>(found.value());
     }
-    bool setFieldWidth(const QString& id, double width) override
+    Expected<void> setFieldWidth(const QString& id, double width) override
     {
         fields[id].wsfWidth = width;
-        return true;
+        return {};
     }
+
+private:
+    static Failure writeFailure() { return Failure{-2147467259, QStringLiteral("FakeHubStore"), QStringLiteral("disk full")}; }
 };
 
 } // namespace ov::test

@@ -110,9 +110,9 @@ public:
 
     void openShift(const QString& employee = QStringLiteral("ann"))
     {
-        if (store.Employee(employee).empty())
+        if (store.Employee(employee)->empty())
             store.employees.push_back({employee, QStringLiteral("pw")});
-        hub->doNewShift(1, employee, store.Employee(employee).front().Password.value_or(QString()));
+        hub->doNewShift(1, employee, store.Employee(employee)->front().Password.value_or(QString()));
     }
 };
 

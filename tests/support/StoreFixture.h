@@ -17,9 +17,9 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Failure error;
-        db = OVdb::openProgramDatabase(error);
-        ASSERT_TRUE(db) << error.toString().toStdString();
+        const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
+        ASSERT_TRUE(opened) << opened.error().toString().toStdString();
+        db = *opened;
     }
 
     QString databaseFile() const { return folder.file(QString::fromLatin1(OVdb::DatabaseFileName)); }

@@ -185,15 +185,12 @@ bool hasParentSegment(const QString& target)
 
 PageCompiler::PageCompiler(const QString& root) : root_(QFileInfo(root).canonicalFilePath()) {}
 
-std::optional<CompiledPage> PageCompiler::compile(const QString& pagePath, QString* error) const
+Expected<CompiledPage> PageCompiler::compile(const QString& pagePath) const
 {
     CompiledPage page;
     QString reason;
-    if (!Builder(*this, page, reason).build(pagePath)) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    }
+    if (!Builder(*this, page, reason).build(pagePath))
+        return Unexpected(Failure{CompileError, pagePath, reason});
     return page;
 }
 

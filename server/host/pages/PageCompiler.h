@@ -1,10 +1,9 @@
 #pragma once
 
+#include "common/automation/Expected.h"
 #include "server/host/pages/CompiledPage.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace ov {
 
@@ -21,10 +20,13 @@ namespace ov {
 // and an include that reaches a file already being included fails.
 class PageCompiler {
 public:
+    // The number of a page that cannot be compiled: the script engines' "Syntax error".
+    static constexpr int CompileError = 1002;
+
     explicit PageCompiler(const QString& root);
 
-    // The compiled page, or nullopt with the reason in *error.
-    std::optional<CompiledPage> compile(const QString& pagePath, QString* error) const;
+    // The compiled page, or why it cannot be compiled.
+    Expected<CompiledPage> compile(const QString& pagePath) const;
 
     // The real path of an include target, confined to the root; empty when refused.
     QString resolveInclude(const QString& includingFile, const QString& kind, const QString& target) const;

@@ -128,14 +128,13 @@ std::shared_ptr<const CachedPage> PageEngine::pageFor(const QString& filePath)
 {
     if (auto cached = scripts_->cache().find(filePath))
         return cached;
-    QString error;
-    auto compiled = compiler_.compile(filePath, &error);
+    Expected<CompiledPage> compiled = compiler_.compile(filePath);
     if (!compiled) {
-        log(error);
+        log(compiled.error().description);
         return nullptr;
     }
     auto page = std::make_shared<CachedPage>();
-    page->page = std::move(*compiled);
+    page->page = std::move(compiled.value());
     page->function = scripts_->compile(page->page.script, filePath);
     if (page->function.isError()) {
         log(page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s

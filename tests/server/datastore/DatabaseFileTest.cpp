@@ -79,15 +79,16 @@ TEST(DatabaseFileMode, ANewFileIsOwnerAndGroupOnlyWhateverTheUmask)
 TEST(DatabaseFile, TheFirstStartCreatesTheDatabaseAndALaterStartKeepsItsRows)
 {
     TempFolder folder;
-    Failure error;
     {
-        auto db = OVdb::openProgramDatabase(error);
-        ASSERT_TRUE(db) << error.toString().toStdString();
+        const Expected<OVdbPtr> dbOpened = OVdb::openProgramDatabase();
+        ASSERT_TRUE(dbOpened) << dbOpened.error().toString().toStdString();
+        const OVdbPtr db = *dbOpened;
         EXPECT_TRUE(QFile::exists(databaseIn(folder)));
         db->WriteLog(q("Server"), q("Server activated."));
     }
-    auto again = OVdb::openProgramDatabase(error);
-    ASSERT_TRUE(again);
+    const Expected<OVdbPtr> againOpened = OVdb::openProgramDatabase();
+    ASSERT_TRUE(againOpened) << againOpened.error().toString().toStdString();
+    const OVdbPtr again = *againOpened;
     auto rs = again->cnn->execute(q("SELECT elEvent FROM EventLog"));
     EXPECT_EQ(rs->value(0), Variant(q("Server activated.")));
 
@@ -111,9 +112,9 @@ QStringList statusFieldRows(Connection& connection)
 TEST(DatabaseFile, ANewDatabaseHasTheFourteenStatusColumnsShownInDocumentOrder)
 {
     TempFolder folder;
-    Failure error;
-    auto db = OVdb::openProgramDatabase(error);
-    ASSERT_TRUE(db) << error.toString().toStdString();
+    const Expected<OVdbPtr> dbOpened = OVdb::openProgramDatabase();
+    ASSERT_TRUE(dbOpened) << dbOpened.error().toString().toStdString();
+    const OVdbPtr db = *dbOpened;
     const QStringList expected = {
         q("displayworkstationfield -1 1 1800"),      q("displaystatefield -1 2 1700"),
         q("displaybillidfield -1 3 1100"),           q("displaycustomerfield -1 4 1400"),
@@ -142,14 +143,15 @@ TEST(DatabaseFile, AnExistingDatabaseKeepsItsStatusColumnsAsTheyAre)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        Failure error;
         {
-            auto db = OVdb::openProgramDatabase(error);
-            ASSERT_TRUE(db) << error.toString().toStdString();
+            const Expected<OVdbPtr> dbOpened = OVdb::openProgramDatabase();
+            ASSERT_TRUE(dbOpened) << dbOpened.error().toString().toStdString();
+            const OVdbPtr db = *dbOpened;
             ASSERT_TRUE(db->cnn->executeScript(q(c.change)));
         }
-        auto again = OVdb::openProgramDatabase(error);
-        ASSERT_TRUE(again) << error.toString().toStdString();
+        const Expected<OVdbPtr> againOpened = OVdb::openProgramDatabase();
+        ASSERT_TRUE(againOpened) << againOpened.error().toString().toStdString();
+        const OVdbPtr again = *againOpened;
         EXPECT_EQ(statusFieldRows(*again->cnn).join(u'|').toStdString(), c.expected.join(u'|').toStdString());
     }
 }
@@ -178,10 +180,10 @@ TEST(DatabaseFile, AFileThatIsNotTheServersDatabaseFailsTheOpenAndIsLeftAsItIs)
         const QByteArray original = before.readAll();
         before.close();
 
-        Failure error;
-        EXPECT_FALSE(OVdb::openProgramDatabase(error));
-        EXPECT_TRUE(error.isSet());
-        EXPECT_TRUE(error.description.contains(file)) << error.toString().toStdString();
+        const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
+        ASSERT_FALSE(opened);
+        EXPECT_TRUE(opened.error().isSet());
+        EXPECT_TRUE(opened.error().description.contains(file)) << opened.error().toString().toStdString();
 
         QFile after(file);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -193,9 +195,9 @@ TEST(DatabaseFile, AnEmptyFileLeftByAnUnfinishedFirstStartIsGivenTheSchema)
 {
     TempFolder folder;
     writeFile(databaseIn(folder), QByteArray());
-    Failure error;
-    auto db = OVdb::openProgramDatabase(error);
-    ASSERT_TRUE(db) << error.toString().toStdString();
+    const Expected<OVdbPtr> dbOpened = OVdb::openProgramDatabase();
+    ASSERT_TRUE(dbOpened) << dbOpened.error().toString().toStdString();
+    const OVdbPtr db = *dbOpened;
     EXPECT_TRUE(DatabaseFile::missingObjects(*db->cnn).isEmpty());
 }
 

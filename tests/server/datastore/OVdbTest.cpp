@@ -1,4 +1,6 @@
 #include "common/automation/OutsideCall.h"
+#include "server/datastore/ReaderRows.h"
+#include "server/datastore/StatementStop.h"
 #include "tests/support/StoreFixture.h"
 
 namespace ov::test {
@@ -35,6 +37,36 @@ TEST_F(OVdbTest, AWriteLogThatFailsLeavesNoTraceAndDoesNotThrow)
     db->WriteLog(q("Server"), q("lost"));
     ASSERT_TRUE(db->cnn->open());
     EXPECT_EQ(read(q("SELECT * FROM EventLog"))->recordCount(), 0);
+}
+
+// The server's own code tells a reader that found nothing from one that
+// failed, whether to run its statement or to fetch its rows; a page reads
+// either as empty.
+TEST_F(OVdbTest, ReaderRowsTellAFailedReadFromAnEmptyOne)
+{
+    exec(q("INSERT INTO Employees (empID) VALUES ('ann')"));
+    const Expected<bool> found = hasRow(db->Employee(q("ann")));
+    ASSERT_TRUE(found) << found.error().toString().toStdString();
+    EXPECT_TRUE(*found);
+    const Expected<bool> absent = hasRow(db->Employee(q("bob")));
+    ASSERT_TRUE(absent) << absent.error().toString().toStdString();
+    EXPECT_FALSE(*absent);
+
+    const RecordsetPtr refused = read(q("SELECT * FROM NoSuchTable"));
+    EXPECT_TRUE(refused->eof());
+    const Expected<RecordsetPtr> notRun = ov::rowsOf(refused);
+    ASSERT_FALSE(notRun);
+    EXPECT_TRUE(notRun.error().isSet());
+
+    // Long enough for the engine to look at the stop request while fetching.
+    const RecordsetPtr stopped =
+        read(q("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT i FROM n"));
+    ASSERT_TRUE(stopped->isOpen());
+    StatementStop::request();
+    const Expected<bool> interrupted = hasRow(stopped);
+    StatementStop::clear();
+    ASSERT_FALSE(interrupted);
+    EXPECT_TRUE(interrupted.error().isSet());
 }
 
 TEST_F(OVdbTest, OnlyTheServersOwnCallersMayReplaceItsConnections)

@@ -164,9 +164,9 @@ TEST_F(OperationStatementsTest, StoredPagesAreReadThroughThePagesConnectionOnlyW
     EXPECT_EQ(db->htmlPage(q("index"))->value(q("hpContent")), Variant(q("main file")));
     EXPECT_EQ(db->htmlPages()->recordCount(), 1);
 
-    Failure error;
-    auto pagesFile = OVdb::openDatabase(folder.file(q("pages.mdb")), error);
-    ASSERT_TRUE(pagesFile) << error.toString().toStdString();
+    const Expected<OVdbPtr> opened = OVdb::openDatabase(folder.file(q("pages.mdb")));
+    ASSERT_TRUE(opened) << opened.error().toString().toStdString();
+    const OVdbPtr& pagesFile = *opened;
     ASSERT_TRUE(pagesFile->cnn->executeScript(q("INSERT INTO htmlPages (hpName, hpContent) VALUES ('index', 'pages file')")));
     ASSERT_TRUE(db->cnhtm->open(folder.file(q("pages.mdb"))));
     EXPECT_EQ(db->htmlPage(q("index"))->value(q("hpContent")), Variant(q("pages file")));

@@ -79,11 +79,10 @@ TEST_F(DatabaseMaintenanceTest, BackupCopiesTheRowsForOwnerAndGroupAndNeverOverw
     addBills(1);
     EXPECT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
 
-    Failure error;
-    auto first = OVdb::openDatabase(backupFile(), error);
+    auto first = OVdb::openDatabase(backupFile()).value_or(nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->MaxBillID(), 3);
-    auto second = OVdb::openDatabase(folder.file(u"backups/ov2004_200445_090807.mdb"_s), error);
+    auto second = OVdb::openDatabase(folder.file(u"backups/ov2004_200445_090807.mdb"_s)).value_or(nullptr);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->MaxBillID(), 4);
     EXPECT_EQ(QFileInfo(backupFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);

@@ -228,6 +228,29 @@ TEST(BillLines, DeletingTheLastLineOfAStoredBillLeavesItsTotalsAtZero)
               u"0/0/0.0"_s);
 }
 
+// A stored bill's totals are the sums of its lines: sums that cannot be read
+// never stand for zero. The change is refused and the bill and its lines stay.
+TEST(BillLines, SumsThatCannotBeReadLeaveTheBillAndItsLinesAsTheyWere)
+{
+    BillingFixture f;
+    addServices(f);
+    f.addCustomer("ann", 100);
+    const std::int32_t bill = storedBill(f, u"ann"_s, "0", "0", "0");
+    ASSERT_EQ(add(f, bill, u"pc1"_s, u"ann"_s, Currency::fromWhole(3), 1), Variant(BillLines::Passed));
+    const auto line = static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s));
+    ASSERT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromWhole(3));
+    // The sums name a column the table no longer has; the delete and the bill's own write still run.
+    ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdLoyaltyPoints TO bdGone"_s));
+    f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
+    EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromWhole(3));
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 1);
+    // With the sums readable again the same delete goes through.
+    ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdGone TO bdLoyaltyPoints"_s));
+    f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
+    EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency());
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
+}
+
 TEST(BillLines, GetBillDetailsGivesEightTextColumnsAndOneEmptyRowMore)
 {
     BillingFixture f;

@@ -6,6 +6,8 @@
 #include "tests/support/HubFixture.h"
 #include "tests/support/RefuseWrites.h"
 
+#include <functional>
+
 namespace ov::test {
 namespace {
 
@@ -204,6 +206,73 @@ TEST_F(HubOnDatabase, FieldSettingsOfOneColumnComeBackThroughTheArguments)
     EXPECT_EQ(settings(q("nosuchfield")), q("kept|kept|kept|0"));
     ASSERT_TRUE(db->cnn->executeScript(q("DROP TABLE WorkstationStatusFields")));
     EXPECT_EQ(settings(q("displaystatefield")), q("kept|kept|kept|0")) << "a failed read";
+}
+
+template <class T>
+Expected<bool> found(const Expected<std::optional<T>>& read)
+{
+    if (!read)
+        return Unexpected(read.error());
+    return read->has_value();
+}
+
+template <class T>
+Expected<bool> found(const Expected<std::vector<T>>& read)
+{
+    if (!read)
+        return Unexpected(read.error());
+    return !read->empty();
+}
+
+// Each read gives a row that is not there as a value and a read that fails
+// (its table gone) as the failure, never as a missing row.
+TEST_F(HubOnDatabase, AReadThatFailsIsToldFromAnAbsentRow)
+{
+    const struct {
+        const char* table;
+        std::function<Expected<bool>()> read;
+    } reads[] = {
+        {"Options", [&] { return found(adapter->getOption(q("NoSuchOption"))); }},
+        {"Workstations", [&] { return found(adapter->Workstation(q("PC9"))); }},
+        {"Workstations", [&] { return found(adapter->VirtualWorkstations()); }},
+        {"WorkstationGroups", [&] { return found(adapter->DefaultWorkstationGroup()); }},
+        {"WorkstationGroups", [&] { return found(adapter->WorkstationGroup(q("G9"))); }},
+        {"Employees", [&] { return found(adapter->Employee(q("nobody"))); }},
+        {"Employees", [&] { return found(adapter->Employees()); }},
+        {"Shifts", [&] { return found(adapter->ActiveShift(99)); }},
+        {"WorkstationStatusFields", [&] { return found(adapter->getFieldSetting(q("nosuchfield"))); }},
+    };
+    for (const auto& c : reads) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(table.toStdString());
+        const Expected<bool> absent = c.read();
+        ASSERT_TRUE(absent) << absent.error().toString().toStdString();
+        EXPECT_FALSE(*absent);
+        exec(q("ALTER TABLE %1 RENAME TO Gone").arg(table));
+        const Expected<bool> failed = c.read();
+        exec(q("ALTER TABLE Gone RENAME TO %1").arg(table));
+        ASSERT_FALSE(failed);
+        EXPECT_TRUE(failed.error().isSet());
+    }
+}
+
+// A change of one row that is not there fails and adds none.
+TEST_F(HubOnDatabase, AChangeOfARowThatIsNotThereFails)
+{
+    ShiftRow shift;
+    shift.sID = 99;
+    const Expected<void> changes[] = {
+        adapter->setEmployeePassword(q("nobody"), q("x")),
+        adapter->updateShift(shift),
+        adapter->setFieldWidth(q("nosuchfield"), 100),
+    };
+    for (const Expected<void>& change : changes) {
+        ASSERT_FALSE(change);
+        EXPECT_EQ(change.error().code, StoreErrors::NoCurrentRecord);
+    }
+    EXPECT_TRUE(rows(q("SELECT * FROM Employees"), {q("empID")}).isEmpty());
+    EXPECT_TRUE(rows(q("SELECT * FROM Shifts"), {q("sID")}).isEmpty());
+    EXPECT_TRUE(rows(q("SELECT * FROM WorkstationStatusFields WHERE wsfName = 'nosuchfield'"), {q("wsfName")}).isEmpty());
 }
 
 TEST_F(HubOnDatabase, VirtualWorkstationsJoinFromTheirRows)

@@ -100,10 +100,10 @@ TEST(Shifts, NewShiftWhileOneIsOpenClosesThatOneAndLeavesSessionsRunning)
 
     EXPECT_EQ(f.hub->doNewShift(2, QStringLiteral("bob"), QString()), OVWorkstations::ShiftDone);
 
-    const auto closed = f.store.ActiveShift(first);
+    const auto closed = f.store.ActiveShift(first).value();
     EXPECT_FALSE(closed->sOpen);
     EXPECT_EQ(closed->sTo, f.clock.now());
-    EXPECT_TRUE(f.store.ActiveShift(50)->sOpen);
+    EXPECT_TRUE(f.store.ActiveShift(50).value()->sOpen);
     EXPECT_EQ(ws->wsState(), ovBilling);
     EXPECT_NE(f.hub->ActiveShift(), first);
     EXPECT_EQ(f.store.billsMovedTo.back(), f.hub->ActiveShift());
@@ -195,9 +195,9 @@ TEST(Shifts, CloseShiftPutsEveryWorkstationIntoNoShiftAndClosesTheActiveRow)
         EXPECT_EQ(ws->wsState(), ovNoShift) << ws->wsName.toStdString();
     EXPECT_EQ(bill->finished, 1); // finished while the shift was still open
     EXPECT_EQ(one.sent().last().section(u'|', 9, 9), QStringLiteral("13"));
-    EXPECT_FALSE(f.store.ActiveShift(id)->sOpen);
-    EXPECT_EQ(f.store.ActiveShift(id)->sTo, f.clock.now());
-    EXPECT_TRUE(f.store.ActiveShift(id + 10)->sOpen);
+    EXPECT_FALSE(f.store.ActiveShift(id).value()->sOpen);
+    EXPECT_EQ(f.store.ActiveShift(id).value()->sTo, f.clock.now());
+    EXPECT_TRUE(f.store.ActiveShift(id + 10).value()->sOpen);
     EXPECT_EQ(f.store.openSessions(), 0);
     EXPECT_EQ(f.store.log.back().text, QString::number(id) + QStringLiteral(" has closed shift!"));
     EXPECT_EQ(f.store.log.back().shift, id);

@@ -1,3 +1,4 @@
+#include "server/datastore/StoreError.h"
 #include "server/sessions/OVAdvertisementProfiles.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/OVSecurityProfiles.h"
@@ -67,6 +68,20 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
         EXPECT_EQ(ws->DefaultLanguage, c.language);
         EXPECT_EQ(f.store.workstations.size(), 1u);
     }
+}
+
+// A workstation whose row cannot be read may well have one: it is not added
+// again, and it takes the default settings, as one whose row could not be added.
+TEST(WorkstationSettings, AWorkstationWhoseRowCannotBeReadIsNotAdded)
+{
+    SettingsFixture f;
+    f.store.readFailure = Failure{StoreErrors::NotADatabase, QStringLiteral("Workstations"), QStringLiteral("disk I/O error")};
+    f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    ASSERT_TRUE(ws);
+    EXPECT_TRUE(f.store.workstations.empty());
+    EXPECT_EQ(ws->AdvertisementProfile, QStringLiteral("Default"));
+    EXPECT_EQ(ws->DefaultLanguage, QStringLiteral("English"));
 }
 
 TEST(WorkstationSettings, SendSettingsAddsTheWindowsAccountsFlag)

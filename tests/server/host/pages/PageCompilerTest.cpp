@@ -36,9 +36,9 @@ protected:
         return QFileInfo(path).canonicalFilePath();
     }
 
-    std::optional<CompiledPage> compile(const QString& relative, QString* error = nullptr)
+    Expected<CompiledPage> compile(const QString& relative)
     {
-        return PageCompiler(root_).compile(QDir(root_).filePath(relative), error);
+        return PageCompiler(root_).compile(QDir(root_).filePath(relative));
     }
 
     // The output of a compiled page, or "error at file:line" for a thrown error.
@@ -78,9 +78,8 @@ TEST_F(PageCompilerTest, TemplatesProduceTheirOutput)
     };
     for (const auto& c : cases) {
         write(u"page.asp"_s, QString::fromUtf16(c.source));
-        QString error;
-        const auto page = compile(u"page.asp"_s, &error);
-        ASSERT_TRUE(page) << error.toStdString();
+        const auto page = compile(u"page.asp"_s);
+        ASSERT_TRUE(page) << page.error().description.toStdString();
         EXPECT_EQ(run(*page), QString::fromUtf16(c.output)) << QString::fromUtf16(c.source).toStdString();
     }
 }
@@ -107,9 +106,9 @@ TEST_F(PageCompilerTest, RefusedPagesFailToCompile)
     };
     for (const char16_t* source : sources) {
         write(u"page.asp"_s, QString::fromUtf16(source));
-        QString error;
-        EXPECT_FALSE(compile(u"page.asp"_s, &error)) << QString::fromUtf16(source).toStdString();
-        EXPECT_FALSE(error.isEmpty());
+        const auto page = compile(u"page.asp"_s);
+        ASSERT_FALSE(page) << QString::fromUtf16(source).toStdString();
+        EXPECT_FALSE(page.error().description.isEmpty());
     }
 }
 
