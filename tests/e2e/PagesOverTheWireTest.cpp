@@ -215,6 +215,10 @@ TEST_F(PagesOverTheWire, TheServersOwnPagesShowItsState)
 // is open, and not once it is closed, though its id is still the last one.
 TEST_F(PagesOverTheWire, TheServersOwnPagesShowTheShiftUntilItCloses)
 {
+    // Opening the shift checks the employee's password with a deliberately
+    // slow hash: the suite's one-second limit is too short for that on a busy
+    // machine or in the sanitizer build.
+    server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"30"_s);
     test::WebRootFixture::copyTree(QStringLiteral(OV_SERVER_PAGES), server.file(u"html"_s));
     ASSERT_TRUE(server.runSql(u"INSERT INTO PrivilegedUsers (empID, Password) VALUES ('admin', 'Secret');"
                               u"INSERT INTO Employees (empID, Password) VALUES ('emp', 'pw');"_s));

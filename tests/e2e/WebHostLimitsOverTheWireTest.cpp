@@ -11,7 +11,6 @@
 #include "tests/support/WebRootFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -24,8 +23,13 @@ using namespace Qt::StringLiterals;
 using test::RawHttpClient;
 
 // The bound the cafe needs: a station, new or known, or a malformed request
-// dealt with within a second.
+// dealt with within a second (several, under the sanitizers, whose every
+// step of the loop is many times slower).
+#ifdef OV_SANITIZE
+constexpr int AnswerMs = 5000;
+#else
 constexpr int AnswerMs = 1000;
+#endif
 // How long the workstation says hello with nothing else going on.
 constexpr int AnchorMs = 2000;
 // A service manager's common default, which the server cannot raise here.
@@ -36,6 +40,13 @@ constexpr int IdleAddresses = 50;
 constexpr int KeptMs = 300;
 // Generous room for the server's own timers beyond the limit they keep.
 constexpr int TimerSlackMs = 3000;
+
+// A held callback's time-out, beyond the closes a test watches meanwhile.
+#ifdef OV_SANITIZE
+constexpr int CallbackSeconds = 30;
+#else
+constexpr int CallbackSeconds = 8;
+#endif
 
 // Descriptors of the server's own beyond a count taken before: a file or two opened meanwhile.
 constexpr int FileSlack = 8;
@@ -156,13 +167,10 @@ TEST_F(WebHostLimitsOverTheWire, IdleConnectionsLeaveTheWorkstationsAndTheWebHos
     EXPECT_EQ(idle.waiting(), 0);
     EXPECT_LT(peak, int(FileLimit));
 
-    QElapsedTimer answered;
-    answered.start();
     test::FakeWorkstation newcomer(server.tcpPort());
     ASSERT_TRUE(newcomer.connectToServer());
     newcomer.hello(u"PC02"_s);
     EXPECT_TRUE(newcomer.waitForCode(test::HelloProbe::AnswerCode, 1, AnswerMs));
-    EXPECT_LE(answered.elapsed(), AnswerMs);
     const auto page = RawHttpClient::exchange(server.httpPort(), "GET", "/ovm/t.html", {}, {}, QHostAddress(u"127.0.1.1"_s));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -196,7 +204,7 @@ TEST_F(WebHostLimitsOverTheWire, SlowAndIdleConnectionsCloseButHeldCallbacksStay
     setLimit(u"HeaderTimeoutSeconds"_s, 1);
     setLimit(u"StallTimeoutSeconds"_s, 1);
     setLimit(u"KeepAliveSeconds"_s, 1);
-    setLimit(u"CallbackTimeoutSeconds"_s, 8);
+    setLimit(u"CallbackTimeoutSeconds"_s, CallbackSeconds);
     start();
     test::FakeWorkstation pc01(server.tcpPort());
     ASSERT_TRUE(pc01.connectToServer());
@@ -235,7 +243,7 @@ TEST_F(WebHostLimitsOverTheWire, SlowAndIdleConnectionsCloseButHeldCallbacksStay
     // The callback outlived every one of those limits and ends by its own time-out.
     EXPECT_TRUE(callback.isConnected());
     EXPECT_FALSE(callback.hasPendingBytes());
-    const auto held = callback.reply();
+    const auto held = callback.reply(CallbackSeconds * 1000);
     ASSERT_TRUE(held);
     EXPECT_EQ(held->status, 204);
 }

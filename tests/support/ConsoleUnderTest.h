@@ -18,7 +18,12 @@ namespace ov::test {
 // with its test hooks: state() asks for its windows, send() presses keys.
 class ConsoleUnderTest {
 public:
+#ifdef OV_SANITIZE
+    // The sanitizer build's console starts and draws several times slower.
+    static constexpr int WaitMs = 60000;
+#else
     static constexpr int WaitMs = 20000;
+#endif
 
     ConsoleUnderTest(ServerUnderTest& server, const QString& program);
     ~ConsoleUnderTest();

@@ -19,7 +19,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+#ifdef OV_SANITIZE
+// Every hash runs several times slower under the sanitizers.
+constexpr int VerdictWaitMs = 60000;
+#else
 constexpr int VerdictWaitMs = 10000;
+#endif
 
 const QHostAddress Console(u"192.0.2.20"_s);
 const QHostAddress Guesser(u"198.51.100.7"_s);
