@@ -2,7 +2,7 @@
 // bills of 3 lines each, beside a plain copy of the same file as the anchor.
 #include "common/automation/Clock.h"
 #include "server/datastore/OVdb.h"
-#include "server/host/DatabaseMaintenance.h"
+#include "server/host/maintenance/DatabaseMaintenance.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "server/host/ProcessHostServices.h"
-#include "server/host/ServerMain.h"
+#include "server/host/process/ProcessHostServices.h"
+#include "server/host/process/ServerMain.h"
 #include "server/host/window/ServerWindow.h"
 #include "server/sessions/ProcessMemory.h"
 

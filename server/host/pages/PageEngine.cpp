@@ -1,7 +1,7 @@
 #include "server/host/pages/PageEngine.h"
 
 #include "common/settings/RegistryModule.h"
-#include "server/host/AccessCode.h"
+#include "server/host/connection/AccessCode.h"
 #include "server/host/pages/PageOutput.h"
 #include "server/host/pages/PageRequest.h"
 #include "server/host/pages/PageResponse.h"

@@ -2,7 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/RegistryModule.h"
-#include "server/host/ServerProcess.h"
+#include "server/host/process/ServerProcess.h"
 #include "server/host/web/MachineAddresses.h"
 #include "server/host/web/WebHost.h"
 #include "server/hub/OVWorkstations.h"

@@ -1,7 +1,7 @@
 #include "server/host/web/WebListener.h"
 
-#include "server/host/OpenFileLimit.h"
-#include "server/host/AcceptRecovery.h"
+#include "server/host/process/OpenFileLimit.h"
+#include "server/host/listener/AcceptRecovery.h"
 
 #include <QTcpSocket>
 

@@ -1,6 +1,6 @@
 #include "server/host/window/ServerWindow.h"
 
-#include "server/host/ServerProcess.h"
+#include "server/host/process/ServerProcess.h"
 #include "server/host/window/frmSys.h"
 
 #include <QPixmap>

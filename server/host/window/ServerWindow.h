@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/host/ServerWindowHost.h"
+#include "server/host/process/ServerWindowHost.h"
 
 #include <memory>
 

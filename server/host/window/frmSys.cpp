@@ -2,7 +2,7 @@
 
 #include "common/settings/ChangeLang.h"
 #include "common/settings/ProgramFolder.h"
-#include "server/host/ovSysTray.h"
+#include "server/host/process/ovSysTray.h"
 #include "server/host/window/frmAbout.h"
 #include "server/hub/OVWorkstations.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/automation/MemberTable.h"
 #include "common/settings/RegistryModule.h"
-#include "server/host/AccessCode.h"
+#include "server/host/connection/AccessCode.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"

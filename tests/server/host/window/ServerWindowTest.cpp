@@ -1,8 +1,8 @@
 // The server window offscreen: what it shows, how it goes out of sight and
 // comes back, and which tray link the hub follows.
-#include "server/host/ProcessHostServices.h"
-#include "server/host/ServerProcess.h"
-#include "server/host/ovSysTray.h"
+#include "server/host/process/ProcessHostServices.h"
+#include "server/host/process/ServerProcess.h"
+#include "server/host/process/ovSysTray.h"
 #include "server/host/window/ServerWindow.h"
 #include "server/host/window/frmAbout.h"
 #include "server/host/window/frmSys.h"

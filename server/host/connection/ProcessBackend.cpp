@@ -1,0 +1,196 @@
+#include "server/host/connection/ProcessBackend.h"
+
+#include "common/settings/ProgramFolder.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/datastore/OVWebEncodings.h"
+#include "server/host/maintenance/DatabaseMaintenance.h"
+#include "server/host/maintenance/PageStore.h"
+#include "server/host/process/ProcessHostServices.h"
+#include "server/host/process/ServerProcess.h"
+#include "server/hub/HostServices.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/ServiceOrders.h"
+#include "server/sessions/OVAdvertisementProfiles.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVSecurityProfiles.h"
+#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/OvApplication.h"
+#include "server/sessions/OVLogonProfiles.h"
+#include "server/sessions/OVPriceLists.h"
+#include "server/sync/SiteExchange.h"
+#include "server/sync/SynchCounters.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ov {
+
+bool ProcessBackend::loading() const
+{
+    return process_.loading;
+}
+
+bool ProcessBackend::accessCodeMatches(const QString& code) const
+{
+    return process_.accessCode && process_.accessCode->matches(code);
+}
+
+DispatchPtr ProcessBackend::hub()
+{
+    return process_.hub;
+}
+
+DispatchPtr ProcessBackend::database()
+{
+    return process_.database;
+}
+
+DispatchPtr ProcessBackend::centralServer()
+{
+    return process_.hub ? process_.hub->exchange()->multiSite() : nullptr;
+}
+
+bool ProcessBackend::insideProgramFolder(const QString& filePath)
+{
+    const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
+    const QString file = QFileInfo(filePath).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/');
+}
+
+DispatchPtr ProcessBackend::openConnection(const QString& filePath)
+{
+    ConnectionPtr connection = Connection::create();
+    if (insideProgramFolder(filePath))
+        connection->open(filePath);
+    return connection;
+}
+
+QString ProcessBackend::activeCharset(const QString& language) const
+{
+    return process_.database ? process_.database->ActiveCharset(language) : QString();
+}
+
+DispatchPtr ProcessBackend::webEncodings()
+{
+    return process_.webEncodings;
+}
+
+void ProcessBackend::reloadPriceLists()
+{
+    if (process_.priceLists)
+        process_.priceLists->Populate();
+}
+
+void ProcessBackend::reloadApplications()
+{
+    if (process_.applications)
+        process_.applications->PopulateFromDatabase();
+}
+
+void ProcessBackend::reloadRates()
+{
+    if (process_.logonProfiles)
+        process_.logonProfiles->PopulateFromDatabase();
+}
+
+void ProcessBackend::reloadSecurityProfile()
+{
+    if (process_.securityProfiles)
+        process_.securityProfiles->Populate();
+    // An emptied profile name makes each workstation's next send go out.
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->ActiveProfile.clear();
+}
+
+void ProcessBackend::reloadAdvertisementProfiles()
+{
+    if (process_.advertisementProfiles)
+        process_.advertisementProfiles->Populate();
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->SendAdvertisementProfile();
+}
+
+void ProcessBackend::reloadWorkstationGroups()
+{
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            ws->LoadWorkstationSettings();
+}
+
+// Brings a loaded window forward; a server started without one stays without.
+void ProcessBackend::showServerWindow()
+{
+    if (ServerWindowHost* window = process_.hostServices ? process_.hostServices->serverWindow() : nullptr)
+        window->restore();
+}
+
+QString ProcessBackend::message(const QString& key) const
+{
+    return process_.lngMessages ? process_.lngMessages->Item(key) : QString();
+}
+
+QString ProcessBackend::loadedLanguageMessage(const QString& key) const
+{
+    if (!process_.lngMessages || !process_.lngMessages->AllMessages())
+        return QString();
+    return process_.lngMessages->AllMessages()->text(key);
+}
+
+std::optional<std::vector<OpenWindow>> ProcessBackend::openWindows(const QString& wsName) const
+{
+    const auto ws = process_.hub ? process_.hub->Item(wsName) : nullptr;
+    if (!ws)
+        return std::nullopt;
+    std::vector<OpenWindow> windows;
+    if (ws->openApplications)
+        for (const auto& app : ws->openApplications->NewEnum())
+            windows.push_back({app->hwnd, app->Description, app->Title});
+    return windows;
+}
+
+std::vector<PendingOrder> ProcessBackend::pendingOrders() const
+{
+    std::vector<PendingOrder> pending;
+    if (!process_.hub)
+        return pending;
+    for (const auto& order : process_.hub->orders().list().NewEnum())
+        pending.push_back({order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sDescription,
+                           order->sQuantity, order->sType, order->sUnit, order->sRate, order->sTax, order->sDevice,
+                           order->ServiceKey, order->ShowInList});
+    return pending;
+}
+
+SynchCounters& ProcessBackend::counters()
+{
+    return *process_.counters;
+}
+
+} // namespace ov
+
+namespace ov {
+
+QString ProcessBackend::htmlRoot()
+{
+    return ProgramFolder::file(QStringLiteral("html"));
+}
+
+std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
+{
+    if (!process_.database)
+        return nullptr;
+    const std::shared_ptr<OVWorkstations> hub = process_.hub;
+    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot(), [hub] {
+        return hub ? hub->runningSessions() : QStringList();
+    });
+}
+
+std::unique_ptr<PageStore> ProcessBackend::pageStore()
+{
+    if (!process_.database)
+        return nullptr;
+    return std::make_unique<PageStore>(*process_.database, htmlRoot());
+}
+
+} // namespace ov

@@ -1,0 +1,69 @@
+#include "server/host/process/ServerShutdown.h"
+
+#include "common/rpc/ObjectServer.h"
+#include "server/host/process/ServerProcess.h"
+#include "server/host/timers/ServerTimers.h"
+#include "server/host/listener/WorkstationListener.h"
+#include "server/host/web/WebHost.h"
+#include "server/hub/OVWorkstations.h"
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+void ServerShutdown::run(std::function<void()> ended)
+{
+    stopWebHost();
+    stopTimersAndListening();
+    takeDownHub();
+    closeConnections();
+    releaseObjects();
+    letOutputLeave(std::move(ended));
+}
+
+void ServerShutdown::stopWebHost()
+{
+    if (process_.webHost)
+        process_.webHost->stop();
+}
+
+void ServerShutdown::stopTimersAndListening()
+{
+    if (process_.timers)
+        process_.timers->stop();
+    if (process_.listener)
+        process_.listener->stopListening();
+}
+
+void ServerShutdown::takeDownHub()
+{
+    // The event log, every workstation's disconnect, the consoles' ServerDown
+    // and UpdateShift, and the end of the open server session.
+    if (process_.hub)
+        process_.hub->ServerDown();
+}
+
+void ServerShutdown::closeConnections()
+{
+    // Connections that never named a workstation are not the hub's: close them
+    // too, so nothing registers while the last messages leave.
+    if (process_.listener)
+        process_.listener->closeAll();
+}
+
+void ServerShutdown::releaseObjects()
+{
+    process_.objects.reset();
+}
+
+void ServerShutdown::letOutputLeave(std::function<void()> ended)
+{
+    // The hub closed every workstation's socket; each hands out what it still
+    // holds before it goes.
+    if (process_.listener)
+        process_.listener->whenClosed(FlushLimitMs, std::move(ended));
+    else
+        ended();
+}
+
+} // namespace ov

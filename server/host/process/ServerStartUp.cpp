@@ -1,0 +1,356 @@
+#include "server/host/process/ServerStartUp.h"
+
+#include "common/automation/Conversions.h"
+#include "common/rpc/ObjectServer.h"
+#include "common/settings/ProgramFolder.h"
+#include "common/settings/RegistryModule.h"
+#include "server/datastore/EnumLanguages.h"
+#include "server/datastore/OVLngMessages.h"
+#include "server/datastore/OVWebEncodings.h"
+#include "server/datastore/SystemCodePageSource.h"
+#include "server/host/connection/OVConnection.h"
+#include "server/sessions/BillStore.h"
+#include "server/sessions/CustomerLogon.h"
+#include "server/sessions/OVCustomers.h"
+#include "server/sessions/DatabaseCatalog.h"
+#include "server/sessions/OVApplications.h"
+#include "server/sessions/OVLogonProfiles.h"
+#include "server/sessions/OVPriceLists.h"
+#include "server/sessions/OVSecurityProfiles.h"
+#include "server/host/process/CentralRegistration.h"
+#include "server/host/connection/ConnectionBackend.h"
+#include "server/host/maintenance/LeftBills.h"
+#include "server/host/timers/OVdbUsageStore.h"
+#include "server/host/process/OpenFileLimit.h"
+#include "server/host/process/ProcessHostServices.h"
+#include "server/host/timers/ProcessTimerWork.h"
+#include "server/host/process/ServerProcess.h"
+#include "server/host/timers/ServerTimers.h"
+#include "server/host/process/SingleInstanceGuard.h"
+#include "server/host/timers/TestHooks.h"
+#include "server/host/listener/WorkstationListener.h"
+#include "server/host/pages/PageEngine.h"
+#include "server/host/process/ovSysTray.h"
+#include "server/host/web/WebHost.h"
+#include "server/host/web/WebServerStart.h"
+#include "server/hub/ClientConnections.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/hub/OVdbHubStore.h"
+#include "server/hub/PrintJobBilling.h"
+#include "server/sessions/OVAdvertisementProfiles.h"
+#include "server/sessions/SendGate.h"
+#include "server/sessions/SessionCatalogues.h"
+#include "server/sync/SiteExchange.h"
+#include "server/sync/SynchCounters.h"
+
+#include <QTextStream>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The server runs headless, so its messages to an operator go to the standard
+// error stream, where a service manager keeps them.
+void showMessage(const QString& text)
+{
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+}
+
+} // namespace
+
+ServerStartUp::ServerStartUp(ServerProcess& process, ConnectionBackend& backend)
+    : process_(process), backend_(backend)
+{
+}
+
+ServerStartUp::Outcome ServerStartUp::run()
+{
+    if (!claimSingleInstance())
+        return Outcome::AlreadyRunning;
+    raiseOpenFileLimit();
+    beginLoading();
+    readTcpPort();
+    if (!openDatabase())
+        return Outcome::DatabaseFailed;
+    openHubStore();
+    loadCounters();
+    loadTariffCatalogues();
+    createHub();
+    startCustomerSessions();
+    settleLeftBills();
+    closeLeftSessions();
+    endLoading();
+    readOptions();
+    if (!loadHostWindow())
+        return Outcome::WebHostFailed;
+    readUseSecurityProfiles();
+    readLanguage();
+    loadLanguageCatalogues();
+    logActivation();
+    connectVirtualWorkstations();
+    showServerWindow();
+    openAutomaticShift();
+    refreshPrinters();
+    registerWithCentralServer();
+    return Outcome::Running;
+}
+
+bool ServerStartUp::claimSingleInstance()
+{
+    process_.instanceGuard = std::make_unique<SingleInstanceGuard>(ProgramFolder::path());
+    return process_.instanceGuard->acquire();
+}
+
+void ServerStartUp::raiseOpenFileLimit()
+{
+    // Every workstation and web client holds a descriptor: take all the system allows.
+    if (!OpenFileLimit::raiseToHard())
+        showMessage(u"The open-file limit stays at "_s + QString::number(OpenFileLimit::current()));
+}
+
+void ServerStartUp::beginLoading()
+{
+    process_.gate = std::make_unique<SendGate>(process_.clock);
+    process_.context.clock = &process_.clock;
+    process_.context.gate = process_.gate.get();
+    process_.context.codePage = WireCodePage::configured();
+    process_.loading = true;
+}
+
+void ServerStartUp::readTcpPort()
+{
+    // Settings that hold no value leave the context's defaults.
+    const QString text = RegistryModule::GetRegSetting(u"NetConfig"_s, u"Port"_s, QString::number(process_.context.tcpPort));
+    process_.tcpPort = toInteger(Variant(text)).value_or(0);
+    process_.context.tcpPort = process_.tcpPort;
+}
+
+bool ServerStartUp::openDatabase()
+{
+    const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
+    if (opened) {
+        process_.database = *opened;
+        return true;
+    }
+    failure_ = u"Error "_s + QString::number(opened.error().code) + u": "_s + opened.error().description;
+    return false;
+}
+
+void ServerStartUp::openHubStore()
+{
+    ServerContext& context = process_.context;
+    process_.hubStore = std::make_unique<OVdbHubStore>(process_.database, context);
+    context.store = process_.hubStore.get();
+    context.host = process_.hostServices.get();
+}
+
+void ServerStartUp::loadCounters()
+{
+    process_.billStore = std::make_unique<BillStore>(process_.database);
+    process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
+    process_.counters->LoadLocalSynchID();
+    process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
+    process_.context.writeRound = process_.billStore.get();
+}
+
+// The billing services are complete by now: the hub makes its bill objects from them.
+void ServerStartUp::createHub()
+{
+    ServerContext& context = process_.context;
+    process_.hub = std::make_shared<OVWorkstations>(context, *process_.billing);
+    process_.connections = std::make_unique<ClientConnections>(context, process_.hub);
+    context.links = process_.connections.get();
+}
+
+void ServerStartUp::settleLeftBills()
+{
+    if (const auto failure = LeftBills::settle(*process_.hub))
+        showMessage(*failure);
+}
+
+void ServerStartUp::closeLeftSessions()
+{
+    process_.database->CloseAllOpenSessions();
+}
+
+void ServerStartUp::loadTariffCatalogues()
+{
+    process_.catalog = std::make_shared<DatabaseCatalog>(process_.database);
+    process_.priceLists = std::make_shared<OVPriceLists>(process_.catalog, process_.clock);
+    process_.priceLists->Populate();
+    process_.securityProfiles = std::make_shared<OVSecurityProfiles>(process_.catalog);
+    process_.securityProfiles->Populate();
+    process_.logonProfiles = std::make_shared<OVLogonProfiles>(process_.catalog, process_.priceLists,
+                                                               process_.securityProfiles, process_.clock);
+    process_.logonProfiles->PopulateFromDatabase();
+    process_.billing->priceLists = process_.priceLists;
+    process_.billing->logonProfiles = process_.logonProfiles;
+    process_.billing->customers = process_.catalog;
+}
+
+void ServerStartUp::startCustomerSessions()
+{
+    process_.logon = std::make_shared<CustomerLogon>(process_.context, *process_.billing);
+    process_.context.sessions = process_.logon.get();
+    process_.hub->loggedCustomers = process_.logon->loggedCustomers();
+}
+
+void ServerStartUp::endLoading()
+{
+    process_.loading = false;
+}
+
+void ServerStartUp::readOptions()
+{
+    process_.hub->loadOptionsAtStart();
+}
+
+bool ServerStartUp::loadHostWindow()
+{
+    openWorkstationPort();
+    if (!startWebServer())
+        return false;
+    startTimers();
+    publishObjects();
+    return true;
+}
+
+void ServerStartUp::openWorkstationPort()
+{
+    process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
+    process_.listener->setSliceRound(process_.hubStore.get());
+    // A port that cannot be bound is not reported: the server runs without a listener.
+    process_.listener->listen(QHostAddress::Any, static_cast<quint16>(process_.tcpPort));
+}
+
+bool ServerStartUp::startWebServer()
+{
+    WebServerStart start(process_, backend_);
+    if (!start.run()) {
+        failure_ = start.failure();
+        return false;
+    }
+    WebHost& webHost = *process_.webHost;
+    // The page engine and the synchronisation pulls attach to the host here.
+    webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
+    webHost.setSynchronizationPulls(&process_.hub->exchange()->dataExport());
+    return true;
+}
+
+void ServerStartUp::startTimers()
+{
+    process_.usageStore = std::make_unique<OVdbUsageStore>(*process_.database);
+    process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
+    process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
+    // Under the test hooks the tests move the time; the timers' own schedule stays off.
+    if (!process_.steppedClock)
+        process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);
+}
+
+void ServerStartUp::publishObjects()
+{
+    process_.accessCode = AccessCode::loadOrCreate();
+    process_.objects = std::make_unique<rpc::ObjectServer>(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
+    ConnectionBackend* backend = &backend_;
+    process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
+    process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
+                                    [backend] { return std::make_shared<OVConnection>(*backend); });
+    publishSysTray();
+    if (process_.steppedClock) {
+        process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers,
+                                                         process_.context.options.gMultiSiteEnabled != 0);
+        process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
+        TestHooks* hooks = process_.testHooks.get();
+        process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
+                                        [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });
+    }
+    if (!process_.objects->listen())
+        showMessage(u"The local object socket cannot be opened: "_s + process_.objects->errorString());
+}
+
+void ServerStartUp::readUseSecurityProfiles()
+{
+    OVWorkstations& hub = *process_.hub;
+    const QString key = u"UseSecurityProfiles"_s;
+    const std::optional<QString> stored = hub.readOption(key);
+    if (!stored) {
+        hub.SetOption(key, QString::number(UseSecurityProfilesOn));
+        process_.context.options.gUseSecurityProfiles = UseSecurityProfilesOn;
+        return;
+    }
+    OptionValues::convert(*stored, process_.context.options.gUseSecurityProfiles);
+}
+
+void ServerStartUp::readLanguage()
+{
+    ServerContext& context = process_.context;
+    context.langID = RegistryModule::GetRegSetting(u"Language"_s, u"LangID"_s, context.langID);
+    context.langVer = RegistryModule::GetRegSetting(u"Language"_s, u"LangVer"_s, context.langVer);
+}
+
+void ServerStartUp::loadLanguageCatalogues()
+{
+    process_.applications = std::make_shared<OVApplications>(process_.catalog);
+    process_.applications->PopulateFromDatabase();
+    process_.context.applications = process_.applications.get();
+    process_.advertisementProfiles = std::make_shared<OVAdvertisementProfiles>(process_.catalog, process_.hub);
+    process_.advertisementProfiles->Populate();
+    process_.profiles = std::make_unique<SessionCatalogues>(process_.advertisementProfiles, process_.securityProfiles,
+                                                            process_.logonProfiles);
+    process_.context.profiles = process_.profiles.get();
+    process_.lngMessages = std::make_shared<OVLngMessages>(process_.database);
+    process_.lngMessages->PopulateFromDatabase();
+    process_.context.languageMessages = process_.lngMessages.get();
+    process_.webEncodings = std::make_shared<OVWebEncodings>();
+    EnumLanguages::LoadWebEncodings(0, *process_.webEncodings, SystemCodePageSource());
+}
+
+void ServerStartUp::logActivation()
+{
+    process_.database->WriteLog(u"Server"_s, u"Server activated."_s);
+}
+
+void ServerStartUp::connectVirtualWorkstations()
+{
+    process_.hub->VirtualWsIndex = OVWorkstations::FirstVirtualIndex;
+    process_.hub->ConnectVirtualWorkstations();
+}
+
+void ServerStartUp::openAutomaticShift()
+{
+    const OptionValues& options = process_.context.options;
+    if (options.gAutomaticShift != 0)
+        process_.hub->openAutomaticShift(AutomaticShiftNumber, options.gAutomaticShiftEmployee);
+}
+
+void ServerStartUp::refreshPrinters()
+{
+    process_.hub->printJobs()->RefreshPrinters();
+}
+
+void ServerStartUp::registerWithCentralServer()
+{
+    process_.registration = std::make_unique<CentralRegistration>();
+    process_.context.host->registerWithCentralServer();
+}
+
+// --- The server window and its tray link ---
+
+// The tray link stops the server: only a client of the server's own user may make one.
+void ServerStartUp::publishSysTray()
+{
+    std::weak_ptr<OVWorkstations> hub = process_.hub;
+    process_.objects->registerClass(QString::fromLatin1(ovSysTray::ProgID),
+                                    [hub] { return std::make_shared<ovSysTray>(hub); },
+                                    rpc::ClassRegistry::Creators::OwnUser);
+}
+
+void ServerStartUp::showServerWindow()
+{
+    if (process_.context.options.gHideOVServerWindow != HideServerWindow)
+        process_.context.host->showServerWindow(true);
+}
+
+} // namespace ov

@@ -1,0 +1,57 @@
+#include "server/host/timers/TestHooks.h"
+
+#include "common/automation/Conversions.h"
+#include "server/host/timers/ServerTimers.h"
+#include "server/host/process/ServerWindowHost.h"
+#include "common/automation/ManualClock.h"
+
+#include <algorithm>
+
+namespace ov {
+
+using namespace Qt::StringLiterals;
+
+bool TestHooks::enabled()
+{
+    return qEnvironmentVariable(EnvironmentName) == u"1"_s;
+}
+
+const MemberTable<TestHooks>& TestHooks::members()
+{
+    static const MemberTable<TestHooks> table = [] {
+        MemberTable<TestHooks> t(u"TestHooks"_s);
+        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)))
+            .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
+            .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
+        return t;
+    }();
+    return table;
+}
+
+std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
+{
+    const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
+    for (std::int32_t i = 0; i < count; ++i) {
+        clock_.advanceMs(SecondMs);
+        timers_.onSecond();
+        if (++secondsIntoMinute_ == SecondsPerMinute) {
+            secondsIntoMinute_ = 0;
+            timers_.onMinute();
+            if (multiSite_)
+                timers_.onSynchMinute();
+        }
+    }
+    return count;
+}
+
+QString TestHooks::ServerWindowPanels() const
+{
+    return window_ ? window_->statusPanels().join(u'|') : QString();
+}
+
+bool TestHooks::SaveServerWindowImage(const QString& file) const
+{
+    return window_ && window_->saveImage(file);
+}
+
+} // namespace ov

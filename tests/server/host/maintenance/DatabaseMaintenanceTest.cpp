@@ -1,0 +1,248 @@
+// Compaction, backup and restore of the live database: the one connection is
+// closed and opened again in place, the live file is only ever replaced by a
+// checked copy, and a failure leaves the data as it was.
+#include "common/automation/ManualClock.h"
+#include "server/host/maintenance/DatabaseMaintenance.h"
+#include "server/hub/OVWorkstations.h"
+#include "tests/support/BillingFixture.h"
+#include "tests/support/StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString Succeeded = u"The database was successfully repaired."_s;
+const QString FailedStart = u"The operation failed!\r"_s;
+
+class DatabaseMaintenanceTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"html/ovm"_s));
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"backups"_s));
+    }
+
+    DatabaseMaintenance maintenance() { return DatabaseMaintenance(*db, clock, folder.file(u"html"_s)); }
+
+    QString text(const DispatchResult& result)
+    {
+        EXPECT_TRUE(result.ok()) << result.error().description.toStdString();
+        return result.ok() ? result.value().asString() : QString();
+    }
+
+    void addBills(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            exec(u"INSERT INTO Billing (bWsName) VALUES ('PC1')"_s);
+    }
+
+    std::int32_t nextBillId()
+    {
+        exec(u"INSERT INTO Billing (bWsName) VALUES ('next')"_s);
+        return db->cnn->lastInsertedKey();
+    }
+
+    std::string bills() { return rowsOf(u"SELECT bID, bWsName FROM Billing ORDER BY bID"_s); }
+
+    QString backupFile() const { return folder.file(u"backups/"_s + DatabaseMaintenance::backupName(clock.now().date())); }
+
+    ManualClock clock{QDateTime(QDate(2004, 4, 5), QTime(9, 8, 7))};
+};
+
+TEST(DatabaseMaintenanceNameTest, YearMonthAndDayWithoutLeadingZeros)
+{
+    const struct {
+        QDate day;
+        const char* name;
+    } cases[] = {
+        {QDate(2004, 4, 5), "ov2004_200445.mdb"},
+        {QDate(2004, 11, 12), "ov2004_20041112.mdb"},
+        {QDate(2004, 1, 12), "ov2004_2004112.mdb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseMaintenance::backupName(c.day), QString::fromLatin1(c.name));
+}
+
+TEST_F(DatabaseMaintenanceTest, BackupCopiesTheRowsForOwnerAndGroupAndNeverOverwrites)
+{
+    addBills(3);
+    EXPECT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
+    ASSERT_TRUE(db->cnn->isOpen());
+    addBills(1);
+    EXPECT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
+
+    auto first = OVdb::openDatabase(backupFile()).value_or(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->MaxBillID(), 3);
+    auto second = OVdb::openDatabase(folder.file(u"backups/ov2004_200445_090807.mdb"_s)).value_or(nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->MaxBillID(), 4);
+    EXPECT_EQ(QFileInfo(backupFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+TEST_F(DatabaseMaintenanceTest, RefusedBackupLocationsFailAndLeaveTheConnectionOpen)
+{
+    addBills(2);
+    for (const QString& location : {folder.file(u"missing"_s), folder.file(u"html"_s), folder.file(u"html/ovm"_s),
+                                    folder.file(u"html/../html"_s), QString()}) {
+        const QString answer = text(maintenance().BackupDatabase(location));
+        EXPECT_TRUE(answer.startsWith(FailedStart)) << location.toStdString() << ": " << answer.toStdString();
+        EXPECT_GT(answer.size(), FailedStart.size());
+        EXPECT_TRUE(db->cnn->isOpen());
+        EXPECT_EQ(db->MaxBillID(), 2);
+    }
+    EXPECT_TRUE(QDir(folder.file(u"html"_s)).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DatabaseMaintenanceTest, CompactionKeepsTheRowsAndBillIdsNeverGoBack)
+{
+    const struct {
+        int added;
+        int deletedFromTop;
+        std::int32_t next;
+    } cases[] = {
+        {0, 0, 1},     // an empty table starts at 1
+        {500, 0, 501}, // on from the highest
+        {501, 1, 502}, // bill 501 of 501 deleted: 501 is not handed out again
+    };
+    for (const auto& c : cases) {
+        // Each case on a bill table that never held a row.
+        exec(u"DELETE FROM Billing"_s);
+        exec(u"DELETE FROM sqlite_sequence WHERE name = 'Billing'"_s);
+        addBills(c.added);
+        exec(u"DELETE FROM Billing WHERE bID > (SELECT MAX(bID) FROM Billing) - :pCount"_s,
+             {{u"pCount"_s, ParameterType::Long, c.deletedFromTop}});
+        const std::string before = bills();
+        EXPECT_EQ(text(maintenance().CompactRepairDatabase()), Succeeded);
+        EXPECT_FALSE(QFileInfo::exists(folder.file(u"ov2004Rep.mdb"_s)));
+        EXPECT_EQ(bills(), before);
+        EXPECT_EQ(nextBillId(), c.next);
+    }
+}
+
+TEST_F(DatabaseMaintenanceTest, EveryHolderOfTheConnectionGoesOnWithTheNewFile)
+{
+    addBills(2);
+    Connection& held = *db->cnn;
+    ASSERT_EQ(text(maintenance().CompactRepairDatabase()), Succeeded);
+    ASSERT_EQ(text(maintenance().RestoreDatabase(databaseFile())), Succeeded);
+    auto command = Command::create(db->cnn, u"INSERT INTO Billing (bWsName) VALUES ('held')"_s);
+    EXPECT_TRUE(command->execute()) << command->lastError().toString().toStdString();
+    EXPECT_EQ(held.lastInsertedKey(), 3);
+    EXPECT_EQ(db->MaxBillID(), 3);
+}
+
+TEST_F(DatabaseMaintenanceTest, LeftoverCompactionFileOrAnotherConnectionFailsWithoutChange)
+{
+    addBills(4);
+    const std::string before = bills();
+    {
+        QFile leftover(folder.file(u"ov2004Rep.mdb"_s));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("left");
+    }
+    EXPECT_TRUE(text(maintenance().CompactRepairDatabase()).startsWith(FailedStart));
+    EXPECT_EQ(bills(), before);
+    QFile::remove(folder.file(u"ov2004Rep.mdb"_s));
+
+    ConnectionPtr page = otherConnection();
+    EXPECT_TRUE(text(maintenance().CompactRepairDatabase()).startsWith(FailedStart));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
+    EXPECT_TRUE(text(maintenance().RestoreDatabase(backupFile())).startsWith(FailedStart));
+    EXPECT_EQ(bills(), before);
+    EXPECT_EQ(textOf(page->execute(u"SELECT COUNT(*) FROM Billing"_s)->value(0)), u"4"_s);
+}
+
+TEST_F(DatabaseMaintenanceTest, RestoreTakesOnlyAWholeDatabaseOfThisServer)
+{
+    addBills(2);
+    ASSERT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
+    addBills(3);
+    const std::string afterBackup = bills();
+
+    QFile backup(backupFile());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    const QByteArray whole = backup.readAll();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } refused[] = {
+        {"text.mdb", "not a database\n"},
+        {"truncated.mdb", whole.left(whole.size() / 2)},
+        {"empty.mdb", QByteArray()},
+    };
+    for (const auto& r : refused) {
+        QFile file(folder.file(QString::fromLatin1(r.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(r.bytes);
+        file.close();
+        const QString answer = text(maintenance().RestoreDatabase(file.fileName()));
+        EXPECT_TRUE(answer.startsWith(FailedStart)) << r.name << ": " << answer.toStdString();
+        EXPECT_EQ(bills(), afterBackup) << r.name;
+    }
+    auto foreign = Connection::create();
+    ASSERT_TRUE(foreign->create(folder.file(u"foreign.mdb"_s)));
+    ASSERT_TRUE(foreign->executeScript(u"CREATE TABLE Billing (bID INTEGER PRIMARY KEY)"_s));
+    foreign->close();
+    EXPECT_TRUE(text(maintenance().RestoreDatabase(folder.file(u"foreign.mdb"_s))).startsWith(FailedStart));
+    EXPECT_TRUE(text(maintenance().RestoreDatabase(folder.file(u"missing.mdb"_s))).startsWith(FailedStart));
+    EXPECT_EQ(bills(), afterBackup);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QString::fromLatin1(DatabaseMaintenance::RestoreFileName))));
+
+    EXPECT_EQ(text(maintenance().RestoreDatabase(backupFile())), Succeeded);
+    EXPECT_EQ(db->MaxBillID(), 2);
+    EXPECT_EQ(QFileInfo(databaseFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+// A running session keeps its bill in memory and writes it every minute and at
+// its close: a restore waits until none runs, and says which ones hold it up.
+TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAndTheBillClosesNormally)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+
+    f.station(u"pc1"_s);
+    ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+    const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.minutes(2);
+
+    const QString answer = maintenance.RestoreDatabase(backup).value().asString();
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"pc1 (bill %1)"_s.arg(id))) << answer.toStdString();
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 1) << "the live file is the one in use";
+
+    f.minutes(1);
+    f.hub->Item(u"pc1"_s)->logoffUser();
+    EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
+    EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 4);
+    EXPECT_GT(f.count(u"SELECT bSynchID FROM Billing WHERE bID = %1"_s.arg(id)), 0);
+
+    EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing held any more";
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
+}
+
+TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)
+{
+    ASSERT_TRUE(QFile::remove(databaseFile()));
+    const DispatchResult result = maintenance().BackupDatabase(folder.file(u"backups"_s));
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(db->cnn->isOpen());
+}
+
+} // namespace
+} // namespace ov::test
