@@ -57,7 +57,7 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     if (!value)
         return LineRefusal::invalidArgument();
     const double money = value->toDouble();
-    if (!hub_.isActiveShift())
+    if (!context_.shift.isOpen())
         return refusal(NoShift, "No shift is active!");
     if (available < points)
         return refusal(NotEnoughPoints, "The customer account doesn't have enough points");
@@ -105,7 +105,7 @@ Expected<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const QStr
         .time = AutomationDate::fromDateTime(context_.clock->now()),
         .money = money,
         .points = points,
-        .shift = hub_.ActiveShift(),
+        .shift = context_.shift.id(),
         .synchId = *synchId,
         .billsAmount = payment.type != TicketType,
     });

@@ -24,25 +24,23 @@
 
 namespace ov {
 
-namespace {
-QString connectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" connected!"); }
-QString disconnectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" disconnected!"); }
-constexpr std::int16_t AllWorkstations = -1;
-} // namespace
-
 OVWorkstations::OVWorkstations(ServerContext& context) : OVWorkstations(context, nullptr) {}
 
 OVWorkstations::OVWorkstations(ServerContext& context, BillingServices& billing) : OVWorkstations(context, &billing) {}
 
 OVWorkstations::OVWorkstations(ServerContext& context, BillingServices* billing)
     : loggedCustomers(std::make_shared<OVCustomers>()), context_(context), billing_(billing),
-      orders_(std::make_unique<ServiceOrders>(*this))
+      orders_(std::make_unique<ServiceOrders>(context))
 {
     if (billing_)
         makeBillObjects(*billing_);
+    context_.consoles.setStatusSource(*this);
 }
 
-OVWorkstations::~OVWorkstations() = default;
+OVWorkstations::~OVWorkstations()
+{
+    context_.consoles.release(*this);
+}
 
 // Each object keeps references to the hub and the services; none calls back
 // into the hub while it is made.
@@ -60,15 +58,19 @@ void OVWorkstations::makeBillObjects(BillingServices& billing)
     billing.suiteLink = suiteBilling_.get();
 }
 
-std::int32_t OVWorkstations::ActiveShift() const { return context_.activeShift; }
-void OVWorkstations::setActiveShift(std::int32_t id) { context_.activeShift = id; }
+void OVWorkstations::ConnectControl(const DispatchPtr& ControlObject)
+{
+    context_.consoles.callbacks().connect(ControlObject);
+}
 
-void OVWorkstations::ConnectControl(const DispatchPtr& ControlObject) { callbacks_.connect(ControlObject); }
-void OVWorkstations::DisconnectControl(const DispatchPtr& ControlObject) { callbacks_.disconnect(ControlObject); }
+void OVWorkstations::DisconnectControl(const DispatchPtr& ControlObject)
+{
+    context_.consoles.callbacks().disconnect(ControlObject);
+}
 
 void OVWorkstations::giveFirstState(OVWorkstation& ws) const
 {
-    if (!isActiveShift())
+    if (!context_.shift.isOpen())
         ws.NoActiveShift();
     else if (context_.options.gLogoffState == static_cast<double>(ovLocked))
         ws.Disable();
@@ -128,11 +130,7 @@ void OVWorkstations::Remove(const QString& key)
     if (!ws->isVirtual())
         context_.links->close(ws->wsIndex);
     workstations_.remove(key);
-    UpdateSysTray();
-    context_.log(name, disconnectedText(name));
-    callbacks_.fanOutOnce(QStringLiteral("wsDisconnect"), [this, &name] {
-        return Arguments{Variant(name), Variant(GenerateWSStatusXML(AllWorkstations))};
-    });
+    context_.consoles.stationRemoved(name);
 }
 
 void OVWorkstations::removeStation(const OVWorkstation& ws)
@@ -143,54 +141,6 @@ void OVWorkstations::removeStation(const OVWorkstation& ws)
             Remove(key);
             return;
         }
-}
-
-void OVWorkstations::NewConnect(const QString& wsName)
-{
-    context_.log(wsName, connectedText(wsName));
-    callbacks_.fanOutOnce(QStringLiteral("NewConnect"), [this, &wsName] {
-        return Arguments{Variant(wsName), Variant(GenerateWSStatusXML(AllWorkstations))};
-    });
-    UpdateSysTray();
-}
-
-void OVWorkstations::wsDisconnect(const QString&) {}
-
-void OVWorkstations::UpdateTimeToControl(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
-                                         Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
-                                         double AwardedPoints)
-{
-    callbacks_.fanOutOnce(QStringLiteral("UpdateTime"), [&] {
-        return Arguments{Variant(UpdateTimeXML(wsName, ElapsedTime, BIllingRate, Amount, RemainingTime,
-                                               RemainingAmount, AwardedPoints))};
-    });
-}
-
-void OVWorkstations::UpdateShiftToControl()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateShift"), [this] { return Arguments{Variant(isActiveShift())}; });
-}
-
-void OVWorkstations::UpdateNameToControl()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateName"), [this] { return Arguments{Variant(shiftName())}; });
-}
-
-void OVWorkstations::UpdateStateToControl(const QString& wsName, std::int16_t updateBills)
-{
-    callbacks_.fanOutOnce(QStringLiteral("UpdateState"), [&] {
-        return Arguments{Variant(GenerateWSStatusXML(0, wsName)), Variant(updateBills)};
-    });
-}
-
-void OVWorkstations::UpdateNewApp(const QString& wsName, const QString& ActiveApp)
-{
-    callbacks_.fanOut(QStringLiteral("UpdateApp"), Arguments{Variant(wsName), Variant(ActiveApp)});
-}
-
-void OVWorkstations::UpdateOpenBills()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateOpenBills"), Arguments{});
 }
 
 void OVWorkstations::tickAll()

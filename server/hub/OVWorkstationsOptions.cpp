@@ -72,8 +72,8 @@ void OVWorkstations::ServerDown()
     context_.log(QStringLiteral("OVServer"), QStringLiteral("OV Server service terminated!"));
     for (const WorkstationPtr& ws : snapshot())
         ws->Disconnect();
-    callbacks_.fanOut(QStringLiteral("ServerDown"), Arguments{});
-    setIsActiveShift(false);
+    context_.consoles.callbacks().fanOut(QStringLiteral("ServerDown"), Arguments{});
+    context_.shift.setOpen(false);
     context_.store->CloseServerSession();
 }
 
@@ -112,19 +112,9 @@ ServerAddress OVWorkstations::ServerSettings() const
 
 void OVWorkstations::CloseServer()
 {
-    DisconnectSysTray();
+    context_.consoles.DisconnectSysTray();
     context_.host->closeServerWindow();
     context_.host->closeHostWindow();
-}
-
-void OVWorkstations::ConnectSysTray(const DispatchPtr& sysTrayObject) { sysTray_ = sysTrayObject; }
-
-void OVWorkstations::DisconnectSysTray() { sysTray_.reset(); }
-
-void OVWorkstations::UpdateSysTray()
-{
-    if (const DispatchPtr tray = sysTray_) // the call may replace it
-        tray->call(QStringLiteral("StatusChanged"));
 }
 
 } // namespace ov

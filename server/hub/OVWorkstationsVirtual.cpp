@@ -42,14 +42,14 @@ void OVWorkstations::ConnectVirtualWorkstations()
 {
     for (const WorkstationRow& row : context_.store->VirtualWorkstations()) {
         joinVirtual(row.wsName, row.wsGroup.value_or(QString()));
-        NewConnect(row.wsName);
+        context_.consoles.NewConnect(row.wsName);
     }
 }
 
 void OVWorkstations::NewVirtualWsAdded(const QString& wsName, const QString& wsGroup)
 {
     joinVirtual(wsName, wsGroup);
-    NewConnect(wsName);
+    context_.consoles.NewConnect(wsName);
 }
 
 } // namespace ov

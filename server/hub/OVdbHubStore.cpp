@@ -80,7 +80,7 @@ OVdbHubStore::~OVdbHubStore()
 
 std::int32_t OVdbHubStore::ActiveShift() const
 {
-    return context_.activeShift;
+    return context_.shift.id();
 }
 
 bool OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)

@@ -62,7 +62,7 @@ void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printe
 void PrintJobBilling::CustomerPrinting(const QString& PrinterName, const QString& ComputerName,
                                        std::int32_t PagesPrinted, const QString& JobId)
 {
-    if (!hub_.isActiveShift())
+    if (!context_.shift.isOpen())
         return;
     const auto ws = sender(ComputerName);
     if (!ws)

@@ -2,7 +2,6 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/sockcomm.h"
@@ -112,8 +111,7 @@ void OVWorkstation::handleHello()
     ComputerIP = field(4);
     winVersion = field(5);
     LoadWorkstationSettings();
-    if (const auto hub = Parent.lock())
-        hub->NewConnect(wsName);
+    context_.consoles.NewConnect(wsName);
 }
 
 void OVWorkstation::handlePasswordChange()

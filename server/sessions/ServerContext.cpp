@@ -123,7 +123,7 @@ ServerContext::~ServerContext() = default;
 
 void ServerContext::log(const QString& source, const QString& text) const
 {
-    store->WriteLog(source, text, activeShift);
+    store->WriteLog(source, text, shift.id());
 }
 
 void ServerContext::report(const QString& source, const QString& text) const
