@@ -21,8 +21,8 @@ const QString LogSource = QStringLiteral("Server");
 constexpr double UnlimitedCredit = -1;
 } // namespace
 
-BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), context_(hub.context()), billing_(billing)
+BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange)
+    : hub_(hub), context_(hub.context()), billing_(billing), exchange_(exchange)
 {
 }
 
@@ -193,7 +193,7 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
     if (!change.commit(reopened))
         return false;
     context_.consoles.UpdateOpenBills();
-    SiteExchange::billReopened(hub_, ID);
+    exchange_.billReopened(ID);
     return true;
 }
 

@@ -33,8 +33,8 @@ LineRefusal refusal(std::int16_t code, const char* english)
 }
 } // namespace
 
-LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), context_(hub.context()), billing_(billing)
+LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing, Tickets& tickets)
+    : hub_(hub), context_(hub.context()), billing_(billing), tickets_(tickets)
 {
 }
 
@@ -72,9 +72,8 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
 Expected<void> LoyaltyPoints::paySteps(const Payment& payment, const QString& group, double points, double money)
 {
     if (payment.type == TicketType) {
-        Tickets* tickets = hub_.tickets();
         const Expected<void> ticket =
-            tickets->saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
+            tickets_.saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
                               payment.canChangePassword != 0 ? -1 : 0, points, payment.expirationDays, true);
         if (!ticket)
             return ticket;

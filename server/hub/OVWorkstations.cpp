@@ -4,12 +4,12 @@
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillLines.h"
 #include "server/hub/BillSettlement.h"
-#include "server/hub/HostServices.h"
 #include "server/hub/LoyaltyPoints.h"
 #include "server/hub/PrintJobBilling.h"
 #include "server/hub/RandomSource.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/hub/Tickets.h"
+#include "server/services/HostServices.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
@@ -42,17 +42,18 @@ OVWorkstations::~OVWorkstations()
     context_.consoles.release(*this);
 }
 
-// Each object keeps references to the hub and the services; none calls back
-// into the hub while it is made.
+// Each object keeps references to the services, to the siblings it uses and,
+// where it walks the workstations, to the hub; none calls back into the hub
+// while it is made. A sibling is made before the objects that use it.
 void OVWorkstations::makeBillObjects(BillingServices& billing)
 {
-    settlement_ = std::make_unique<BillSettlement>(*this, billing);
+    exchange_ = std::make_unique<SiteExchange>(*this, billing);
+    settlement_ = std::make_unique<BillSettlement>(*this, billing, *exchange_);
     accounts_ = std::make_unique<AccountTotals>(context_, billing);
     lines_ = std::make_unique<BillLines>(*this, billing);
-    printJobs_ = std::make_unique<PrintJobBilling>(*this, billing);
-    tickets_ = std::make_unique<Tickets>(*this, billing, SystemRandomSource::instance());
-    loyalty_ = std::make_unique<LoyaltyPoints>(*this, billing);
-    exchange_ = std::make_unique<SiteExchange>(*this, billing);
+    printJobs_ = std::make_unique<PrintJobBilling>(*this, billing, *orders_, *lines_);
+    tickets_ = std::make_unique<Tickets>(context_, billing, SystemRandomSource::instance());
+    loyalty_ = std::make_unique<LoyaltyPoints>(*this, billing, *tickets_);
     suiteBilling_ = std::make_unique<SuiteBilling>(*this, billing);
     // New suite records reach the broker through the link.
     billing.suiteLink = suiteBilling_.get();

@@ -2,7 +2,7 @@
 #include "server/hub/OVWorkstations.h"
 
 #include "common/security/PasswordHash.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 

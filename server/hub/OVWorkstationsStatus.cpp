@@ -4,7 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "common/xml/XmlWriter.h"
 #include "server/datastore/StatusFieldDefaults.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/SessionBill.h"

@@ -1,7 +1,7 @@
 // Virtual workstations: stations without a client program, billed like PCs.
 #include "server/hub/OVWorkstations.h"
 
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationLinks.h"

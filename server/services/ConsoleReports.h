@@ -2,7 +2,7 @@
 
 #include "common/automation/Currency.h"
 #include "common/automation/Dispatch.h"
-#include "server/hub/ConsoleCallbacks.h"
+#include "server/services/ConsoleCallbacks.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "server/sessions/ServerContext.h"
 
 #include "server/datastore/OVLngMessages.h"
-#include "server/hub/HostServices.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HostServices.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/OVApplications.h"

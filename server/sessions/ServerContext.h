@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/automation/Clock.h"
-#include "server/hub/OptionValues.h"
 #include "server/services/ConsoleReports.h"
+#include "server/services/OptionValues.h"
 #include "server/services/ShiftState.h"
 #include "server/sessions/ServiceSlot.h"
 #include "server/sessions/WireCodePage.h"

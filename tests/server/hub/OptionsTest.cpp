@@ -1,5 +1,5 @@
 #include "common/settings/RegistryModule.h"
-#include "server/hub/HostServices.h"
+#include "server/services/HostServices.h"
 #include "tests/support/HubFixture.h"
 #include "tests/support/TempFolder.h"
 
