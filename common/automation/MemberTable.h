@@ -66,6 +66,12 @@ public:
             table_.get(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
             return *this;
         }
+        template <class Call, class... D>
+        PartMembers& let(const QString& name, Call call, Defaults<D...> optional = {})
+        {
+            table_.let(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
+            return *this;
+        }
 
     private:
         Handler onPart(const QString& name, std::function<DispatchResult(Part&, Arguments&)> bound) const

@@ -192,8 +192,8 @@ LineOutcome BillLines::commit(const Target& bill, const std::function<Expected<v
 
 void BillLines::tellConsoles(const QString& wsName)
 {
-    hub_.UpdateOpenBills();
-    hub_.UpdateStateToControl(wsName, BillRefresh);
+    context_.consoles.UpdateOpenBills();
+    context_.consoles.UpdateStateToControl(wsName, BillRefresh);
 }
 
 void BillLines::logRefusal(const char* member, std::int32_t bID, const LineRefusal& refusal) const

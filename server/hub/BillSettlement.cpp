@@ -21,14 +21,14 @@ const QString LogSource = QStringLiteral("Server");
 constexpr double UnlimitedCredit = -1;
 } // namespace
 
-BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), context_(hub.context()), billing_(billing)
+BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange)
+    : hub_(hub), context_(hub.context()), billing_(billing), exchange_(exchange)
 {
 }
 
 bool BillSettlement::shiftOpen() const
 {
-    return hub_.isActiveShift();
+    return context_.shift.isOpen();
 }
 
 void BillSettlement::forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change)
@@ -42,7 +42,7 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 {
     bill.recomputeRemainingTime();
     ws.TransverAttributes();
-    hub_.UpdateStateToControl(ws.wsName, 0);
+    context_.consoles.UpdateStateToControl(ws.wsName, 0);
 }
 
 // The bill row, its lines' stamps, the counter and the customer's totals and
@@ -94,7 +94,7 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
         return false;
     if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
         return false;
-    hub_.UpdateOpenBills();
+    context_.consoles.UpdateOpenBills();
     return true;
 }
 
@@ -129,7 +129,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
             return;
     }
     if (closing)
-        hub_.UpdateOpenBills();
+        context_.consoles.UpdateOpenBills();
     forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
         OVCustomer& customer = bill.account();
         bill.setPayment(Amount);
@@ -139,7 +139,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
         refreshSession(ws, bill);
     });
     if (row->bIsBill)
-        hub_.UpdateOpenBills();
+        context_.consoles.UpdateOpenBills();
 }
 
 // The bill keeps what the desk granted, the marker for the account's own
@@ -192,8 +192,8 @@ bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, dou
                                                                 -PointsPayment);
     if (!change.commit(reopened))
         return false;
-    hub_.UpdateOpenBills();
-    SiteExchange::billReopened(hub_, ID);
+    context_.consoles.UpdateOpenBills();
+    exchange_.billReopened(ID);
     return true;
 }
 
@@ -226,12 +226,12 @@ Expected<std::int32_t> BillSettlement::addPayment(const QString& customer, doubl
     PaymentRow row;
     row.customer = customer;
     row.amount = amount;
-    row.shift = hub_.ActiveShift();
+    row.shift = context_.shift.id();
     row.time = AutomationDate::fromDateTime(context_.clock->now());
     row.customerGroup = group;
     row.synchId = *synchId;
     row.site = context_.options.gLocalSiteID;
-    row.employee = hub_.shiftName();
+    row.employee = context_.shift.employee();
     const Expected<std::int32_t> id = billing_.store.addPaymentRow(row);
     if (!id)
         return id;

@@ -13,6 +13,7 @@ namespace ov {
 class OVBill;
 class OVWorkstation;
 class OVWorkstations;
+class SiteExchange;
 template <class T>
 class MemberTable;
 struct BillingServices;
@@ -26,7 +27,8 @@ public:
     // Results of CustomerPayment besides 0 (done).
     static constexpr std::int32_t NotStored = 3251;
 
-    BillSettlement(OVWorkstations& hub, BillingServices& billing);
+    // The hub for its workstations and logged-on customers; the exchange hears of reopened bills.
+    BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange);
 
     // Registers these members on the hub's table; the hub exposes this object.
     static void addMembers(MemberTable<OVWorkstations>& table);
@@ -59,6 +61,7 @@ private:
     OVWorkstations& hub_;
     ServerContext& context_;
     BillingServices& billing_;
+    SiteExchange& exchange_;
 };
 
 } // namespace ov

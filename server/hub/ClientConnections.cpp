@@ -4,6 +4,7 @@
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
+#include "server/sessions/WireMessage.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
 
@@ -41,16 +42,12 @@ int ClientConnections::accept(std::unique_ptr<WorkstationLink> link)
     return index;
 }
 
-std::optional<QString> ClientConnections::helloName(const QString& plain) const
+std::optional<QString> ClientConnections::helloName(const WireMessage& message)
 {
-    QString text = plain;
-    std::vector<QString> fields(RegistrationFieldsUpper + 1);
-    int count = 0;
-    sockcomm::SplitMessage(text, fields, count);
-    const auto code = toDouble(Variant(fields[1].trimmed()));
+    const auto code = toDouble(Variant(message.fields[1].trimmed()));
     if (!code || *code != static_cast<double>(cmdSendwsName))
         return std::nullopt;
-    return fields[2];
+    return message.fields[2];
 }
 
 void ClientConnections::received(int index, const QByteArray& bytes)
@@ -61,18 +58,18 @@ void ClientConnections::received(int index, const QByteArray& bytes)
     std::optional<QString> decoded = sockcomm::DecodeMessage(bytes, context_.codePage);
     if (!decoded)
         return; // no sender of the scheme makes such bytes
-    QString& plain = *decoded;
+    const WireMessage message(std::move(*decoded));
     if (!found->second.registered) {
-        const auto name = helloName(plain);
+        const auto name = helloName(message);
         if (!name)
             return; // nothing counts before the hello
         found->second.registered = true;
         if (const auto ws = hub_->Add(static_cast<std::int16_t>(index), *name, 0))
-            ws->Process(plain);
+            ws->Process(message);
         return;
     }
     if (const auto ws = hub_->wsIndexItem(index))
-        ws->Process(plain);
+        ws->Process(message);
 }
 
 void ClientConnections::closed(int index)

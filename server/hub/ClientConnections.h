@@ -14,6 +14,7 @@ namespace ov {
 
 class OVWorkstations;
 struct ServerContext;
+struct WireMessage;
 
 // The listener's side of the workstation connections, without sockets: numbers
 // each accepted connection, lets only a hello (code 5) register it with the hub,
@@ -21,8 +22,6 @@ struct ServerContext;
 // feeds it the socket events; tests feed it a fake client.
 class ClientConnections : public ListenerSink, public WorkstationLinks {
 public:
-    static constexpr int RegistrationFieldsUpper = 10;
-
     ClientConnections(ServerContext& context, std::shared_ptr<OVWorkstations> hub);
 
     // The connection's number; 0 when every number is taken.
@@ -44,7 +43,7 @@ private:
 
     int nextFreeIndex();
     // The workstation name of a hello message; nullopt for any other message.
-    std::optional<QString> helloName(const QString& plain) const;
+    static std::optional<QString> helloName(const WireMessage& message);
 
     ServerContext& context_;
     std::shared_ptr<OVWorkstations> hub_;

@@ -33,8 +33,8 @@ LineRefusal refusal(std::int16_t code, const char* english)
 }
 } // namespace
 
-LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), context_(hub.context()), billing_(billing)
+LoyaltyPoints::LoyaltyPoints(OVWorkstations& hub, BillingServices& billing, Tickets& tickets)
+    : hub_(hub), context_(hub.context()), billing_(billing), tickets_(tickets)
 {
 }
 
@@ -57,7 +57,7 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     if (!value)
         return LineRefusal::invalidArgument();
     const double money = value->toDouble();
-    if (!hub_.isActiveShift())
+    if (!context_.shift.isOpen())
         return refusal(NoShift, "No shift is active!");
     if (available < points)
         return refusal(NotEnoughPoints, "The customer account doesn't have enough points");
@@ -72,9 +72,8 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
 Expected<void> LoyaltyPoints::paySteps(const Payment& payment, const QString& group, double points, double money)
 {
     if (payment.type == TicketType) {
-        Tickets* tickets = hub_.tickets();
         const Expected<void> ticket =
-            tickets->saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
+            tickets_.saveCard(payment.ticketId, payment.ticketPassword, payment.serviceId, true,
                               payment.canChangePassword != 0 ? -1 : 0, points, payment.expirationDays, true);
         if (!ticket)
             return ticket;
@@ -105,7 +104,7 @@ Expected<std::int32_t> LoyaltyPoints::addBill(const Payment& payment, const QStr
         .time = AutomationDate::fromDateTime(context_.clock->now()),
         .money = money,
         .points = points,
-        .shift = hub_.ActiveShift(),
+        .shift = context_.shift.id(),
         .synchId = *synchId,
         .billsAmount = payment.type != TicketType,
     });

@@ -11,6 +11,7 @@
 namespace ov {
 
 class OVWorkstations;
+class Tickets;
 template <class T>
 class MemberTable;
 struct BillingServices;
@@ -29,7 +30,8 @@ public:
     static constexpr std::int16_t Expired = -1;
     static constexpr std::int16_t NotExpired = 0;
 
-    LoyaltyPoints(OVWorkstations& hub, BillingServices& billing);
+    // The hub for its logged-on customers' sessions; a ticket bought with points goes to the tickets.
+    LoyaltyPoints(OVWorkstations& hub, BillingServices& billing, Tickets& tickets);
 
     static void addMembers(MemberTable<OVWorkstations>& table);
 
@@ -60,6 +62,7 @@ private:
     OVWorkstations& hub_;
     ServerContext& context_;
     BillingServices& billing_;
+    Tickets& tickets_;
 };
 
 } // namespace ov

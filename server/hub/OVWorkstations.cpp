@@ -4,12 +4,12 @@
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillLines.h"
 #include "server/hub/BillSettlement.h"
-#include "server/hub/HostServices.h"
 #include "server/hub/LoyaltyPoints.h"
 #include "server/hub/PrintJobBilling.h"
 #include "server/hub/RandomSource.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/hub/Tickets.h"
+#include "server/services/HostServices.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
@@ -24,51 +24,54 @@
 
 namespace ov {
 
-namespace {
-QString connectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" connected!"); }
-QString disconnectedText(const QString& name) { return QStringLiteral("Workstation: ") + name + QStringLiteral(" disconnected!"); }
-constexpr std::int16_t AllWorkstations = -1;
-} // namespace
-
 OVWorkstations::OVWorkstations(ServerContext& context) : OVWorkstations(context, nullptr) {}
 
 OVWorkstations::OVWorkstations(ServerContext& context, BillingServices& billing) : OVWorkstations(context, &billing) {}
 
 OVWorkstations::OVWorkstations(ServerContext& context, BillingServices* billing)
     : loggedCustomers(std::make_shared<OVCustomers>()), context_(context), billing_(billing),
-      orders_(std::make_unique<ServiceOrders>(*this))
+      orders_(std::make_unique<ServiceOrders>(context))
 {
     if (billing_)
         makeBillObjects(*billing_);
+    context_.consoles.setStatusSource(*this);
 }
 
-OVWorkstations::~OVWorkstations() = default;
+OVWorkstations::~OVWorkstations()
+{
+    context_.consoles.release(*this);
+}
 
-// Each object keeps references to the hub and the services; none calls back
-// into the hub while it is made.
+// Each object keeps references to the services, to the siblings it uses and,
+// where it walks the workstations, to the hub; none calls back into the hub
+// while it is made. A sibling is made before the objects that use it.
 void OVWorkstations::makeBillObjects(BillingServices& billing)
 {
-    settlement_ = std::make_unique<BillSettlement>(*this, billing);
+    exchange_ = std::make_unique<SiteExchange>(*this, billing);
+    settlement_ = std::make_unique<BillSettlement>(*this, billing, *exchange_);
     accounts_ = std::make_unique<AccountTotals>(context_, billing);
     lines_ = std::make_unique<BillLines>(*this, billing);
-    printJobs_ = std::make_unique<PrintJobBilling>(*this, billing);
-    tickets_ = std::make_unique<Tickets>(*this, billing, SystemRandomSource::instance());
-    loyalty_ = std::make_unique<LoyaltyPoints>(*this, billing);
-    exchange_ = std::make_unique<SiteExchange>(*this, billing);
+    printJobs_ = std::make_unique<PrintJobBilling>(*this, billing, *orders_, *lines_);
+    tickets_ = std::make_unique<Tickets>(context_, billing, SystemRandomSource::instance());
+    loyalty_ = std::make_unique<LoyaltyPoints>(*this, billing, *tickets_);
     suiteBilling_ = std::make_unique<SuiteBilling>(*this, billing);
     // New suite records reach the broker through the link.
     billing.suiteLink = suiteBilling_.get();
 }
 
-std::int32_t OVWorkstations::ActiveShift() const { return context_.activeShift; }
-void OVWorkstations::setActiveShift(std::int32_t id) { context_.activeShift = id; }
+void OVWorkstations::ConnectControl(const DispatchPtr& ControlObject)
+{
+    context_.consoles.callbacks().connect(ControlObject);
+}
 
-void OVWorkstations::ConnectControl(const DispatchPtr& ControlObject) { callbacks_.connect(ControlObject); }
-void OVWorkstations::DisconnectControl(const DispatchPtr& ControlObject) { callbacks_.disconnect(ControlObject); }
+void OVWorkstations::DisconnectControl(const DispatchPtr& ControlObject)
+{
+    context_.consoles.callbacks().disconnect(ControlObject);
+}
 
 void OVWorkstations::giveFirstState(OVWorkstation& ws) const
 {
-    if (!isActiveShift())
+    if (!context_.shift.isOpen())
         ws.NoActiveShift();
     else if (context_.options.gLogoffState == static_cast<double>(ovLocked))
         ws.Disable();
@@ -128,11 +131,7 @@ void OVWorkstations::Remove(const QString& key)
     if (!ws->isVirtual())
         context_.links->close(ws->wsIndex);
     workstations_.remove(key);
-    UpdateSysTray();
-    context_.log(name, disconnectedText(name));
-    callbacks_.fanOutOnce(QStringLiteral("wsDisconnect"), [this, &name] {
-        return Arguments{Variant(name), Variant(GenerateWSStatusXML(AllWorkstations))};
-    });
+    context_.consoles.stationRemoved(name);
 }
 
 void OVWorkstations::removeStation(const OVWorkstation& ws)
@@ -143,54 +142,6 @@ void OVWorkstations::removeStation(const OVWorkstation& ws)
             Remove(key);
             return;
         }
-}
-
-void OVWorkstations::NewConnect(const QString& wsName)
-{
-    context_.log(wsName, connectedText(wsName));
-    callbacks_.fanOutOnce(QStringLiteral("NewConnect"), [this, &wsName] {
-        return Arguments{Variant(wsName), Variant(GenerateWSStatusXML(AllWorkstations))};
-    });
-    UpdateSysTray();
-}
-
-void OVWorkstations::wsDisconnect(const QString&) {}
-
-void OVWorkstations::UpdateTimeToControl(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
-                                         Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
-                                         double AwardedPoints)
-{
-    callbacks_.fanOutOnce(QStringLiteral("UpdateTime"), [&] {
-        return Arguments{Variant(UpdateTimeXML(wsName, ElapsedTime, BIllingRate, Amount, RemainingTime,
-                                               RemainingAmount, AwardedPoints))};
-    });
-}
-
-void OVWorkstations::UpdateShiftToControl()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateShift"), [this] { return Arguments{Variant(isActiveShift())}; });
-}
-
-void OVWorkstations::UpdateNameToControl()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateName"), [this] { return Arguments{Variant(shiftName())}; });
-}
-
-void OVWorkstations::UpdateStateToControl(const QString& wsName, std::int16_t updateBills)
-{
-    callbacks_.fanOutOnce(QStringLiteral("UpdateState"), [&] {
-        return Arguments{Variant(GenerateWSStatusXML(0, wsName)), Variant(updateBills)};
-    });
-}
-
-void OVWorkstations::UpdateNewApp(const QString& wsName, const QString& ActiveApp)
-{
-    callbacks_.fanOut(QStringLiteral("UpdateApp"), Arguments{Variant(wsName), Variant(ActiveApp)});
-}
-
-void OVWorkstations::UpdateOpenBills()
-{
-    callbacks_.fanOut(QStringLiteral("UpdateOpenBills"), Arguments{});
 }
 
 void OVWorkstations::tickAll()

@@ -2,7 +2,7 @@
 
 #include "common/automation/MemberTable.h"
 #include "common/automation/KeyedCollection.h"
-#include "server/hub/ConsoleCallbacks.h"
+#include "server/services/WorkstationStatusSource.h"
 #include "server/sessions/ServerSettingsSource.h"
 
 #include <QString>
@@ -27,10 +27,14 @@ class SuiteBilling;
 struct BillingServices;
 struct ServerContext;
 
-// The one hub of the server: every workstation under its name, the registered
-// consoles and everything they are told, the shift, the options and the status
-// documents. Members are split by concern across the OVWorkstations*.cpp files.
-class OVWorkstations : public Dispatchable<OVWorkstations>, public ServerSettingsSource {
+// The one hub of the server: every workstation under its name, the shift's
+// opening and closing, the options and the status documents. The shift's value
+// and the reports to the consoles live in the server context, where the
+// workstations reach them; the hub publishes them under its own member names.
+// Members are split by concern across the OVWorkstations*.cpp files.
+class OVWorkstations : public Dispatchable<OVWorkstations>,
+                       public ServerSettingsSource,
+                       public WorkstationStatusSource {
 public:
     static const MemberTable<OVWorkstations>& members();
 
@@ -52,8 +56,6 @@ public:
     std::int16_t VirtualWsIndex = FirstVirtualIndex;
 
     // The collection and the callbacks.
-    std::int32_t ActiveShift() const;
-    void setActiveShift(std::int32_t id);
     void ConnectControl(const DispatchPtr& ControlObject);
     void DisconnectControl(const DispatchPtr& ControlObject);
     WorkstationPtr Add(std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual);
@@ -66,30 +68,14 @@ public:
     // have renamed it after it joined under its first name).
     void removeStation(const OVWorkstation& ws);
     std::vector<WorkstationPtr> snapshot() const { return workstations_.snapshot(); }
-    int consoleCount() const { return callbacks_.count(); }
-
-    // Reports to the consoles.
-    void UpdateTimeToControl(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
-                             Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
-                             double AwardedPoints);
-    void UpdateShiftToControl();
-    void UpdateNameToControl();
-    void UpdateStateToControl(const QString& wsName, std::int16_t updateBills);
-    void UpdateNewApp(const QString& wsName, const QString& ActiveApp);
-    void NewConnect(const QString& wsName);
-    void UpdateOpenBills();
-    void wsDisconnect(const QString& wsName);
 
     // One second of every workstation, in collection order.
     void tickAll();
 
     // Status documents.
-    QString GenerateWSStatusXML(std::int16_t AllWorkstation, const QString& wName = {}) const;
+    QString GenerateWSStatusXML(std::int16_t AllWorkstation, const QString& wName = {}) const override;
     QString WorkstationStatusXML(const QString& wName) const;
     QString WorkstationStatusFieldsXML() const;
-    static QString UpdateTimeXML(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
-                                 Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
-                                 double AwardedPoints);
     void GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition, Variant& fWidth) const;
     void SetlvFieldSettings(const QString& fID, const Variant& fWidth);
     void WorkstationsViewChanged();
@@ -109,9 +95,6 @@ public:
     void ServerSettings(Variant& ServerName_IP, Variant& HttpPort, Variant& TcpPort, Variant& DefDir) const;
     ServerAddress ServerSettings() const override;
     void CloseServer();
-    void ConnectSysTray(const DispatchPtr& sysTrayObject);
-    void DisconnectSysTray();
-    void UpdateSysTray();
 
     // Virtual workstations.
     void ConnectVirtualWorkstations();
@@ -126,10 +109,6 @@ public:
     std::int16_t openAutomaticShift(std::int16_t ShiftNo, const QString& Employ);
     std::int16_t ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password);
     void closeShiftNow();
-    bool isActiveShift() const { return activeShiftFlag_; }
-    void setIsActiveShift(bool open);
-    const QString& shiftName() const { return shiftName_; }
-    void setShiftName(const QString& name);
     VariantArray Emp(Variant& numOfEmp) const;
 
     // The billing services the hub was made with; null for a hub made without.
@@ -156,7 +135,6 @@ public:
     PrintJobBilling* printJobs() { return printJobs_.get(); }
     Tickets* tickets() { return tickets_.get(); }
     LoyaltyPoints* loyalty() { return loyalty_.get(); }
-    const ConsoleCallbacks& consoles() const { return callbacks_; }
     // The exchange with the central server and the link to the suite billing
     // broker: bill objects too, there exactly when the settlement is.
     SiteExchange* exchange() { return exchange_.get(); }
@@ -179,13 +157,9 @@ private:
 
     ServerContext& context_;
     KeyedCollection<WorkstationPtr> workstations_;
-    ConsoleCallbacks callbacks_;
-    bool activeShiftFlag_ = false;
-    QString shiftName_;
     QString serverNameOrAddress_;
     QString httpPort_;
     QString webRoot_;
-    DispatchPtr sysTray_;
     BillingServices* billing_;
     std::unique_ptr<ServiceOrders> orders_;
     std::unique_ptr<BillSettlement> settlement_;

@@ -48,10 +48,11 @@ Variant OVWorkstations::UpdateBill(std::int32_t BillId)
     // A value that cannot take its declared type fails the call as a whole.
     if (!id || !time || !minutes || !amount || !payment || !credit || !open || !shift)
         return Variant();
-    callbacks_.fanOut(QStringLiteral("UpdateBill"),
-                      Arguments{Variant(*id), Variant(text("bWsName")), Variant(text("bCustomer")), Variant(*time),
-                                Variant(static_cast<std::int32_t>(*minutes)), Variant(*amount), Variant(*payment),
-                                Variant(*credit), Variant(*open), Variant(*shift)});
+    context_.consoles.callbacks().fanOut(
+        QStringLiteral("UpdateBill"),
+        Arguments{Variant(*id), Variant(text("bWsName")), Variant(text("bCustomer")), Variant(*time),
+                  Variant(static_cast<std::int32_t>(*minutes)), Variant(*amount), Variant(*payment), Variant(*credit),
+                  Variant(*open), Variant(*shift)});
     return Variant();
 }
 

@@ -10,7 +10,10 @@
 #include "server/hub/PrintJobBilling.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/hub/Tickets.h"
+#include "server/services/ConsoleReports.h"
+#include "server/services/ShiftState.h"
 #include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
 #include "server/sync/SiteExchange.h"
 #include "server/sync/SuiteBilling.h"
 
@@ -30,6 +33,9 @@ OVWorkstations::WorkstationPtr item(const H& hub, const Variant& key)
     return hub.Item(textOf(key));
 }
 
+ConsoleReports* reports(H& hub) { return &hub.context().consoles; }
+ShiftState* shift(H& hub) { return &hub.context().shift; }
+
 void removeByKey(H& hub, const Variant& key)
 {
     if (!key.isNumeric()) {
@@ -45,8 +51,7 @@ void addCollection(MemberTable<H>& t)
     objectVariable(t, u"loggedCustomers"_s, &H::loggedCustomers);
     publicVariable(t, u"VirtualWsIndex"_s, &H::VirtualWsIndex);
     t.get(u"hwnd"_s, &H::hwnd);
-    t.get(u"ActiveShift"_s, &H::ActiveShift);
-    t.let(u"ActiveShift"_s, &H::setActiveShift);
+    t.part<ShiftState>(shift).get(u"ActiveShift"_s, &ShiftState::id).let(u"ActiveShift"_s, &ShiftState::setId);
     t.method(u"DisconnectControl"_s, &H::DisconnectControl);
     t.method(Member::ConnectControl, &H::ConnectControl);
     t.method(u"Add"_s, &H::Add);
@@ -66,25 +71,26 @@ void addCollection(MemberTable<H>& t)
 
 void addReports(MemberTable<H>& t)
 {
-    t.method(u"UpdateTimeToControl"_s, &H::UpdateTimeToControl);
-    t.method(u"UpdateShiftToControl"_s, &H::UpdateShiftToControl);
-    t.method(u"UpdateNameToControl"_s, &H::UpdateNameToControl);
-    t.method(u"UpdateStateToControl"_s, &H::UpdateStateToControl);
-    t.method(u"UpdateNewApp"_s, &H::UpdateNewApp);
-    t.method(u"NewConnect"_s, &H::NewConnect);
-    t.method(u"UpdateOpenBills"_s, &H::UpdateOpenBills);
-    t.method(u"wsDisconnect"_s, &H::wsDisconnect);
+    t.part<ConsoleReports>(reports).method(u"UpdateTimeToControl"_s, &ConsoleReports::UpdateTimeToControl);
+    t.part<ShiftState>(shift)
+        .method(u"UpdateShiftToControl"_s, &ShiftState::tellOpen)
+        .method(u"UpdateNameToControl"_s, &ShiftState::tellEmployee);
+    t.part<ConsoleReports>(reports)
+        .method(u"UpdateStateToControl"_s, &ConsoleReports::UpdateStateToControl)
+        .method(u"UpdateNewApp"_s, &ConsoleReports::UpdateNewApp)
+        .method(u"NewConnect"_s, &ConsoleReports::NewConnect)
+        .method(u"UpdateOpenBills"_s, &ConsoleReports::UpdateOpenBills);
+    // The consoles learn of a leaving workstation from the hub's removal.
+    t.method(u"wsDisconnect"_s, [](H&, const QString&) {});
 }
 
 void addShifts(MemberTable<H>& t)
 {
     t.method(u"LogonEmp"_s, &H::LogonEmp);
     t.method(u"doNewShift"_s, &H::doNewShift);
-    t.get(Member::isActiveShift, &H::isActiveShift);
-    t.let(Member::isActiveShift, &H::setIsActiveShift);
+    t.part<ShiftState>(shift).get(Member::isActiveShift, &ShiftState::isOpen).let(Member::isActiveShift, &ShiftState::setOpen);
     t.method(Member::closeShiftNow, &H::closeShiftNow);
-    t.get(Member::shiftName, &H::shiftName);
-    t.let(Member::shiftName, &H::setShiftName);
+    t.part<ShiftState>(shift).get(Member::shiftName, &ShiftState::employee).let(Member::shiftName, &ShiftState::setEmployee);
     t.method(u"Emp"_s, &H::Emp);
     t.method(u"ContinueShift"_s, &H::ContinueShift);
 }
@@ -100,9 +106,10 @@ void addOptions(MemberTable<H>& t)
     t.method(u"SetServerSettigns"_s, &H::SetServerSettigns);
     t.method(Member::ServerSettings, static_cast<ReadSettings>(&H::ServerSettings));
     t.method(u"CloseServer"_s, &H::CloseServer);
-    t.method(u"ConnectSysTray"_s, &H::ConnectSysTray);
-    t.method(u"DisconnectSysTray"_s, &H::DisconnectSysTray);
-    t.method(u"UpdateSysTray"_s, &H::UpdateSysTray);
+    t.part<ConsoleReports>(reports)
+        .method(u"ConnectSysTray"_s, &ConsoleReports::ConnectSysTray)
+        .method(u"DisconnectSysTray"_s, &ConsoleReports::DisconnectSysTray)
+        .method(u"UpdateSysTray"_s, &ConsoleReports::UpdateSysTray);
 }
 
 void addDocumentsAndVirtual(MemberTable<H>& t)

@@ -4,8 +4,8 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/RegistryModule.h"
 #include "server/datastore/OVLngMessages.h"
-#include "server/hub/HostServices.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HostServices.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
@@ -72,8 +72,8 @@ void OVWorkstations::ServerDown()
     context_.log(QStringLiteral("OVServer"), QStringLiteral("OV Server service terminated!"));
     for (const WorkstationPtr& ws : snapshot())
         ws->Disconnect();
-    callbacks_.fanOut(QStringLiteral("ServerDown"), Arguments{});
-    setIsActiveShift(false);
+    context_.consoles.callbacks().fanOut(QStringLiteral("ServerDown"), Arguments{});
+    context_.shift.setOpen(false);
     context_.store->CloseServerSession();
 }
 
@@ -112,19 +112,9 @@ ServerAddress OVWorkstations::ServerSettings() const
 
 void OVWorkstations::CloseServer()
 {
-    DisconnectSysTray();
+    context_.consoles.DisconnectSysTray();
     context_.host->closeServerWindow();
     context_.host->closeHostWindow();
-}
-
-void OVWorkstations::ConnectSysTray(const DispatchPtr& sysTrayObject) { sysTray_ = sysTrayObject; }
-
-void OVWorkstations::DisconnectSysTray() { sysTray_.reset(); }
-
-void OVWorkstations::UpdateSysTray()
-{
-    if (const DispatchPtr tray = sysTray_) // the call may replace it
-        tray->call(QStringLiteral("StatusChanged"));
 }
 
 } // namespace ov

@@ -2,7 +2,7 @@
 #include "server/hub/OVWorkstations.h"
 
 #include "common/security/PasswordHash.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 
@@ -12,18 +12,6 @@ namespace {
 const QString ShiftLogSource = QStringLiteral("N/A");
 QString openedText(const QString& employee) { return QStringLiteral("A new shift opened by ") + employee; }
 } // namespace
-
-void OVWorkstations::setIsActiveShift(bool open)
-{
-    activeShiftFlag_ = open;
-    UpdateShiftToControl();
-}
-
-void OVWorkstations::setShiftName(const QString& name)
-{
-    shiftName_ = name;
-    UpdateNameToControl();
-}
 
 bool OVWorkstations::employeePasses(const QString& employee, const QString& password, bool* passwordStored) const
 {
@@ -60,24 +48,24 @@ bool OVWorkstations::closeShiftRow(std::int32_t sID)
 
 void OVWorkstations::openShiftForWorkstations()
 {
-    setIsActiveShift(true);
+    context_.shift.setOpen(true);
     for (const WorkstationPtr& ws : snapshot())
         ws->logoffUser();
 }
 
 void OVWorkstations::moveBillsTo(std::int32_t sID)
 {
-    setActiveShift(sID);
+    context_.shift.setId(sID);
     if (!context_.store->toNewShift(sID))
         context_.report(ShiftLogSource, QStringLiteral("The open bills could not be moved to shift ") + QString::number(sID));
 }
 
 void OVWorkstations::announceShift(const QString& employee)
 {
-    setIsActiveShift(true);
-    setShiftName(employee);
+    context_.shift.setOpen(true);
+    context_.shift.setEmployee(employee);
     context_.log(ShiftLogSource, openedText(employee));
-    UpdateSysTray();
+    context_.consoles.UpdateSysTray();
 }
 
 std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password)
@@ -98,7 +86,7 @@ std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QStr
 std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& Employ)
 {
     HubStore& store = *context_.store;
-    const bool wasOpen = isActiveShift();
+    const bool wasOpen = context_.shift.isOpen();
     if (!wasOpen)
         store.CloseAllOpenShifts(); // rows an earlier run left open
     // The new row is written before anything else changes, so a failed write
@@ -111,7 +99,7 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
         newShift = *added;
     }
     if (wasOpen) {
-        closeShiftRow(context_.activeShift);
+        closeShiftRow(context_.shift.id());
         store.CloseServerSession();
     } else {
         openShiftForWorkstations();
@@ -155,16 +143,17 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
 void OVWorkstations::closeShiftNow()
 {
     // With no shift open there is nothing to close: no row changes.
-    const bool wasOpen = isActiveShift();
+    ShiftState& shift = context_.shift;
+    const bool wasOpen = shift.isOpen();
     for (const WorkstationPtr& ws : snapshot())
         ws->NoActiveShift();
-    context_.log(ShiftLogSource, QString::number(context_.activeShift) + QStringLiteral(" has closed shift!"));
+    context_.log(ShiftLogSource, QString::number(shift.id()) + QStringLiteral(" has closed shift!"));
     if (wasOpen)
-        closeShiftRow(context_.activeShift);
-    setIsActiveShift(false);
+        closeShiftRow(shift.id());
+    shift.setOpen(false);
     if (wasOpen)
         context_.store->CloseServerSession();
-    UpdateSysTray();
+    context_.consoles.UpdateSysTray();
 }
 
 VariantArray OVWorkstations::Emp(Variant& numOfEmp) const

@@ -4,7 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "common/xml/XmlWriter.h"
 #include "server/datastore/StatusFieldDefaults.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/SessionBill.h"
@@ -13,7 +13,6 @@
 namespace ov {
 
 namespace {
-constexpr std::int16_t AllWorkstations = -1;
 // About the length of one workstation's element while it bills.
 constexpr qsizetype ExpectedStatusLength = 400;
 
@@ -89,24 +88,6 @@ QString OVWorkstations::GenerateWSStatusXML(std::int16_t AllWorkstation, const Q
     return out.text();
 }
 
-QString OVWorkstations::UpdateTimeXML(const QString& wsName, std::int32_t ElapsedTime, const QString& BIllingRate,
-                                      Currency Amount, std::int32_t RemainingTime, double RemainingAmount,
-                                      double AwardedPoints)
-{
-    XmlWriter out;
-    out.start(QStringLiteral("UpdateTime"));
-    out.start(QStringLiteral("Workstation"));
-    out.element(QStringLiteral("Name"), wsName);
-    out.element(QStringLiteral("ElapsedTime"), QString::number(ElapsedTime));
-    out.element(QStringLiteral("Rate"), BIllingRate);
-    out.element(QStringLiteral("Amount"), number(Variant(Amount)));
-    out.element(QStringLiteral("RemainingAmount"), number(Variant(RemainingAmount)));
-    out.element(QStringLiteral("RemainingTime"), QString::number(RemainingTime));
-    out.element(QStringLiteral("AwardedPoints"), number(Variant(AwardedPoints)));
-    out.endAll();
-    return out.text();
-}
-
 void OVWorkstations::GetlvFieldSettings(const QString& fID, Variant& fDisplayed, Variant& fPosition,
                                         Variant& fWidth) const
 {
@@ -149,7 +130,7 @@ QString OVWorkstations::WorkstationStatusFieldsXML() const
 
 void OVWorkstations::WorkstationsViewChanged()
 {
-    callbacks_.fanOut(QStringLiteral("wsListViewChanged"), Arguments{});
+    context_.consoles.callbacks().fanOut(QStringLiteral("wsListViewChanged"), Arguments{});
 }
 
 } // namespace ov

@@ -1,7 +1,7 @@
 // Virtual workstations: stations without a client program, billed like PCs.
 #include "server/hub/OVWorkstations.h"
 
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationLinks.h"
@@ -42,14 +42,14 @@ void OVWorkstations::ConnectVirtualWorkstations()
 {
     for (const WorkstationRow& row : context_.store->VirtualWorkstations().value_or(std::vector<WorkstationRow>())) {
         joinVirtual(row.wsName, row.wsGroup.value_or(QString()));
-        NewConnect(row.wsName);
+        context_.consoles.NewConnect(row.wsName);
     }
 }
 
 void OVWorkstations::NewVirtualWsAdded(const QString& wsName, const QString& wsGroup)
 {
     joinVirtual(wsName, wsGroup);
-    NewConnect(wsName);
+    context_.consoles.NewConnect(wsName);
 }
 
 } // namespace ov

@@ -145,7 +145,7 @@ OVdbHubStore::~OVdbHubStore()
 
 std::int32_t OVdbHubStore::ActiveShift() const
 {
-    return context_.activeShift;
+    return context_.shift.id();
 }
 
 Expected<void> OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)

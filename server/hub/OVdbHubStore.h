@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/datastore/ActiveShiftSource.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/StoreRound.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 #include "server/hub/BillLines.h"
-#include "server/hub/HostServices.h"
 #include "server/hub/HubStatements.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
+#include "server/services/HostServices.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVWorkstation.h"
@@ -21,8 +21,9 @@ namespace {
 const QString Backslashes = u"\\\\"_s;
 } // namespace
 
-PrintJobBilling::PrintJobBilling(OVWorkstations& hub, BillingServices& billing)
-    : hub_(hub), context_(hub.context()), billing_(billing)
+PrintJobBilling::PrintJobBilling(OVWorkstations& hub, BillingServices& billing, ServiceOrders& orders,
+                                 BillLines& lines)
+    : hub_(hub), context_(hub.context()), billing_(billing), orders_(orders), lines_(lines)
 {
 }
 
@@ -53,7 +54,7 @@ void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printe
     if (!hasRow(rs).value_or(false))
         return;
     const RecordsetRow service(rs);
-    hub_.orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), ServiceOrders::Printing,
+    orders_.AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), ServiceOrders::Printing,
                            service.getOr(Services::sID, QString()), service.getOr(Services::sDescription, QString()),
                            service.getOr(Services::sUnit, QString()), service.getOr(Services::sTax, 0.0), pages,
                            service.getOr(Services::sDefaultPrice, Currency()), printerName, jobKey);
@@ -62,7 +63,7 @@ void PrintJobBilling::addJobOrder(const OVWorkstation& ws, const QString& printe
 void PrintJobBilling::CustomerPrinting(const QString& PrinterName, const QString& ComputerName,
                                        std::int32_t PagesPrinted, const QString& JobId)
 {
-    if (!hub_.isActiveShift())
+    if (!context_.shift.isOpen())
         return;
     const auto ws = sender(ComputerName);
     if (!ws)
@@ -83,7 +84,7 @@ void PrintJobBilling::CustomerEndPrinting(const QString& PrinterName, const QStr
         return;
     }
     bool held = false;
-    for (const auto& order : hub_.orders().list().NewEnum())
+    for (const auto& order : orders_.list().NewEnum())
         held = held || order->ServiceKey == jobKey;
     if (!held)
         CustomerPrinting(PrinterName, ComputerName, PagesPrinted, JobId);
@@ -95,7 +96,7 @@ void PrintJobBilling::CustomerEndPrinting(const QString& PrinterName, const QStr
 void PrintJobBilling::billJob(const QString& jobKey)
 {
     OVOrders::OrderPtr order;
-    for (const auto& candidate : hub_.orders().list().NewEnum())
+    for (const auto& candidate : orders_.list().NewEnum())
         if (candidate->ServiceKey == jobKey) {
             order = candidate;
             break;
@@ -105,13 +106,13 @@ void PrintJobBilling::billJob(const QString& jobKey)
     Currency rate = order->sRate;
     // The hub made this object with its bill lines.
     const LineOutcome refusal =
-        hub_.lines()->addLine(order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sQuantity, rate);
+        lines_.addLine(order->sBillID, order->sWsName, order->sCustomer, order->ServiceId, order->sQuantity, rate);
     if (!refusal) {
-        hub_.orders().RemoveOrder(order->sBillID, order->ServiceKey);
+        orders_.RemoveOrder(order->sBillID, order->ServiceKey);
         return;
     }
     order->ShowInList = OVOrder::Shown;
-    hub_.orders().UpdateOrders();
+    orders_.UpdateOrders();
 }
 
 } // namespace ov

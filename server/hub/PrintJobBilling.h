@@ -9,7 +9,9 @@ namespace ov {
 
 class BillLines;
 class OVWorkstation;
+class BillLines;
 class OVWorkstations;
+class ServiceOrders;
 template <class T>
 class MemberTable;
 struct BillingServices;
@@ -21,7 +23,8 @@ struct ServerContext;
 // when the job ends. Also lists the machine's printers in table Printers.
 class PrintJobBilling {
 public:
-    PrintJobBilling(OVWorkstations& hub, BillingServices& billing);
+    // The hub for the sending workstation; jobs wait among the orders and go onto bills as lines.
+    PrintJobBilling(OVWorkstations& hub, BillingServices& billing, ServiceOrders& orders, BillLines& lines);
 
     static void addMembers(MemberTable<OVWorkstations>& table);
 
@@ -40,6 +43,8 @@ private:
     OVWorkstations& hub_;
     ServerContext& context_;
     BillingServices& billing_;
+    ServiceOrders& orders_;
+    BillLines& lines_;
 };
 
 } // namespace ov

@@ -1,20 +1,20 @@
 #include "server/hub/ServiceOrders.h"
 
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/ServerContext.h"
 
 namespace ov {
 
-ServiceOrders::ServiceOrders(OVWorkstations& hub) : hub_(hub) {}
+ServiceOrders::ServiceOrders(const ServerContext& context) : context_(context) {}
 
 bool ServiceOrders::printingToBill() const
 {
-    return hub_.context().options.gAddPrintingToBill != 0;
+    return context_.options.gAddPrintingToBill != 0;
 }
 
 void ServiceOrders::UpdateOrders()
 {
-    hub_.consoles().fanOut(QStringLiteral("UpdateOrders"), [this] { return Arguments{Variant(orders_->Count())}; });
+    context_.consoles.callbacks().fanOut(QStringLiteral("UpdateOrders"),
+                                         [this] { return Arguments{Variant(orders_->Count())}; });
 }
 
 // A second order of a bill under the same key changes only the quantity:

@@ -12,6 +12,7 @@
 namespace ov {
 
 class OVWorkstations;
+struct ServerContext;
 template <class T>
 class MemberTable;
 
@@ -21,7 +22,7 @@ class ServiceOrders {
 public:
     static constexpr std::int16_t Printing = 2;
 
-    explicit ServiceOrders(OVWorkstations& hub);
+    explicit ServiceOrders(const ServerContext& context);
 
     static void addMembers(MemberTable<OVWorkstations>& table);
 
@@ -39,7 +40,7 @@ public:
 private:
     bool printingToBill() const;
 
-    OVWorkstations& hub_;
+    const ServerContext& context_;
     std::shared_ptr<OVOrders> orders_ = std::make_shared<OVOrders>();
 };
 

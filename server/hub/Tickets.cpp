@@ -3,7 +3,6 @@
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 #include "server/hub/HubStatements.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/hub/RandomSource.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -26,8 +25,8 @@ QChar letterFrom(char16_t first, double r)
 }
 } // namespace
 
-Tickets::Tickets(OVWorkstations& hub, BillingServices& billing, RandomSource& random)
-    : hub_(hub), context_(hub.context()), billing_(billing), random_(&random)
+Tickets::Tickets(ServerContext& context, BillingServices& billing, RandomSource& random)
+    : context_(context), billing_(billing), random_(&random)
 {
 }
 

@@ -26,7 +26,7 @@ public:
     static constexpr std::int16_t PrepaidType = 1;
     static constexpr std::int16_t LoyaltyType = 3;
 
-    Tickets(OVWorkstations& hub, BillingServices& billing, RandomSource& random);
+    Tickets(ServerContext& context, BillingServices& billing, RandomSource& random);
 
     static void addMembers(MemberTable<OVWorkstations>& table);
 
@@ -45,7 +45,6 @@ private:
     QString ExpandPattern(const QString& pattern);
     bool customerExists(const QString& id);
 
-    OVWorkstations& hub_;
     ServerContext& context_;
     BillingServices& billing_;
     RandomSource* random_;

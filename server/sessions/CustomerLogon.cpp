@@ -1,6 +1,5 @@
 #include "server/sessions/CustomerLogon.h"
 
-#include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -29,8 +28,8 @@ std::int16_t refusalCode(const Failure& refused)
 
 } // namespace
 
-CustomerLogon::CustomerLogon(ServerContext& context, BillingServices& billing)
-    : context_(context), billing_(billing), logged_(std::make_shared<OVCustomers>())
+CustomerLogon::CustomerLogon(ServerContext& context, BillingServices& billing, ServiceOrders& orders)
+    : context_(context), billing_(billing), orders_(orders), logged_(std::make_shared<OVCustomers>())
 {
 }
 
@@ -74,8 +73,7 @@ bool CustomerLogon::QLTLogonCustomer(OVWorkstation& ws, QString& userName, QStri
 Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, const QString& password,
                                     const Request& request)
 {
-    const auto hub = ws.Parent.lock();
-    if (!hub || !hub->isActiveShift())
+    if (!context_.shift.isOpen())
         return refusal(LogonErrors::NoShift);
     // A second logon would orphan the running session and its bill.
     if (ws.wsState() == ovBilling)
@@ -124,7 +122,7 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
     ws.resetTickCounter();
     ws.TimeTick();
     ws.TransverAttributes();
-    hub->UpdateStateToControl(ws.wsName, 0);
+    context_.consoles.UpdateStateToControl(ws.wsName, 0);
     customer->ActivateAccount();
     return {};
 }
@@ -146,8 +144,7 @@ Expected<void> CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& n
 // below zero: that would be a refund the customer grants himself.
 void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fields)
 {
-    const auto hub = ws.Parent.lock();
-    if (!hub || !ws.currBill || fields.size() < 9)
+    if (!ws.currBill || fields.size() < 9)
         return;
     const auto type = toInteger(Variant(fields[2].trimmed()));
     const auto tax = toDouble(Variant(fields[6].trimmed()));
@@ -155,8 +152,8 @@ void CustomerLogon::AddOrder(OVWorkstation& ws, const std::vector<QString>& fiel
     const auto rate = toCurrency(Variant(fields[8].trimmed()));
     if (!type || !tax || !quantity || !rate || *quantity < 0 || *rate < Currency())
         return;
-    hub->orders().AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), *type, fields[3], fields[4], fields[5],
-                           *tax, *quantity, *rate, QString(), fields[3]);
+    orders_.AddOrder(ws.currBill->BillId(), ws.wsName, ws.CurrentUser(), *type, fields[3], fields[4], fields[5], *tax,
+                     *quantity, *rate, QString(), fields[3]);
 }
 
 void CustomerLogon::UrlNavigation(OVWorkstation& ws, const QString& url)
@@ -167,8 +164,8 @@ void CustomerLogon::UrlNavigation(OVWorkstation& ws, const QString& url)
 
 void CustomerLogon::sessionEnded(OVWorkstation& ws)
 {
-    if (const auto hub = ws.Parent.lock(); hub && ws.currBill)
-        hub->orders().RemoveOrder(ws.currBill->BillId());
+    if (ws.currBill)
+        orders_.RemoveOrder(ws.currBill->BillId());
     if (ws.currCustomer)
         logged_->Remove(Variant(ws.currCustomer->SessionID()));
 }

@@ -8,18 +8,19 @@
 namespace ov {
 
 class OVCustomers;
+class ServiceOrders;
 struct BillingServices;
 struct ServerContext;
 
 // The customer side of every workstation: logon under the logon profile of the
 // customer's group and the workstation's group, the session bill, the password
 // change, visited pages and the end of a session. It keeps the hub's list of
-// logged-on customers.
+// logged-on customers. The orders a session places go to the hub's service orders.
 class CustomerLogon : public CustomerSessions,
                       public LoggedCustomersSource,
                       public std::enable_shared_from_this<CustomerLogon> {
 public:
-    CustomerLogon(ServerContext& context, BillingServices& billing);
+    CustomerLogon(ServerContext& context, BillingServices& billing, ServiceOrders& orders);
 
     std::shared_ptr<OVCustomers> loggedCustomers() const override { return logged_; }
 
@@ -48,6 +49,7 @@ private:
 
     ServerContext& context_;
     BillingServices& billing_;
+    ServiceOrders& orders_;
     std::shared_ptr<OVCustomers> logged_;
 };
 

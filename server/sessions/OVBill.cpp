@@ -3,7 +3,6 @@
 
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
@@ -173,10 +172,8 @@ RunningBillRow OVBill::runningRow() const
     row.customerGroup = RateGroup();
     row.site = context_.options.gLocalSiteID;
     row.points = totalPoints_;
-    if (const auto hub = parent_.Parent.lock()) {
-        row.shift = hub->ActiveShift();
-        row.employee = hub->shiftName();
-    }
+    row.shift = context_.shift.id();
+    row.employee = context_.shift.employee();
     return row;
 }
 

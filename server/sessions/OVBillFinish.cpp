@@ -2,7 +2,6 @@
 #include "server/sessions/OVBill.h"
 
 #include "server/hub/AccountTotals.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomer.h"
@@ -71,8 +70,7 @@ Expected<void> OVBill::finishSteps(bool open)
     finish.minutes = elapsedTime_;
     finish.priceList = priceList_;
     finish.loyalty = loyaltyBill_ != 0;
-    if (const auto hub = parent_.Parent.lock())
-        finish.employee = hub->shiftName();
+    finish.employee = context_.shift.employee();
     Expected<void> done = store.finishBill(finish);
     if (done)
         done = store.stampLines(billId_, finish.synchId, finish.site);
@@ -108,11 +106,9 @@ void OVBill::UpdateBillService()
     else if (const auto list = priceList())
         remainingTime_ = list->SessionTimeLeft(startupCustomerBalance_, elapsedTime_, loyaltyBill_, totalAmount_);
     SaveBill();
-    if (const auto hub = parent_.Parent.lock()) {
-        hub->UpdateTimeToControl(parent_.wsName, elapsedTime_, priceList_, rTotalAmount_, remainingTime_,
-                                 customer_->RemainingAmount().toDouble(), totalPoints_);
-        hub->UpdateOpenBills();
-    }
+    context_.consoles.UpdateTimeToControl(parent_.wsName, elapsedTime_, priceList_, rTotalAmount_, remainingTime_,
+                                          customer_->RemainingAmount().toDouble(), totalPoints_);
+    context_.consoles.UpdateOpenBills();
     parent_.TransverAttributes();
 }
 

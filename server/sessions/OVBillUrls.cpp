@@ -84,7 +84,7 @@ bool OVBill::AddQLTPrintingBill(std::int32_t bID, const QString& wsName, const Q
     record.wsName = wsName;
     const auto hub = parent_.Parent.lock();
     if (hub) {
-        record.shift = hub->ActiveShift();
+        record.shift = context_.shift.id();
         if (const auto ws = hub->Item(wsName))
             record.suite = ws->Suite;
     }

@@ -55,8 +55,7 @@ std::optional<QString> OVWorkstation::RateGroup() const
 
 bool OVWorkstation::shiftIsOpen() const
 {
-    const auto hub = Parent.lock();
-    return hub && hub->isActiveShift();
+    return context_.shift.isOpen();
 }
 
 wsStatesConstants OVWorkstation::logoffState() const
@@ -66,8 +65,7 @@ wsStatesConstants OVWorkstation::logoffState() const
 
 void OVWorkstation::tellConsoles(bool updateBills)
 {
-    if (const auto hub = Parent.lock())
-        hub->UpdateStateToControl(wsName, updateBills ? -1 : 0);
+    context_.consoles.UpdateStateToControl(wsName, updateBills ? -1 : 0);
 }
 
 void OVWorkstation::Disable()
@@ -151,12 +149,11 @@ void OVWorkstation::tick(int secondsOfDay)
         const auto bill = currBill; // the minute's calls may replace it
         bill->MeterMinute();
         const bool toLogoff = bill->toLogoff();
-        if (const auto hub = Parent.lock()) {
-            const auto customer = bill->currCustomer();
-            hub->UpdateTimeToControl(wsName, bill->ElapsedTime(), bill->PriceList(), bill->rTotalAmount(),
-                                     bill->RemainingTime(), customer ? customer->RemainingAmount().toDouble() : 0,
-                                     bill->TotalPoints());
-        }
+        const auto customer = bill->currCustomer();
+        context_.consoles.UpdateTimeToControl(wsName, bill->ElapsedTime(), bill->PriceList(), bill->rTotalAmount(),
+                                              bill->RemainingTime(),
+                                              customer ? customer->RemainingAmount().toDouble() : 0,
+                                              bill->TotalPoints());
         if (toLogoff) {
             logoffUser();
             return;

@@ -2,6 +2,7 @@
 
 #include "common/automation/MemberTable.h"
 #include "common/settings/wsStatesConstants.h"
+#include "server/sessions/WireMessage.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,7 +31,7 @@ public:
     static constexpr int SilenceLimitSeconds = 180;
     static constexpr int TicksPerMinute = 60;
     static constexpr int SecondsPerDay = 86400;
-    static constexpr int FieldTableUpper = 100;
+    static constexpr int FieldTableUpper = WireMessage::FieldTableUpper;
 
     explicit OVWorkstation(ServerContext& context);
 
@@ -100,8 +101,8 @@ public:
     void TimeTick();
     void tick(int secondsOfDay);
 
-    // One decoded message of this workstation's connection; s comes back trimmed.
-    void Process(QString& s);
+    // One message of this workstation's connection, split where it arrived.
+    void Process(const WireMessage& message);
 
     // Customer logons from outside the wire (the pages, the suite link); false
     // without the customer side. The suite logon's result is -1 or 0.
@@ -160,7 +161,7 @@ private:
     bool shiftIsOpen() const;
     int secondsSinceMidnight() const;
 
-    void dispatch(int code, QString& s);
+    void dispatch(int code, const QString& s);
     void handleLogonRequest();
     void handleHello();
     void handlePasswordChange();

@@ -2,7 +2,6 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationCatalogues.h"
@@ -39,8 +38,7 @@ void OVWorkstation::ActivateApp(const QString& key, const QString& path, const Q
         ActiveAppHwnd = *handle;
     ActiveApp = fileNameOfPath(path);
     registerProgram(key, path);
-    if (const auto hub = Parent.lock())
-        hub->UpdateNewApp(wsName, ActiveApp);
+    context_.consoles.UpdateNewApp(wsName, ActiveApp);
 }
 
 void OVWorkstation::ProcessOpenApplications(const QString&)

@@ -77,7 +77,12 @@ void addSessionMembers(MemberTable<W>& t)
     t.get(Member::wsState, &W::wsState);
     t.method(Member::logoffUser, &W::logoffUser);
     t.method(u"TimeTick"_s, &W::TimeTick);
-    t.method(u"Process"_s, &W::Process);
+    // A caller's text comes back trimmed, as the split leaves it.
+    t.method(u"Process"_s, [](W& ws, QString& s) {
+        const WireMessage message(s);
+        s = message.text;
+        ws.Process(message);
+    });
 }
 
 // Both logons: the user and password come back to the caller, then the error

@@ -2,13 +2,13 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
-#include "server/hub/OVWorkstations.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/wsCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ov {
@@ -35,16 +35,20 @@ const QString& OVWorkstation::field(int index) const
     return MessageFields[static_cast<std::size_t>(index)];
 }
 
-void OVWorkstation::Process(QString& s)
+// The message's fields overwrite the table's first ones; a field past them keeps
+// what an earlier, longer message left there, as the workstation reads it.
+void OVWorkstation::Process(const WireMessage& message)
 {
     ConnectTimer = secondsSinceMidnight();
-    sockcomm::SplitMessage(s, MessageFields, MessageFieldCount); // past the table: the first 100 fields
+    const int last = std::min(message.count, FieldTableUpper);
+    std::copy(message.fields.begin() + 1, message.fields.begin() + last + 1, MessageFields.begin() + 1);
+    MessageFieldCount = message.count;
     const double leading = leadingNumber(field(1).trimmed());
     const auto code = toLong(Variant(leading));
-    dispatch(code.value_or(0), s);
+    dispatch(code.value_or(0), message.text);
 }
 
-void OVWorkstation::dispatch(int code, QString& s)
+void OVWorkstation::dispatch(int code, const QString& s)
 {
     switch (code) {
     case cmdLogonOnUser: handleLogonRequest(); break;
@@ -112,8 +116,7 @@ void OVWorkstation::handleHello()
     ComputerIP = field(4);
     winVersion = field(5);
     LoadWorkstationSettings();
-    if (const auto hub = Parent.lock())
-        hub->NewConnect(wsName);
+    context_.consoles.NewConnect(wsName);
 }
 
 void OVWorkstation::handlePasswordChange()

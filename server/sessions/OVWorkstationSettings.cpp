@@ -1,7 +1,7 @@
 // Settings and profile delivery to the client.
 #include "server/sessions/OVWorkstation.h"
 
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationCatalogues.h"
 #include "server/sessions/wsCommands.h"

@@ -2,8 +2,8 @@
 
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/StoreError.h"
-#include "server/hub/HostServices.h"
-#include "server/hub/HubStore.h"
+#include "server/services/HostServices.h"
+#include "server/services/HubStore.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/OVApplications.h"
@@ -130,7 +130,7 @@ ServerContext::~ServerContext() = default;
 
 void ServerContext::log(const QString& source, const QString& text) const
 {
-    store->WriteLog(source, text, activeShift);
+    store->WriteLog(source, text, shift.id());
 }
 
 void ServerContext::report(const QString& source, const QString& text) const

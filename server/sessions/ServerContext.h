@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/automation/Clock.h"
-#include "server/hub/OptionValues.h"
+#include "server/services/ConsoleReports.h"
+#include "server/services/OptionValues.h"
+#include "server/services/ShiftState.h"
 #include "server/sessions/ServiceSlot.h"
 #include "server/sessions/WireCodePage.h"
 
@@ -58,10 +60,12 @@ public:
     ServiceSlot<StoreRound> writeRound;
 
     OptionValues options;
+    // The consoles and the tray, told of what happens; and the shift, which
+    // tells them of its changes. The reports come first: the shift uses them.
+    ConsoleReports consoles{*this};
+    ShiftState shift{consoles};
     // The code page of the workstation messages.
     WireCodePage codePage;
-    // sID of the shift opened or continued last; the event log stamps rows with it.
-    std::int32_t activeShift = 0;
     // The workstation TCP port as the settings hold it.
     std::int16_t tcpPort = DefaultTcpPort;
     // The server language and its version (a number kept as text).

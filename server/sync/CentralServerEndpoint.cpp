@@ -1,7 +1,7 @@
 #include "server/sync/CentralServerEndpoint.h"
 
 #include "common/settings/RegistryModule.h"
-#include "server/hub/OptionValues.h"
+#include "server/services/OptionValues.h"
 #include "server/sync/SynchText.h"
 
 #include <QUrl>

@@ -18,7 +18,8 @@ LocalSite localSiteOf(const OVWorkstations& hub)
 } // namespace
 
 SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
-    : log_([&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
+    : options_(hub.context().options),
+      log_([&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
       changes_(*billing.store.gateway(), billing.store, log_),
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
@@ -27,12 +28,11 @@ SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
 {
 }
 
-void SiteExchange::billReopened(OVWorkstations& hub, std::int32_t BillId)
+void SiteExchange::billReopened(std::int32_t BillId)
 {
-    if (hub.context().options.gMultiSiteEnabled == 0)
+    if (options_.gMultiSiteEnabled == 0)
         return;
-    // Only the bill objects call this, and a hub that has them has the exchange.
-    hub.exchange()->notices().RequestDeleteBill(BillId);
+    notices_.RequestDeleteBill(BillId);
 }
 
 } // namespace ov

@@ -14,6 +14,7 @@
 namespace ov {
 
 class OVWorkstations;
+struct OptionValues;
 struct BillingServices;
 template <class T>
 class MemberTable;
@@ -36,9 +37,10 @@ public:
 
     // After a bill was reopened: the central server hears of it while
     // multi-site mode is on.
-    static void billReopened(OVWorkstations& hub, std::int32_t BillId);
+    void billReopened(std::int32_t BillId);
 
 private:
+    const OptionValues& options_;
     // Where the exchange tells the operator of a reply it did not take.
     std::function<void(const QString&)> log_;
     QNetworkAccessManager network_;

@@ -92,7 +92,7 @@ struct BillingFixture : HubFixture {
         billing->customers = std::make_shared<DatabaseCustomers>(*bills, *catalog);
         useQtApplication(); // the hub's exchange with the central server talks through Qt's network access
         makeHub(&*billing);
-        logon = std::make_shared<CustomerLogon>(context, *billing);
+        logon = std::make_shared<CustomerLogon>(context, *billing, hub->orders());
         context.sessions = logon.get();
         context.writeRound = bills.get();
         hub->loggedCustomers = logon->loggedCustomers();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/hub/HubStore.h"
+#include "server/services/HubStore.h"
 
 #include <QMap>
 

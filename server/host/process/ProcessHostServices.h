@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/host/process/ServerWindowHost.h"
-#include "server/hub/HostServices.h"
+#include "server/services/HostServices.h"
 
 #include <functional>
 #include <memory>

@@ -192,7 +192,7 @@ void ServerStartUp::loadTariffCatalogues()
 
 void ServerStartUp::startCustomerSessions()
 {
-    process_.logon = std::make_shared<CustomerLogon>(process_.context, *process_.billing);
+    process_.logon = std::make_shared<CustomerLogon>(process_.context, *process_.billing, process_.hub->orders());
     process_.context.sessions = process_.logon.get();
     process_.hub->loggedCustomers = process_.logon->loggedCustomers();
 }

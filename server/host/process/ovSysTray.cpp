@@ -1,6 +1,7 @@
 #include "server/host/process/ovSysTray.h"
 
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/ServerContext.h"
 
 namespace ov {
 
@@ -33,7 +34,7 @@ void ovSysTray::StopServer()
 void ovSysTray::Attach()
 {
     if (const auto hub = hub_.lock())
-        hub->ConnectSysTray(shared_from_this());
+        hub->context().consoles.ConnectSysTray(shared_from_this());
 }
 
 } // namespace ov

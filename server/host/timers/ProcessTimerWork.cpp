@@ -34,9 +34,10 @@ void ProcessTimerWork::minute()
     if (!process_.hub || !process_.usageStore)
         return;
     const OVWorkstations& hub = *process_.hub;
+    const ShiftState& shift = process_.context.shift;
     std::optional<std::int32_t> openShift;
-    if (hub.isActiveShift())
-        openShift = hub.ActiveShift();
+    if (shift.isOpen())
+        openShift = shift.id();
     std::vector<MinuteUsage::Station> stations;
     for (const auto& ws : hub.snapshot())
         stations.push_back({ws->wsName, ws->wsState()});

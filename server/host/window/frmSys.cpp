@@ -5,6 +5,7 @@
 #include "server/host/process/ovSysTray.h"
 #include "server/host/window/frmAbout.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/ServerContext.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -212,8 +213,9 @@ QString frmSys::countText() const
 
 QString frmSys::shiftText() const
 {
-    if (hub_->isActiveShift())
-        return GetText(4400, u"Shift"_s) + u": "_s + hub_->shiftName();
+    const ShiftState& shift = hub_->context().shift;
+    if (shift.isOpen())
+        return GetText(4400, u"Shift"_s) + u": "_s + shift.employee();
     return GetText(216, u"No Active Shift"_s);
 }
 

@@ -67,7 +67,7 @@ TEST(HubCallbacks, FailingConsoleIsSkippedAndTheNextStillHears)
     const auto failing = std::make_shared<RecordingConsole>(journal, true);
     f.hub->ConnectControl(failing);
     const auto healthy = f.console(journal);
-    EXPECT_EQ(f.hub->consoleCount(), 2);
+    EXPECT_EQ(f.context.consoles.callbacks().count(), 2);
     EXPECT_EQ(healthy->name(), QStringLiteral("2"));
 
     f.hello(QStringLiteral("PC1"));
@@ -75,22 +75,22 @@ TEST(HubCallbacks, FailingConsoleIsSkippedAndTheNextStillHears)
     EXPECT_EQ(healthy->callsOf(QStringLiteral("NewConnect")).size(), 1);
     EXPECT_EQ(healthy->callsOf(QStringLiteral("wsListViewChanged")).size(), 1);
     EXPECT_TRUE(failing->calls.isEmpty());
-    EXPECT_EQ(f.hub->consoleCount(), 2); // a failing console stays registered
+    EXPECT_EQ(f.context.consoles.callbacks().count(), 2); // a failing console stays registered
 }
 
 TEST(HubCallbacks, ObjectWithoutNameIsNotRegisteredAndFreedNamesAreNotReusedWhileHeld)
 {
     HubFixture f;
     f.hub->ConnectControl(std::make_shared<RecordingConsole>(std::make_shared<QStringList>(), false, false));
-    EXPECT_EQ(f.hub->consoleCount(), 0);
+    EXPECT_EQ(f.context.consoles.callbacks().count(), 0);
 
     const auto first = f.console();
     const auto second = f.console();
     f.hub->DisconnectControl(first);
     const auto third = f.console(); // count + 1 is "2", which the second still holds
-    EXPECT_EQ(f.hub->consoleCount(), 2);
+    EXPECT_EQ(f.context.consoles.callbacks().count(), 2);
     EXPECT_NE(third->name(), second->name());
-    f.hub->UpdateOpenBills();
+    f.context.consoles.UpdateOpenBills();
     EXPECT_EQ(second->callsOf(QStringLiteral("UpdateOpenBills")).size(), 1);
     EXPECT_EQ(third->callsOf(QStringLiteral("UpdateOpenBills")).size(), 1);
     EXPECT_TRUE(first->callsOf(QStringLiteral("UpdateOpenBills")).isEmpty());
@@ -114,10 +114,10 @@ TEST(HubCallbacks, FanOutWalksTheConsolesRegisteredWhenItBegan)
     f.hub->ConnectControl(first);
     std::shared_ptr<RecordingConsole> late;
     first->onCall = [&] { late = f.console(); };
-    f.hub->UpdateOpenBills();
+    f.context.consoles.UpdateOpenBills();
     ASSERT_TRUE(late);
     EXPECT_TRUE(late->calls.isEmpty());
-    f.hub->UpdateOpenBills();
+    f.context.consoles.UpdateOpenBills();
     EXPECT_EQ(late->calls.size(), 1);
 }
 

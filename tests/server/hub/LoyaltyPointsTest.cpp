@@ -65,7 +65,7 @@ TEST_F(Points, APaymentTakesThePointsAvailableAndNoMore)
                          " bLPAmount || '/' || bPayment || '/' || bLPPayment || '/' || bIsLoyaltyBill || '/' || bOpen"
                          " || '/' || bSynchID || '/' || bSite || '/' || bShift FROM Billing"_s;
     EXPECT_EQ(textOf(f.scalar(bill)), u"ann/-1/150000/150000/600000/150000/60.0/-1/0/%1/S1/%2"_s.arg(f.counters->gBSID())
-                                          .arg(f.hub->ActiveShift()));
+                                          .arg(f.context.shift.id()));
     EXPECT_EQ(textOf(f.scalar(u"SELECT bdServiceType || '/' || bdServiceID || '/' || bdServiceDescription || '/' ||"
                               " bdAmount || '/' || bdLPAmount || '/' || bdServiceQuantity || '/' || bdSynchID || '/'"
                               " || bdSite FROM BillingDetails"_s)),

@@ -57,15 +57,15 @@ TEST_F(HubOnDatabase, EventLogRowsOfARoundAreWrittenAtItsEndInOrderWithTheirShif
 {
     const QStringList columns{q("elActiveShift"), q("elWorkstation"), q("elEvent")};
     adapter->beginRound();
-    hub.context.activeShift = 7;
-    hub.hub->NewConnect(q("PC1"));
-    hub.context.activeShift = 8;
-    hub.hub->NewConnect(q("PC2"));
+    hub.context.shift.setId(7);
+    hub.context.consoles.NewConnect(q("PC1"));
+    hub.context.shift.setId(8);
+    hub.context.consoles.NewConnect(q("PC2"));
     EXPECT_TRUE(rows(q("SELECT * FROM EventLog"), columns).isEmpty());
     EXPECT_TRUE(adapter->endRound());
     EXPECT_EQ(rows(q("SELECT * FROM EventLog ORDER BY rowid"), columns),
               (QStringList{q("7|PC1|Workstation: PC1 connected!"), q("8|PC2|Workstation: PC2 connected!")}));
-    hub.hub->NewConnect(q("PC3"));
+    hub.context.consoles.NewConnect(q("PC3"));
     EXPECT_EQ(rows(q("SELECT * FROM EventLog"), columns).size(), 3);
 }
 
@@ -84,7 +84,7 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
     exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
     hub.hello(q("PC1"));
     ASSERT_EQ(hub.hub->doNewShift(4, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
-    const std::int32_t id = hub.hub->ActiveShift();
+    const std::int32_t id = hub.context.shift.id();
     EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sID"), q("sNumber"), q("sEmploy"), q("sOpen"), q("sFrom")}),
               QStringList{QString::number(id) + q("|4|ann|True|3/1/2024 12:00:00 PM")});
     EXPECT_EQ(rows(q("SELECT * FROM ServerSessions"), {q("ssShiftID"), q("ssEmployee"), q("ssOpen")}),
@@ -106,7 +106,7 @@ TEST_F(HubOnDatabase, ShiftsOpenCloseAndContinueInTheTables)
     EXPECT_EQ(hub.hub->ContinueShift(id, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
     EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 1:01:00 PM")});
     EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{QString::number(id)});
-    EXPECT_TRUE(hub.hub->isActiveShift());
+    EXPECT_TRUE(hub.context.shift.isOpen());
 }
 
 // An employee without a stored password passes the check but cannot take up
@@ -121,8 +121,8 @@ TEST_F(HubOnDatabase, ContinueShiftRefusesAnEmployeeWithoutAStoredPassword)
     EXPECT_TRUE(hub.hub->LogonEmp(q("bob"), QString()));
 
     EXPECT_EQ(hub.hub->ContinueShift(5, q("bob"), QString()), OVWorkstations::ShiftNotOpened);
-    EXPECT_FALSE(hub.hub->isActiveShift());
-    EXPECT_EQ(hub.hub->ActiveShift(), 0);
+    EXPECT_FALSE(hub.context.shift.isOpen());
+    EXPECT_EQ(hub.context.shift.id(), 0);
     EXPECT_EQ(hub.hub->Item(q("PC1"))->wsState(), ovNoShift);
     EXPECT_EQ(rows(q("SELECT * FROM Shifts"), {q("sOpen"), q("sTo")}), QStringList{q("False|3/1/2024 7:00:00 AM")});
     EXPECT_TRUE(rows(q("SELECT * FROM ServerSessions"), {q("ssShiftID")}).isEmpty());
@@ -139,7 +139,7 @@ TEST_F(HubOnDatabase, ContinueShiftWhoseWriteFailsChangesNothing)
     exec(q("INSERT INTO Shifts (sID, sNumber, sEmploy, sFrom, sTo, sOpen) VALUES (5, 1, 'ann', '2024-03-01 06:00:00',"
            " '2024-03-01 07:00:00', 0)"));
     ASSERT_EQ(hub.hub->doNewShift(2, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
-    const std::int32_t running = hub.hub->ActiveShift();
+    const std::int32_t running = hub.context.shift.id();
     hub.clock.advanceSeconds(600);
     const auto tables = [&] {
         return rows(q("SELECT * FROM Shifts ORDER BY sID"), {q("sID"), q("sTo"), q("sOpen")})
@@ -155,12 +155,12 @@ TEST_F(HubOnDatabase, ContinueShiftWhoseWriteFailsChangesNothing)
         ASSERT_TRUE(refuseWrites(*db, table, operation));
         EXPECT_EQ(hub.hub->ContinueShift(5, q("ann"), q("Pw")), OVWorkstations::ShiftNotOpened);
         EXPECT_EQ(tables(), before);
-        EXPECT_EQ(hub.hub->ActiveShift(), running);
+        EXPECT_EQ(hub.context.shift.id(), running);
         exec(q("DROP TRIGGER refuse_%1_%2").arg(table, operation));
     }
     EXPECT_EQ(hub.hub->ContinueShift(5, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
     EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{q("5")});
-    EXPECT_EQ(hub.hub->ActiveShift(), 5);
+    EXPECT_EQ(hub.context.shift.id(), 5);
 }
 
 // The move of the open bills reports a write that failed instead of taking it
@@ -171,11 +171,11 @@ TEST_F(HubOnDatabase, AMoveOfTheOpenBillsThatFailsIsReported)
     exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
     ASSERT_TRUE(refuseWrites(*db, q("Billing"), q("UPDATE")));
     ASSERT_EQ(hub.hub->doNewShift(4, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
-    const std::int32_t id = hub.hub->ActiveShift();
+    const std::int32_t id = hub.context.shift.id();
     EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'The open bills%'"), {q("elEvent")}),
               QStringList{q("The open bills could not be moved to shift %1").arg(id)});
     EXPECT_EQ(rows(q("SELECT * FROM Billing"), {q("bShift")}), QStringList{q("77")});
-    EXPECT_TRUE(hub.hub->isActiveShift());
+    EXPECT_TRUE(hub.context.shift.isOpen());
 }
 
 TEST_F(HubOnDatabase, StatusColumnsComeFromTheTable)

@@ -1,5 +1,5 @@
 #include "common/settings/RegistryModule.h"
-#include "server/hub/HostServices.h"
+#include "server/services/HostServices.h"
 #include "tests/support/HubFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -196,7 +196,7 @@ TEST(Options, ServerDownReachesEveryConsoleInOrder)
                         }));
     EXPECT_EQ(f.store.logTexts().first(), QStringLiteral("OVServer:OV Server service terminated!"));
     EXPECT_EQ(f.hub->Count(), 0);
-    EXPECT_FALSE(f.hub->isActiveShift());
+    EXPECT_FALSE(f.context.shift.isOpen());
     EXPECT_EQ(f.store.openSessions(), 0);
     EXPECT_TRUE(f.store.shifts.back().sOpen); // the shift row stays open
 }
@@ -235,11 +235,11 @@ TEST(Options, TrayHearsConnectsAndShiftChangesUntilItIsDropped)
 {
     HubFixture f;
     const auto tray = std::make_shared<test::RecordingConsole>();
-    f.hub->ConnectSysTray(tray);
+    f.context.consoles.ConnectSysTray(tray);
     f.hello(QStringLiteral("PC1"));
     f.openShift();
     EXPECT_EQ(tray->callsOf(QStringLiteral("StatusChanged")).size(), 2);
-    f.hub->DisconnectSysTray();
+    f.context.consoles.DisconnectSysTray();
     f.hub->closeShiftNow();
     EXPECT_EQ(tray->callsOf(QStringLiteral("StatusChanged")).size(), 2);
 }

@@ -1,7 +1,7 @@
 // Print jobs reported to the hub, against a real database file.
 #include "tests/support/BillingFixture.h"
 
-#include "server/hub/HostServices.h"
+#include "server/services/HostServices.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/PrintJobBilling.h"
 #include "server/hub/ServiceOrders.h"

@@ -33,13 +33,13 @@ TEST(Shifts, EmployeeCheckIsExactAndAFailedOneChangesNothing)
         SCOPED_TRACE(c.employee + u'/' + c.password);
         ShiftFixture f;
         EXPECT_EQ(f.hub->LogonEmp(c.employee, c.password), c.passes);
-        EXPECT_FALSE(f.hub->isActiveShift());
+        EXPECT_FALSE(f.context.shift.isOpen());
         if (c.passes)
             continue;
         EXPECT_EQ(f.hub->doNewShift(1, c.employee, c.password), OVWorkstations::ShiftRefused);
         EXPECT_TRUE(f.store.shifts.empty());
         EXPECT_TRUE(f.store.log.empty());
-        EXPECT_FALSE(f.hub->isActiveShift());
+        EXPECT_FALSE(f.context.shift.isOpen());
     }
 }
 
@@ -74,7 +74,7 @@ TEST(Shifts, NewShiftWithoutOpenShiftClosesLeftoversAndLogsEveryWorkstationOff)
     EXPECT_EQ(opened.sNumber, 3);
     EXPECT_EQ(opened.sEmploy, QStringLiteral("ann"));
     EXPECT_TRUE(opened.sOpen);
-    EXPECT_EQ(f.hub->ActiveShift(), opened.sID);
+    EXPECT_EQ(f.context.shift.id(), opened.sID);
     EXPECT_EQ(f.store.billsMovedTo, std::vector<std::int32_t>{opened.sID});
     EXPECT_EQ(f.store.openSessions(), 1);
     EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsState(), ovLocked);
@@ -95,7 +95,7 @@ TEST(Shifts, NewShiftWhileOneIsOpenClosesThatOneAndLeavesSessionsRunning)
     f.hello(QStringLiteral("PC1"));
     const auto ws = f.hub->Item(QStringLiteral("PC1"));
     ws->SetWsState(ovBilling);
-    const std::int32_t first = f.hub->ActiveShift();
+    const std::int32_t first = f.context.shift.id();
     f.clock.advanceSeconds(3600);
 
     EXPECT_EQ(f.hub->doNewShift(2, QStringLiteral("bob"), QString()), OVWorkstations::ShiftDone);
@@ -105,10 +105,10 @@ TEST(Shifts, NewShiftWhileOneIsOpenClosesThatOneAndLeavesSessionsRunning)
     EXPECT_EQ(closed->sTo, f.clock.now());
     EXPECT_TRUE(f.store.ActiveShift(50).value()->sOpen);
     EXPECT_EQ(ws->wsState(), ovBilling);
-    EXPECT_NE(f.hub->ActiveShift(), first);
-    EXPECT_EQ(f.store.billsMovedTo.back(), f.hub->ActiveShift());
+    EXPECT_NE(f.context.shift.id(), first);
+    EXPECT_EQ(f.store.billsMovedTo.back(), f.context.shift.id());
     EXPECT_EQ(f.store.openSessions(), 1);
-    EXPECT_EQ(f.hub->shiftName(), QStringLiteral("bob"));
+    EXPECT_EQ(f.context.shift.employee(), QStringLiteral("bob"));
 }
 
 TEST(Shifts, NewShiftThatCannotBeWrittenReportsFailureAndChangesNothing)
@@ -117,7 +117,7 @@ TEST(Shifts, NewShiftThatCannotBeWrittenReportsFailureAndChangesNothing)
     f.hello(QStringLiteral("PC1"));
     f.store.failAddShift = true;
     EXPECT_EQ(f.hub->doNewShift(1, QStringLiteral("ann"), QStringLiteral("Pw")), OVWorkstations::ShiftNotOpened);
-    EXPECT_FALSE(f.hub->isActiveShift());
+    EXPECT_FALSE(f.context.shift.isOpen());
     EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsState(), ovNoShift);
     EXPECT_TRUE(f.store.sessions.empty());
 }
@@ -127,7 +127,7 @@ TEST(Shifts, FailedMoveOfBillsIsReportedAndTheShiftStillOpens)
     ShiftFixture f;
     f.store.failToNewShift = true;
     EXPECT_EQ(f.hub->doNewShift(1, QStringLiteral("ann"), QStringLiteral("Pw")), OVWorkstations::ShiftDone);
-    EXPECT_TRUE(f.hub->isActiveShift());
+    EXPECT_TRUE(f.context.shift.isOpen());
     EXPECT_TRUE(f.store.logTexts().contains(QStringLiteral("N/A:The open bills could not be moved to shift 1")));
 }
 
@@ -152,13 +152,13 @@ TEST(Shifts, ContinueShiftChecksOwnerFirstThenPassword)
         f.hello(QStringLiteral("PC1"));
         EXPECT_EQ(f.hub->ContinueShift(c.sID, c.employee, c.password), c.result);
         const bool done = c.result == OVWorkstations::ShiftDone;
-        EXPECT_EQ(f.hub->isActiveShift(), done);
+        EXPECT_EQ(f.context.shift.isOpen(), done);
         EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsState(), done ? ovIdle : ovNoShift);
         if (!done)
             continue;
         EXPECT_FALSE(f.store.shifts[0].sOpen); // continuing leaves sOpen as it was
         EXPECT_EQ(f.store.shifts[0].sTo, f.clock.now());
-        EXPECT_EQ(f.hub->ActiveShift(), 1);
+        EXPECT_EQ(f.context.shift.id(), 1);
         EXPECT_EQ(f.store.openSessions(), 1);
         EXPECT_EQ(f.store.billsMovedTo, std::vector<std::int32_t>{1});
     }
@@ -170,15 +170,15 @@ TEST(Shifts, ContinueShiftThatCannotBeTakenUpReportsFailure)
     f.store.shifts.push_back({1, 1, QStringLiteral("ann"), f.clock.now(), std::nullopt, true});
     f.store.failUpdateShift = true;
     EXPECT_EQ(f.hub->ContinueShift(1, QStringLiteral("ann"), QStringLiteral("Pw")), OVWorkstations::ShiftNotOpened);
-    EXPECT_FALSE(f.hub->isActiveShift());
-    EXPECT_EQ(f.hub->ActiveShift(), 0);
+    EXPECT_FALSE(f.context.shift.isOpen());
+    EXPECT_EQ(f.context.shift.id(), 0);
 }
 
 TEST(Shifts, CloseShiftPutsEveryWorkstationIntoNoShiftAndClosesTheActiveRow)
 {
     ShiftFixture f;
     f.openShift(QStringLiteral("ann"));
-    const std::int32_t id = f.hub->ActiveShift();
+    const std::int32_t id = f.context.shift.id();
     f.store.shifts.push_back({id + 10, 1, QStringLiteral("later"), f.clock.now(), std::nullopt, true});
     const auto one = f.hello(QStringLiteral("PC1"));
     f.hello(QStringLiteral("PC2"));
@@ -202,14 +202,14 @@ TEST(Shifts, CloseShiftPutsEveryWorkstationIntoNoShiftAndClosesTheActiveRow)
     EXPECT_EQ(f.store.log.back().text, QString::number(id) + QStringLiteral(" has closed shift!"));
     EXPECT_EQ(f.store.log.back().shift, id);
     EXPECT_EQ(console->callsOf(QStringLiteral("UpdateShift")), QStringList{"UpdateShift(False)"});
-    EXPECT_EQ(f.hub->shiftName(), QStringLiteral("ann")); // kept after the close
+    EXPECT_EQ(f.context.shift.employee(), QStringLiteral("ann")); // kept after the close
 }
 
 TEST(Shifts, CloseShiftWithNoShiftOpenChangesNoRow)
 {
     ShiftFixture f;
     f.store.shifts.push_back({4, 1, QStringLiteral("ann"), f.clock.now(), std::nullopt, true});
-    f.context.activeShift = 4;
+    f.context.shift.setId(4);
     const auto console = f.console();
     f.hub->closeShiftNow();
     EXPECT_TRUE(f.store.shifts[0].sOpen);

@@ -118,7 +118,7 @@ TEST(StatusDocuments, UpdateTimeDocumentPutsRemainingAmountBeforeRemainingTime)
 {
     HubFixture f;
     const auto console = f.console();
-    f.hub->UpdateTimeToControl(QStringLiteral("PC&1"), 61, QStringLiteral("Evening"), Currency::fromRaw(12345), -1,
+    f.context.consoles.UpdateTimeToControl(QStringLiteral("PC&1"), 61, QStringLiteral("Evening"), Currency::fromRaw(12345), -1,
                                -1, 0.25);
     EXPECT_EQ(console->calls, QStringList{
         "UpdateTime(<UpdateTime><Workstation><Name>PC&amp;1</Name><ElapsedTime>61</ElapsedTime><Rate>Evening</Rate>"

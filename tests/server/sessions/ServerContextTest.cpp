@@ -1,3 +1,4 @@
+#include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
@@ -19,8 +20,7 @@ TEST(ServerContext, AHubRunsOnAContextThatHoldsOnlyStandIns)
     ASSERT_NE(ws, nullptr);
 
     for (const char* message : {"5|PC1|PC-1|10.0.0.1|Win|", "1|ann|pw|0|0|0|", "20|k|1|c:/games/x.exe|77|", "14|new|"}) {
-        QString text = QString::fromLatin1(message);
-        ws->Process(text);
+        ws->Process(WireMessage(QString::fromLatin1(message)));
     }
     EXPECT_EQ(ws->ActiveApp, QStringLiteral("x.exe"));
     QString user = QStringLiteral("ann"), password = QStringLiteral("pw");
@@ -67,6 +67,21 @@ TEST(ServerContext, PuttingInNoServiceBringsBackTheStandIn)
     EXPECT_TRUE(context.store.holdsStandIn());
     context.log(QStringLiteral("Server"), QStringLiteral("two"));
     EXPECT_EQ(store.logTexts(), QStringList{QStringLiteral("Server:one")});
+}
+
+// The late-bound Process member splits the caller's text as the connection
+// does, hands it back trimmed and dispatches it.
+TEST(ServerContext, TheProcessMemberHandsTheTrimmedTextBackAndDispatchesIt)
+{
+    ServerContext context;
+    auto hub = std::make_shared<OVWorkstations>(context);
+    const auto ws = hub->Add(3, QStringLiteral("PC1"), 0);
+    ASSERT_NE(ws, nullptr);
+
+    Arguments args{Variant(QStringLiteral("  20|k|1|c:/games/x.exe|77|  "))};
+    ASSERT_TRUE(ws->invoke(QStringLiteral("Process"), CallKind::Method, args).ok());
+    EXPECT_EQ(textOf(args[0]), QStringLiteral("20|k|1|c:/games/x.exe|77|"));
+    EXPECT_EQ(ws->ActiveApp, QStringLiteral("x.exe"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // clients' profile documents, each fed every hostile text in turn.
 #include "tests/server/sync/ExchangeFixture.h"
 
+#include "server/services/ConsoleReports.h"
 #include "server/sessions/OVLogonProfile.h"
 #include "server/sessions/OVSecurityProfile.h"
 #include "server/sync/OVMultiSite.h"
@@ -74,7 +75,7 @@ struct DocumentsFixture : ExchangeFixture {
             {"reopened-bill notice", exchange().notices().DeleteBillRequestXML(1)},
             {"catalogue request", catalogueRequest()},
             {"suite bill", hub->suiteBilling()->RetrieveQLTBillAsXML(1)},
-            {"update time", hub->UpdateTimeXML(value, 1, value, Currency::fromWhole(1), 1, 0, 0)},
+            {"update time", ConsoleReports::UpdateTimeXML(value, 1, value, Currency::fromWhole(1), 1, 0, 0)},
             {"workstations status", hub->GenerateWSStatusXML(-1, QString())},
             {"workstation status", hub->WorkstationStatusXML(u"PC1"_s)},
         };

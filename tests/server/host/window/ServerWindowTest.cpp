@@ -80,7 +80,7 @@ TEST(ServerWindow, ShowsTheStatusPageAndFollowsConnectsAndShifts)
 
     // A status page that cannot be reached shows why.
     f.hub->SetServerSettigns(u"127.0.0.1"_s, u"1"_s, QString());
-    f.hub->UpdateSysTray();
+    f.context.consoles.UpdateSysTray();
     EXPECT_TRUE(runEventsUntil([&] { return f.window().statusPane()->toPlainText().contains(u"refused"_s); }));
 }
 

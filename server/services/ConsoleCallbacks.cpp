@@ -1,4 +1,4 @@
-#include "server/hub/ConsoleCallbacks.h"
+#include "server/services/ConsoleCallbacks.h"
 
 #include "common/automation/Conversions.h"
 

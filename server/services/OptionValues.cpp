@@ -1,4 +1,4 @@
-#include "server/hub/OptionValues.h"
+#include "server/services/OptionValues.h"
 
 #include "common/automation/Conversions.h"
 
