@@ -26,11 +26,6 @@ BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, Si
 {
 }
 
-bool BillSettlement::shiftOpen() const
-{
-    return context_.shift.isOpen();
-}
-
 void BillSettlement::forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change)
 {
     for (const auto& ws : hub_.snapshot())
@@ -90,7 +85,7 @@ Expected<void> BillSettlement::closeSteps(std::int32_t ID, const QString& custom
 bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
                                double AwardedPoints, double AmountPaidPoints)
 {
-    if (!shiftOpen())
+    if (!context_.shift.isOpen())
         return false;
     if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
         return false;
@@ -101,7 +96,7 @@ bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, doub
 void BillSettlement::makePaid(std::int32_t ID)
 {
     const std::optional<StoredBill> row = billing_.store.bill(ID);
-    if (!shiftOpen() || !row || !row->settleable)
+    if (!context_.shift.isOpen() || !row || !row->settleable)
         return;
     CloseBill(ID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(), row->bLoyaltyPoints,
               row->bLPPayment);
@@ -111,7 +106,7 @@ void BillSettlement::makePaid(std::int32_t ID)
 // totals always match his closed bills; a running session's row stays open.
 void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
 {
-    if (!shiftOpen())
+    if (!context_.shift.isOpen())
         return;
     BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
@@ -146,7 +141,7 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
 // credit included; the session spends the credit that stands for.
 void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 {
-    if (!shiftOpen() || (Amount < 0 && Amount != UnlimitedCredit && Amount != OVBill::OwnCredit))
+    if (!context_.shift.isOpen() || (Amount < 0 && Amount != UnlimitedCredit && Amount != OVBill::OwnCredit))
         return;
     if (!billing_.store.billCredit(ID, Amount))
         return;

@@ -46,7 +46,6 @@ public:
                                  std::int32_t* cpBillID = nullptr, const QString& CustomerGroup = {});
 
 private:
-    bool shiftOpen() const;
     struct Amounts {
         double billed, paid, points, pointsPaid;
     };

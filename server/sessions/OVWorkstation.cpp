@@ -53,11 +53,6 @@ std::optional<QString> OVWorkstation::RateGroup() const
     return currCustomer->RateGroup();
 }
 
-bool OVWorkstation::shiftIsOpen() const
-{
-    return context_.shift.isOpen();
-}
-
 wsStatesConstants OVWorkstation::logoffState() const
 {
     return static_cast<wsStatesConstants>(static_cast<int>(std::nearbyint(context_.options.gLogoffState)));
@@ -110,7 +105,7 @@ void OVWorkstation::Disconnect()
 
 void OVWorkstation::logoffUser()
 {
-    if (!shiftIsOpen())
+    if (!context_.shift.isOpen())
         return;
     if (state_ != ovBilling) {
         SetWsState(logoffState());

@@ -158,7 +158,6 @@ private:
     void sendRaw(int code, const QString& payload);
     void tellConsoles(bool updateBills);
     wsStatesConstants logoffState() const;
-    bool shiftIsOpen() const;
     int secondsSinceMidnight() const;
 
     void dispatch(int code, const QString& s);
