@@ -2,9 +2,10 @@
 
 #include "common/automation/Conversions.h"
 #include "common/automation/VariantArray.h"
+#include "server/datastore/ChangedRows.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
-#include "server/hub/HubStatements.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
@@ -306,7 +307,7 @@ void BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, co
     if (bill) {
         const bool runningUse = static_cast<bool>(bill->session);
         refusal = commit(*bill, [&]() {
-            return hubStatements::exactlyOne(
+            return exactlyOne(
                 billing_.store.gateway()->deleteBillLine(bID, BillingDetailID, runningUse));
         });
     }

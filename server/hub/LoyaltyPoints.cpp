@@ -7,7 +7,7 @@
 #include "server/hub/AccountTotals.h"
 #include "server/hub/BillLines.h"
 #include "server/hub/CustomerBills.h"
-#include "server/hub/HubStatements.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/Tickets.h"
 #include "server/sessions/BillStore.h"

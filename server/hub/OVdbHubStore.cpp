@@ -1,6 +1,7 @@
 #include "server/hub/OVdbHubStore.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/ChangedRows.h"
 #include "server/datastore/OVdb.h"
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
@@ -91,13 +92,6 @@ Expected<void> changed(const RecordsetPtr& rs, bool done)
     if (rs->lastError().isSet())
         return Unexpected(rs->lastError());
     return Unexpected(Failure{StoreErrors::NotAllowedInContext, u"Recordset"_s, u"The row was not changed."_s});
-}
-
-Expected<void> done(const Expected<int>& changedRows)
-{
-    if (!changedRows)
-        return Unexpected(changedRows.error());
-    return {};
 }
 
 Variant dateValue(const QDateTime& time) { return Variant(AutomationDate::fromDateTime(time)); }
@@ -288,17 +282,17 @@ Expected<void> OVdbHubStore::updateShift(const ShiftRow& row)
 
 Expected<void> OVdbHubStore::CloseAllOpenShifts()
 {
-    return done(db_->CloseAllOpenShifts());
+    return anyRows(db_->CloseAllOpenShifts());
 }
 
 Expected<void> OVdbHubStore::AddNewServerSession(std::int32_t shiftId, const QString& employee)
 {
-    return done(db_->AddNewServerSession(shiftId, employee));
+    return anyRows(db_->AddNewServerSession(shiftId, employee));
 }
 
 Expected<void> OVdbHubStore::CloseServerSession()
 {
-    return done(db_->CloseServerSession());
+    return anyRows(db_->CloseServerSession());
 }
 
 Expected<void> OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& employee)
@@ -320,7 +314,7 @@ Expected<void> OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& emp
 
 Expected<void> OVdbHubStore::toNewShift(std::int32_t shiftId)
 {
-    return done(db_->toNewShift(shiftId));
+    return anyRows(db_->toNewShift(shiftId));
 }
 
 Expected<std::optional<StatusFieldRow>> OVdbHubStore::getFieldSetting(const QString& id)

@@ -3,7 +3,7 @@
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 #include "server/hub/BillLines.h"
-#include "server/hub/HubStatements.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/services/HostServices.h"

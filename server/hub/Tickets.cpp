@@ -2,7 +2,7 @@
 
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
-#include "server/hub/HubStatements.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/hub/RandomSource.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"

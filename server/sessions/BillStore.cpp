@@ -1,5 +1,6 @@
 #include "server/sessions/BillStore.h"
 
+#include "server/datastore/ChangedRows.h"
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 
@@ -8,24 +9,6 @@ namespace ov {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A change of one row by its key: no row of that key is a failure.
-Expected<void> oneRow(const Expected<int>& changed, const QString& table)
-{
-    if (!changed)
-        return Unexpected(changed.error());
-    if (changed.value() != 1)
-        return Unexpected(Failure{StoreErrors::NoCurrentRecord, table, u"No row of that key."_s});
-    return {};
-}
-
-// A change of any number of rows, none included.
-Expected<void> anyRows(const Expected<int>& changed)
-{
-    if (!changed)
-        return Unexpected(changed.error());
-    return {};
-}
 
 Expected<void> added(const Expected<std::int32_t>& key)
 {
@@ -119,12 +102,12 @@ Expected<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)
 
 Expected<void> BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
 {
-    return oneRow(writer().rewriteRunningBill(id, row), Billing::table);
+    return exactlyOne(writer().rewriteRunningBill(id, row), Billing::table);
 }
 
 Expected<void> BillStore::saveRunningBill(std::int32_t id, const RunningBillRow& row)
 {
-    return oneRow(writer().saveRunningBill(id, row), Billing::table);
+    return exactlyOne(writer().saveRunningBill(id, row), Billing::table);
 }
 
 Expected<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& row)
@@ -134,12 +117,12 @@ Expected<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& row)
 
 Expected<void> BillStore::rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
-    return oneRow(writer().rewriteComputerUseLine(lineId, row), BillingDetails::table);
+    return exactlyOne(writer().rewriteComputerUseLine(lineId, row), BillingDetails::table);
 }
 
 Expected<void> BillStore::saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row)
 {
-    return oneRow(writer().saveComputerUseLine(lineId, row), BillingDetails::table);
+    return exactlyOne(writer().saveComputerUseLine(lineId, row), BillingDetails::table);
 }
 
 // The row through MakeBill (MakeLoyaltyBill for a bill paid in points), then
@@ -149,13 +132,13 @@ Expected<void> BillStore::finishBill(const FinishedBill& bill)
     OVdb& db = writer();
     const std::int16_t open = bill.open ? -1 : 0;
     const auto makeBill = bill.loyalty ? &OVdb::MakeLoyaltyBill : &OVdb::MakeBill;
-    const Expected<void> row = oneRow((db.*makeBill)(bill.billId, bill.amount, bill.unroundedAmount, bill.wsName,
+    const Expected<void> row = exactlyOne((db.*makeBill)(bill.billId, bill.amount, bill.unroundedAmount, bill.wsName,
                                                         open, bill.synchId, bill.site, bill.points, bill.employee),
                                          Billing::table);
     if (!row)
         return row;
     const auto makeLine = bill.loyalty ? &OVdb::MakeLoyaltyBillingDetails : &OVdb::MakeBillingDetails;
-    return oneRow((db.*makeLine)(bill.billId, bill.wsName, bill.lineId, static_cast<double>(bill.minutes),
+    return exactlyOne((db.*makeLine)(bill.billId, bill.wsName, bill.lineId, static_cast<double>(bill.minutes),
                                  bill.priceList, bill.lineAmount, bill.lineUnroundedAmount, bill.linePoints),
                   BillingDetails::table);
 }
@@ -182,22 +165,22 @@ std::optional<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t
 
 Expected<void> BillStore::closeBill(std::int32_t id, std::int32_t synchId)
 {
-    return oneRow(writer().closeStoredBill(id, synchId), Billing::table);
+    return exactlyOne(writer().closeStoredBill(id, synchId), Billing::table);
 }
 
 Expected<void> BillStore::reopenBill(std::int32_t id)
 {
-    return oneRow(writer().openBill(id), Billing::table);
+    return exactlyOne(writer().openBill(id), Billing::table);
 }
 
 Expected<void> BillStore::billPayment(std::int32_t id, double amount, bool open)
 {
-    return oneRow(writer().BillPayment(id, amount, open ? -1 : 0), Billing::table);
+    return exactlyOne(writer().BillPayment(id, amount, open ? -1 : 0), Billing::table);
 }
 
 Expected<void> BillStore::billCredit(std::int32_t id, double amount)
 {
-    return oneRow(writer().UpdateBillCredit(id, amount), Billing::table);
+    return exactlyOne(writer().UpdateBillCredit(id, amount), Billing::table);
 }
 
 Expected<std::int32_t> BillStore::addPaymentRow(const PaymentRow& row)
@@ -216,13 +199,13 @@ std::vector<std::int32_t> BillStore::runningSessionBills()
 
 Expected<void> BillStore::storeRunningBill(std::int32_t id, std::int32_t synchId)
 {
-    return oneRow(writer().storeRunningBill(id, synchId), Billing::table);
+    return exactlyOne(writer().storeRunningBill(id, synchId), Billing::table);
 }
 
 Expected<void> BillStore::addToCustomerTotals(const QString& customer, double billed, double paid, double points,
                                                  double pointsPaid)
 {
-    return oneRow(writer().addToCustomerTotals(customer, billed, paid, points, pointsPaid), Customers::table);
+    return exactlyOne(writer().addToCustomerTotals(customer, billed, paid, points, pointsPaid), Customers::table);
 }
 
 Expected<void> BillStore::insertAccountMovement(const AccountMovement& movement)
@@ -232,7 +215,7 @@ Expected<void> BillStore::insertAccountMovement(const AccountMovement& movement)
 
 Expected<void> BillStore::resetCustomerTotals(const QString& customer)
 {
-    return oneRow(writer().resetCustomerTotals(customer), Customers::table);
+    return exactlyOne(writer().resetCustomerTotals(customer), Customers::table);
 }
 
 Expected<void> BillStore::closeOpenBillsOf(const QString& customer)
@@ -263,7 +246,7 @@ std::optional<QString> BillStore::customerPassword(const QString& customer)
 
 Expected<void> BillStore::setCustomerPassword(const QString& customer, const QString& password)
 {
-    return oneRow(writer().setCustomerPassword(customer, password), Customers::table);
+    return exactlyOne(writer().setCustomerPassword(customer, password), Customers::table);
 }
 
 Expected<void> BillStore::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,
