@@ -9,9 +9,12 @@ namespace {
 
 constexpr double LargestRawAsDouble = 9223372036854775807.0;
 
+// Both ends are left out: a double this large is 2^63 on either side, which
+// cannot tell the last amounts of the range from the first ones past it
+// ("-922337203685477.5809" would be taken as the smallest amount).
 bool fitsRaw(double scaled)
 {
-    return std::isfinite(scaled) && scaled >= -LargestRawAsDouble && scaled < LargestRawAsDouble;
+    return std::isfinite(scaled) && scaled > -LargestRawAsDouble && scaled < LargestRawAsDouble;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
+
 namespace ov {
 
 namespace {
@@ -15,8 +18,11 @@ const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int KeyBytes = 32;
 
+std::atomic<std::uint64_t> rounds{0};
+
 QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations)
 {
+    rounds.fetch_add(static_cast<std::uint64_t>(std::max(iterations, 0)), std::memory_order_relaxed);
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
                                               KeyBytes);
 }
@@ -64,6 +70,22 @@ bool PasswordHash::verify(const QString& stored, const QString& password)
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
     return constantTimeEqual(deriveKey(password, salt, parts[1].toInt()), key);
+}
+
+PasswordHash::Verdict PasswordHash::check(const QString& stored, const QString& password)
+{
+    if (isHash(stored))
+        return {verify(stored, password), {}};
+    if (!verify(stored, password)) {
+        static_cast<void>(verify(standIn(), password)); // the cost of the hash the row does not hold
+        return {};
+    }
+    return {true, stored.isEmpty() ? QString() : hash(password)};
+}
+
+std::uint64_t PasswordHash::roundsRun()
+{
+    return rounds.load(std::memory_order_relaxed);
 }
 
 } // namespace ov

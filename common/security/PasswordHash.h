@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace ov {
 
 // Stored passwords of employees and privileged users: salted PBKDF2-SHA256,
@@ -12,6 +14,12 @@ class PasswordHash {
 public:
     static constexpr int Iterations = 60000;
 
+    struct Verdict {
+        bool admitted = false;
+        // The hashed form to store when the row held its password in clear; else empty.
+        QString rehashed;
+    };
+
     static QString hash(const QString& password);
     // A stored form of the usual strength that stands in for a row that does
     // not exist, so that checking a password against it costs what a real
@@ -21,6 +29,16 @@ public:
     // Exact match, letter case counting, in time that does not depend on
     // where the texts first differ.
     static bool verify(const QString& stored, const QString& password);
+    // The check of a password against a row's stored form: a hash, a clear
+    // password, or empty for a row without one (a name without a row is
+    // checked against standIn()). Every answer costs one derivation of the
+    // usual strength, so that its time tells nothing about the row: a wrong
+    // password for a clear or empty row runs the stand-in, a right clear one
+    // is hashed for storing. Only the empty password for an empty row, which
+    // is admitted, costs none.
+    static Verdict check(const QString& stored, const QString& password);
+    // The derivation rounds this process has run: the work the checks cost.
+    static std::uint64_t roundsRun();
 };
 
 } // namespace ov

@@ -16,18 +16,20 @@ QString openedText(const QString& employee) { return QStringLiteral("A new shift
 bool OVWorkstations::employeePasses(const QString& employee, const QString& password, bool* passwordStored) const
 {
     const std::vector<EmployeeRow> rows = context_.store->Employee(employee).value_or(std::vector<EmployeeRow>());
-    if (rows.size() != 1)
-        return false;
-    const EmployeeRow& row = rows.front();
+    const EmployeeRow* row = rows.size() == 1 ? &rows.front() : nullptr;
     if (passwordStored)
-        *passwordStored = row.Password.has_value();
-    // Compared exactly, letter case counting; no stored password is the empty one.
-    const QString stored = row.Password.value_or(QString());
-    if (!PasswordHash::verify(stored, password))
+        *passwordStored = row && row->Password.has_value();
+    // Compared exactly, letter case counting; no stored password is the empty
+    // one. A name without its row is checked against the stand-in, so that its
+    // refusal costs what a wrong password costs.
+    const QString stored = row ? row->Password.value_or(QString()) : PasswordHash::standIn();
+    const PasswordHash::Verdict verdict = PasswordHash::check(stored, password);
+    if (!row || !verdict.admitted)
         return false;
-    // A password still kept in clear is replaced by its hash at its first use.
-    if (row.Password && !PasswordHash::isHash(stored))
-        context_.store->setEmployeePassword(row.empID, PasswordHash::hash(password));
+    // A password still kept in clear is replaced by its hash at its first use;
+    // one that cannot be stored stays clear and passes, and is tried again next time.
+    if (!verdict.rehashed.isEmpty())
+        static_cast<void>(context_.store->setEmployeePassword(row->empID, verdict.rehashed));
     return true;
 }
 

@@ -22,8 +22,9 @@ struct PulledCustomer;
 // Writes a customer pull reply of the central server into table Customers:
 // every customer of the reply and then the reply's SynchID as "CSCSID", in one
 // transaction. A customer whose own data cannot be taken (a missing element,
-// a value that does not convert) is left out with a line in the log, and the
-// others are written: one bad customer must not hold back every later one.
+// a value that does not convert or lies past its column's range) is left out
+// with a line in the log, and the others are written: one bad customer must
+// not hold back every later one.
 // A store that cannot take the reply (a row it cannot read or write, the
 // position or the commit refused) undoes the whole reply, which is logged, so
 // that the next pull asks for the same batch again. A reply with a document

@@ -1,13 +1,13 @@
 #include "server/sync/PulledCustomer.h"
 
-#include "common/automation/Conversions.h"
-#include "server/sync/SynchText.h"
+#include "server/datastore/Schema.h"
+#include "server/datastore/StoredValue.h"
+#include "server/datastore/TableColumns.h"
 #include "server/sync/XmlNodeText.h"
 
 #include <pugixml.hpp>
 
 #include <iterator>
-#include <optional>
 
 namespace ov {
 
@@ -69,50 +69,56 @@ Unexpected<Failure> missing(const char* element)
     return leftOut(u"the element %1 is missing"_s.arg(QLatin1String(element)));
 }
 
-const char* kindName(Kind kind)
+const char* kindName(ColumnKind kind)
 {
     switch (kind) {
-    case Kind::Text: return "a text";
-    case Kind::Number: return "a number";
-    case Kind::Flag: return "a flag";
-    case Kind::Integer: return "a 16-bit whole number";
-    case Kind::Long: return "a 32-bit whole number";
-    case Kind::Date:
-    case Kind::DateUnlessEmpty: return "a date";
+    case ColumnKind::Text: return "a text";
+    case ColumnKind::Currency: return "an amount";
+    case ColumnKind::Double: return "a number";
+    case ColumnKind::Flag: return "a flag";
+    case ColumnKind::Integer: return "a 16-bit whole number";
+    case ColumnKind::Long: return "a 32-bit whole number";
+    case ColumnKind::Date: return "a date";
     }
     return "";
 }
 
-// The value to store; Empty for a date left as it is; nullopt when the text does not convert.
-// Numbers keep their text, so that money reaches its column without a detour through binary fractions.
-std::optional<Variant> converted(const QString& text, Kind kind)
+// What the element's text must convert as: a number as its column keeps it,
+// the others as their kind (a 16-bit element may go to a wider column).
+ColumnKind conversionKind(Kind kind, ColumnKind column)
 {
-    const Variant value(text);
     switch (kind) {
-    case Kind::Text: return value;
-    case Kind::Number: return toDouble(value) ? std::optional<Variant>(value) : std::nullopt;
-    case Kind::Flag: {
-        const auto flag = toBoolean(value);
-        return flag ? std::optional<Variant>(Variant(*flag)) : std::nullopt;
+    case Kind::Text: return ColumnKind::Text;
+    case Kind::Number: return column;
+    case Kind::Flag: return ColumnKind::Flag;
+    case Kind::Integer: return ColumnKind::Integer;
+    case Kind::Long: return ColumnKind::Long;
+    case Kind::Date:
+    case Kind::DateUnlessEmpty: return ColumnKind::Date;
     }
-    case Kind::Integer: {
-        const auto number = wholeNumber16(text);
-        return number ? std::optional<Variant>(Variant(*number)) : std::nullopt;
+    return column;
+}
+
+// The value to write: the element's text, which the row converts as its
+// column keeps it; Empty for a date left as it is. The text is taken only
+// when the store's own conversion takes it, range included, so that a value
+// the row would refuse leaves this one customer out instead of failing the
+// write of the whole reply. Numbers keep their text, so that money reaches
+// its column without a detour through binary fractions.
+Expected<Variant> converted(const QString& text, const PulledField& field)
+{
+    if (field.kind == Kind::DateUnlessEmpty && text.isEmpty())
+        return Variant();
+    const Variant value(text);
+    const ColumnKind column = Schema::columnKind(QString(Customers::table), QLatin1String(field.column))
+                                  .value_or(ColumnKind::Text);
+    for (const ColumnKind kind : {conversionKind(field.kind, column), column}) {
+        Failure refused;
+        if (!StoredValues::fromVariant(kind, value, refused))
+            return leftOut(u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text,
+                                                          QLatin1String(kindName(kind))));
     }
-    case Kind::Long: {
-        const auto number = wholeNumber32(text);
-        return number ? std::optional<Variant>(Variant(*number)) : std::nullopt;
-    }
-    case Kind::DateUnlessEmpty:
-        if (text.isEmpty())
-            return Variant();
-        [[fallthrough]];
-    case Kind::Date: {
-        const auto date = toDate(value);
-        return date ? std::optional<Variant>(Variant(*date)) : std::nullopt;
-    }
-    }
-    return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -129,11 +135,9 @@ Expected<PulledCustomer> PulledCustomer::read(const pugi::xml_node& customer)
         const pugi::xml_node element = customer.child(field.element);
         if (!element)
             return missing(field.element);
-        const QString text = textOf(element);
-        std::optional<Variant> value = converted(text, field.kind);
+        Expected<Variant> value = converted(textOf(element), field);
         if (!value)
-            return leftOut(u"%1 \"%2\" is not %3"_s.arg(QLatin1String(field.element), text,
-                                                        QLatin1String(kindName(field.kind))));
+            return Unexpected(value.error());
         pulled.columns.push_back({field.column, std::move(*value)});
     }
     return pulled;

@@ -26,7 +26,8 @@ struct PulledCustomer {
     std::vector<Column> columns; // in the order they are written
 
     // The customer, or why it cannot be taken: a missing element (ID included)
-    // or an element whose text does not convert, named with that text.
+    // or an element whose text the store would not take in its column (by
+    // the store's own conversion, range included), named with that text.
     static Expected<PulledCustomer> read(const pugi::xml_node& customer);
 };
 

@@ -1,3 +1,4 @@
+#include "common/automation/Conversions.h"
 #include "common/automation/Currency.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,24 @@ TEST(Currency, FromDoubleRefusesWhatDoesNotFit)
     EXPECT_FALSE(Currency::fromDouble(-1e15).has_value());
     EXPECT_FALSE(Currency::fromDouble(std::nan("")).has_value());
     EXPECT_TRUE(Currency::fromDouble(922337203685477.0).has_value());
+}
+
+// A text is taken exactly up to each end of the range and refused past it,
+// whether it is read as decimals or, failing that, as a double.
+TEST(Currency, TheRangeEndsAlikeOnBothSides)
+{
+    struct Case { const char* text; std::optional<Currency> value; };
+    const Case cases[] = {
+        {"922337203685477.5807", Currency::max()}, {"-922337203685477.5808", Currency::min()},
+        {"922337203685477.5808", std::nullopt},     {"-922337203685477.5809", std::nullopt},
+        {"922337203685477.6", std::nullopt},        {"-922337203685477.6", std::nullopt},
+        {"9.223372036854775808e14", std::nullopt},  {"-9.223372036854775809e14", std::nullopt},
+        {"1e16", std::nullopt},                     {"-1e16", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toCurrency(Variant(QString::fromLatin1(c.text))), c.value) << c.text;
+    EXPECT_FALSE(Currency::fromDouble(-922337203685477.5808).has_value());
+    EXPECT_FALSE(Currency::fromDouble(922337203685477.5807).has_value());
 }
 
 TEST(Currency, AdditionIsExact)

@@ -46,6 +46,41 @@ TEST(PasswordHash, AClearStoredPasswordIsComparedExactly)
     }
 }
 
+TEST(PasswordHash, EveryCheckButTheEmptyPasswordOfAnEmptyRowCostsOneFullHash)
+{
+    const QString hashed = PasswordHash::hash(QStringLiteral("Secret1"));
+    struct Case {
+        const char* name;
+        QString stored;
+        QString given;
+        bool admitted;
+        std::uint64_t rounds;
+    };
+    constexpr std::uint64_t OneHash = PasswordHash::Iterations;
+    const Case cases[] = {
+        {"HashRight", hashed, QStringLiteral("Secret1"), true, OneHash},
+        {"HashWrong", hashed, QStringLiteral("secret1"), false, OneHash},
+        {"ClearRight", QStringLiteral("Secret1"), QStringLiteral("Secret1"), true, OneHash}, // its rehash
+        {"ClearWrong", QStringLiteral("Secret1"), QStringLiteral("secret1"), false, OneHash},
+        {"ClearEmptyGiven", QStringLiteral("Secret1"), QString(), false, OneHash},
+        {"EmptyWrong", QString(), QStringLiteral("x"), false, OneHash},
+        {"EmptyRight", QString(), QString(), true, 0},
+        {"NoRow", PasswordHash::standIn(), QStringLiteral("Secret1"), false, OneHash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = PasswordHash::roundsRun();
+        const PasswordHash::Verdict verdict = PasswordHash::check(c.stored, c.given);
+        EXPECT_EQ(PasswordHash::roundsRun() - before, c.rounds);
+        EXPECT_EQ(verdict.admitted, c.admitted);
+        // Only a right clear password comes back hashed, for its row to store.
+        const bool rehashed = c.admitted && !c.stored.isEmpty() && !PasswordHash::isHash(c.stored);
+        EXPECT_EQ(!verdict.rehashed.isEmpty(), rehashed);
+        if (rehashed)
+            EXPECT_TRUE(PasswordHash::verify(verdict.rehashed, c.given));
+    }
+}
+
 TEST(PasswordHash, ATamperedHashFails)
 {
     QString stored = PasswordHash::hash(QStringLiteral("pw"));

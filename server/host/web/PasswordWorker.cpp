@@ -1,7 +1,5 @@
 #include "server/host/web/PasswordWorker.h"
 
-#include "common/security/PasswordHash.h"
-
 namespace ov {
 
 PasswordWorker::PasswordWorker(Check check, QObject* parent) : QObject(parent), check_(std::move(check))
@@ -25,15 +23,6 @@ void PasswordWorker::run(const QString& stored, const QString& password, Done do
         const Verdict verdict = check(stored, password);
         QMetaObject::invokeMethod(this, [this, id, verdict] { deliver(id, verdict); }, Qt::QueuedConnection);
     });
-}
-
-PasswordWorker::Verdict PasswordWorker::verify(const QString& stored, const QString& password)
-{
-    Verdict verdict;
-    verdict.admitted = PasswordHash::verify(stored, password);
-    if (verdict.admitted && !PasswordHash::isHash(stored))
-        verdict.rehashed = PasswordHash::hash(password);
-    return verdict;
 }
 
 void PasswordWorker::deliver(quint64 id, const Verdict& verdict)

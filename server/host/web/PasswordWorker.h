@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/security/PasswordHash.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -15,25 +17,18 @@ namespace ov {
 class PasswordWorker : public QObject {
     Q_OBJECT
 public:
-    struct Verdict {
-        bool admitted = false;
-        // The hashed form to store when the row held its password in clear; else empty.
-        QString rehashed;
-    };
+    using Verdict = PasswordHash::Verdict;
     using Check = std::function<Verdict(const QString& stored, const QString& password)>;
     using Done = std::function<void(const Verdict&)>;
 
     // Few threads: the loop keeps a core while wrong passwords pour in.
     static constexpr int Threads = 2;
 
-    explicit PasswordWorker(Check check = &PasswordWorker::verify, QObject* parent = nullptr);
+    explicit PasswordWorker(Check check = &PasswordHash::check, QObject* parent = nullptr);
     // Drops the checks not yet begun and waits for those running; no verdict is delivered after.
     ~PasswordWorker() override;
 
     void run(const QString& stored, const QString& password, Done done);
-
-    // The check of the stored passwords: salted hash, or a clear password to be hashed.
-    static Verdict verify(const QString& stored, const QString& password);
 
 private:
     void deliver(quint64 id, const Verdict& verdict);

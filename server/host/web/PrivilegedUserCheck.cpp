@@ -26,8 +26,8 @@ std::optional<bool> PrivilegedUserCheck::check(const Credentials& credentials, L
         startHash(credentials, std::nullopt, std::move(later));
         return std::nullopt;
     }
-    if (stored->isEmpty())
-        return settled(credentials, credentials.password.isEmpty());
+    if (stored->isEmpty() && credentials.password.isEmpty())
+        return settled(credentials, true);
     if (remembered_.knows(credentials.user, *stored, credentials.password))
         return settled(credentials, true);
     startHash(credentials, *stored, std::move(later));

@@ -26,11 +26,15 @@ class PrivilegedUserStore;
 // The slow hash never runs on the loop: it runs on a worker and the verdict
 // comes later. A name without a row costs the same: its password is hashed
 // against a stand-in and refused, and counts as a wrong one, so that neither
-// the time of the answer nor the back-off tells which names exist. Only the
-// empty name (no credentials given) is refused at once. Before it, an address that sent too many wrong passwords is
-// refused unchecked (LoginThrottle), and a password found right a short while
-// ago against the same stored form is admitted at once (RememberedPasswords).
-// The same credentials asked again while their hash runs wait for that one.
+// the time of the answer nor the back-off tells which names exist; a wrong
+// password for a row that holds a clear password or none costs the same hash
+// (PasswordHash::check). Only the empty name (no credentials given) is
+// refused at once, and only the empty password of a row without one is
+// admitted at once. Before the hash, an address that sent too many wrong
+// passwords is refused unchecked (LoginThrottle), and a password found right a
+// short while ago against the same stored form is admitted at once
+// (RememberedPasswords). The same credentials asked again while their hash
+// runs wait for that one.
 class PrivilegedUserCheck {
 public:
     struct Credentials {
@@ -41,7 +45,7 @@ public:
     using Later = std::function<void(bool admitted)>;
 
     PrivilegedUserCheck(PrivilegedUserStore& store, const Clock& clock, LoginThrottle::Log log,
-                        PasswordWorker::Check hash = &PasswordWorker::verify);
+                        PasswordWorker::Check hash = &PasswordHash::check);
 
     // The verdict, when it needs no hash; otherwise nothing, and `later` gets
     // it on the loop once the hash has run.

@@ -57,6 +57,37 @@ TEST(Shifts, AClearStoredPasswordIsHashedAtItsFirstUse)
     EXPECT_EQ(f.store.employees[0].Password, stored); // hashed once, not again at every logon
 }
 
+// The time of a refusal must not tell a clear, empty or missing row from a
+// hashed one: each refusal of a password runs one hash of the usual strength.
+TEST(Shifts, EveryRefusedPasswordCostsOneFullHashWhateverTheRowHolds)
+{
+    struct Case {
+        const char* name;
+        QString employee, password;
+    };
+    const Case cases[] = {
+        {"Hashed", "hashed", "wrong"}, {"Clear", "ann", "pw"},      {"ClearEmptyGiven", "ann", ""},
+        {"Empty", "bob", "x"},         {"NoRow", "nobody", "x"}, {"TwoRows", "twin", "x"},
+    };
+    constexpr std::uint64_t OneHash = PasswordHash::Iterations;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftFixture f;
+        f.store.employees.push_back({QStringLiteral("hashed"), PasswordHash::hash(QStringLiteral("Pw"))});
+        f.store.shifts.push_back({1, 1, c.employee, f.clock.now(), std::nullopt, false});
+        std::uint64_t before = PasswordHash::roundsRun();
+        EXPECT_FALSE(f.hub->LogonEmp(c.employee, c.password));
+        EXPECT_EQ(PasswordHash::roundsRun() - before, OneHash) << "LogonEmp";
+        before = PasswordHash::roundsRun();
+        EXPECT_EQ(f.hub->doNewShift(1, c.employee, c.password), OVWorkstations::ShiftRefused);
+        EXPECT_EQ(PasswordHash::roundsRun() - before, OneHash) << "doNewShift";
+        before = PasswordHash::roundsRun();
+        EXPECT_EQ(f.hub->ContinueShift(1, c.employee, c.password), OVWorkstations::ShiftRefused);
+        EXPECT_EQ(PasswordHash::roundsRun() - before, OneHash) << "ContinueShift";
+        EXPECT_FALSE(f.context.shift.isOpen());
+    }
+}
+
 TEST(Shifts, NewShiftWithoutOpenShiftClosesLeftoversAndLogsEveryWorkstationOff)
 {
     ShiftFixture f;

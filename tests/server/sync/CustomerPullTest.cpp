@@ -176,6 +176,79 @@ TEST(CustomerPull, ACustomerWhoseOwnDataCannotBeTakenIsLeftOutAndTheOthersAreWri
     }
 }
 
+TEST(CustomerPull, AValueTheStoreCannotTakeLeavesItsCustomerOutAndTheRestIsWritten)
+{
+    struct Case {
+        QString element;
+        QString text;
+        const char* column;
+        std::optional<QString> stored; // as the row keeps it; nullopt: the customer is left out
+        const char* kind;              // named in the line of one left out
+    };
+    const Case cases[] = {
+        // Amounts: the store's range, as ten-thousandths in 64 bits.
+        {u"Credit"_s, u"922337203685477.5807"_s, "cCredit", u"9223372036854775807"_s, ""},
+        {u"Credit"_s, u"-922337203685477.5808"_s, "cCredit", u"-9223372036854775808"_s, ""},
+        {u"Credit"_s, u"922337203685477.5808"_s, "cCredit", std::nullopt, "an amount"},
+        {u"Credit"_s, u"-922337203685477.5809"_s, "cCredit", std::nullopt, "an amount"},
+        {u"Credit"_s, u"1e14"_s, "cCredit", u"1000000000000000000"_s, ""},
+        {u"Credit"_s, u"1e16"_s, "cCredit", std::nullopt, "an amount"},
+        {u"Credit"_s, u"-1e16"_s, "cCredit", std::nullopt, "an amount"},
+        {u"TotalBilled"_s, u"1e16"_s, "cTotalAmount", std::nullopt, "an amount"},
+        {u"TotalPayment"_s, u"-1e16"_s, "cTotalPayment", std::nullopt, "an amount"},
+        {u"LoyaltyCredit"_s, u"1e16"_s, "cLoyaltyCredit", std::nullopt, "an amount"},
+        // Whole numbers: rounded half to even, then their width.
+        {u"Type"_s, u"32767"_s, "cType", u"32767"_s, ""},
+        {u"Type"_s, u"-32768.5"_s, "cType", u"-32768"_s, ""},
+        {u"Type"_s, u"32768"_s, "cType", std::nullopt, "a 16-bit whole number"},
+        {u"Type"_s, u"32767.5"_s, "cType", std::nullopt, "a 16-bit whole number"},
+        {u"Type"_s, u"-32769"_s, "cType", std::nullopt, "a 16-bit whole number"},
+        {u"ExpirationDays"_s, u"32768"_s, "cExpirationDays", std::nullopt, "a 16-bit whole number"},
+        {u"PointsExpDays"_s, u"2147483647"_s, "cPointsExpDays", u"2147483647"_s, ""},
+        {u"PointsExpDays"_s, u"-2147483648"_s, "cPointsExpDays", u"-2147483648"_s, ""},
+        {u"PointsExpDays"_s, u"2147483648"_s, "cPointsExpDays", std::nullopt, "a 32-bit whole number"},
+        {u"PointsExpDays"_s, u"-2147483649"_s, "cPointsExpDays", std::nullopt, "a 32-bit whole number"},
+        // Points are any finite number; dates have four-digit years; any number is a flag.
+        {u"AwardedPoints"_s, u"1e300"_s, "cAwardedPoints", u"1.0e+300"_s, ""},
+        {u"AwardedPoints"_s, u"1e400"_s, "cAwardedPoints", std::nullopt, "a number"},
+        {u"GenerationDate"_s, u"9999-12-31"_s, "cGenerationDate", u"9999-12-31 00:00:00"_s, ""},
+        {u"GenerationDate"_s, u"10000-01-01"_s, "cGenerationDate", std::nullopt, "a date"},
+        {u"Enabled"_s, u"1e16"_s, "cEnabled", u"-1"_s, ""},
+    };
+    PullFixture f;
+    f.counters->SetSynchID(u"CSCSID"_s, 12);
+    QList<Customer> batch = customers(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Customer edge = customer(u"e"_s + QString::number(i));
+        edge[cases[i].element] = cases[i].text;
+        batch << edge;
+    }
+    batch << customer(u"last"_s);
+    f.central.answer(Pull, {200, reply(900, batch)});
+    ASSERT_TRUE(f.pullOnce(0));
+
+    EXPECT_EQ(f.position(), 900);
+    QStringList logged;
+    for (const auto& line : f.store.log)
+        logged << line.text;
+    QStringList leftOut;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QString id = u"e"_s + QString::number(i);
+        SCOPED_TRACE(id.toStdString() + ' ' + c.element.toStdString() + ' ' + c.text.toStdString());
+        const Variant stored = f.scalar(u"SELECT CAST(%1 AS TEXT) FROM Customers WHERE cID = '%2'"_s
+                                            .arg(QLatin1String(c.column), id));
+        EXPECT_EQ(stored, c.stored ? Variant(*c.stored) : Variant());
+        if (!c.stored)
+            leftOut << u"Customer \"%1\" from the central server was left out: %2 \"%3\" is not %4"_s.arg(
+                id, c.element, c.text, QLatin1String(c.kind));
+    }
+    ASSERT_EQ(logged.size(), leftOut.size()) << logged.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < leftOut.size(); ++i)
+        EXPECT_TRUE(logged[i].contains(leftOut[i])) << logged[i].toStdString();
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID IN ('c1', 'c2', 'last')"_s), 3);
+}
+
 TEST(CustomerPull, AFullBatchWithACustomerLeftOutStillStartsTheNextPull)
 {
     PullFixture f;

@@ -102,7 +102,7 @@ protected:
                                   ++*hashes;
                                   const std::shared_ptr<Gate> held = gate;
                                   held->pass();
-                                  return PasswordWorker::verify(stored, password);
+                                  return PasswordHash::check(stored, password);
                               }};
 };
 
@@ -135,6 +135,41 @@ TEST_F(PrivilegedUserCheckTest, ComparesWithTheStoredHashLetterCaseCounting)
             EXPECT_EQ(verdict(c.user, c.password, from), c.admitted)
                 << c.user.toStdString() << " / " << c.password.toStdString() << " round " << round;
         }
+}
+
+// Which names exist, and what their rows hold, must not show in the time of a
+// refusal: each runs one hash of the usual strength on the worker.
+TEST_F(PrivilegedUserCheckTest, EveryRefusedPasswordCostsOneFullHashWhateverTheRowHolds)
+{
+    users.rows[u"clear"_s] = u"Secret"_s;
+    users.rows[u"open"_s] = QString();
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+    };
+    const Case cases[] = {
+        {"Hashed", u"admin"_s, u"secret"_s}, {"Clear", u"clear"_s, u"secret"_s}, {"ClearEmptyGiven", u"clear"_s, u""_s},
+        {"Empty", u"open"_s, u"secret"_s},   {"NoRow", u"nobody"_s, u"secret"_s},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QHostAddress from(quint32(0xC0000300 + i));
+        const int hashesBefore = *hashes;
+        const std::uint64_t roundsBefore = PasswordHash::roundsRun();
+        const Asked asked = ask(c.user, c.password, from);
+        EXPECT_FALSE(asked.atOnce.has_value());
+        ASSERT_TRUE(test::runEventsUntil([&] { return asked.answered(); }, VerdictWaitMs));
+        EXPECT_EQ(asked.verdict(), false);
+        EXPECT_EQ(*hashes - hashesBefore, 1);
+        EXPECT_EQ(PasswordHash::roundsRun() - roundsBefore, std::uint64_t{PasswordHash::Iterations});
+    }
+    // The empty password of a row without one is admitted at once, with no hash.
+    const std::uint64_t roundsBefore = PasswordHash::roundsRun();
+    EXPECT_EQ(ask(u"open"_s, u""_s).atOnce, true);
+    EXPECT_EQ(PasswordHash::roundsRun(), roundsBefore);
+    EXPECT_EQ(users.rows[u"clear"_s], u"Secret"_s);
 }
 
 TEST_F(PrivilegedUserCheckTest, AClearPasswordIsAcceptedOnceAndStoredHashed)
@@ -380,7 +415,7 @@ TEST_F(PrivilegedUserCheckTest, ACheckThatEndsWhileItsHashRunsDeliversNothing)
         rows.rows[u"admin"_s] = PasswordHash::hash(u"Secret"_s);
         PrivilegedUserCheck ending(rows, clock, {}, [held = gate](const QString& stored, const QString& password) {
             held->pass();
-            return PasswordWorker::verify(stored, password);
+            return PasswordHash::check(stored, password);
         });
         EXPECT_FALSE(ending.check({u"admin"_s, u"Secret"_s, Console}, [delivered](bool) { *delivered = true; }));
         // Ends here, waiting for the hash it let go.
