@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace ov {
@@ -27,13 +29,16 @@ const QString CustomerLogon = u"1|guest|guest-password|0||0|"_s;
 const QString LogOff = u"2|"_s;
 const QString Station = u"PC01"_s;
 
+QString textOfFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // The indented command blocks of README's "First start" that call sqlite3, in order.
 QStringList readmeRecipes()
 {
-    QFile readme(QStringLiteral(OV_README));
-    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QString text = QString::fromUtf8(readme.readAll());
+    const QString text = textOfFile(QStringLiteral(OV_README));
     const qsizetype start = text.indexOf(u"\n## First start\n"_s);
     if (start < 0)
         return {};
@@ -148,6 +153,19 @@ TEST(FirstStartRecipes, ARestartEndsTheOpenShiftAndTheNextShiftClosesItsRow)
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts"_s), u"2"_s);
     EXPECT_EQ(s.console->hub->get(u"isActiveShift"_s).value(), Variant(true));
     EXPECT_TRUE(s.server.terminate());
+}
+
+TEST(FirstStartRecipes, TheLastLineOfTheRunScriptNamesTheReadmeSection)
+{
+    const QStringList script = textOfFile(QStringLiteral(OV_RUN_SCRIPT)).split(u'\n');
+    const auto last = std::find_if(script.rbegin(), script.rend(), [](const QString& line) {
+        return line.startsWith(u"echo "_s);
+    });
+    ASSERT_NE(last, script.rend());
+    const QRegularExpressionMatch section = QRegularExpression(uR"(\\"([^"\\]+)\\")"_s).match(*last);
+    ASSERT_TRUE(section.hasMatch()) << last->toStdString();
+    EXPECT_EQ(section.captured(1), u"First start"_s);
+    EXPECT_TRUE(textOfFile(QStringLiteral(OV_README)).contains(u"\n## "_s + section.captured(1) + u'\n'));
 }
 
 } // namespace
