@@ -149,8 +149,9 @@ TEST(FirstStartRecipes, ARestartEndsTheOpenShiftAndTheNextShiftClosesItsRow)
     EXPECT_EQ(s.console->hub->get(u"isActiveShift"_s).value(), Variant(false));
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts WHERE sOpen = -1"_s), u"1"_s);
     ASSERT_TRUE(s.openShift(Employee, EmployeePassword));
-    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts WHERE sOpen = -1"_s), u"1"_s);
+    // The old row is closed; the new one is the one open.
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts"_s), u"2"_s);
+    EXPECT_EQ(s.one(u"SELECT sID FROM Shifts WHERE sOpen = -1"_s), s.one(u"SELECT MAX(sID) FROM Shifts"_s));
     EXPECT_EQ(s.console->hub->get(u"isActiveShift"_s).value(), Variant(true));
     EXPECT_TRUE(s.server.terminate());
 }
