@@ -86,10 +86,10 @@ struct BillingServer {
         return ::testing::AssertionSuccess();
     }
 
-    ::testing::AssertionResult openShift()
+    ::testing::AssertionResult openShift(const QString& employee = u"emp"_s, const QString& password = u"pw"_s)
     {
         const DispatchResult shift =
-            console->hub->call(u"doNewShift"_s, {Variant(std::int16_t{1}), Variant(u"emp"_s), Variant(u"pw"_s)});
+            console->hub->call(u"doNewShift"_s, {Variant(std::int16_t{1}), Variant(employee), Variant(password)});
         if (!shift.ok() || toLong(shift.value()) != 0)
             return ::testing::AssertionFailure() << "no shift: " << textOf(shift.value()).toStdString();
         return ::testing::AssertionSuccess();
@@ -107,11 +107,11 @@ struct BillingServer {
         return ::testing::AssertionSuccess();
     }
 
-    // The client logs ann on; the attribute message of the logon has come.
-    ::testing::AssertionResult logOn(FakeWorkstation& station)
+    // The client logs ann (or the customer of `logon`) on; the attribute message of the logon has come.
+    ::testing::AssertionResult logOn(FakeWorkstation& station, const QString& logon = Logon)
     {
         const int attributesBefore = station.receivedWithCode(0).size();
-        station.send(Logon);
+        station.send(logon);
         if (!station.waitForCode(0, attributesBefore + 1))
             return ::testing::AssertionFailure() << station.received().join(u'\n').toStdString();
         if (fieldsOf(station.receivedWithCode(0).last()).value(StateField) != u"1"_s)
