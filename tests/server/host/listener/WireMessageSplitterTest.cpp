@@ -287,16 +287,19 @@ TEST(WireMessageSplitter, NoMessageIsLostOrJoinedWhereverTheNetworkCuts)
         QByteArray bytes;
         for (const Sent& sent : stream.messages)
             bytes += sockcomm::scramble(sent.plain, sent.key);
-        const std::vector<std::string> uncut = readByTheServer(readAsAConnection({bytes}));
+        const std::vector<QByteArray> uncutMessages = readAsAConnection({bytes});
+        const std::vector<std::string> uncut = readByTheServer(uncutMessages);
         ASSERT_EQ(uncut.size(), stream.messages.size());
-        for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
-            SCOPED_TRACE("cut after byte " + std::to_string(cut));
-            ASSERT_EQ(readByTheServer(readAsAConnection({bytes.left(cut), bytes.mid(cut)})), uncut);
-        }
+        // Messages handed on as they came in the uncut reading are read alike without decoding them again.
+        const auto readAlike = [&](const std::vector<QByteArray>& messages) {
+            return messages == uncutMessages || readByTheServer(messages) == uncut;
+        };
+        for (qsizetype cut = 1; cut < bytes.size(); ++cut)
+            ASSERT_TRUE(readAlike(readAsAConnection({bytes.left(cut), bytes.mid(cut)}))) << "cut after byte " << cut;
         std::vector<QByteArray> bytesOneByOne;
         for (const char byte : bytes)
             bytesOneByOne.push_back(QByteArray(1, byte));
-        EXPECT_EQ(readByTheServer(readAsAConnection(bytesOneByOne)), uncut) << "every byte a read of its own";
+        EXPECT_TRUE(readAlike(readAsAConnection(bytesOneByOne))) << "every byte a read of its own";
     }
 }
 
