@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/ClientMessageFields.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WireMessage.h"
@@ -47,7 +48,7 @@ std::optional<QString> ClientConnections::helloName(const WireMessage& message)
     const auto code = toDouble(Variant(message.fields[1].trimmed()));
     if (!code || *code != static_cast<double>(cmdSendwsName))
         return std::nullopt;
-    return message.fields[2];
+    return message.fields[ClientMessageFields::Hello::Workstation];
 }
 
 void ClientConnections::received(int index, const QByteArray& bytes)

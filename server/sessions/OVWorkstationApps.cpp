@@ -2,6 +2,7 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
+#include "server/sessions/ClientMessageFields.h"
 #include "server/sessions/OVApplications.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/WorkstationCatalogues.h"
@@ -9,8 +10,6 @@
 namespace ov {
 
 namespace {
-constexpr int FieldsPerWindow = 3;
-
 // The text after the last backslash or slash.
 QString fileNameOfPath(const QString& path)
 {
@@ -43,14 +42,15 @@ void OVWorkstation::ActivateApp(const QString& key, const QString& path, const Q
 
 void OVWorkstation::ProcessOpenApplications(const QString&)
 {
-    const auto count = toLong(Variant(field(2).trimmed()));
+    using Fields = ClientMessageFields::OpenWindows;
+    const auto count = toLong(Variant(field(Fields::Count).trimmed()));
     if (!count)
         return;
     auto windows = std::make_shared<OVApplications>();
-    for (int i = 1; i <= *count; ++i) {
-        const int first = FieldsPerWindow * i;
-        if (first + 2 > FieldTableUpper)
-            break;
+    // A window past the field table is not read.
+    const int listed = static_cast<int>(std::min<std::int32_t>(*count, Fields::MostRead));
+    for (int i = 0; i < listed; ++i) {
+        const int first = Fields::First + Fields::PerWindow * i;
         const auto handle = toLong(Variant(field(first).trimmed()));
         if (!handle)
             break;

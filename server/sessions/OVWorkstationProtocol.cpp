@@ -2,6 +2,7 @@
 #include "server/sessions/OVWorkstation.h"
 
 #include "common/automation/Conversions.h"
+#include "server/sessions/ClientMessageFields.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/sockcomm.h"
@@ -14,6 +15,8 @@
 namespace ov {
 
 namespace {
+using namespace ClientMessageFields;
+
 constexpr std::int32_t NewBill = -1;
 constexpr double OwnCredit = -2;
 constexpr std::int16_t CleanUpNotGiven = -2;
@@ -55,21 +58,21 @@ void OVWorkstation::dispatch(int code, const QString& s)
     case cmdLogoffUser: logoffUser(); break;
     case cmdSendwsName: handleHello(); break;
     case cmdNewApp:
-        if (wholeNumber(field(3)) && wholeNumber(field(5)))
-            RegisterNewApp(field(2), field(4));
+        if (wholeNumber(field(Program::Number)) && wholeNumber(field(Program::SecondNumber)))
+            RegisterNewApp(field(Program::Key), field(Program::Path));
         break;
     case cmdChangePassword: handlePasswordChange(); break;
     case cmdGetDefaultUser: SendDefaultUser(); break;
     case cmdAppActivate:
-        if (wholeNumber(field(3)))
-            ActivateApp(field(2), field(4), field(5));
+        if (wholeNumber(field(Program::Number)))
+            ActivateApp(field(Program::Key), field(Program::Path), field(Program::Window));
         break;
     case cmdOrderRequest: handleOrderRequest(); break;
     case cmdGetAdProfile: SendAdvertisementProfile(); break;
     case cmdOpenApps: ProcessOpenApplications(s); break;
     case cmdNavigateComplete:
         if (state_ == ovBilling)
-            context_.sessions->UrlNavigation(*this, field(2));
+            context_.sessions->UrlNavigation(*this, field(VisitedPage::Url));
         break;
     default: break; // the silence timer was reset, nothing more
     }
@@ -77,11 +80,11 @@ void OVWorkstation::dispatch(int code, const QString& s)
 
 void OVWorkstation::handleLogonRequest()
 {
-    AllocatedTime = toLong(Variant(leadingNumber(field(4)))).value_or(0);
-    if (const auto amount = localeNumber(field(6)))
+    AllocatedTime = toLong(Variant(leadingNumber(field(LogonRequest::Minutes)))).value_or(0);
+    if (const auto amount = localeNumber(field(LogonRequest::Amount)))
         AllocatedAmount = *amount;
-    QString user = field(2);
-    QString password = field(3);
+    QString user = field(LogonRequest::User);
+    QString password = field(LogonRequest::Password);
     Variant errorCode;
     Variant errorText;
     if (!context_.sessions->LogonCustomer(*this, user, password, errorCode, errorText, NewBill, OwnCredit, 0,
@@ -111,10 +114,10 @@ std::int16_t OVWorkstation::QLTLogonCustomer(QString& pUserName, QString& Passwo
 
 void OVWorkstation::handleHello()
 {
-    wsName = field(2);
-    ComputerName = field(3);
-    ComputerIP = field(4);
-    winVersion = field(5);
+    wsName = field(Hello::Workstation);
+    ComputerName = field(Hello::Computer);
+    ComputerIP = field(Hello::Address);
+    winVersion = field(Hello::System);
     LoadWorkstationSettings();
     context_.consoles.NewConnect(wsName);
 }
@@ -122,7 +125,7 @@ void OVWorkstation::handleHello()
 void OVWorkstation::handlePasswordChange()
 {
     const Expected<void> changed =
-        state_ == ovBilling ? context_.sessions->ChangePassword(*this, field(2))
+        state_ == ovBilling ? context_.sessions->ChangePassword(*this, field(PasswordChange::NewPassword))
                             : Unexpected(LogonErrors::englishRefusal(LogonErrors::PasswordChangeNotAllowed));
     if (!changed)
         sendFields(cmdChangePasswordError, {QString::number(changed.error().code), changed.error().description});
@@ -132,7 +135,7 @@ void OVWorkstation::handleOrderRequest()
 {
     if (state_ != ovBilling)
         return;
-    std::vector<QString> fields(MessageFields.begin(), MessageFields.begin() + 9);
+    std::vector<QString> fields(MessageFields.begin(), MessageFields.begin() + Order::Last + 1);
     context_.sessions->AddOrder(*this, fields);
 }
 

@@ -1,6 +1,6 @@
 #include "server/host/listener/WireMessageSplitter.h"
 
-#include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ClientMessageFields.h"
 #include "server/sessions/sockcomm.h"
 #include "server/sessions/wsCommands.h"
 
@@ -38,30 +38,8 @@ bool isClientCode(int code)
     }
 }
 
-// The last field the server reads of a message a client sends with this code;
-// none where the fields are free, and for the list of windows, whose length
-// its second field gives.
-std::optional<int> lastFieldRead(int code)
-{
-    switch (code) {
-    case cmdLogoffUser: case cmdGetDefaultUser: case cmdGetAdProfile:
-        return 1;
-    case cmdChangePassword: case cmdNavigateComplete:
-        return 2;
-    case cmdSendwsName: case cmdNewApp:
-        return 5;
-    case cmdLogonOnUser: case cmdAppActivate:
-        return 6;
-    case cmdOrderRequest:
-        return 8;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The list of windows: its count, then a handle, a description and a title for each.
-constexpr int CountField = 2;
-constexpr int FieldsPerWindow = 3;
+// The list of windows: its count, then the windows.
+using OpenWindows = ClientMessageFields::OpenWindows;
 // A count past this lists more fields than the server's table holds.
 constexpr int LargestCount = 1000;
 
@@ -134,7 +112,7 @@ bool WireMessageSplitter::advance(Field& field, int plain)
 void WireMessageSplitter::advanceFields(Field& field, int plain)
 {
     const bool separator = plain == '|';
-    if (field.code == cmdOpenApps && field.ended == CountField - 1) {
+    if (field.code == cmdOpenApps && field.ended == OpenWindows::Count - 1) {
         const bool digit = plain >= '0' && plain <= '9';
         if (digit && field.listed != NoCount) {
             const int before = field.listed == NoCountYet ? 0 : field.listed;
@@ -154,11 +132,11 @@ bool WireMessageSplitter::carriesEveryField(const Field& field)
     if (field.state != FieldState::Rest || !field.atFieldEnd)
         return false;
     if (field.code == cmdOpenApps) {
-        if (field.ended < CountField || field.listed < 0)
+        if (field.ended < OpenWindows::Count || field.listed < 0)
             return false;
-        return field.ended >= std::min(CountField + FieldsPerWindow * field.listed, OVWorkstation::FieldTableUpper);
+        return field.ended >= OpenWindows::lastRead(field.listed);
     }
-    const auto last = lastFieldRead(field.code);
+    const auto last = ClientMessageFields::lastFieldRead(field.code);
     return last && field.ended >= *last;
 }
 
@@ -193,6 +171,9 @@ std::vector<QByteArray> WireMessageSplitter::take(const QByteArray& read)
 void WireMessageSplitter::takeSlice(const QByteArray& slice, std::vector<QByteArray>& out)
 {
     const qsizetype kept = bytes_.size();
+    // What is kept may be no more than the rest of a released message.
+    const auto before = kept > 0 ? bestReading() : std::nullopt;
+    const bool keptRestOnly = before && before->messages() == 0;
     feed(slice);
     if (const auto reading = bestReading()) {
         commit(*reading, out);
@@ -200,7 +181,9 @@ void WireMessageSplitter::takeSlice(const QByteArray& slice, std::vector<QByteAr
     }
     if (kept > 0) {
         // The new bytes do not go on with what was kept: that stands alone.
-        out.push_back(bytes_.left(kept));
+        if (!keptRestOnly)
+            out.push_back(bytes_.left(kept));
+        released_.reset();
         reset();
         feed(slice);
         if (const auto reading = bestReading()) {
@@ -208,6 +191,7 @@ void WireMessageSplitter::takeSlice(const QByteArray& slice, std::vector<QByteAr
             return;
         }
     }
+    released_.reset();
     reset();
     out.push_back(slice);
 }
@@ -222,11 +206,11 @@ void WireMessageSplitter::feedByte(char byte)
 {
     const qsizetype at = bytes_.size();
     bytes_.append(byte);
-    reach_.push_back(Reach{});
-    endReach_ = Reach{};
     const int value = static_cast<std::uint8_t>(byte);
-    if (reach_[static_cast<std::size_t>(at)].count >= 0 && isKey(value) && open_.size() < MostOpenMessages)
-        open_.push_back(OpenMessage{at, value, Field{}});
+    if (here_.count >= 0 && isKey(value) && open_.size() < MostOpenMessages)
+        open_.push_back(OpenMessage{static_cast<std::int32_t>(at), value, Field{}, here_});
+    here_ = Reach{};
+    endReach_ = Reach{};
     for (OpenMessage& open : open_) {
         const qsizetype length = at - open.start;
         if (length == 0 || length % 2 != 0)
@@ -236,13 +220,15 @@ void WireMessageSplitter::feedByte(char byte)
             open.key = 0; // no longer readable
             continue;
         }
-        if (completes(open.field)) {
-            offer(at + 1, extended(open, true));
-            Reach last = extended(open, false);
-            last.lastWhole = carriesEveryField(open.field);
-            if (last.betterThan(endReach_))
-                endReach_ = last;
-        }
+        if (open.start != RestOfReleased && !completes(open.field))
+            continue;
+        const Reach followed = through(open, at + 1, true);
+        if (followed.betterThan(here_))
+            here_ = followed;
+        Reach last = through(open, at + 1, false);
+        last.lastWhole = open.start != RestOfReleased && carriesEveryField(open.field);
+        if (last.betterThan(endReach_))
+            endReach_ = last;
     }
     open_.erase(std::remove_if(open_.begin(), open_.end(), [](const OpenMessage& o) { return o.key == 0; }),
                 open_.end());
@@ -256,60 +242,88 @@ bool WireMessageSplitter::Reach::betterThan(const Reach& other) const
         return count < other.count;
     if (foreign != other.foreign)
         return foreign < other.foreign;
+    if (skipped != other.skipped)
+        return skipped < other.skipped;
     return from < other.from;
 }
 
-WireMessageSplitter::Reach WireMessageSplitter::extended(const OpenMessage& open, bool followed) const
+WireMessageSplitter::Reach WireMessageSplitter::summary(const OpenMessage& open, qsizetype end, bool followed) const
 {
-    const Reach& before = reach_[static_cast<std::size_t>(open.start)];
+    if (open.start == RestOfReleased)
+        return Reach{0, 0, static_cast<std::int32_t>(end), -1, -1, true, false};
     // The code of the last message may still grow by a digit.
     const FieldState state = open.field.state;
     const bool settled = state == FieldState::Rest || state == FieldState::Trail || (followed && state == FieldState::Digits);
     const bool foreign = settled && !isClientCode(open.field.code);
-    return Reach{before.count + 1, before.foreign + (foreign ? 1 : 0), static_cast<std::int32_t>(open.start), settled};
+    const Reach& before = open.base;
+    return Reach{before.count + 1, before.foreign + (foreign ? 1 : 0), before.skipped, open.start, -1, settled, false};
 }
 
-void WireMessageSplitter::offer(qsizetype end, const Reach& reach)
+WireMessageSplitter::Reach WireMessageSplitter::through(OpenMessage& open, qsizetype end, bool followed)
 {
-    Reach& best = reach_[static_cast<std::size_t>(end)];
-    if (reach.betterThan(best))
-        best = reach;
+    Reach reach = summary(open, end, followed);
+    if (open.start != RestOfReleased)
+        reach.before = linkOf(open);
+    return reach;
 }
 
-std::vector<qsizetype> WireMessageSplitter::startsBefore(qsizetype end) const
+std::int32_t WireMessageSplitter::linkOf(OpenMessage& open)
+{
+    if (open.base.from < 0)
+        return -1;
+    if (open.link < 0) {
+        links_.push_back(Link{open.base.from, open.base.before});
+        open.link = static_cast<std::int32_t>(links_.size() - 1);
+    }
+    return open.link;
+}
+
+std::vector<qsizetype> WireMessageSplitter::startsOf(const Reach& reach) const
 {
     std::vector<qsizetype> starts;
-    for (qsizetype at = end; at > 0; at = reach_[static_cast<std::size_t>(at)].from)
-        starts.push_back(reach_[static_cast<std::size_t>(at)].from);
+    if (reach.from < 0)
+        return starts;
+    starts.push_back(reach.from);
+    for (std::int32_t link = reach.before; link >= 0; link = links_[static_cast<std::size_t>(link)].before)
+        starts.push_back(links_[static_cast<std::size_t>(link)].start);
     std::reverse(starts.begin(), starts.end());
     return starts;
 }
 
-std::optional<WireMessageSplitter::Reading> WireMessageSplitter::bestReading() const
+std::optional<WireMessageSplitter::Reading> WireMessageSplitter::bestReading(bool restMayBeCut) const
 {
     const qsizetype end = bytes_.size();
     if (end == 0)
         return std::nullopt;
-    std::optional<Reach> tail;
+    const OpenMessage* tail = nullptr;
+    Reach tailReach;
     const int cut = static_cast<std::uint8_t>(bytes_[end - 1]);
     for (const OpenMessage& open : open_) {
         // Only the key has come, or the high digit of the next pair.
         const qsizetype length = end - open.start;
         if (length != 1 && (length % 2 != 0 || !mayFollow(open.field, open.key, cut)))
             continue;
-        const Reach reach = extended(open, false);
-        if (!tail || reach.betterThan(*tail))
-            tail = reach;
+        if (open.start == RestOfReleased && !restMayBeCut)
+            continue;
+        const Reach reach = summary(open, end, false);
+        if (!tail || reach.betterThan(tailReach)) {
+            tail = &open;
+            tailReach = reach;
+        }
     }
-    const Reach& whole = endReach_;
     Reading reading;
-    const Reach* last = whole.count >= 0 && (!tail || !tail->betterThan(whole)) ? &whole : tail ? &*tail : nullptr;
-    if (!last)
+    if (endReach_.count >= 0 && (!tail || !tailReach.betterThan(endReach_))) {
+        reading.starts = startsOf(endReach_);
+        reading.lastSettled = endReach_.lastSettled;
+        reading.lastWhole = endReach_.lastWhole;
+    } else if (tail) {
+        reading.starts = startsOf(tail->base);
+        if (tail->start != RestOfReleased)
+            reading.starts.push_back(tail->start);
+        reading.lastSettled = tailReach.lastSettled;
+    } else {
         return std::nullopt;
-    reading.starts = startsBefore(last->from);
-    reading.starts.push_back(last->from);
-    reading.lastSettled = last->lastSettled;
-    reading.lastWhole = last == &whole && whole.lastWhole;
+    }
     reading.starts.push_back(end);
     return reading;
 }
@@ -322,47 +336,111 @@ void WireMessageSplitter::handOnUpTo(const Reading& reading, std::size_t kept, s
 
 void WireMessageSplitter::commit(const Reading& reading, std::vector<QByteArray>& out)
 {
-    const std::size_t messages = reading.starts.size() - 1;
+    const std::size_t messages = reading.messages();
+    if (messages == 0 || reading.starts.front() > 0) {
+        dropRest(reading, out);
+        return;
+    }
     const std::size_t keptFrom = reading.lastSettled || messages < 2 ? messages - 1 : messages - 2;
     handOnUpTo(reading, keptFrom, out);
     const qsizetype lastStart = reading.starts[keptFrom];
     if (lastStart > 0) {
-        // What is kept is read again from its own start.
-        const QByteArray kept = bytes_.mid(lastStart);
-        reset();
-        feed(kept);
+        // What is kept is read again from its own start; the released message has ended.
+        released_.reset();
+        restart(bytes_.mid(lastStart));
     }
     if (bytes_.size() > LargestMessageBytes) {
         out.push_back(bytes_);
+        released_.reset();
         reset();
     }
+}
+
+void WireMessageSplitter::dropRest(const Reading& reading, std::vector<QByteArray>& out)
+{
+    if (reading.messages() > 0) {
+        // The released message ended where the first of these begins.
+        released_.reset();
+        restart(bytes_.mid(reading.starts.front()));
+        if (const auto after = bestReading()) {
+            commit(*after, out);
+            return;
+        }
+        out.push_back(bytes_);
+        reset();
+        return;
+    }
+    // All of it may go on with the released message. It is kept, so that a
+    // message it turns out to be the start of is not lost, up to the bound.
+    if (bytes_.size() <= LargestMessageBytes)
+        return;
+    released_->field = restOfReleased()->field;
+    restart(bytes_.mid(bytes_.size() - bytes_.size() % 2));
+}
+
+const WireMessageSplitter::OpenMessage* WireMessageSplitter::restOfReleased() const
+{
+    const auto rest = std::find_if(open_.begin(), open_.end(),
+                                   [](const OpenMessage& o) { return o.start == RestOfReleased; });
+    return rest == open_.end() ? nullptr : &*rest;
+}
+
+void WireMessageSplitter::restart(const QByteArray& kept)
+{
+    reset();
+    feed(kept);
 }
 
 bool WireMessageSplitter::holdingWhole() const
 {
     const auto reading = bestReading();
-    return reading && reading->lastWhole;
+    return reading && reading->messages() > 0 && reading->starts.front() == 0 && reading->lastWhole;
 }
 
 std::vector<QByteArray> WireMessageSplitter::release()
 {
     std::vector<QByteArray> out;
-    if (const auto reading = bestReading())
-        handOnUpTo(*reading, reading->starts.size() - 1, out);
-    else if (!bytes_.isEmpty())
+    std::optional<Released> last;
+    // Nothing more comes: a rest of the released message cut inside a pair is
+    // taken only where nothing else reads.
+    auto reading = bestReading(false);
+    if (!reading)
+        reading = bestReading(true);
+    if (reading) {
+        const std::size_t messages = reading->messages();
+        handOnUpTo(*reading, messages, out);
+        // The last message may go on in the next read, unless it was cut inside a pair.
+        const OpenMessage* rest = restOfReleased();
+        for (const OpenMessage& open : open_) {
+            const bool isLast = messages > 0 ? open.start == reading->starts[messages - 1] : &open == rest;
+            if (isLast && (bytes_.size() - open.start) % 2 == 1)
+                last = Released{open.key, open.field};
+        }
+    } else if (!bytes_.isEmpty()) {
         out.push_back(bytes_);
+    }
+    released_ = last;
     reset();
     return out;
+}
+
+std::size_t WireMessageSplitter::memoryHeld() const
+{
+    return static_cast<std::size_t>(bytes_.capacity()) + open_.capacity() * sizeof(OpenMessage)
+           + links_.capacity() * sizeof(Link);
 }
 
 void WireMessageSplitter::reset()
 {
     bytes_.clear();
-    reach_.assign(1, Reach{0, 0, -1, true});
+    here_ = Reach{0, 0, 0, -1, -1, true, false};
     endReach_ = Reach{};
-    if (reach_.capacity() > static_cast<std::size_t>(SliceBytes))
-        std::vector<Reach>(reach_).swap(reach_);
     open_.clear();
+    links_.clear();
+    if (links_.capacity() > static_cast<std::size_t>(SliceBytes))
+        std::vector<Link>().swap(links_);
+    if (released_)
+        open_.push_back(OpenMessage{RestOfReleased, released_->key, released_->field, here_});
 }
 
 } // namespace ov

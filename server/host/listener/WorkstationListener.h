@@ -40,9 +40,9 @@ class StoreRound;
 //
 // What a connection reads is split into the messages it holds (several sends
 // may come in one read, one send in several). A message that ends where a read
-// ends is handed on at once when it is whole (it carries every field its code
-// has and ends with "|"); one that may still go on waits up to
-// MessageEndWaitMs for more before it is handed on.
+// ends is handed on at once when it is whole (it ends with the "|" after the
+// last field the server reads of its code); one that may still go on waits up
+// to MessageEndWaitMs for more before it is handed on.
 //
 // The work of the connections is handed out in slices: accepts, reads and
 // closes are taken in the order they happened, but once the connections have

@@ -123,9 +123,15 @@ TEST(ClientConnections, ASecondHelloUnderAnotherNameKeepsTheKeyAndStillDisconnec
 {
     test::HubFixture f;
     const auto client = f.hello(QStringLiteral("PC1"));
+    const qsizetype answeredFirst = client.sent().size();
     f.say(client, QStringLiteral("5|Renamed|c|ip|w|"));
     EXPECT_EQ(f.hub->Item(QStringLiteral("PC1"))->wsName, QStringLiteral("Renamed"));
     EXPECT_EQ(f.hub->Item(QStringLiteral("Renamed")), nullptr);
+    // As docs/workstation-protocol.md has it: the settings alone, and the new name's own row and log line.
+    EXPECT_EQ(client.sent().mid(answeredFirst), QStringList{"35|0||0|0|0|"});
+    ASSERT_EQ(f.store.workstations.size(), 2u);
+    EXPECT_EQ(f.store.workstations.back().wsName, QStringLiteral("Renamed"));
+    EXPECT_EQ(f.store.logTexts().back(), QStringLiteral("Renamed:Workstation: Renamed connected!"));
     f.connections->closed(client.index);
     EXPECT_EQ(f.hub->Count(), 0);
 }

@@ -1,5 +1,9 @@
 #include "server/host/listener/WireMessageSplitter.h"
+#include "server/sessions/ClientMessageFields.h"
+#include "server/sessions/WireMessage.h"
 #include "server/sessions/sockcomm.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,147 @@ TEST(WireMessageSplitter, KeepsNothingPastTheBound)
     const QByteArray start = large.left(WireMessageSplitter::LargestMessageBytes + 2);
     EXPECT_EQ(cut.take(start), std::vector<QByteArray>{start}) << "the start of one past the bound goes on as it came";
     EXPECT_FALSE(cut.holding());
+}
+
+// What the server reads of the messages handed on, in order: of each, its
+// fields up to the last one the server reads of its code, joined by "|".
+std::vector<std::string> readByTheServer(const std::vector<QByteArray>& messages)
+{
+    std::vector<std::string> read;
+    for (const QByteArray& bytes : messages) {
+        const std::optional<QString> text = sockcomm::DecodeMessage(bytes);
+        if (!text) {
+            read.push_back("(dropped)");
+            continue;
+        }
+        const WireMessage message(*text);
+        const int code = message.fields[1].trimmed().toInt();
+        const int count = std::min(message.count, WireMessage::FieldTableUpper);
+        int last = ClientMessageFields::lastFieldRead(code).value_or(count);
+        if (code == cmdOpenApps)
+            last = ClientMessageFields::OpenWindows::lastRead(message.fields[2].toInt());
+        QStringList fields;
+        for (int i = 1; i <= std::min(last, count); ++i)
+            fields.push_back(message.fields[static_cast<std::size_t>(i)]);
+        read.push_back(fields.join(u'|').toStdString());
+    }
+    return read;
+}
+
+// Each read as a connection takes it: what the splitter completes, and a
+// whole message it keeps at once; then the wait for more ends.
+std::vector<QByteArray> readAsAConnection(const std::vector<QByteArray>& reads)
+{
+    WireMessageSplitter splitter;
+    std::vector<QByteArray> handedOn;
+    const auto add = [&handedOn](std::vector<QByteArray> messages) {
+        for (QByteArray& message : messages)
+            handedOn.push_back(std::move(message));
+    };
+    for (const QByteArray& read : reads) {
+        add(splitter.take(read));
+        if (splitter.holdingWhole())
+            add(splitter.release());
+    }
+    add(splitter.release());
+    return handedOn;
+}
+
+QByteArray windowList(int windows)
+{
+    QByteArray plain = "37|" + QByteArray::number(windows) + '|';
+    for (int i = 1; i <= windows; ++i)
+        plain += QByteArray::number(1000 + i) + "|Window " + QByteArray::number(i) + "|Title of window " +
+                 QByteArray::number(i) + '|';
+    return plain;
+}
+
+// Messages that carry more fields than the server reads of their code are
+// whole, for the server, before their end: wherever the network cuts them,
+// what follows them is read as the server reads it uncut.
+TEST(WireMessageSplitter, NoMessageIsLostOrJoinedWhereverTheNetworkCuts)
+{
+    struct Sent {
+        QByteArray plain;
+        std::uint8_t key;
+    };
+    const struct {
+        const char* name;
+        std::vector<Sent> messages;
+    } streams[] = {
+        {"a password change with a field more, then a request", {{"14|pw|x|", 29}, {"18|", 23}}},
+        {"a logon request with two fields more, then the logoff", {{"1|C001|pw|60||10|x|y|", 3}, {"2|", 1}}},
+        {"a hello with a field more, then a ping", {{"5|PC01|PC01-PC|127.0.0.1|Linux|build 7|", 61}, {"25|", 61}}},
+        {"an order with a note, then a visited page",
+         {{"30|1|7|Coffee|cup|0|1|2.5|note|", 40}, {"47|http://example.org/|", 9}}},
+        {"40 windows, past the field table, then a request and the logoff",
+         {{windowList(40), 7}, {"18|", 23}, {"2|", 128}}},
+        {"33 windows, then the logoff", {{windowList(33), 128}, {"2|", 5}}},
+        {"32 windows, all read, then the logoff", {{windowList(32), 101}, {"2|", 17}}},
+        {"joined messages, each whole", {{"5|PC01|a|b|c|", 11}, {"18|", 51}, {"14|new|", 97}, {"36|", 5}, {"2|", 2}}},
+        {"a message still open at the end, after one with more fields", {{"14|pw|x|", 29}, {"25|", 3}}},
+    };
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.name);
+        QByteArray bytes;
+        for (const Sent& sent : stream.messages)
+            bytes += sockcomm::scramble(sent.plain, sent.key);
+        const std::vector<QByteArray> uncutMessages = readAsAConnection({bytes});
+        const std::vector<std::string> uncut = readByTheServer(uncutMessages);
+        ASSERT_EQ(uncut.size(), stream.messages.size());
+        // Messages handed on as they came in the uncut reading are read alike without decoding them again.
+        const auto readAlike = [&](const std::vector<QByteArray>& messages) {
+            return messages == uncutMessages || readByTheServer(messages) == uncut;
+        };
+        for (qsizetype cut = 1; cut < bytes.size(); ++cut)
+            ASSERT_TRUE(readAlike(readAsAConnection({bytes.left(cut), bytes.mid(cut)}))) << "cut after byte " << cut;
+        std::vector<QByteArray> bytesOneByOne;
+        for (const char byte : bytes)
+            bytesOneByOne.push_back(QByteArray(1, byte));
+        EXPECT_TRUE(readAlike(readAsAConnection(bytesOneByOne))) << "every byte a read of its own";
+    }
+}
+
+// The rest of a message handed on as whole comes later, joined to the next
+// message: it is dropped, and the next message goes on as it came.
+TEST(WireMessageSplitter, TheRestOfAMessageHandedOnIsDropped)
+{
+    const QByteArray change = wire("14|pw|x|", 29);
+    const QByteArray request = wire("18|", 23);
+    const qsizetype whole = wire("14|pw|", 29).size();
+    WireMessageSplitter splitter;
+    EXPECT_TRUE(splitter.take(change.left(whole)).empty());
+    ASSERT_TRUE(splitter.holdingWhole());
+    EXPECT_EQ(splitter.release(), std::vector<QByteArray>{change.left(whole)});
+    EXPECT_EQ(splitter.take(change.mid(whole) + request), std::vector<QByteArray>{});
+    EXPECT_EQ(splitter.release(), std::vector<QByteArray>{request});
+}
+
+// An unfinished message is kept in memory proportional to it, whether it came
+// in one read or in many.
+TEST(WireMessageSplitter, KeepsAnUnfinishedMessageInMemoryProportionalToIt)
+{
+    std::mt19937 random(52);
+    QByteArray freeText = "25|";
+    while (freeText.size() < WireMessageSplitter::LargestMessageBytes / 2 - 100)
+        freeText += static_cast<char>(random() % 256);
+    QByteArray windows = windowList(3000).left(WireMessageSplitter::LargestMessageBytes / 2 - 100);
+    const struct {
+        const char* name;
+        QByteArray message;
+    } cases[] = {{"a list of windows", sockcomm::scramble(windows, 7)},
+                 {"a ping of random bytes", sockcomm::scramble(freeText, 113)}};
+    for (const auto& c : cases) {
+        for (const qsizetype readSize : {c.message.size(), qsizetype{1448}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
+            WireMessageSplitter splitter;
+            for (qsizetype at = 0; at < c.message.size(); at += readSize)
+                ASSERT_TRUE(splitter.take(c.message.mid(at, readSize)).empty());
+            ASSERT_TRUE(splitter.holding());
+            EXPECT_LE(splitter.memoryHeld(), 3 * static_cast<std::size_t>(c.message.size()));
+            EXPECT_EQ(splitter.release(), std::vector<QByteArray>{c.message});
+        }
+    }
 }
 
 // Random messages of every known client code, each under a key of its own,

@@ -133,6 +133,23 @@ TEST_F(WorkstationListenerTest, AWholeMessageIsHandedOnWithoutWaitingForMore)
     EXPECT_EQ(sink.reads[1], request + logoff);
 }
 
+// A message whole for the server goes on before its last fields; when they
+// come, joined to the next message, they are dropped and the next goes on.
+TEST_F(WorkstationListenerTest, TheRestOfAMessageHandedOnDoesNotTakeTheNextAlong)
+{
+    constexpr int LongerThanAnyTestMs = 3'600'000;
+    listener.setMessageEndWaitMs(LongerThanAnyTestMs);
+    const QByteArray change = sockcomm::scramble("14|pw|x|", 29);
+    const qsizetype whole = sockcomm::scramble("14|pw|", 29).size();
+    const QByteArray request = sockcomm::scramble("18|", 23);
+    auto client = connectClient(1);
+    client->write(change.left(whole));
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 1; }));
+    client->write(change.mid(whole) + request);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
+    EXPECT_EQ(sink.reads[1].toHex(), (change.left(whole) + request).toHex());
+}
+
 TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnection)
 {
     auto client = connectClient(1);
