@@ -252,6 +252,17 @@ TEST(BillLines, SumsThatCannotBeReadLeaveTheBillAndItsLinesAsTheyWere)
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
 }
 
+// ann (account credit 100.00) logged on at pc1 with 10.00 paid, which pays
+// for the lines: the session's own credit is the account's (no money here).
+std::shared_ptr<OVBill> sessionOfAnn(BillingFixture& f)
+{
+    addServices(f);
+    f.addCustomer("ann", 100);
+    f.openShift();
+    f.station("pc1");
+    return f.logOn("pc1", "ann", 10) ? f.billOf("pc1") : nullptr;
+}
+
 // 6.00 an hour, 3.00 an hour from 13:00 on the fixture's Friday; no rounding
 // and no start-up fee.
 void happyHourAtOne(BillingFixture& f)
@@ -288,12 +299,8 @@ TEST(BillLines, ALineOnARunningSessionKeepsTheComputerUseOfEarlierPriceLists)
         SCOPED_TRACE(c.name);
         BillingFixture f;
         happyHourAtOne(f);
-        addServices(f);
-        f.addCustomer("ann", 100);
-        f.openShift();
-        f.station("pc1");
-        ASSERT_TRUE(f.logOn("pc1", "ann", 10)); // the line is paid from what the session was paid
-        const auto bill = f.billOf("pc1");
+        const auto bill = sessionOfAnn(f);
+        ASSERT_TRUE(bill);
         f.minutes(5);
         ASSERT_EQ(bill->Amount(), Currency::fromRaw(6000));
         if (c.happyHour)
@@ -319,12 +326,8 @@ TEST(BillLines, ALineOnARunningSessionKeepsTheComputerUseOfEarlierPriceLists)
 TEST(BillLines, ARunningSessionWhoseLineSumsCannotBeReadKeepsItsTotals)
 {
     BillingFixture f;
-    addServices(f);
-    f.addCustomer("ann", 100);
-    f.openShift();
-    f.station("pc1");
-    ASSERT_TRUE(f.logOn("pc1", "ann", 10)); // the line is paid from what the session was paid
-    const auto bill = f.billOf("pc1");
+    const auto bill = sessionOfAnn(f);
+    ASSERT_TRUE(bill);
     f.minutes(3);
     ASSERT_EQ(add(f, bill->BillId(), u"pc1"_s, u"ann"_s, Currency::fromWhole(2), 1), Variant(BillLines::Passed));
     const auto line = static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s));

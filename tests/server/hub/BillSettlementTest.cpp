@@ -266,8 +266,7 @@ TEST(BillSettlement, ACloseWhoseCustomerCannotBeReadKeepsTheBillOpen)
     EXPECT_EQ(totalsOf(f, "ann"), before);
     const QStringList logged = f.store.logTexts().filter("could not be read");
     ASSERT_EQ(logged.size(), 2) << f.store.logTexts().join('\n').toStdString();
-    EXPECT_TRUE(logged.first().contains("Unreadable") || logged.first().contains("Customers"))
-        << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains("no such table")) << logged.first().toStdString();
     EXPECT_TRUE(f.store.logTexts().filter("could not move").isEmpty());
 }
 
