@@ -263,13 +263,16 @@ std::shared_ptr<OVBill> sessionOfAnn(BillingFixture& f)
     return f.logOn("pc1", "ann", 10) ? f.billOf("pc1") : nullptr;
 }
 
-// 6.00 an hour, 3.00 an hour from 13:00 on the fixture's Friday; no rounding
-// and no start-up fee.
+// 6.00 and 60 points an hour, 3.00 and 30 points an hour from 13:00 on the
+// fixture's Friday; no rounding and no start-up fee.
 void happyHourAtOne(BillingFixture& f)
 {
     f.catalog->tables["PriceLists"] = {
-        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)}},
-        CatalogRow{{"plId", "Happy"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)}}};
+        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)},
+                   {"plLoyaltyPoints", Variant(60.0)}},
+        CatalogRow{{"plId", "Happy"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)},
+                   {"plLoyaltyPoints", Variant(30.0)}}};
+    f.context.options.gUseLoyaltyProgram = -1;
     f.catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
                                             {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
                                             {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
@@ -289,29 +292,38 @@ TEST(BillLines, ALineOnARunningSessionKeepsTheComputerUseOfEarlierPriceLists)
         const char* name;
         bool happyHour;
         Currency computerUse;
+        double computerUsePoints;
     };
     // 6 minutes at 6.00; then either the switch (a minute of no charge) and
     // 3 minutes at 3.00, the line, and 2 more; or 6 more minutes at 6.00.
-    const Case cases[] = {{"after a switch of price list", true, Currency::fromRaw(8500)},
-                          {"without a switch", false, Currency::fromRaw(12000)}};
+    const Case cases[] = {{"after a switch of price list", true, Currency::fromRaw(8500), 8.5},
+                          {"without a switch", false, Currency::fromRaw(12000), 12}};
+    // Three pages at 0.50, a point each.
     const Currency line = Currency::fromRaw(15000);
+    const double linePoints = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BillingFixture f;
         happyHourAtOne(f);
         const auto bill = sessionOfAnn(f);
         ASSERT_TRUE(bill);
+        bill->account().LoyaltyMember = -1;
         f.minutes(5);
         ASSERT_EQ(bill->Amount(), Currency::fromRaw(6000));
         if (c.happyHour)
             f.clock.setWallClock(QDateTime(QDate(2024, 3, 1), QTime(13, 0)));
         f.minutes(4);
-        ASSERT_EQ(add(f, bill->BillId(), u"pc1"_s, u"ann"_s, line, 1), Variant(BillLines::Passed));
+        Currency rate = Currency::fromRaw(5000);
+        ASSERT_EQ(f.hub->lines()->AddService(bill->BillId(), u"pc1"_s, u"ann"_s, u"print"_s, 3, rate),
+                  Variant(BillLines::Passed));
         EXPECT_EQ(bill->TotalAmount(), bill->Amount() + line) << "at the re-total";
         f.minutes(2);
         EXPECT_EQ(bill->Amount(), c.computerUse);
         EXPECT_EQ(bill->TotalAmount(), c.computerUse + line);
         EXPECT_EQ(bill->rTotalAmount(), c.computerUse + line);
+        EXPECT_DOUBLE_EQ(bill->TotalPoints(), c.computerUsePoints + linePoints);
+        EXPECT_DOUBLE_EQ(f.scalar(u"SELECT bLoyaltyPoints FROM Billing WHERE bID = %1"_s.arg(bill->BillId())).asDouble(),
+                         c.computerUsePoints + linePoints);
         EXPECT_EQ(f.summed(u"SELECT SUM(bdUnroundedAmount) FROM BillingDetails WHERE bdBill = %1"_s.arg(bill->BillId())),
                   c.computerUse + line);
         EXPECT_EQ(f.money(u"SELECT bUnroundedAmount FROM Billing WHERE bID = %1"_s.arg(bill->BillId())),
