@@ -283,7 +283,9 @@ TEST(DeskCorrections, LogonAndBillCreditAmountsFromTheDeskAndFromTheWire)
             EXPECT_EQ(toLong(logon[2]).value_or(0), c.refusal);
             continue;
         }
-        ASSERT_EQ(ws.wsState(), ovBilling) << textOf(logon[3]).toStdString();
+        EXPECT_EQ(ws.wsState(), ovBilling) << textOf(logon[3]).toStdString();
+        if (ws.wsState() != ovBilling)
+            continue;
         const auto bill = f.billOf(u"pc1"_s);
         if (c.channel == DeskBillCredit) {
             Arguments credit{Variant(bill->BillId()), Variant(c.amount)};
