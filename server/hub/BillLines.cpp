@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ov {
 
@@ -29,10 +30,11 @@ constexpr std::int16_t BillRefresh = -1;
 const Currency UnlimitedCredit = Currency::fromWhole(-1);
 const Currency OwnCredit = Currency::fromWhole(-2);
 
-// Credit markers (-1 unlimited, -2 the account's own) are not money.
+// Credit markers (-1 unlimited, -2 the account's own) are not money; any other
+// credit is, one below zero included.
 Currency creditMoney(std::optional<Currency> credit)
 {
-    return credit && *credit >= Currency() ? *credit : Currency();
+    return credit && *credit != UnlimitedCredit && *credit != OwnCredit ? *credit : Currency();
 }
 } // namespace
 
@@ -175,19 +177,30 @@ Expected<void> BillLines::retotal(std::int32_t bID)
     return {};
 }
 
+// A running session's bill is re-totalled from the sums read inside the change:
+// when they cannot be read the line change is undone, so that no line stands
+// in the store that the session's total leaves out.
 LineOutcome BillLines::commit(const Target& bill, const std::function<Expected<void>()>& change)
 {
+    std::pair<Currency, double> sessionLines;
     {
         StoreChange transaction(billing_.store);
         Expected<void> steps = change();
         if (steps && bill.stored)
             steps = retotal(bill.id);
+        if (steps && bill.session) {
+            const Expected<std::pair<Currency, double>> sums = billing_.store.otherLinesSum(bill.id);
+            if (sums)
+                sessionLines = *sums;
+            else
+                steps = Unexpected(sums.error());
+        }
         const Expected<void> kept = transaction.commit(steps);
         if (!kept)
             return LineRefusal::notStored(kept.error().toString());
     }
     if (bill.session)
-        bill.session->UpdateBillService();
+        bill.session->retotal(sessionLines.first, sessionLines.second);
     return std::nullopt;
 }
 

@@ -18,7 +18,6 @@ namespace ov {
 
 namespace {
 const QString LogSource = QStringLiteral("Server");
-constexpr double UnlimitedCredit = -1;
 } // namespace
 
 BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange)
@@ -42,7 +41,8 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 
 // The bill row, its lines' stamps, the counter and the customer's totals and
 // movement, together. A bill whose customer row is gone still closes, with its
-// movement: only the totals, which have no row to live in, are left out.
+// movement: only the totals, which have no row to live in, are left out. A
+// customer row that cannot be read is no missing one: nothing closes then.
 bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
                               double pointsPaid)
 {
@@ -53,7 +53,14 @@ bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double b
                                                         : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
         return false;
     }
-    const bool customerMissing = !store.customerExists(customer);
+    const Expected<bool> customerKnown = store.customerExists(customer);
+    if (!customerKnown) {
+        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: customer %2 could not be read: %3")
+                                    .arg(ID)
+                                    .arg(customer, customerKnown.error().toString()));
+        return false;
+    }
+    const bool customerMissing = !*customerKnown;
     StoreChange change(store);
     if (!change.commit(closeSteps(ID, customer, customerMissing, {billed, paid, points, pointsPaid})))
         return false;
@@ -138,10 +145,11 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
 }
 
 // The bill keeps what the desk granted, the marker for the account's own
-// credit included; the session spends the credit that stands for.
+// credit included; the session spends the credit that stands for. Any other
+// amount below zero is a limit under the payments, as the desk may set it.
 void BillSettlement::BillCredit(std::int32_t ID, double Amount)
 {
-    if (!context_.shift.isOpen() || (Amount < 0 && Amount != UnlimitedCredit && Amount != OVBill::OwnCredit))
+    if (!context_.shift.isOpen())
         return;
     if (!billing_.store.billCredit(ID, Amount))
         return;

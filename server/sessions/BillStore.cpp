@@ -153,12 +153,15 @@ RecordsetPtr BillStore::billWithMinutes(std::int32_t id)
     return db_->Bill(id);
 }
 
-std::optional<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t billId)
+Expected<std::pair<Currency, double>> BillStore::otherLinesSum(std::int32_t billId)
 {
     constexpr std::int16_t ComputerUse = 1;
     const RecordsetPtr rs = db_->BillServicesAmount(billId, ComputerUse);
-    if (!hasRow(rs).value_or(false))
-        return std::nullopt;
+    const Expected<bool> found = hasRow(rs);
+    if (!found)
+        return Unexpected(found.error());
+    if (!*found)
+        return std::make_pair(Currency(), 0.0);
     const RecordsetRow row(rs);
     return std::make_pair(row.getOr(u"SumAmount"_s, Currency()), row.getOr(u"SumPoints"_s, 0.0));
 }
@@ -228,9 +231,9 @@ RecordsetPtr BillStore::customerRow(const QString& customer)
     return db_->customer(customer);
 }
 
-bool BillStore::customerExists(const QString& customer)
+Expected<bool> BillStore::customerExists(const QString& customer)
 {
-    return hasRow(customerRow(customer)).value_or(false);
+    return hasRow(customerRow(customer));
 }
 
 std::optional<QString> BillStore::customerPassword(const QString& customer)

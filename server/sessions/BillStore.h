@@ -97,8 +97,9 @@ public:
     RecordsetPtr openBills();
     // One bill with the elapsed minutes of its computer-use line (bdServiceTypeQuantity).
     RecordsetPtr billWithMinutes(std::int32_t id);
-    // The sums of the lines that are not computer use; zeros when there is none.
-    std::optional<std::pair<Currency, double>> otherLinesSum(std::int32_t billId);
+    // The amount and points of the lines that are not computer use (zeros when
+    // there is none), or the failure of their read.
+    Expected<std::pair<Currency, double>> otherLinesSum(std::int32_t billId);
 
     // Settlement.
     Expected<void> closeBill(std::int32_t id, std::int32_t synchId);
@@ -116,7 +117,8 @@ public:
     Expected<void> resetCustomerTotals(const QString& customer);
     Expected<void> closeOpenBillsOf(const QString& customer);
     RecordsetPtr customerRow(const QString& customer);
-    bool customerExists(const QString& customer);
+    // Whether the customer's row exists, or the failure of its read.
+    Expected<bool> customerExists(const QString& customer);
     std::optional<QString> customerPassword(const QString& customer);
     Expected<void> setCustomerPassword(const QString& customer, const QString& password);
 

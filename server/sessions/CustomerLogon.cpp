@@ -33,13 +33,6 @@ CustomerLogon::CustomerLogon(ServerContext& context, BillingServices& billing, S
 {
 }
 
-// A session's credit is the account's own (-2), unlimited (-1) or an amount; a
-// payment is never below zero.
-bool CustomerLogon::validMoney(double credit, double payment)
-{
-    return payment >= 0 && (credit >= 0 || credit == OVBill::OwnCredit || credit == OVBill::UnlimitedCredit);
-}
-
 bool CustomerLogon::LogonCustomer(OVWorkstation& ws, QString& userName, QString& password, Variant& errorCode,
                                   Variant& errorStatus, std::int32_t billId, double credit, double payment,
                                   std::int16_t)
@@ -80,8 +73,6 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
         return refusal(LogonErrors::AlreadyLogged);
     if (ws.currCustomer && !request.suite)
         ws.SendCleanupOptions = userName != ws.currCustomer->CustomerID() ? -1 : 0;
-    if (!validMoney(request.credit, request.payment))
-        return refusal(LogonErrors::NotEnoughCredit);
 
     auto customer = std::make_shared<OVCustomer>(billing_.customers, billing_.logonProfiles, shared_from_this(),
                                                  *context_.clock);
@@ -103,6 +94,9 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
     };
     if (!checked)
         return fail(code);
+    // A payment below zero from the desk is a refund, a credit below zero other
+    // than the markers a limit under the payments; the workstation's own logon
+    // passes neither (no payment, the account's credit).
     if (!customer->LogonOn(roundedOrZero(request.payment), roundedOrZero(request.credit)))
         return fail(LogonErrors::NotEnoughCredit);
     if (request.suite) {

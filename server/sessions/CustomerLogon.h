@@ -45,7 +45,6 @@ private:
     // The steps both logons share; the refusal's number and text when refused.
     Expected<void> logOn(OVWorkstation& ws, const QString& userName, const QString& password,
                          const Request& request);
-    static bool validMoney(double credit, double payment);
 
     ServerContext& context_;
     BillingServices& billing_;

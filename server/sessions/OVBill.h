@@ -60,8 +60,11 @@ public:
     Opening NewBill(std::int32_t bBillId, double pCredit, double pPayment);
     // To the logon profile's step, never below its start-up fee.
     Currency rRound(Currency rData) const;
-    // Re-totals a running bill after its other lines changed.
+    // Re-totals a running bill after its other lines changed; a failed read of
+    // their sums leaves it as it was (logged).
     void UpdateBillService();
+    // The same re-total from the other lines' amount and points, read by the caller.
+    void retotal(Currency otherAmount, double otherPoints);
 
     // Visited pages.
     void UrlNavigation(const QString& cUrl);

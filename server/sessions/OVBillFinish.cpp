@@ -90,15 +90,27 @@ void OVBill::FinishBill()
         AddUrlsToDatabase();
 }
 
+// Sums that cannot be read are not taken for zero: the bill and its customer
+// stay as they were, and the event log has the failure.
 void OVBill::UpdateBillService()
 {
-    const auto others = billing_.store.otherLinesSum(billId_);
-    const Currency otherAmount = others ? others->first : Currency();
-    const double otherPoints = others ? others->second : 0;
-    prevTotalAmount_ = otherAmount;
+    const Expected<std::pair<Currency, double>> others = billing_.store.otherLinesSum(billId_);
+    if (!others) {
+        context_.log(parent_.wsName, QStringLiteral("The bill %1 was not re-totalled: ").arg(billId_)
+                                         + others.error().toString());
+        return;
+    }
+    retotal(others->first, others->second);
+}
+
+// The segment in force goes on from the other lines and the computer use of the
+// earlier segments, so that a later minute keeps both in the total.
+void OVBill::retotal(Currency otherAmount, double otherPoints)
+{
+    prevTotalAmount_ = otherAmount + prevAmount_;
     totalAmount_ = otherAmount + amount_;
     rTotalAmount_ = rRound(amount_) + otherAmount; // only the computer use is rounded
-    prevTotalPoints_ = otherPoints;
+    prevTotalPoints_ = otherPoints + prevPoints_;
     totalPoints_ = otherPoints + cuPoints_;
     tellCustomer();
     if (customer_->UnlimitedCredit())

@@ -67,6 +67,7 @@ const StoredCase StoredCases[] = {
     {"own-credit marker on the account adds nothing", "50000", "0", "-20000", "0", "0", "0", Currency::fromWhole(5)},
     {"unlimited marker on the bill is no money", "50000", "0", "0", "0", "0", "-10000", Currency::fromWhole(5)},
     {"own-credit marker on the bill is no money", "50000", "0", "0", "0", "0", "-20000", Currency::fromWhole(5)},
+    {"a bill credit below zero takes money off", "50000", "0", "0", "0", "0", "-5000", Currency::fromRaw(45000)},
     {"empty total leaves only the credit", "NULL", "0", "10000", "0", "0", "0", Currency::fromWhole(1)},
     {"unlimited account", "0", "90000", "-10000", "0", "0", "0", std::nullopt},
 };
@@ -249,6 +250,125 @@ TEST(BillLines, SumsThatCannotBeReadLeaveTheBillAndItsLinesAsTheyWere)
     f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency());
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
+}
+
+// ann (account credit 100.00) logged on at pc1 with 10.00 paid, which pays
+// for the lines: the session's own credit is the account's (no money here).
+std::shared_ptr<OVBill> sessionOfAnn(BillingFixture& f)
+{
+    addServices(f);
+    f.addCustomer("ann", 100);
+    f.openShift();
+    f.station("pc1");
+    return f.logOn("pc1", "ann", 10) ? f.billOf("pc1") : nullptr;
+}
+
+// 6.00 and 60 points an hour, 3.00 and 30 points an hour from 13:00 on the
+// fixture's Friday; no rounding and no start-up fee.
+void happyHourAtOne(BillingFixture& f)
+{
+    f.catalog->tables["PriceLists"] = {
+        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)},
+                   {"plLoyaltyPoints", Variant(60.0)}},
+        CatalogRow{{"plId", "Happy"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)},
+                   {"plLoyaltyPoints", Variant(30.0)}}};
+    f.context.options.gUseLoyaltyProgram = -1;
+    f.catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
+                                            {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
+                                            {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
+    f.catalog->tables["cgwgHappyHours"] = {
+        CatalogRow{{"cgwghhCustomerGroup", "Std"}, {"cgwghhWorkstationGroup", "Games"}, {"cgwghhWeekday", std::int16_t{6}},
+                   {"cgwghhFrom", std::int16_t{13}}, {"cgwghhPrice", "Happy"}}};
+    f.priceLists->Populate();
+    f.profiles->PopulateFromDatabase();
+}
+
+// A line added to a running session keeps the computer use of the price lists
+// before the last switch in the bill's total, at the re-total and at every
+// minute after it.
+TEST(BillLines, ALineOnARunningSessionKeepsTheComputerUseOfEarlierPriceLists)
+{
+    struct Case {
+        const char* name;
+        bool happyHour;
+        Currency computerUse;
+        double computerUsePoints;
+    };
+    // 6 minutes at 6.00; then either the switch (a minute of no charge) and
+    // 3 minutes at 3.00, the line, and 2 more; or 6 more minutes at 6.00.
+    const Case cases[] = {{"after a switch of price list", true, Currency::fromRaw(8500), 8.5},
+                          {"without a switch", false, Currency::fromRaw(12000), 12}};
+    // Three pages at 0.50, a point each.
+    const Currency line = Currency::fromRaw(15000);
+    const double linePoints = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        happyHourAtOne(f);
+        const auto bill = sessionOfAnn(f);
+        ASSERT_TRUE(bill);
+        bill->account().LoyaltyMember = -1;
+        f.minutes(5);
+        ASSERT_EQ(bill->Amount(), Currency::fromRaw(6000));
+        if (c.happyHour)
+            f.clock.setWallClock(QDateTime(QDate(2024, 3, 1), QTime(13, 0)));
+        f.minutes(4);
+        Currency rate = Currency::fromRaw(5000);
+        ASSERT_EQ(f.hub->lines()->AddService(bill->BillId(), u"pc1"_s, u"ann"_s, u"print"_s, 3, rate),
+                  Variant(BillLines::Passed));
+        EXPECT_EQ(bill->TotalAmount(), bill->Amount() + line) << "at the re-total";
+        f.minutes(2);
+        EXPECT_EQ(bill->Amount(), c.computerUse);
+        EXPECT_EQ(bill->TotalAmount(), c.computerUse + line);
+        EXPECT_EQ(bill->rTotalAmount(), c.computerUse + line);
+        EXPECT_DOUBLE_EQ(bill->TotalPoints(), c.computerUsePoints + linePoints);
+        EXPECT_DOUBLE_EQ(f.scalar(u"SELECT bLoyaltyPoints FROM Billing WHERE bID = %1"_s.arg(bill->BillId())).asDouble(),
+                         c.computerUsePoints + linePoints);
+        EXPECT_EQ(f.summed(u"SELECT SUM(bdUnroundedAmount) FROM BillingDetails WHERE bdBill = %1"_s.arg(bill->BillId())),
+                  c.computerUse + line);
+        EXPECT_EQ(f.money(u"SELECT bUnroundedAmount FROM Billing WHERE bID = %1"_s.arg(bill->BillId())),
+                  c.computerUse + line);
+        EXPECT_EQ(bill->account().RemainingAmount(), Currency::fromWhole(110) - c.computerUse - line);
+    }
+}
+
+// A running session is re-totalled only from sums that were read: when they
+// cannot be, the line change is undone and the session's bill and customer
+// stay as they were, the failure in the event log.
+TEST(BillLines, ARunningSessionWhoseLineSumsCannotBeReadKeepsItsTotals)
+{
+    BillingFixture f;
+    const auto bill = sessionOfAnn(f);
+    ASSERT_TRUE(bill);
+    f.minutes(3);
+    ASSERT_EQ(add(f, bill->BillId(), u"pc1"_s, u"ann"_s, Currency::fromWhole(2), 1), Variant(BillLines::Passed));
+    const auto line = static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s));
+    const Currency total = bill->TotalAmount(), rounded = bill->rTotalAmount();
+    const Currency session = bill->account().SessionAmount;
+    ASSERT_EQ(total, bill->Amount() + Currency::fromWhole(2));
+    const QString stored = u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(bill->BillId());
+    const Currency storedBefore = f.money(stored);
+    const auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(bill->TotalAmount(), total);
+        EXPECT_EQ(bill->rTotalAmount(), rounded);
+        EXPECT_EQ(bill->account().SessionAmount, session);
+        EXPECT_EQ(f.money(stored), storedBefore);
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails WHERE bdID = %1"_s.arg(line)), 1);
+    };
+    // The sums name a column the table no longer has; the delete itself still runs.
+    ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdLoyaltyPoints TO bdGone"_s));
+    bill->UpdateBillService();
+    unchanged("UpdateBillService");
+    f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s);
+    ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdGone TO bdLoyaltyPoints"_s));
+    unchanged("DeleteService");
+    EXPECT_EQ(f.store.logTexts().filter(u"was not re-totalled"_s).size(), 1) << f.store.logTexts().join(u'\n').toStdString();
+    EXPECT_EQ(f.store.logTexts().filter(u"DeleteService on bill"_s).size(), 1);
+    // Readable again, the same delete goes through and the session follows it.
+    f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s);
+    EXPECT_EQ(bill->TotalAmount(), bill->Amount());
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails WHERE bdID = %1"_s.arg(line)), 0);
 }
 
 TEST(BillLines, GetBillDetailsGivesEightTextColumnsAndOneEmptyRowMore)

@@ -68,32 +68,6 @@ TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
 }
 
-// Money and points below zero are a refund or a correction; a credit below
-// zero (other than the unlimited marker) means nothing and is still refused.
-TEST(BillSettlement, CreditsBelowZeroAreRefused)
-{
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer("ann", 100);
-    const std::int32_t id = openBill(f);
-    const Totals before = totalsOf(f, "ann");
-    const QString credit = QStringLiteral("SELECT bCredit FROM Billing WHERE bID = %1").arg(id);
-    const Currency creditBefore = f.money(credit);
-    f.hub->settlement()->BillCredit(id, -3);
-    EXPECT_EQ(totalsOf(f, "ann"), before);
-    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
-    EXPECT_EQ(f.money(credit), creditBefore);
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
-
-    ASSERT_TRUE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 5));
-    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), 0);
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
-    Variant code;
-    f.hub->Item("pc1")->logoffUser();
-    EXPECT_FALSE(f.logOn("pc1", "ann", -5, &code));
-    EXPECT_EQ(toLong(code).value_or(0), 1016);
-}
-
 // -2 puts a running session back on the account's own credit, after an amount
 // or unlimited credit: the row keeps the marker, the session spends the
 // account's 5.00 again, and the marker is never counted as money.
@@ -267,6 +241,32 @@ TEST(BillSettlement, AnOrphanCloseThatCannotWriteItsMovementKeepsTheBillOpen)
     EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 5, 5));
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
     EXPECT_EQ(f.count(synchId), synchIdBefore);
+    EXPECT_TRUE(f.store.logTexts().filter("could not move").isEmpty());
+}
+
+// A customer row that cannot be read is not a customer who is gone: the close
+// is refused, bill and totals stay, and the event log has the read's failure.
+TEST(BillSettlement, ACloseWhoseCustomerCannotBeReadKeepsTheBillOpen)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    const std::int32_t id = openBill(f);
+    const Totals before = totalsOf(f, "ann");
+    const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(id);
+    const long long synchIdBefore = f.count("SELECT bSynchID" + row);
+    ASSERT_TRUE(f.db->cnn->executeScript("ALTER TABLE Customers RENAME TO Unreadable"));
+    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4, 5));
+    f.hub->settlement()->BillPayment(id, 5, -1);
+    ASSERT_TRUE(f.db->cnn->executeScript("ALTER TABLE Unreadable RENAME TO Customers"));
+    EXPECT_EQ(f.count("SELECT bOpen" + row), -1);
+    EXPECT_EQ(f.count("SELECT bSynchID" + row), synchIdBefore);
+    EXPECT_EQ(f.money("SELECT bPayment" + row), Currency());
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
+    EXPECT_EQ(totalsOf(f, "ann"), before);
+    const QStringList logged = f.store.logTexts().filter("could not be read");
+    ASSERT_EQ(logged.size(), 2) << f.store.logTexts().join('\n').toStdString();
+    EXPECT_TRUE(logged.first().contains("no such table")) << logged.first().toStdString();
     EXPECT_TRUE(f.store.logTexts().filter("could not move").isEmpty());
 }
 

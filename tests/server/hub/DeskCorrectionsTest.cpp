@@ -9,10 +9,12 @@
 #include "server/hub/LineRefusal.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
+#include "server/sessions/OVWorkstation.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace ov {
 namespace {
@@ -205,6 +207,98 @@ TEST(DeskCorrections, ALineBelowZeroStillPassesTheCreditCheck)
     EXPECT_EQ(f.hub->lines()->AddService(bill, u"pc1"_s, u"ann"_s, u"scan"_s, -50, rate, &code, &status),
               Variant(BillLines::Passed));
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(bill)), Currency::fromWhole(-100));
+}
+
+// A logon's payment and credit and a BillCredit, given by name as the pages and
+// the console give them, are computed like any other amount: a payment below
+// zero is a refund, a credit below zero other than -1 (unlimited) and -2 (the
+// account's own) a limit under the payments, and only the account's money
+// refuses a logon. A workstation's own logon carries neither (whatever its
+// fields hold), and its orders below zero stay dropped.
+TEST(DeskCorrections, LogonAndBillCreditAmountsFromTheDeskAndFromTheWire)
+{
+    enum Channel { DeskPayment, DeskCredit, DeskBillCredit, WireLogon, WireOrder };
+    struct Case {
+        Channel channel;
+        double amount;
+        // After it: the logon's refusal (0 none), the row's payment and credit,
+        // the customer's remaining money, the orders waiting.
+        int refusal;
+        Currency payment, credit, remaining;
+        int orders;
+    };
+    const auto m = [](double value) { return Currency::fromDouble(value).value_or(Currency::fromWhole(-999)); };
+    // bob's account credit is 5.00; the first minute costs the start-up fee 1.00.
+    // The credit channels log on with a payment of 3.00.
+    const Case cases[] = {
+        {DeskPayment, -2, 0, m(-2), m(-2), m(2), 0},
+        {DeskPayment, -1, 0, m(-1), m(-2), m(3), 0},
+        {DeskPayment, -0.5, 0, m(-0.5), m(-2), m(3.5), 0},
+        {DeskPayment, 0, 0, m(0), m(-2), m(4), 0},
+        {DeskPayment, 2, 0, m(2), m(-2), m(6), 0},
+        {DeskPayment, -5, 1016, m(0), m(0), m(0), 0}, // 5.00 of credit less the refund cannot pay the first minute
+        {DeskCredit, -2, 0, m(3), m(-2), m(7), 0},
+        {DeskCredit, -1, 0, m(3), m(-1), m(-1), 0},
+        {DeskCredit, -0.5, 0, m(3), m(-0.5), m(1.5), 0},
+        {DeskCredit, 0, 0, m(3), m(0), m(2), 0},
+        {DeskCredit, 2, 0, m(3), m(2), m(4), 0},
+        {DeskCredit, -2.5, 1016, m(0), m(0), m(0), 0}, // 3.00 paid less 2.50 cannot pay the first minute
+        {DeskBillCredit, -2, 0, m(3), m(-2), m(7), 0},
+        {DeskBillCredit, -1, 0, m(3), m(-1), m(-1), 0},
+        {DeskBillCredit, -0.5, 0, m(3), m(-0.5), m(1.5), 0},
+        {DeskBillCredit, 0, 0, m(3), m(0), m(2), 0},
+        {DeskBillCredit, 2, 0, m(3), m(2), m(4), 0},
+        {WireLogon, -2, 0, m(0), m(-2), m(4), 0},
+        {WireLogon, -1, 0, m(0), m(-2), m(4), 0},
+        {WireLogon, -0.5, 0, m(0), m(-2), m(4), 0},
+        {WireLogon, 0, 0, m(0), m(-2), m(4), 0},
+        {WireLogon, 2, 0, m(0), m(-2), m(4), 0},
+        {WireOrder, -2, 0, m(3), m(-2), m(7), 0},
+        {WireOrder, -1, 0, m(3), m(-2), m(7), 0},
+        {WireOrder, -0.5, 0, m(3), m(-2), m(7), 0},
+        {WireOrder, 0, 0, m(3), m(-2), m(7), 1},
+        {WireOrder, 2, 0, m(3), m(-2), m(7), 1},
+    };
+    const char* names[] = {"desk logon payment", "desk logon credit", "BillCredit", "wire logon", "wire order"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(names[c.channel]) + " " + std::to_string(c.amount));
+        BillingFixture f;
+        ASSERT_TRUE(f.db->cnn->executeScript(
+            u"INSERT INTO Services (sID, sType, sDescription, sDefaultPrice, sTax, sUnit, sPoints) VALUES"
+            " ('scan', 3, 'Scanning', 20000, 0, NULL, 0)"_s));
+        f.addCustomer("bob", 5);
+        f.openShift();
+        const auto client = f.station("pc1");
+        OVWorkstation& ws = *f.hub->Item(u"pc1"_s);
+        const QString amount = QString::number(c.amount);
+        Arguments logon{Variant(u"bob"_s), Variant(u"pw"_s), Variant(), Variant(), Variant(OVBill::NewBillId),
+                        Variant(c.channel == DeskCredit ? c.amount : OVBill::OwnCredit),
+                        Variant(c.channel == DeskPayment ? c.amount : 3.0)};
+        if (c.channel == WireLogon)
+            f.say(client, u"1|bob|pw|%1|%1|%1|"_s.arg(amount));
+        else
+            ASSERT_TRUE(Desk::call(ws, u"LogonCustomer"_s, logon).ok());
+        if (c.refusal != 0) {
+            EXPECT_NE(ws.wsState(), ovBilling);
+            EXPECT_EQ(toLong(logon[2]).value_or(0), c.refusal);
+            continue;
+        }
+        EXPECT_EQ(ws.wsState(), ovBilling) << textOf(logon[3]).toStdString();
+        if (ws.wsState() != ovBilling)
+            continue;
+        const auto bill = f.billOf(u"pc1"_s);
+        if (c.channel == DeskBillCredit) {
+            Arguments credit{Variant(bill->BillId()), Variant(c.amount)};
+            ASSERT_TRUE(Desk::call(*f.hub, u"BillCredit"_s, credit).ok());
+        }
+        if (c.channel == WireOrder)
+            f.say(client, u"30|3|scan|Scanning|u|0|%1|1|"_s.arg(amount));
+        const QString row = u" FROM Billing WHERE bID = %1"_s.arg(bill->BillId());
+        EXPECT_EQ(f.money(u"SELECT bPayment"_s + row), c.payment);
+        EXPECT_EQ(f.money(u"SELECT bCredit"_s + row), c.credit);
+        EXPECT_EQ(bill->account().RemainingAmount(), c.remaining);
+        EXPECT_EQ(f.hub->orders().list().Count(), c.orders);
+    }
 }
 
 } // namespace
