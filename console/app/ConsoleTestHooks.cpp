@@ -44,8 +44,10 @@ QJsonObject describeWindow(QWidget* window)
     QJsonObject out{{u"name"_s, window->objectName()},
                     {u"class"_s, QString::fromLatin1(window->metaObject()->className())},
                     {u"title"_s, window->windowTitle()}};
-    if (auto* box = qobject_cast<QMessageBox*>(window))
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
         out.insert(u"text"_s, box->text());
+        out.insert(u"detail"_s, box->detailedText());
+    }
     if (auto* notice = window->findChild<PageRefusalNotice*>(); notice && notice->isVisible())
         out.insert(u"notice"_s, notice->text());
     // A page dialog acts on the clicks of a page once it has taken its load.

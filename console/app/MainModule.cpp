@@ -15,6 +15,7 @@
 #include "console/app/ConsoleWindows.h"
 #include "console/app/ServerProgram.h"
 #include "console/app/ServerStartWait.h"
+#include "console/app/StartedServer.h"
 #include "console/app/csControlObject.h"
 #include "console/hub/ConnectionClient.h"
 #include "console/hub/HubClient.h"
@@ -23,6 +24,7 @@
 
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QTextStream>
 
 #include <memory>
 
@@ -61,12 +63,20 @@ int MainModule::serverStartTimeoutMs()
 
 // Creating the server's connection object starts the server when it does not
 // run. The splash shows while the started server comes up; the console's own
-// event loop runs meanwhile, so the window stays drawn.
-bool MainModule::reachServer()
+// event loop runs meanwhile, so the window stays drawn. A started server that
+// ends at its start leaves its last lines as the reason.
+bool MainModule::reachServer(QString& startedServerOutput)
 {
+    const QString folder = ProgramFolder::path();
     const QString socket = ProgramFolder::file(QString::fromLatin1(SocketName));
+    std::unique_ptr<StartedServer> started;
     ServerStartWait wait({[socket] { return ServerProgram::socketAccepts(socket); },
-                          [] { return ServerProgram::startDetached(ProgramFolder::path()); }},
+                          [&started, folder] {
+                              started = StartedServer::start(folder);
+                              return started != nullptr;
+                          },
+                          [&started] { return started->ended(); },
+                          [&started, folder] { return started->anotherServerHoldsTheLock(folder); }},
                          serverStartTimeoutMs());
     QEventLoop loop;
     QObject::connect(&wait, &ServerStartWait::finished, &loop, &QEventLoop::quit);
@@ -74,6 +84,10 @@ bool MainModule::reachServer()
     if (wait.outcome() == ServerStartWait::Outcome::Waiting) {
         ConsoleWindows::splash().showSplash();
         loop.exec();
+    }
+    if (wait.outcome() == ServerStartWait::Outcome::StartedServerEnded) {
+        startedServerOutput = started->lastLines();
+        QTextStream(stderr) << "OVManager: the server it started has ended:\n" << startedServerOutput << Qt::endl;
     }
     return wait.outcome() == ServerStartWait::Outcome::Reachable;
 }
@@ -93,13 +107,15 @@ bool MainModule::bindToServer()
     return context.serverWorkstations != nullptr;
 }
 
-void MainModule::showServerUnavailable()
+void MainModule::showServerUnavailable(const QString& detail)
 {
     QMessageBox box(QMessageBox::Critical, programTitle(),
                     ChangeLang::GetText(1022, u"Orvane Server is not available. Please activate the server and then "
                                               u"run the Management Console again!"_s),
                     QMessageBox::Ok);
     box.setObjectName(u"msg1022"_s);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     box.exec();
 }
 
@@ -125,9 +141,10 @@ void MainModule::runStartUpDialog()
 
 MainModule::Outcome MainModule::Main()
 {
-    if (!reachServer() || !bindToServer()) {
+    QString startedServerOutput;
+    if (!reachServer(startedServerOutput) || !bindToServer()) {
         ConsoleWindows::splash().unload();
-        showServerUnavailable();
+        showServerUnavailable(startedServerOutput);
         return {false, 0};
     }
     ConsoleObjectServer::start(accessCode());

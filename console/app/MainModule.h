@@ -40,10 +40,11 @@ private:
     // The code of the settings file that the server asks of its callers.
     static QString accessCode();
     static int serverStartTimeoutMs();
-    // True when the server's socket accepts, after starting the server if need be.
-    static bool reachServer();
+    // True when the server's socket accepts, after starting the server if need be;
+    // a started server that ended at its start leaves what it said why.
+    static bool reachServer(QString& startedServerOutput);
     static bool bindToServer();
-    static void showServerUnavailable();
+    static void showServerUnavailable(const QString& detail);
     static void readServerSettings();
     static void runStartUpDialog();
 };

@@ -38,8 +38,20 @@ void ServerStartWait::poll()
 {
     if (actions_.socketAccepts())
         finish(Outcome::Reachable);
+    else if (startedServerEndedAlone())
+        finish(Outcome::StartedServerEnded);
     else if (deadline_.hasExpired())
         finish(Outcome::TimedOut);
+}
+
+// Asked once, when the started server is seen to have ended: the lock tells
+// a refused second start, which waits on for the server that holds it.
+bool ServerStartWait::startedServerEndedAlone()
+{
+    if (startedServerGone_ || !actions_.startedServerEnded())
+        return false;
+    startedServerGone_ = true;
+    return !actions_.anotherServerHoldsTheLock();
 }
 
 void ServerStartWait::finish(Outcome outcome)

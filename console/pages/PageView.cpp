@@ -198,10 +198,13 @@ void PageView::reset()
     page()->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
+// A frame's navigation ends the reporting of the document shown, but leaves
+// the window's opening as it was: a completion on its way still belongs to
+// that opening (the document gives it once), and dropping it would leave the
+// opening without one.
 void PageView::onFrameNavigation()
 {
     documentToken_.clear();
-    ++generation_;
 }
 
 void PageView::onLoadFinished(bool)

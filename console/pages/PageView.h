@@ -29,7 +29,8 @@ struct PageOpenOptions {
 // document) reports, and only while it is current: a navigation that the
 // window starts, a navigation of any frame, or the document's own unloading
 // ends it. A document completes once, when it has loaded and is still shown;
-// one that an opening of the window left behind never completes. A document of another origin than the last page address opened
+// one that an opening of the window left behind never completes, while a
+// frame's navigation takes no completion from its opening. A document of another origin than the last page address opened
 // here (the wait text, about:blank, a page reached through a link elsewhere)
 // reports nothing but an empty completion.
 class PageView : public QWebEngineView {

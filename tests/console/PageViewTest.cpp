@@ -364,6 +364,30 @@ TEST_F(PageViewTest, FrameNavigationSilencesThePage)
     EXPECT_EQ(log, QStringList{"click:cmdCancel/ovInstance/-/-"});
 }
 
+// A page whose frame navigates right after its load, at delays that fall
+// before, while and after the window asks for its completion: the opening
+// completes every time, with the page's own snapshot.
+TEST_F(PageViewTest, AFrameNavigatingAfterTheLoadLosesNoCompletion)
+{
+    constexpr int RoundsEach = 4;
+    const QString page = QStringLiteral(
+        "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><iframe id=\"inner\" src=\"/pages/inner.html\"></iframe>"
+        "<script>window.addEventListener('load', function () { setTimeout(function () {"
+        " document.getElementById('inner').src = '/pages/inner-next.html'; }, %1); });</script></body></html>");
+    for (const int delayMs : {0, 1, 2, 3, 5, 8, 12, 20, 35, 50}) {
+        server->setBody("/pages/frame-soon.html", page.arg(delayMs).toUtf8());
+        for (int round = 0; round < RoundsEach; ++round) {
+            const qsizetype framesBefore = server->requestsFor("/pages/inner-next.html").size();
+            log.clear();
+            view->open(address("/pages/frame-soon.html"));
+            ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); })) << delayMs << " ms, round " << round;
+            EXPECT_EQ(log, QStringList{"load:cmdSuccess/ovInstance"}) << delayMs << " ms, round " << round;
+            // The next round starts once this page's frame has gone on.
+            ASSERT_TRUE(waitFor([&] { return server->requestsFor("/pages/inner-next.html").size() > framesBefore; }));
+        }
+    }
+}
+
 TEST_F(PageViewTest, PageOfAnotherOriginYieldsNoCommand)
 {
     server->setBody("/pages/away.html", QStringLiteral("<html><body><div id=\"ovInstance\"><a id=\"cmdSuccess\" href=\"%1/pages/result.html\">away</a>"

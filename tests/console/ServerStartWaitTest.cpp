@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace ov::console {
@@ -17,11 +19,15 @@ constexpr int LongTimeoutMs = 10000;
 // The server as the wait sees it: a socket that accepts once the server is up,
 // and a program that may be missing. A started server comes up after ticks of
 // a timer of its own, so it comes up only while the event loop runs.
+// A started server that does not come up may end after ticks of its own,
+// with the folder's lock held by another server or free.
 struct FakeServer {
     bool programThere = true;
     bool up = false;
     int ticksToComeUp = 3;
     bool comesUp = true;
+    int ticksToEnd = -1; // never
+    bool lockHeldByAnother = false;
     int starts = 0;
     int probes = 0;
     int ticks = 0;
@@ -48,7 +54,9 @@ struct FakeServer {
                         return false;
                     startUp.start();
                     return true;
-                }};
+                },
+                [this] { return ticksToEnd >= 0 && ticks >= ticksToEnd; },
+                [this] { return lockHeldByAnother; }};
     }
 };
 
@@ -137,17 +145,21 @@ TEST_F(ServerStartWaitTest, AServerThatNeverOpensItsSocketEndsTheWaitWhenTheTime
 }
 
 // Two consoles started together: each starts a server, the lock file refuses
-// the second, and the second console reaches the first one's socket.
+// the second, which ends at once, and the second console reaches the first
+// one's socket.
 TEST_F(ServerStartWaitTest, AStartRefusedByTheRunningStartReachesTheOtherServer)
 {
     FakeServer first;
     ServerStartWait firstWait(first.actions(), LongTimeoutMs, ShortPollMs);
     int refusedStarts = 0;
+    bool refusedEnded = false;
     ServerStartWait secondWait({[&first] { return first.up; },
                                 [&refusedStarts] {
-                                    ++refusedStarts; // runs, finds the lock taken and ends
+                                    ++refusedStarts;
                                     return true;
-                                }},
+                                },
+                                [&refusedEnded] { return std::exchange(refusedEnded, true); },
+                                [&first] { return first.starts > 0; }},
                                LongTimeoutMs, ShortPollMs);
     firstWait.begin();
     secondWait.begin();
@@ -156,6 +168,25 @@ TEST_F(ServerStartWaitTest, AStartRefusedByTheRunningStartReachesTheOtherServer)
     EXPECT_EQ(secondWait.outcome(), Outcome::Reachable);
     EXPECT_EQ(first.starts, 1);
     EXPECT_EQ(refusedStarts, 1);
+}
+
+// A started server that ends with the lock free ends the wait at once, long
+// before its time is up; one that ends while another holds the lock waits on.
+TEST_F(ServerStartWaitTest, AStartedServerThatEndsWithTheLockFreeEndsTheWait)
+{
+    for (const bool lockHeld : {false, true}) {
+        FakeServer server;
+        server.comesUp = false;
+        server.ticksToEnd = 2;
+        server.lockHeldByAnother = lockHeld;
+        ServerStartWait wait(server.actions(), lockHeld ? 300 : LongTimeoutMs * 100, ShortPollMs);
+        Finished finished;
+        record(wait, finished);
+        wait.begin();
+        ASSERT_TRUE(settles(wait)) << lockHeld;
+        EXPECT_EQ(wait.outcome(), lockHeld ? Outcome::TimedOut : Outcome::StartedServerEnded);
+        EXPECT_EQ(finished.count, 1);
+    }
 }
 
 TEST(ServerStartTimeout, WholePositiveSecondsOfTheSettingElseTheDefault)

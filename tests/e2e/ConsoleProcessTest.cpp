@@ -660,7 +660,17 @@ protected:
         EXPECT_FALSE(mainOf(console->lastState).value(u"exists"_s).toBool());
         EXPECT_EQ(servers.running(), started);
         ConsoleSession other;
-        EXPECT_TRUE(other.attach(server));
+        ASSERT_TRUE(other.attach(server));
+        // What it writes to its standard error after the console has gone
+        // (a workstation's open windows, which it reports there) costs it nothing.
+        FakeWorkstation station(server.tcpPort());
+        ASSERT_TRUE(station.connectToServer());
+        station.hello(u"PC07"_s);
+        ASSERT_TRUE(runEventsUntil([&] { return other.wsIndex(u"PC07"_s) >= 0; }, 10000));
+        const DispatchResult ws = other.hub->get(u"Item"_s, {Variant(u"PC07"_s)});
+        ASSERT_TRUE(ws.ok() && ws.value().asObject());
+        EXPECT_TRUE(ws.value().asObject()->call(u"DisplayOpenApp"_s).ok());
+        EXPECT_EQ(servers.running(), started);
     }
 };
 
@@ -707,6 +717,29 @@ TEST_F(ConsoleStartsServer, TwoConsolesStartedTogetherLeaveOneServerRunning)
     const QList<qint64> running = servers.running();
     ASSERT_EQ(running.size(), 1);
     EXPECT_EQ(lockHolder(server), running[0]);
+}
+
+// A started server that ends at its start, on a file that is no database:
+// the console gives up at once, long before its wait would run out, and says
+// why in the box's detail and on its standard error.
+TEST_F(ConsoleStartsServer, AStartedServerThatEndsAtOnceIsToldWithItsReason)
+{
+    QFile bad(server.file(u"ov2004.mdb"_s));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly) && bad.write(QByteArray(4096, 'x')) == 4096);
+    bad.close();
+    server.setSetting(u"OVConnection"_s, u"ServerStartSeconds"_s, u"600"_s);
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msg1022"_s); }))
+        << console->output().toStdString();
+    const QList<QJsonObject> boxes = ConsoleUnderTest::windowsOf(console->lastState, u"QMessageBox"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    const QString detail = boxes[0].value(u"detail"_s).toString();
+    EXPECT_TRUE(detail.contains(u"not a database"_s, Qt::CaseInsensitive)) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(u"exit code 1"_s)) << detail.toStdString();
+    console->send("key Return");
+    ASSERT_TRUE(console->waitForExit());
+    EXPECT_EQ(console->exitCode(), 0);
+    EXPECT_TRUE(console->output().contains(u"not a database"_s, Qt::CaseInsensitive)) << console->output().toStdString();
 }
 
 // The server here waits for the test before it starts: meanwhile the console
