@@ -24,9 +24,10 @@ private:
 // meaning of std::expected (has_value, value, error, value_or, an explicit
 // bool, comparison with a value), so that code written against it moves to
 // the standard type by a change of names alone. The error is a Failure unless
-// a caller names another type.
+// a caller names another type. A result is never dropped unread: a caller
+// handles it or casts it to void with a word why it may be ignored.
 template <class T, class E = Failure>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     Expected() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
@@ -57,7 +58,7 @@ private:
 
 // A step that gives no value: done, or the error.
 template <class E>
-class Expected<void, E> {
+class [[nodiscard]] Expected<void, E> {
 public:
     Expected() = default;
     Expected(Unexpected<E> failure) : error_(std::move(failure).error()), failed_(true) {}

@@ -235,7 +235,8 @@ struct Sub;
 template <auto Member, class... A>
 struct Sub<Member, std::tuple<A...>> {
     using Object = typename MemberSignature<decltype(Member)>::Object;
-    void operator()(Object& self, A... args) const { std::invoke(Member, self, std::forward<A>(args)...); }
+    // The member's result is dropped on purpose: that is what makes it a procedure.
+    void operator()(Object& self, A... args) const { (void)std::invoke(Member, self, std::forward<A>(args)...); }
 };
 
 } // namespace binding_detail

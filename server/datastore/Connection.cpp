@@ -95,13 +95,21 @@ void Connection::close()
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
     transactionDepth_ = 0;
+    refusal_.reset(); // the refusal was the closed handle's
 }
 
 Failure Connection::engineError(const QString& source) const
 {
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
-    return {sqlite3_extended_errcode(db_), source, QString::fromUtf8(sqlite3_errmsg(db_))};
+    return refusedOr({sqlite3_extended_errcode(db_), source, QString::fromUtf8(sqlite3_errmsg(db_))});
+}
+
+Failure Connection::refusedOr(Failure engine) const
+{
+    if (refusal_ && (engine.code & 0xff) == SQLITE_READONLY)
+        return *refusal_;
+    return engine;
 }
 
 bool Connection::executeScript(const QString& sql)
@@ -113,7 +121,7 @@ bool Connection::executeScript(const QString& sql)
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error_ = {sqlite3_extended_errcode(db_), Source, QString::fromUtf8(message ? message : sqlite3_errstr(rc))};
+        error_ = refusedOr({sqlite3_extended_errcode(db_), Source, QString::fromUtf8(message ? message : sqlite3_errstr(rc))});
         sqlite3_free(message);
         return false;
     }

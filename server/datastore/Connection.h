@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -74,7 +75,8 @@ public:
     // The key of the row that the last insert added.
     std::int32_t lastInsertedKey() const;
     void setError(const Failure& error) { error_ = error; }
-    // The engine's last error on this connection, with the given source.
+    // The engine's last error on this connection, with the given source; a
+    // write refused because a transaction did not begin gives that begin's failure.
     Failure engineError(const QString& source) const;
 
     static const MemberTable<Connection>& members();
@@ -84,12 +86,15 @@ private:
     Connection() = default;
     bool openFile(const QString& file, int flags);
     bool configure();
+    Failure refusedOr(Failure engine) const;
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<StatementCache> statements_;
     QString file_;
     Failure error_;
     int transactionDepth_ = 0;
+    // Set while a transaction that did not begin refuses the writes.
+    std::optional<Failure> refusal_;
 };
 
 } // namespace ov

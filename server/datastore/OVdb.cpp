@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/automation/OutsideCall.h"
 #include "common/settings/ProgramFolder.h"
+#include "server/datastore/ChangedRows.h"
 #include "server/datastore/DatabaseFile.h"
 #include "server/datastore/DatabaseFileMode.h"
 
@@ -51,15 +52,18 @@ bool OVdb::EmptyRecordset(const RecordsetPtr& rst)
 
 void OVdb::WriteLog(const QString& sWorkstation, const QString& sEvent)
 {
-    writeLogRow(sWorkstation, sEvent, shiftSource_ ? shiftSource_->ActiveShift() : 0);
+    // A log that cannot be written has nowhere to tell of it.
+    (void)writeLogRow(sWorkstation, sEvent, shiftSource_ ? shiftSource_->ActiveShift() : 0);
 }
 
-void OVdb::writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift)
+Expected<void> OVdb::writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift)
 {
-    runWriter(u"INSERT INTO EventLog (elActiveShift, elWorkstation, elEvent) VALUES (:pShift, :pWorkstation, :pMsg)"_s,
-              {{u"pShift"_s, ParameterType::Long, shift},
-               {u"pWorkstation"_s, ParameterType::Text, sWorkstation},
-               {u"pMsg"_s, ParameterType::Text, sEvent}});
+    const Expected<int> inserted =
+        runWriter(u"INSERT INTO EventLog (elActiveShift, elWorkstation, elEvent) VALUES (:pShift, :pWorkstation, :pMsg)"_s,
+                  {{u"pShift"_s, ParameterType::Long, shift},
+                   {u"pWorkstation"_s, ParameterType::Text, sWorkstation},
+                   {u"pMsg"_s, ParameterType::Text, sEvent}});
+    return exactlyOne(inserted, u"EventLog"_s);
 }
 
 RecordsetPtr OVdb::runReader(const QString& text, std::initializer_list<Parameter> parameters,

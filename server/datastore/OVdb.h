@@ -67,9 +67,11 @@ public:
     CommandPtr CreateCommand(const QString& cmdText);
     RecordsetPtr CreateRecordset(const CommandPtr& cmd);
     static bool EmptyRecordset(const RecordsetPtr& rst);
+    // The pages' form: a failed insert leaves no trace.
     void WriteLog(const QString& sWorkstation, const QString& sEvent);
-    // The same row for a shift given by the caller (a row written later than it happened).
-    void writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift);
+    // The same row for a shift given by the caller (a row written later than
+    // it happened); done, or the insert's failure.
+    Expected<void> writeLogRow(const QString& sWorkstation, const QString& sEvent, std::int32_t shift);
 
     // --- Bills and bill lines ---
     Expected<int> MakeAllBills();

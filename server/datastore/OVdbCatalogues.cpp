@@ -104,8 +104,9 @@ RecordsetPtr OVdb::Applications()
 // A second report of a known program is refused by the key and changes nothing.
 void OVdb::AddApplication(const QString& pID, const QString& pdescription)
 {
-    runWriter(u"INSERT INTO Applications (aID, aDescription, aIgnoreClose) VALUES (:pId, :pDescription, 0)"_s,
-              {text(u"pId"_s, pID), text(u"pDescription"_s, pdescription)});
+    // The pages' form: a writer reports nothing (a program not added is reported again next time).
+    (void)runWriter(u"INSERT INTO Applications (aID, aDescription, aIgnoreClose) VALUES (:pId, :pDescription, 0)"_s,
+                    {text(u"pId"_s, pID), text(u"pDescription"_s, pdescription)});
 }
 
 // Run directly on the connection: the pages get a read-only list.

@@ -37,27 +37,28 @@ RecordsetPtr OVdb::CustomerBalance(const QString& pCustomer)
                      {{u"TotalAmount"_s, ColumnKind::Currency}, {u"TotalPayment"_s, ColumnKind::Currency}});
 }
 
+// The pages' form for the activations and the totals: a writer reports nothing.
 void OVdb::ActivateAccount(const QString& pID, AutomationDate pActivationDate)
 {
-    runWriter(u"UPDATE Customers SET cActivated = -1, cActivationDate = :pActivationDate WHERE cID = :pID"_s,
-              {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
+    (void)runWriter(u"UPDATE Customers SET cActivated = -1, cActivationDate = :pActivationDate WHERE cID = :pID"_s,
+                    {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
 }
 
 void OVdb::ActivateLoyaltyProgram(const QString& pID, AutomationDate pActivationDate)
 {
-    runWriter(u"UPDATE Customers SET cPointsActivated = -1, cPointsActivationDate = :pActivationDate"
-              " WHERE cID = :pID"_s,
-              {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
+    (void)runWriter(u"UPDATE Customers SET cPointsActivated = -1, cPointsActivationDate = :pActivationDate"
+                    " WHERE cID = :pID"_s,
+                    {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
 }
 
 // Adds inside the database, so that two callers' additions both count.
 void OVdb::UpdateCustomerTotals(const QString& pID, Currency pTotalAmount, Currency pTotalPayment)
 {
-    runWriter(u"UPDATE Customers SET cTotalAmount = cTotalAmount + :pTotalAmount,"
-              " cTotalPayment = cTotalPayment + :pTotalPayment WHERE cID = :pID"_s,
-              {{u"pID"_s, P::Text, pID},
-               {u"pTotalAmount"_s, P::Currency, pTotalAmount},
-               {u"pTotalPayment"_s, P::Currency, pTotalPayment}});
+    (void)runWriter(u"UPDATE Customers SET cTotalAmount = cTotalAmount + :pTotalAmount,"
+                    " cTotalPayment = cTotalPayment + :pTotalPayment WHERE cID = :pID"_s,
+                    {{u"pID"_s, P::Text, pID},
+                     {u"pTotalAmount"_s, P::Currency, pTotalAmount},
+                     {u"pTotalPayment"_s, P::Currency, pTotalPayment}});
 }
 
 RecordsetPtr OVdb::CustomerAccountUpdates()

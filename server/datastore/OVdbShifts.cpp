@@ -85,10 +85,12 @@ RecordsetPtr OVdb::ActiveSession(std::int32_t pID)
                      {{u"pID"_s, ParameterType::Long, pID}});
 }
 
+// The pages' form: a writer reports nothing. Each step goes on without the
+// other; a session left open is closed at the next start or shift change.
 void OVdb::CloseAllOpenSessions()
 {
-    runWriter(u"UPDATE ServerSessions SET ssTo = ssFrom WHERE ssTo IS NULL"_s);
-    runWriter(u"UPDATE ServerSessions SET ssOpen = 0 WHERE ssOpen = -1"_s);
+    (void)runWriter(u"UPDATE ServerSessions SET ssTo = ssFrom WHERE ssTo IS NULL"_s);
+    (void)runWriter(u"UPDATE ServerSessions SET ssOpen = 0 WHERE ssOpen = -1"_s);
 }
 
 RecordsetPtr OVdb::getFieldSetting(const QString& pSettingID)

@@ -4,6 +4,10 @@ namespace ov {
 
 Transaction::Transaction(Connection& connection) : connection_(connection)
 {
+    if (connection_.refusal_) {
+        failure_ = *connection_.refusal_; // part of a change that did not begin
+        return;
+    }
     if (connection_.transactionDepth_ == 0) {
         // IMMEDIATE takes the write lock now, so a later statement cannot fail
         // half-way for want of it.
@@ -14,11 +18,27 @@ Transaction::Transaction(Connection& connection) : connection_(connection)
     }
     if (active_)
         ++connection_.transactionDepth_;
+    else
+        refuseWrites();
 }
 
 Transaction::~Transaction()
 {
     rollback();
+    if (refusing_ && connection_.refusal_) {
+        connection_.refusal_.reset();
+        run(QStringLiteral("PRAGMA query_only = OFF"));
+    }
+}
+
+// The engine itself refuses the writes, whichever object of the layer runs them.
+void Transaction::refuseWrites()
+{
+    failure_ = connection_.lastError();
+    if (!connection_.isOpen() || !run(QStringLiteral("PRAGMA query_only = ON")))
+        return; // a closed connection writes nothing anyway
+    connection_.refusal_ = failure_;
+    refusing_ = true;
 }
 
 bool Transaction::run(const QString& sql)
@@ -32,6 +52,7 @@ bool Transaction::commit()
         return false;
     const bool ok = run(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint_);
     if (!ok) {
+        failure_ = connection_.lastError();
         rollback();
         return false;
     }

@@ -13,6 +13,11 @@ namespace ov {
 //
 // Transactions nest: an inner one is a savepoint of the outer, so a routine
 // may open its own without knowing whether its caller did.
+//
+// One that cannot begin (the database busy past the wait) refuses every write
+// on its connection for as long as it lives, inner transactions included, with
+// its begin's failure: otherwise the change would go on row by row and a later
+// failure would keep half of it.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -22,15 +27,21 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool isActive() const { return active_; }
+    // False when the transaction did not begin or its commit failed.
     bool commit();
     void rollback();
+    // Why the begin or the commit failed.
+    const Failure& failure() const { return failure_; }
 
 private:
     bool run(const QString& sql);
+    void refuseWrites();
 
     Connection& connection_;
     QString savepoint_;
+    Failure failure_;
     bool active_ = false;
+    bool refusing_ = false;
 };
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Expected.h"
 #include "common/automation/MemberTable.h"
 #include "common/automation/KeyedCollection.h"
 #include "server/services/WorkstationStatusSource.h"
@@ -148,7 +149,9 @@ private:
     std::int16_t takeVirtualIndex();
     bool indexInUse(int index) const;
     bool employeePasses(const QString& employee, const QString& password, bool* passwordStored = nullptr) const;
-    bool closeShiftRow(std::int32_t sID);
+    Expected<void> closeShiftRow(std::int32_t sID);
+    // The running shift's row and its open server session.
+    Expected<void> closeRunningShift();
     std::int16_t openNewShift(std::int16_t ShiftNo, const QString& Employ);
     void openShiftForWorkstations();
     void moveBillsTo(std::int32_t sID);

@@ -45,9 +45,13 @@ std::optional<QString> OVWorkstations::readOption(const QString& OptionName) con
     return context_.store->getOption(OptionName).value_or(std::nullopt);
 }
 
+// The caller gets no answer, so a value not stored is told in the event log.
 void OVWorkstations::SetOption(const QString& OptionName, const QString& OptionValue)
 {
-    context_.store->setOption(OptionName, OptionValue);
+    const Expected<void> stored = context_.store->setOption(OptionName, OptionValue);
+    if (!stored)
+        context_.report(QStringLiteral("N/A"), QStringLiteral("The option %1 could not be stored: %2")
+                                                   .arg(OptionName, stored.error().toString()));
 }
 
 void OVWorkstations::loadOptionsAtStart()
@@ -74,7 +78,8 @@ void OVWorkstations::ServerDown()
         ws->Disconnect();
     context_.consoles.callbacks().fanOut(QStringLiteral("ServerDown"), Arguments{});
     context_.shift.setOpen(false);
-    context_.store->CloseServerSession();
+    // Refused, the session stays open in its table until the next start closes it.
+    (void)context_.store->CloseServerSession();
 }
 
 void OVWorkstations::SetLanguageVer(const QString& LangId)

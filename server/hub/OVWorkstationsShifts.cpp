@@ -38,14 +38,26 @@ bool OVWorkstations::LogonEmp(const QString& EmpName, const QString& Password) c
     return employeePasses(EmpName, Password);
 }
 
-bool OVWorkstations::closeShiftRow(std::int32_t sID)
+// A shift without a row has nothing to close.
+Expected<void> OVWorkstations::closeShiftRow(std::int32_t sID)
 {
-    auto row = context_.store->ActiveShift(sID).value_or(std::nullopt);
-    if (!row)
-        return false;
-    row->sTo = context_.clock->now();
-    row->sOpen = false;
-    return context_.store->updateShift(*row).has_value();
+    const Expected<std::optional<ShiftRow>> read = context_.store->ActiveShift(sID);
+    if (!read)
+        return Unexpected(read.error());
+    if (!*read)
+        return {};
+    ShiftRow row = **read;
+    row.sTo = context_.clock->now();
+    row.sOpen = false;
+    return context_.store->updateShift(row);
+}
+
+Expected<void> OVWorkstations::closeRunningShift()
+{
+    const Expected<void> closed = closeShiftRow(context_.shift.id());
+    if (!closed)
+        return closed;
+    return context_.store->CloseServerSession();
 }
 
 void OVWorkstations::openShiftForWorkstations()
@@ -89,27 +101,26 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
 {
     HubStore& store = *context_.store;
     const bool wasOpen = context_.shift.isOpen();
-    if (!wasOpen)
-        store.CloseAllOpenShifts(); // rows an earlier run left open
-    // The new row is written before anything else changes, so a failed write
-    // leaves the running shift (or none) as it was.
     std::optional<std::int32_t> newShift;
-    if (!Employ.isEmpty()) {
+    // Together, so that a refused write leaves the running shift (or none) and
+    // its open server session as they were.
+    const Expected<void> written = store.together([&]() -> Expected<void> {
+        // Without a running shift, the rows an earlier run left open.
+        const Expected<void> closed = wasOpen ? closeRunningShift() : store.CloseAllOpenShifts();
+        if (!closed || Employ.isEmpty())
+            return closed;
         const Expected<std::int32_t> added = store.addShift(ShiftNo, Employ, context_.clock->now());
         if (!added)
-            return ShiftNotOpened;
+            return Unexpected(added.error());
         newShift = *added;
-    }
-    if (wasOpen) {
-        closeShiftRow(context_.shift.id());
-        store.CloseServerSession();
-    } else {
+        return store.AddNewServerSession(*added, Employ);
+    });
+    if (!written)
+        return ShiftNotOpened;
+    if (!wasOpen)
         openShiftForWorkstations();
-    }
-    if (newShift) {
-        store.AddNewServerSession(*newShift, Employ);
+    if (newShift)
         moveBillsTo(*newShift);
-    }
     announceShift(Employ);
     return ShiftDone;
 }
@@ -134,7 +145,15 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
     row->sTo = context_.clock->now();
     // Together, so that a failed write never leaves the running shift without
     // its open server session.
-    if (!store.takeUpShift(*row, Employ))
+    const Expected<void> taken = store.together([&]() -> Expected<void> {
+        Expected<void> step = store.updateShift(*row);
+        if (step)
+            step = store.CloseServerSession();
+        if (step)
+            step = store.AddNewServerSession(sID, Employ);
+        return step;
+    });
+    if (!taken)
         return ShiftNotOpened;
     openShiftForWorkstations();
     moveBillsTo(sID);
@@ -150,11 +169,13 @@ void OVWorkstations::closeShiftNow()
     for (const WorkstationPtr& ws : snapshot())
         ws->NoActiveShift();
     context_.log(ShiftLogSource, QString::number(shift.id()) + QStringLiteral(" has closed shift!"));
+    // A write refused here is skipped and the close goes on: the shift ends in
+    // memory all the same, and the next new shift closes the rows left open.
     if (wasOpen)
-        closeShiftRow(shift.id());
+        (void)closeShiftRow(shift.id());
     shift.setOpen(false);
     if (wasOpen)
-        context_.store->CloseServerSession();
+        (void)context_.store->CloseServerSession();
     context_.consoles.UpdateSysTray();
 }
 

@@ -104,8 +104,9 @@ void OVWorkstations::SetlvFieldSettings(const QString& fID, const Variant& fWidt
     const auto width = toDouble(fWidth);
     if (!width)
         return;
+    // A width not stored only shows the column at its old width in the next console.
     if (context_.store->getFieldSetting(fID).value_or(std::nullopt))
-        context_.store->setFieldWidth(fID, *width);
+        (void)context_.store->setFieldWidth(fID, *width);
 }
 
 QString OVWorkstations::WorkstationStatusFieldsXML() const

@@ -142,12 +142,12 @@ std::int32_t OVdbHubStore::ActiveShift() const
     return context_.shift.id();
 }
 
+// Inside a round the row waits for the round's end, whose commit answers for it.
 Expected<void> OVdbHubStore::WriteLog(const QString& source, const QString& text, std::int32_t)
 {
-    if (gatheringLog_)
-        gatheredLog_.push_back(LogRow{source, text, ActiveShift()}); // the shift as it is now
-    else
-        db_->WriteLog(source, text);
+    if (!gatheringLog_)
+        return db_->writeLogRow(source, text, ActiveShift());
+    gatheredLog_.push_back(LogRow{source, text, ActiveShift()}); // the shift as it is now
     return {};
 }
 
@@ -163,9 +163,11 @@ bool OVdbHubStore::endRound()
         return true;
     const std::vector<LogRow> rows = std::exchange(gatheredLog_, {});
     Transaction together(*db_->cnn);
+    // A row refused does not keep the others out of the log.
+    bool written = true;
     for (const LogRow& row : rows)
-        db_->writeLogRow(row.source, row.text, row.shift);
-    return together.commit();
+        written = db_->writeLogRow(row.source, row.text, row.shift).has_value() && written;
+    return together.commit() && written;
 }
 
 Expected<std::optional<QString>> OVdbHubStore::getOption(const QString& name)
@@ -295,20 +297,16 @@ Expected<void> OVdbHubStore::CloseServerSession()
     return anyRows(db_->CloseServerSession());
 }
 
-Expected<void> OVdbHubStore::takeUpShift(const ShiftRow& row, const QString& employee)
+Expected<void> OVdbHubStore::together(const std::function<Expected<void>()>& steps)
 {
-    Transaction together(*db_->cnn);
-    Expected<void> step = updateShift(row);
-    if (step)
-        step = CloseServerSession();
-    if (step)
-        step = AddNewServerSession(row.sID, employee);
-    if (!step) {
-        together.rollback();
-        return step;
-    }
-    if (!together.commit())
-        return Unexpected(db_->cnn->lastError());
+    Transaction change(*db_->cnn);
+    if (!change.isActive())
+        return Unexpected(change.failure());
+    const Expected<void> done = steps();
+    if (!done)
+        return done; // leaving the scope undoes what the steps wrote
+    if (!change.commit())
+        return Unexpected(change.failure());
     return {};
 }
 

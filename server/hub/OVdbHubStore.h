@@ -45,8 +45,8 @@ public:
     Expected<void> CloseAllOpenShifts() override;
     Expected<void> AddNewServerSession(std::int32_t shiftId, const QString& employee) override;
     Expected<void> CloseServerSession() override;
-    Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) override;
     Expected<void> toNewShift(std::int32_t shiftId) override;
+    Expected<void> together(const std::function<Expected<void>()>& steps) override;
     Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString& id) override;
     Expected<void> setFieldWidth(const QString& id, double width) override;
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -81,10 +82,11 @@ public:
     virtual Expected<void> CloseAllOpenShifts() = 0;
     virtual Expected<void> AddNewServerSession(std::int32_t shiftId, const QString& employee) = 0;
     virtual Expected<void> CloseServerSession() = 0;
-    // Takes up a shift again: its row's new end, the close of the open server
-    // session and a new open one for the shift and employee, all or none.
-    virtual Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) = 0;
     virtual Expected<void> toNewShift(std::int32_t shiftId) = 0;
+    // Runs the steps as one change: what they wrote is kept when they succeed
+    // and undone when they fail, with their failure as the answer. A change
+    // that cannot begin runs no step and answers why.
+    virtual Expected<void> together(const std::function<Expected<void>()>& steps) = 0;
 
     virtual Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString& id) = 0;
     // No setting of that id is a failure.

@@ -268,12 +268,18 @@ Expected<std::int32_t> BillStore::addSuiteRecord(const SuiteRecord& record)
     return writer().addSuiteRecord(record);
 }
 
-std::optional<std::int32_t> BillStore::read(const QString& key)
+Expected<std::optional<std::int32_t>> BillStore::read(const QString& key)
 {
-    const RecordsetPtr rs = db_->GetSynchronizationIDs(key);
-    if (!hasRow(rs).value_or(false))
-        return std::nullopt;
-    return RecordsetRow(rs).get<std::int32_t>(RecordsSynchronizationID::rsValue);
+    const Expected<RecordsetPtr> rs = rowsOf(db_->GetSynchronizationIDs(key));
+    if (!rs)
+        return Unexpected(rs.error());
+    if ((*rs)->eof())
+        return std::optional<std::int32_t>();
+    const std::optional<std::int32_t> value = RecordsetRow(*rs).get<std::int32_t>(RecordsSynchronizationID::rsValue);
+    if (!value)
+        return Unexpected(Failure{StoreErrors::TypeMismatch, QStringLiteral("RecordsSynchronizationID"),
+                                  QStringLiteral("The counter %1 holds no 32-bit number.").arg(key)});
+    return value;
 }
 
 // Updates the key's row, or adds it when there is none.

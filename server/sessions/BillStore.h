@@ -129,7 +129,7 @@ public:
     Expected<std::int32_t> addSuiteRecord(const SuiteRecord& record);
 
     // CounterStore.
-    std::optional<std::int32_t> read(const QString& key) override;
+    Expected<std::optional<std::int32_t>> read(const QString& key) override;
     Expected<void> write(const QString& key, std::int32_t value) override;
     void stampBillLines(std::int32_t billId, std::int32_t synchId, const QString& site) override;
     Expected<void> stampLines(std::int32_t billId, std::int32_t synchId, const QString& site);
@@ -154,12 +154,14 @@ private:
 class StoreChange {
 public:
     explicit StoreChange(BillStore& store)
-        : connection_(store.connection()), transaction_((store.joinRound(), store.connection()))
+        : transaction_((store.joinRound(), store.connection()))
     {
     }
 
     // Keeps the change when its steps succeeded; otherwise, or when the commit
-    // fails, nothing is kept and the error comes back.
+    // fails, nothing is kept and the error comes back. A change that did not
+    // begin wrote nothing: its steps were refused, and its begin's failure is
+    // the answer.
     template <class T>
     Expected<void> commit(const Expected<T>& steps)
     {
@@ -167,13 +169,12 @@ public:
             transaction_.rollback();
             return Unexpected(steps.error());
         }
-        if (!transaction_.isActive() || !transaction_.commit())
-            return Unexpected(connection_.lastError());
+        if (!transaction_.commit())
+            return Unexpected(transaction_.failure());
         return {};
     }
 
 private:
-    Connection& connection_;
     Transaction transaction_;
 };
 

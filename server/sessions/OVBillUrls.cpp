@@ -68,7 +68,9 @@ void OVBill::AddUrlsToDatabase()
         QString domain, level1, level2;
         ParseUrl(url, domain, level1, level2);
         const qsizetype query = url.indexOf(Query);
-        billing_.store.addUrlStat(billId_, CurrentUser(), query < 0 ? url : url.left(query), domain, level1, level2);
+        // Statistics only: an address not recorded is skipped and the others still are.
+        (void)billing_.store.addUrlStat(billId_, CurrentUser(), query < 0 ? url : url.left(query), domain, level1,
+                                        level2);
     }
 }
 

@@ -46,8 +46,8 @@ public:
     Expected<void> CloseAllOpenShifts() override { return none(); }
     Expected<void> AddNewServerSession(std::int32_t, const QString&) override { return none(); }
     Expected<void> CloseServerSession() override { return none(); }
-    Expected<void> takeUpShift(const ShiftRow&, const QString&) override { return none(); }
     Expected<void> toNewShift(std::int32_t) override { return none(); }
+    Expected<void> together(const std::function<Expected<void>()>&) override { return none(); }
     Expected<std::optional<StatusFieldRow>> getFieldSetting(const QString&) override { return none(); }
     Expected<void> setFieldWidth(const QString&, double) override { return none(); }
 
@@ -128,9 +128,13 @@ ServerContext::ServerContext()
 
 ServerContext::~ServerContext() = default;
 
+// A row the log refuses goes to standard error, the server's other record.
 void ServerContext::log(const QString& source, const QString& text) const
 {
-    store->WriteLog(source, text, shift.id());
+    const Expected<void> written = store->WriteLog(source, text, shift.id());
+    if (!written)
+        std::fprintf(stderr, "The event log refused \"%s: %s\": %s\n", qPrintable(source), qPrintable(text),
+                     qPrintable(written.error().toString()));
 }
 
 void ServerContext::report(const QString& source, const QString& text) const

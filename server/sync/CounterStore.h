@@ -15,8 +15,9 @@ class CounterStore {
 public:
     virtual ~CounterStore() = default;
 
-    // The stored value of the key; nullopt when the key has no row or the read failed.
-    virtual std::optional<std::int32_t> read(const QString& key) = 0;
+    // The stored value of the key, nullopt when the key has no row; a read that
+    // failed, or a row that holds no 32-bit number, is the failure.
+    virtual Expected<std::optional<std::int32_t>> read(const QString& key) = 0;
     // Stores the value, adding the key's row when missing.
     virtual Expected<void> write(const QString& key, std::int32_t value) = 0;
     // Sets bdSynchID and bdSite on every line of the bill; a bill without lines changes nothing.

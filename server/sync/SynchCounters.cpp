@@ -13,7 +13,7 @@ SynchCounters::SynchCounters(CounterStore& store, std::function<void(const QStri
 
 std::int32_t SynchCounters::getSynchID(const QString& viRecordType)
 {
-    return store_.read(viRecordType).value_or(0);
+    return store_.read(viRecordType).value_or(std::nullopt).value_or(0);
 }
 
 void SynchCounters::SetSynchID(const QString& viRecordType, std::int32_t viRecordTypeValue)
@@ -29,14 +29,41 @@ Expected<void> SynchCounters::store(const QString& key, std::int32_t value)
     return stored;
 }
 
+// A counter taken as 0 for want of a read would hand out numbers the central
+// server already holds, and it would skip this site's new rows: nothing moves
+// unless all three were read.
+Expected<void> SynchCounters::load()
+{
+    const Expected<std::int32_t> customers = stored(CustomersKey);
+    if (!customers)
+        return Unexpected(customers.error());
+    const Expected<std::int32_t> accountUpdates = stored(AccountUpdatesKey);
+    if (!accountUpdates)
+        return Unexpected(accountUpdates.error());
+    const Expected<std::int32_t> bills = stored(BillsKey);
+    if (!bills)
+        return Unexpected(bills.error());
+    customers_ = *customers;
+    advance(customers_, CustomersKey);
+    accountUpdates_ = *accountUpdates;
+    bills_ = *bills;
+    SetLocalSynchID();
+    return {};
+}
+
+Expected<std::int32_t> SynchCounters::stored(const char* key)
+{
+    const Expected<std::optional<std::int32_t>> read = store_.read(QString::fromLatin1(key));
+    if (!read)
+        return Unexpected(read.error());
+    return read->value_or(0);
+}
+
 void SynchCounters::LoadLocalSynchID()
 {
-    bills_ = accountUpdates_ = customers_ = 0;
-    customers_ = getSynchID(QString::fromLatin1(CustomersKey));
-    advance(customers_, CustomersKey);
-    accountUpdates_ = getSynchID(QString::fromLatin1(AccountUpdatesKey));
-    bills_ = getSynchID(QString::fromLatin1(BillsKey));
-    SetLocalSynchID();
+    const Expected<void> loaded = load();
+    if (!loaded && report_)
+        report_(loaded.error().description);
 }
 
 void SynchCounters::SetLocalSynchID()

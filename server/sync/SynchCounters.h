@@ -25,8 +25,15 @@ public:
     // `report` receives the description of a failed store.
     SynchCounters(CounterStore& store, std::function<void(const QString&)> report);
 
+    // 0 also when the read fails, as the pages and the customer pull's request take it.
     std::int32_t getSynchID(const QString& viRecordType);
     void SetSynchID(const QString& viRecordType, std::int32_t viRecordTypeValue);
+    // The start's load: the three counters from their rows (a key without a
+    // row as 0), the customers counter one on and stored at once. A failed read
+    // changes no counter, stores nothing and comes back; the store that follows
+    // is reported as SetSynchID reports it.
+    Expected<void> load();
+    // load() by name: a failed read is reported as a failed store is.
     void LoadLocalSynchID();
     void SetLocalSynchID();
     // Stamps the bill's lines with the current bills counter and the site id.
@@ -52,6 +59,7 @@ public:
 private:
     // Adds one unless the counter is at its end, where it stays (and says so).
     bool advance(std::int32_t& counter, const char* key);
+    Expected<std::int32_t> stored(const char* key);
     Expected<std::int32_t> advanceAndStore(std::int32_t& counter, const char* key);
     Expected<void> store(const QString& key, std::int32_t value);
 

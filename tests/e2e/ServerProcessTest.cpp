@@ -91,6 +91,33 @@ TEST(ServerProcess, AFileThatIsNotADatabaseEndsTheStartWithAClearMessageAndNoPor
     EXPECT_EQ(QFile(server.file(u"ov2004.mdb"_s)).size(), 4096); // left as it was
 }
 
+// Counters that cannot be read end the start as a database without its tables
+// does: begun from zero they would repeat numbers the central server holds.
+TEST(ServerProcess, ACounterThatCannotBeReadEndsTheStartAndNothingIsWrittenOverIt)
+{
+    for (const char* key : {"CASID", "BSID", "CAUSID"}) {
+        SCOPED_TRACE(key);
+        test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        ASSERT_TRUE(server.terminate());
+        ASSERT_TRUE(server.runSql(u"DELETE FROM RecordsSynchronizationID;"
+                                  u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('CASID', 41);"
+                                  u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('BSID', 7);"
+                                  u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('CAUSID', 3);"
+                                  u"UPDATE RecordsSynchronizationID SET rsValue = 4294967296 WHERE rsID = '"_s
+                                  + QLatin1String(key) + u"'"_s));
+        const QStringList before = server.rows(u"SELECT rsID, rsValue FROM RecordsSynchronizationID ORDER BY rsID"_s);
+
+        EXPECT_FALSE(server.start());
+        ASSERT_TRUE(server.waitForExit());
+        EXPECT_NE(server.exitCode(), 0);
+        EXPECT_TRUE(server.output().contains(u"The synchronisation counters cannot be read: The counter "_s + QLatin1String(key)))
+            << server.output().toStdString();
+        EXPECT_EQ(server.rows(u"SELECT rsID, rsValue FROM RecordsSynchronizationID ORDER BY rsID"_s), before);
+        EXPECT_FALSE(portOpen(server.tcpPort()));
+    }
+}
+
 TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));

@@ -182,12 +182,16 @@ public:
         return {};
     }
     // All or none, as the database does it in one transaction.
-    Expected<void> takeUpShift(const ShiftRow& row, const QString& employee) override
+    Expected<void> together(const std::function<Expected<void>()>& steps) override
     {
-        if (const Expected<void> updated = updateShift(row); !updated)
-            return updated;
-        CloseServerSession();
-        return AddNewServerSession(row.sID, employee);
+        const auto keptShifts = shifts;
+        const auto keptSessions = sessions;
+        const Expected<void> done = steps();
+        if (!done) {
+            shifts = keptShifts;
+            sessions = keptSessions;
+        }
+        return done;
     }
     Expected<void> toNewShift(std::int32_t shiftId) override
     {

@@ -9,11 +9,14 @@
 
 namespace ov::test {
 
-// Counters kept in memory; writes can be made to fail and line stamps are recorded.
+// Counters kept in memory; the read of one key and every write can be made to
+// fail, and line stamps are recorded.
 class MemoryCounterStore : public CounterStore {
 public:
-    std::optional<std::int32_t> read(const QString& key) override
+    Expected<std::optional<std::int32_t>> read(const QString& key) override
     {
+        if (failReadOf == key)
+            return Unexpected(Failure{5, QStringLiteral("RecordsSynchronizationID"), QStringLiteral("database is locked")});
         const auto found = rows.find(key);
         return found == rows.end() ? std::nullopt : std::optional(found->second);
     }
@@ -32,6 +35,7 @@ public:
 
     std::map<QString, std::int32_t> rows;
     bool failWrites = false;
+    QString failReadOf;
     std::vector<QString> stamps;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
 
 namespace ov::test {
@@ -30,6 +32,17 @@ protected:
         auto c = Connection::create();
         EXPECT_TRUE(c->open(databaseFile())) << c->lastError().toString().toStdString();
         return c;
+    }
+
+    // Another connection takes the write lock, and this one gives up waiting
+    // for it at once: a transaction begun here now fails as on a database busy
+    // past its wait. The lock goes with the returned connection's ROLLBACK.
+    ConnectionPtr takeWriteLock()
+    {
+        ConnectionPtr other = otherConnection();
+        EXPECT_TRUE(other->executeScript(QStringLiteral("BEGIN IMMEDIATE")));
+        sqlite3_busy_timeout(db->cnn->handle(), 1);
+        return other;
     }
 
     RecordsetPtr read(const QString& sql, std::initializer_list<Parameter> parameters = {})

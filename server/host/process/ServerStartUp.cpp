@@ -75,7 +75,8 @@ ServerStartUp::Outcome ServerStartUp::run()
     if (!openDatabase())
         return Outcome::DatabaseFailed;
     openHubStore();
-    loadCounters();
+    if (!loadCounters())
+        return Outcome::DatabaseFailed;
     loadTariffCatalogues();
     createHub();
     startCustomerSessions();
@@ -146,13 +147,20 @@ void ServerStartUp::openHubStore()
     context.host = process_.hostServices.get();
 }
 
-void ServerStartUp::loadCounters()
+// Counters that cannot be read end the start, as a database without its
+// tables does: begun from zero they would repeat numbers already handed out.
+bool ServerStartUp::loadCounters()
 {
     process_.billStore = std::make_unique<BillStore>(process_.database);
     process_.counters = std::make_unique<SynchCounters>(*process_.billStore, showMessage);
-    process_.counters->LoadLocalSynchID();
+    const Expected<void> loaded = process_.counters->load();
+    if (!loaded) {
+        failure_ = u"The synchronisation counters cannot be read: "_s + loaded.error().description;
+        return false;
+    }
     process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
     process_.context.writeRound = process_.billStore.get();
+    return true;
 }
 
 // The billing services are complete by now: the hub makes its bill objects from them.

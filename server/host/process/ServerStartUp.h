@@ -10,8 +10,9 @@ struct ServerProcess;
 class ConnectionBackend;
 
 // The server's start-up, step by step in its order. A failing step is skipped
-// and start-up goes on, except the three that end it: another running instance,
-// a database that cannot be opened, and a web host that cannot start.
+// and start-up goes on, except the four that end it: another running instance,
+// a database that cannot be opened, synchronisation counters that cannot be
+// read, and a web host that cannot start.
 class ServerStartUp {
 public:
     enum class Outcome { Running, AlreadyRunning, DatabaseFailed, WebHostFailed };
@@ -37,7 +38,7 @@ private:
     void openHubStore();
     // The billing services, made before the hub in the order they need each
     // other: the bill store and counters, then the catalogues the bills price with.
-    void loadCounters();
+    bool loadCounters();
     void loadTariffCatalogues();
     void createHub();
     // The customer logon and the session bills.

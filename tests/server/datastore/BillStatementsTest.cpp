@@ -47,13 +47,13 @@ TEST_F(BillStatements, WritersWhoseConditionMatchesNoRowChangeNothing)
     addBill(u"bob"_s, 0, -1);
     const QString before = billingSnapshot();
 
-    db->CloseBill(99);
-    db->openBill(99);
-    db->BillPayment(99, 5, 0);
-    db->UpdateBillCredit(99, 5);
-    db->UpdateBill(99, money(5), money(5), 1);
-    db->MakeBill(99, money(5), money(5), u"PC"_s, 0, 3, u"S"_s, 1, u"e"_s);
-    db->ResetBillingHistory(u"nobody"_s);
+    EXPECT_EQ(db->CloseBill(99), 0);
+    EXPECT_EQ(db->openBill(99), 0);
+    EXPECT_EQ(db->BillPayment(99, 5, 0), 0);
+    EXPECT_EQ(db->UpdateBillCredit(99, 5), 0);
+    EXPECT_EQ(db->UpdateBill(99, money(5), money(5), 1), 0);
+    EXPECT_EQ(db->MakeBill(99, money(5), money(5), u"PC"_s, 0, 3, u"S"_s, 1, u"e"_s), 0);
+    EXPECT_EQ(db->ResetBillingHistory(u"nobody"_s), 0);
 
     EXPECT_EQ(billingSnapshot(), before);
 }
@@ -68,7 +68,7 @@ TEST_F(BillStatements, PaymentGoesToTheBillWhoseIdIsGivenWithTheOpenFlagAsPassed
         std::int16_t open;
     } cases[] = {{first, 2.5, 0}, {second, 12.34, -1}, {first, -0.0001, -1}};
     for (const Case& c : cases) {
-        db->BillPayment(c.bill, c.amount, c.open);
+        EXPECT_TRUE(db->BillPayment(c.bill, c.amount, c.open));
         EXPECT_EQ(billColumn(c.bill, u"bPayment"_s), Variant(money(c.amount))) << c.amount;
         EXPECT_EQ(billColumn(c.bill, u"bOpen"_s), Variant(c.open == -1)) << c.open;
     }
@@ -80,8 +80,8 @@ TEST_F(BillStatements, CreditAndReopenTouchOnlyTheirBill)
     const std::int32_t bill = addBill(u"ann"_s, 0, -1);
     const std::int32_t other = addBill(u"ann"_s, 0, -1);
 
-    db->UpdateBillCredit(bill, -2);
-    db->openBill(bill);
+    EXPECT_TRUE(db->UpdateBillCredit(bill, -2));
+    EXPECT_TRUE(db->openBill(bill));
 
     EXPECT_EQ(billColumn(bill, u"bCredit"_s), Variant(money(-2)));
     EXPECT_EQ(billColumn(bill, u"bOpen"_s), Variant(true));
@@ -101,7 +101,7 @@ TEST_F(BillStatements, MakeBillWritesMoneyOrPointsAmountsAndStoresTheBill)
     for (const Case& c : cases) {
         const std::int32_t bill = addBill(u"ann"_s, -1, 0);
         const auto make = c.loyalty ? &OVdb::MakeLoyaltyBill : &OVdb::MakeBill;
-        ((*db).*make)(bill, money(7.25), money(7.2468), u"PC'1"_s, 0, 42, u"site"_s, 3.5, u"emp"_s);
+        EXPECT_TRUE(((*db).*make)(bill, money(7.25), money(7.2468), u"PC'1"_s, 0, 42, u"site"_s, 3.5, u"emp"_s));
 
         QString written = QString::fromLatin1(c.writtenAmount);
         const QString untouched = QString::fromLatin1(c.untouchedAmount);
@@ -126,17 +126,17 @@ TEST_F(BillStatements, LineWritesNeedBothTheBillAndTheLine)
         return scalar(u"SELECT %1 FROM BillingDetails WHERE bdID = 1"_s.arg(QLatin1String(column)));
     };
 
-    db->MakeBillingDetails(bill + 1, u"PC"_s, 1, 99, u"other"_s, money(9), money(9), 9);
+    EXPECT_TRUE(db->MakeBillingDetails(bill + 1, u"PC"_s, 1, 99, u"other"_s, money(9), money(9), 9));
     EXPECT_EQ(lineAmount("bdAmount"), Variant(money(1))) << "a line of another bill must not change";
 
-    db->MakeBillingDetails(bill, u"PC"_s, 1, 31, u"Standard 50%_off"_s, money(3.1), money(3.0999), 2);
+    EXPECT_TRUE(db->MakeBillingDetails(bill, u"PC"_s, 1, 31, u"Standard 50%_off"_s, money(3.1), money(3.0999), 2));
     EXPECT_EQ(lineAmount("bdAmount"), Variant(money(3.1)));
     EXPECT_EQ(lineAmount("bdUnroundedAmount"), Variant(money(3.0999)));
     EXPECT_EQ(lineAmount("bdServiceQuantity"), Variant(31.0));
     EXPECT_EQ(lineAmount("bdServiceRate"), Variant(u"Standard 50%_off"_s));
     EXPECT_EQ(lineAmount("bdLoyaltyPoints"), Variant(2.0));
 
-    db->MakeLoyaltyBillingDetails(bill, u"PC"_s, 1, 32, u"Standard"_s, money(4), money(4.0001), 0);
+    EXPECT_TRUE(db->MakeLoyaltyBillingDetails(bill, u"PC"_s, 1, 32, u"Standard"_s, money(4), money(4.0001), 0));
     EXPECT_EQ(lineAmount("bdLPAmount"), Variant(money(4)));
     EXPECT_EQ(lineAmount("bdLPUnroundedAmount"), Variant(money(4.0001)));
     EXPECT_EQ(lineAmount("bdAmount"), Variant(money(3.1))) << "the points variant leaves the money alone";
@@ -145,8 +145,8 @@ TEST_F(BillStatements, LineWritesNeedBothTheBillAndTheLine)
 TEST_F(BillStatements, AddedServiceCarriesOneAmountInBothColumnsAndTextsAsGiven)
 {
     const std::int32_t bill = addBill(u"ann"_s, -1, -1);
-    db->AddBillService(bill, u"PC_1"_s, 2, u"Print'A4"_s, u"100% cotton_paper"_s, u"page"_s, 18.0, 3, u"0.5"_s,
-                       money(2.5), 1.5);
+    EXPECT_TRUE(db->AddBillService(bill, u"PC_1"_s, 2, u"Print'A4"_s, u"100% cotton_paper"_s, u"page"_s, 18.0, 3,
+                                   u"0.5"_s, money(2.5), 1.5));
 
     auto lines = db->BillDetail(bill);
     ASSERT_EQ(lines->recordCount(), 1);
@@ -198,7 +198,7 @@ TEST_F(BillStatements, ComputerUseLineAndDeletionAreByLine)
     ASSERT_EQ(computerUse->recordCount(), 1);
     EXPECT_EQ(computerUse->value(u"bdAmount"_s), Variant(money(2)));
 
-    db->DeleteService(3);
+    EXPECT_TRUE(db->DeleteService(3));
     EXPECT_EQ(scalar(u"SELECT group_concat(bdID) FROM (SELECT bdID FROM BillingDetails ORDER BY bdID)"_s), Variant(u"1,2"_s));
 }
 
@@ -220,8 +220,8 @@ TEST_F(BillStatements, ShiftMoveAndHistoryResetPickTheirBills)
     for (const Row& r : rows)
         addBill(QString::fromLatin1(r.customer), r.open, r.isBill);
 
-    db->toNewShift(77);
-    db->ResetBillingHistory(u"Ann"_s);
+    EXPECT_TRUE(db->toNewShift(77));
+    EXPECT_TRUE(db->ResetBillingHistory(u"Ann"_s));
 
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const auto id = static_cast<std::int32_t>(i + 1);
@@ -237,7 +237,7 @@ TEST_F(BillStatements, MakeAllBillsStoresRunningSessionsOnly)
     const std::int32_t stored = addBill(u"ann"_s, 0, -1);
     ASSERT_EQ(db->NotBills()->recordCount(), 1);
 
-    db->MakeAllBills();
+    EXPECT_TRUE(db->MakeAllBills());
 
     EXPECT_EQ(billColumn(running, u"bIsBill"_s), Variant(true));
     EXPECT_EQ(billColumn(stored, u"bIsBill"_s), Variant(true));
@@ -281,7 +281,7 @@ TEST_F(BillStatements, BillReaderAddsARowAndCarriesTheComputerUseMinutes)
     ASSERT_EQ(id.type(), Variant::Type::Long);
 
     addLine(id.asLong(), 1, 2);
-    db->MakeBillingDetails(id.asLong(), u"PC"_s, 1, 45, u"Std"_s, money(2), money(2), 0);
+    EXPECT_TRUE(db->MakeBillingDetails(id.asLong(), u"PC"_s, 1, 45, u"Std"_s, money(2), money(2), 0));
     auto bill = db->Bill(id.asLong());
     ASSERT_EQ(bill->recordCount(), 1);
     EXPECT_EQ(bill->value(u"bCustomer"_s), Variant(u"ann"_s));

@@ -54,7 +54,7 @@ TEST_F(LiteralText, EveryTextSelectionFindsOnlyItsOwnId)
 TEST_F(LiteralText, HistoryResetClosesOnlyTheBillsOfItsId)
 {
     for (const char* id : {"o'neil", "50%", "a_c"})
-        db->ResetBillingHistory(QString::fromLatin1(id));
+        EXPECT_TRUE(db->ResetBillingHistory(QString::fromLatin1(id)));
     EXPECT_EQ(scalar(u"SELECT group_concat(bCustomer, ' ') FROM (SELECT bCustomer FROM Billing WHERE bOpen = -1"
                      " ORDER BY bID)"_s),
               Variant(u"o''neil 50x 50%x abc a_cd"_s));

@@ -115,7 +115,7 @@ TEST_F(OVdbTest, ABillAddedThroughTheBillsQueryLandsInBillingWithItsIdAtOnce)
 TEST_F(OVdbTest, SingleValuesAndWritersCopeWithNothingToFind)
 {
     EXPECT_EQ(db->MaxBillID(), 0);
-    db->CloseBill(12345); // no such bill: nothing happens
+    EXPECT_EQ(db->CloseBill(12345), 0); // no such bill: nothing happens
     EXPECT_EQ(read(q("SELECT * FROM Billing"))->recordCount(), 0);
 }
 

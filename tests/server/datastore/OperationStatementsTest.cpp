@@ -30,7 +30,7 @@ TEST_F(OperationStatementsTest, ClosingLeftoverShiftsAndSessionsFillsEndTimesAnd
         std::function<void(OVdb&)> close;
     };
     const Closer closers[] = {
-        {"Shifts", "sFrom", "sTo", "sOpen", [](OVdb& db) { db.CloseAllOpenShifts(); }},
+        {"Shifts", "sFrom", "sTo", "sOpen", [](OVdb& db) { ASSERT_TRUE(db.CloseAllOpenShifts()); }},
         {"ServerSessions", "ssFrom", "ssTo", "ssOpen", [](OVdb& db) { db.CloseAllOpenSessions(); }},
     };
     struct Row {
@@ -106,13 +106,13 @@ TEST_F(OperationStatementsTest, SingleRowReadersFindTheirRowOrNone)
 
 TEST_F(OperationStatementsTest, ServerSessionsOpenAndCloseWithTheEnginesClock)
 {
-    db->CloseServerSession(); // nothing open: nothing changes
+    EXPECT_EQ(db->CloseServerSession(), 0); // nothing open: nothing changes
     EXPECT_EQ(read(q("SELECT * FROM ServerSessions"))->recordCount(), 0);
 
     exec(q("INSERT INTO ServerSessions (ssShiftID, ssOpen, ssFrom, ssTo) VALUES (1, 0, '2024-01-01 08:00:00',"
            " '2024-01-01 09:00:00')"));
-    db->AddNewServerSession(1, q("ann"));
-    db->AddNewServerSession(2, q("bob"));
+    ASSERT_TRUE(db->AddNewServerSession(1, q("ann")));
+    ASSERT_TRUE(db->AddNewServerSession(2, q("bob")));
 
     auto open = db->ActiveSession(2);
     ASSERT_EQ(open->recordCount(), 1);
@@ -124,7 +124,7 @@ TEST_F(OperationStatementsTest, ServerSessionsOpenAndCloseWithTheEnginesClock)
     ASSERT_TRUE(open->setValue(q("ssDuration"), std::int32_t{1}));
     ASSERT_TRUE(open->update());
 
-    db->CloseServerSession(); // every open run, of whatever shift
+    ASSERT_TRUE(db->CloseServerSession()); // every open run, of whatever shift
     auto all = read(q("SELECT ssOpen, ssTo FROM ServerSessions ORDER BY rowid"));
     ASSERT_EQ(all->recordCount(), 3);
     EXPECT_EQ(all->value(1), dateOf("2024-01-01 09:00:00")); // a closed run keeps its end

@@ -57,5 +57,40 @@ TEST_F(TransactionTest, AnInnerTransactionRollsBackOnlyItsOwnChanges)
     EXPECT_EQ(customers, QStringList({q("outer"), q("kept")}));
 }
 
+// Without the refusal the writes would go on one by one once the lock is free,
+// and a later failure would keep half of the change.
+TEST_F(TransactionTest, OneThatCannotBeginRefusesEveryWriteWithItsBeginsFailure)
+{
+    ConnectionPtr other = takeWriteLock();
+    {
+        Transaction tx(*db->cnn);
+        ASSERT_FALSE(tx.isActive());
+        EXPECT_EQ(tx.failure().code & 0xff, SQLITE_BUSY);
+        ASSERT_TRUE(other->executeScript(q("ROLLBACK"))); // a write alone would now pass
+        const QString why = tx.failure().description;
+
+        auto insert = db->CreateCommand(q("INSERT INTO Billing (bCustomer) VALUES ('a')"));
+        EXPECT_FALSE(insert->execute());
+        EXPECT_EQ(insert->lastError().description, why);
+        auto rs = read(q("SELECT * FROM Billing"));
+        ASSERT_TRUE(rs->addNew());
+        EXPECT_FALSE(rs->update());
+        EXPECT_EQ(rs->lastError().description, why);
+        EXPECT_FALSE(db->cnn->executeScript(q("DELETE FROM Billing; INSERT INTO Billing (bCustomer) VALUES ('b')")));
+        EXPECT_EQ(db->cnn->lastError().description, why);
+        {
+            Transaction inner(*db->cnn); // part of the change that did not begin
+            EXPECT_FALSE(inner.isActive());
+            EXPECT_FALSE(insert->execute());
+            EXPECT_FALSE(inner.commit());
+            EXPECT_EQ(inner.failure().description, why);
+        }
+        EXPECT_EQ(bills(), 0) << "reads go on";
+        EXPECT_FALSE(tx.commit());
+    }
+    addBill("after"); // the refusal ends with the transaction
+    EXPECT_EQ(bills(), 1);
+}
+
 } // namespace
 } // namespace ov::test

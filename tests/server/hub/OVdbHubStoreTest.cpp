@@ -69,6 +69,25 @@ TEST_F(HubOnDatabase, EventLogRowsOfARoundAreWrittenAtItsEndInOrderWithTheirShif
     EXPECT_EQ(rows(q("SELECT * FROM EventLog"), columns).size(), 3);
 }
 
+// A log row that cannot be written says so: at once outside a round, and at
+// the round's end inside one, where the other rows are still written.
+TEST_F(HubOnDatabase, AnEventLogRowThatCannotBeWrittenIsReported)
+{
+    ASSERT_TRUE(adapter->WriteLog(q("PC1"), q("kept"), 0));
+    exec(q("CREATE TRIGGER refuse_one BEFORE INSERT ON EventLog WHEN NEW.elEvent = 'refused' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const Expected<void> written = adapter->WriteLog(q("PC1"), q("refused"), 0);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().description, q("refused"));
+
+    adapter->beginRound();
+    EXPECT_TRUE(adapter->WriteLog(q("PC1"), q("refused"), 0)) << "inside a round the row waits";
+    EXPECT_TRUE(adapter->WriteLog(q("PC2"), q("also kept"), 0));
+    EXPECT_FALSE(adapter->endRound());
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog ORDER BY rowid"), {q("elWorkstation"), q("elEvent")}),
+              (QStringList{q("PC1|kept"), q("PC2|also kept")}));
+}
+
 TEST_F(HubOnDatabase, OptionsAreAddedOnceAndChangedInPlace)
 {
     EXPECT_FALSE(hub.hub->readOption(q("LogoffState")));
@@ -161,6 +180,61 @@ TEST_F(HubOnDatabase, ContinueShiftWhoseWriteFailsChangesNothing)
     EXPECT_EQ(hub.hub->ContinueShift(5, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
     EXPECT_EQ(rows(q("SELECT * FROM ServerSessions WHERE ssOpen = -1"), {q("ssShiftID")}), QStringList{q("5")});
     EXPECT_EQ(hub.context.shift.id(), 5);
+}
+
+// A new shift closes the running one (or those an earlier run left open), adds
+// its row and opens its server session together: any write refused, or the
+// change unable to begin, it answers 3 and no row, nor the shift in memory,
+// changes.
+TEST_F(HubOnDatabase, NewShiftWhoseWriteFailsAnswersThreeAndChangesNothing)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('ann', 'Pw')"));
+    exec(q("INSERT INTO Shifts (sID, sNumber, sEmploy, sFrom, sOpen) VALUES (5, 1, 'old', '2024-03-01 06:00:00', -1)"));
+    exec(q("INSERT INTO Billing (bIsBill, bOpen, bShift) VALUES (0, -1, 77)"));
+    const auto tables = [&] {
+        return rows(q("SELECT * FROM Shifts ORDER BY sID"), {q("sID"), q("sTo"), q("sOpen")})
+               + rows(q("SELECT * FROM ServerSessions ORDER BY rowid"), {q("ssShiftID"), q("ssTo"), q("ssOpen")})
+               + rows(q("SELECT * FROM Billing"), {q("bShift")});
+    };
+    // Without a running shift no server session is open, and none is closed.
+    const struct {
+        const char* table;
+        const char* operation;
+        bool withoutRunning;
+    } refused[] = {{"Shifts", "UPDATE", true},
+                   {"Shifts", "INSERT", true},
+                   {"ServerSessions", "UPDATE", false},
+                   {"ServerSessions", "INSERT", true},
+                   {"", "busy", true}};
+    for (const bool running : {false, true}) {
+        if (running) {
+            ASSERT_EQ(hub.hub->doNewShift(2, q("ann"), q("Pw")), OVWorkstations::ShiftDone);
+            hub.clock.advanceSeconds(600);
+        }
+        const std::int32_t shift = hub.context.shift.id();
+        const QStringList before = tables();
+        for (const auto& write : refused) {
+            if (!running && !write.withoutRunning)
+                continue;
+            const QString table = QString::fromLatin1(write.table), operation = QString::fromLatin1(write.operation);
+            SCOPED_TRACE((running ? q("running, ") : q("none running, ")) + table + u' ' + operation);
+            ConnectionPtr other;
+            if (table.isEmpty())
+                other = takeWriteLock();
+            else
+                ASSERT_TRUE(refuseWrites(*db, table, operation));
+            EXPECT_EQ(hub.hub->doNewShift(3, q("ann"), q("Pw")), OVWorkstations::ShiftNotOpened);
+            if (other)
+                ASSERT_TRUE(other->executeScript(q("ROLLBACK")));
+            else
+                exec(q("DROP TRIGGER refuse_%1_%2").arg(table, operation));
+            EXPECT_EQ(tables(), before);
+            EXPECT_EQ(hub.context.shift.isOpen(), running);
+            EXPECT_EQ(hub.context.shift.id(), shift);
+        }
+    }
+    EXPECT_EQ(rows(q("SELECT * FROM EventLog WHERE elEvent LIKE 'A new shift%'"), {q("elEvent")}).size(), 1)
+        << "only the shift that opened is logged";
 }
 
 // The move of the open bills reports a write that failed instead of taking it

@@ -27,6 +27,29 @@ TEST_F(BillStoreCountersTest, AStoreCreatesTheKeysRowAndLaterStoresUpdateIt)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+// A key without a row reads as none; a row without a 32-bit number, or a reader
+// that fails, is a failure and never reads as a missing row.
+TEST_F(BillStoreCountersTest, AReadTellsAFailureFromAKeyWithoutARow)
+{
+    ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('BSID', 7);"
+                                       u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('CASID', 2147483648);"
+                                       u"INSERT INTO RecordsSynchronizationID (rsID, rsValue) VALUES ('CAUSID', -2147483649)"_s));
+    BillStore store(db);
+    const auto text = [&](const char* key) {
+        const Expected<std::optional<std::int32_t>> read = store.read(QString::fromLatin1(key));
+        if (!read)
+            return u"failed"_s;
+        return read->has_value() ? QString::number(**read) : u"none"_s;
+    };
+    EXPECT_EQ(text("BSID"), u"7"_s);
+    EXPECT_EQ(text("CSCSID"), u"none"_s);
+    EXPECT_EQ(text("CASID"), u"failed"_s);
+    EXPECT_EQ(text("CAUSID"), u"failed"_s);
+    ASSERT_TRUE(db->cnn->executeScript(u"ALTER TABLE RecordsSynchronizationID RENAME TO Gone"_s));
+    EXPECT_EQ(text("BSID"), u"failed"_s);
+    EXPECT_EQ(text("CSCSID"), u"failed"_s);
+}
+
 TEST_F(BillStoreCountersTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
 {
     ASSERT_TRUE(db->cnn->executeScript(
@@ -38,7 +61,7 @@ TEST_F(BillStoreCountersTest, ABillsLinesAreStampedWithTheCounterAndTheSite)
     counters.SetSynchID(u"BSID"_s, 7);
     counters.LoadLocalSynchID();
     counters.setLocalSiteID(u"SITE1"_s);
-    counters.nextBillSynchID();
+    EXPECT_EQ(counters.nextBillSynchID(), 8);
     counters.SetBillingDetailsSynchID(10);
     counters.SetBillingDetailsSynchID(99); // a bill without lines changes nothing
     EXPECT_EQ(rowsOf(u"SELECT bdBill, bdSynchID, bdSite FROM BillingDetails ORDER BY bdID"_s),
@@ -81,6 +104,29 @@ TEST_F(BillStoreCountersTest, ACounterWriteIsPartOfTheChangeItIsMadeIn)
         EXPECT_EQ(rowsOf(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s), "4") << c.name;
     }
     EXPECT_EQ(reports.size(), 1);
+}
+
+// A change that could not begin writes nothing, even once the database is free
+// again, and answers with the reason it did not begin: never half a change
+// kept, nor a change kept whole and answered as failed.
+TEST_F(BillStoreCountersTest, AChangeThatCannotBeginWritesNothingAndSaysWhy)
+{
+    ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO Billing (bID, bOpen, bIsBill, bSynchID) VALUES (1, -1, -1, 0)"_s));
+    BillStore store(db);
+    SynchCounters counters(store, nullptr);
+    counters.SetSynchID(u"BSID"_s, 3);
+    ASSERT_TRUE(counters.load());
+    ConnectionPtr other = takeWriteLock();
+
+    StoreChange change(store);
+    ASSERT_TRUE(other->executeScript(u"ROLLBACK"_s));
+    const Expected<std::int32_t> synchId = counters.nextBillSynchID();
+    const Expected<void> closed = synchId ? store.closeBill(1, *synchId) : Unexpected(synchId.error());
+    const Expected<void> kept = change.commit(closed);
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error().code & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(rowsOf(u"SELECT bOpen, bSynchID FROM Billing"_s), "True,0");
+    EXPECT_EQ(rowsOf(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s), "3");
 }
 
 } // namespace

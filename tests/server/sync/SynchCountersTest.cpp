@@ -50,6 +50,32 @@ TEST(SynchCounters, EachStartMovesTheCustomersCounterOnAndKeepsTheOthers)
     EXPECT_EQ(second.store.rows[u"CSCSID"_s], 99); // the central server's number is not touched
 }
 
+// A counter that cannot be read is not taken for one without a row: begun from
+// zero, the site would hand out numbers again that the central server holds.
+TEST(SynchCounters, ALoadWhoseReadFailsMovesNoCounterAndStoresNothing)
+{
+    const std::map<QString, std::int32_t> stored{{u"CASID"_s, 41}, {u"BSID"_s, 7}, {u"CAUSID"_s, 3}};
+    for (const char* key : {"CASID", "CAUSID", "BSID"}) {
+        SCOPED_TRACE(key);
+        Counters c;
+        c.store.rows = stored;
+        c.store.failReadOf = QString::fromLatin1(key);
+        const Expected<void> loaded = c.counters.load();
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().description, u"database is locked"_s);
+        EXPECT_EQ(c.store.rows, stored);
+        EXPECT_EQ(c.counters.gCASID(), 0);
+        EXPECT_EQ(c.counters.gCAUSID(), 0);
+        EXPECT_EQ(c.counters.gBSID(), 0);
+        EXPECT_TRUE(c.reports.isEmpty()) << "load leaves the telling to its caller";
+
+        // By name, the failure is reported as a failed store is, and nothing moves either.
+        c.counters.LoadLocalSynchID();
+        EXPECT_EQ(c.reports, QStringList{u"database is locked"_s});
+        EXPECT_EQ(c.store.rows, stored);
+    }
+}
+
 TEST(SynchCounters, BillsAndAccountUpdatesTakeTheirNumberAfterIncrementingAndStampLinesWithIt)
 {
     Counters c;
