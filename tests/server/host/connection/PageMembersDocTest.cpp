@@ -77,7 +77,7 @@ QString mismatch(const DocumentedObject& object, const test::PageMemberRow& row,
     // A page reads a property that needs no arguments as a value: obj.Name()
     // would call what the value is, not the member.
     const auto read = object.form(name, CallKind::PropertyGet);
-    if (!object.form(name, CallKind::Method) && read && read->required() == 0)
+    if (read && read->required() == 0)
         return name + u": it is read as a value, the page should say \"property\""_s;
     const auto form = object.form(name, CallKind::MethodOrGet);
     if (!form)

@@ -37,16 +37,19 @@ public:
         engine_ = std::make_unique<PageEngine>(host_);
     }
 
-    // What the page wrote; a page that failed answers its error text.
+    // What the page wrote; a page that failed answers its error text. Each
+    // page has a file of its own: a page rewritten within the same moment
+    // could be taken for the one compiled before.
     QString operator()(const QByteArray& source)
     {
-        const QString path = QDir(folder_.file(u"html"_s)).filePath(u"page.asp"_s);
+        const QString name = u"page%1.asp"_s.arg(++pages_);
+        const QString path = QDir(folder_.file(u"html"_s)).filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return u"<not written>"_s;
         file.write(source);
         file.close();
-        WebRequest request(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
+        WebRequest request(WebRequest::Parts{u"GET"_s, "/" + name.toUtf8(), {}, {}, QHostAddress::LocalHost});
         WebResponse response;
         engine_->runPage(QFileInfo(path).canonicalFilePath(), request, response);
         return QString::fromUtf8(response.body());
@@ -56,6 +59,7 @@ private:
     test::TempFolder folder_;
     WebHost host_;
     std::unique_ptr<PageEngine> engine_;
+    int pages_ = 0;
 };
 
 // The server's process-wide objects as far as a page reaches the hub.
