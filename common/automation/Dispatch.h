@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/automation/Failure.h"
+#include "common/automation/MemberForm.h"
 #include "common/automation/Variant.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ov {
@@ -78,6 +80,9 @@ public:
     // Never throws: a failure comes back as an error result.
     virtual DispatchResult invoke(const QString& member, CallKind kind, Arguments& args) = 0;
     virtual QStringList memberNames() const = 0;
+    // The form of the member a call of that kind reaches (the empty name: the
+    // default member); none when there is no such member or its form is not declared.
+    virtual std::optional<MemberForm> memberForm(const QString&, CallKind) const { return std::nullopt; }
 
     // Conveniences for in-process callers.
     DispatchResult call(const QString& member, Arguments args = {});

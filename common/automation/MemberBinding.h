@@ -21,6 +21,7 @@
 #include "common/automation/Conversions.h"
 #include "common/automation/Currency.h"
 #include "common/automation/Dispatch.h"
+#include "common/automation/MemberForm.h"
 #include "common/automation/Variant.h"
 #include "common/automation/VariantConversion.h"
 
@@ -230,6 +231,25 @@ DispatchResult invoke(Object& self, const Call& call, Arguments& args, const Def
     return result;
 }
 
+// A parameter the caller may leave out: one with a default, or an optional
+// by-reference one. Only a trailing run of them counts, as a caller cannot
+// skip an argument and give the next.
+template <class Params, std::size_t Defaulted, std::size_t... I>
+constexpr int trailingOptional(std::index_sequence<I...>)
+{
+    constexpr std::size_t count = sizeof...(I);
+    if constexpr (count == 0) {
+        return 0;
+    } else {
+        constexpr bool optional[] = {
+            (I >= count - Defaulted || Parameter<std::tuple_element_t<I, Params>>::passing == Passing::Pointer)...};
+        int run = 0;
+        for (std::size_t i = count; i > 0 && optional[i - 1]; --i)
+            ++run;
+        return run;
+    }
+}
+
 template <auto Member, class Params = typename MemberSignature<decltype(Member)>::Params>
 struct Sub;
 template <auto Member, class... A>
@@ -249,6 +269,20 @@ inline constexpr binding_detail::Sub<Member> asSub{};
 // The object type a bound callable works on.
 template <class Call>
 using BoundObject = typename binding_detail::Signature<Call>::Object;
+
+// The form a caller sees of call bound with those defaults. A Variant parameter
+// without a default counts as required: the member receives Missing when it is
+// left out, but its callers are expected to give it.
+template <class Call, class... D>
+constexpr MemberForm formOf(const Defaults<D...>&)
+{
+    using Signature = binding_detail::Signature<Call>;
+    using Params = typename Signature::Params;
+    constexpr std::size_t count = std::tuple_size_v<Params>;
+    return MemberForm{int(count),
+                      binding_detail::trailingOptional<Params, sizeof...(D)>(std::make_index_sequence<count>{}),
+                      !std::is_void_v<typename Signature::Result>};
+}
 
 // A late-bound handler for call: reads the arguments, calls, writes back the
 // by-reference ones and returns the result. source names the member in errors.

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 namespace ov {
@@ -22,26 +23,28 @@ public:
     // Each member is given either as a Handler over the raw arguments or as a
     // C++ member function or callable whose typed parameters the binder reads
     // (MemberBinding.h), with the defaults of its trailing optional parameters.
+    // A handler over the raw arguments reads what it is given: its form is
+    // not declared.
     template <class Call, class... D>
     MemberTable& method(const QString& name, Call call, Defaults<D...> optional = {})
     {
-        return add(name, CallKind::Method, handlerFor(name, std::move(call), std::move(optional)));
+        return bind(name, CallKind::Method, std::move(call), std::move(optional));
     }
     template <class Call, class... D>
     MemberTable& get(const QString& name, Call call, Defaults<D...> optional = {})
     {
-        return add(name, CallKind::PropertyGet, handlerFor(name, std::move(call), std::move(optional)));
+        return bind(name, CallKind::PropertyGet, std::move(call), std::move(optional));
     }
     // A property write: the new value is the last argument.
     template <class Call, class... D>
     MemberTable& let(const QString& name, Call call, Defaults<D...> optional = {})
     {
-        return add(name, CallKind::PropertyLet, handlerFor(name, std::move(call), std::move(optional)));
+        return bind(name, CallKind::PropertyLet, std::move(call), std::move(optional));
     }
     template <class Call, class... D>
     MemberTable& set(const QString& name, Call call, Defaults<D...> optional = {})
     {
-        return add(name, CallKind::PropertySet, handlerFor(name, std::move(call), std::move(optional)));
+        return bind(name, CallKind::PropertySet, std::move(call), std::move(optional));
     }
 
     // The members of an object that T holds and exposes (a part of T). target
@@ -57,23 +60,29 @@ public:
         template <class Call, class... D>
         PartMembers& method(const QString& name, Call call, Defaults<D...> optional = {})
         {
-            table_.method(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
-            return *this;
+            return bind(name, CallKind::Method, std::move(call), std::move(optional));
         }
         template <class Call, class... D>
         PartMembers& get(const QString& name, Call call, Defaults<D...> optional = {})
         {
-            table_.get(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
-            return *this;
+            return bind(name, CallKind::PropertyGet, std::move(call), std::move(optional));
         }
         template <class Call, class... D>
         PartMembers& let(const QString& name, Call call, Defaults<D...> optional = {})
         {
-            table_.let(name, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))));
-            return *this;
+            return bind(name, CallKind::PropertyLet, std::move(call), std::move(optional));
         }
 
     private:
+        template <class Call, class... D>
+        PartMembers& bind(const QString& name, CallKind kind, Call call, Defaults<D...> optional)
+        {
+            const MemberForm form = formOf<Call>(optional);
+            table_.add(name, kind, onPart(name, bindMember(std::move(call), table_.source(name), std::move(optional))),
+                       form);
+            return *this;
+        }
+
         Handler onPart(const QString& name, std::function<DispatchResult(Part&, Arguments&)> bound) const
         {
             return [target = target_, bound = std::move(bound), source = table_.source(name)](T& self,
@@ -112,7 +121,8 @@ public:
         return add(QString::fromLatin1(EnumeratorMember), CallKind::Method,
                    [items = std::move(items)](T& self, Arguments&) {
                        return DispatchResult(Variant(VariantArray::fromList(items(self))));
-                   });
+                   },
+                   MemberForm{0, 0, true});
     }
 
     const QString& typeName() const { return typeName_; }
@@ -124,6 +134,14 @@ public:
             if (!result.contains(e.name))
                 result << e.name;
         return result;
+    }
+
+    // The form of the member a call of that kind reaches; none when there is
+    // no such member or it reads its raw arguments.
+    std::optional<MemberForm> form(const QString& member, CallKind kind) const
+    {
+        const Entry* entry = find(member.isEmpty() ? defaultName_ : member, kind);
+        return entry ? entry->form : std::nullopt;
     }
 
     DispatchResult invoke(T& self, const QString& member, CallKind kind, Arguments& args) const
@@ -150,22 +168,24 @@ private:
         QString name;
         CallKind kind;
         Handler handler;
+        std::optional<MemberForm> form;
     };
 
     template <class Call, class... D>
-    Handler handlerFor(const QString& name, Call call, Defaults<D...> optional) const
+    MemberTable& bind(const QString& name, CallKind kind, Call call, Defaults<D...> optional)
     {
         if constexpr (std::is_invocable_r_v<DispatchResult, Call&, T&, Arguments&>) {
             static_assert(sizeof...(D) == 0, "a raw handler reads its own optional arguments");
-            return Handler(std::move(call));
+            return add(name, kind, Handler(std::move(call)), std::nullopt);
         } else {
-            return bindMember(std::move(call), source(name), std::move(optional));
+            const MemberForm form = formOf<Call>(optional);
+            return add(name, kind, bindMember(std::move(call), source(name), std::move(optional)), form);
         }
     }
 
-    MemberTable& add(const QString& name, CallKind kind, Handler handler)
+    MemberTable& add(const QString& name, CallKind kind, Handler handler, std::optional<MemberForm> form)
     {
-        entries_.push_back(Entry{name, kind, std::move(handler)});
+        entries_.push_back(Entry{name, kind, std::move(handler), form});
         return *this;
     }
 
@@ -192,6 +212,10 @@ public:
     DispatchResult invoke(const QString& member, CallKind kind, Arguments& args) override
     {
         return T::members().invoke(static_cast<T&>(*this), member, kind, args);
+    }
+    std::optional<MemberForm> memberForm(const QString& member, CallKind kind) const override
+    {
+        return T::members().form(member, kind);
     }
 };
 

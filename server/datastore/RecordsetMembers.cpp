@@ -102,12 +102,14 @@ const MemberTable<Recordset>& Recordset::members()
         .method(QStringLiteral("Delete"), [](Recordset& rs) { return done(rs, rs.deleteCurrent()); })
         .method(QStringLiteral("Close"), &Recordset::close)
         // rs.Fields is the collection; rs.Fields("name") the field itself.
-        .get(QStringLiteral("Fields"), [](Recordset& rs, const Variant& nameOrIndex) {
-            auto fields = std::make_shared<Fields>(self(rs));
-            if (nameOrIndex.isMissing())
-                return DispatchResult(Variant(DispatchPtr(fields)));
-            return fieldOrFailure(*fields, nameOrIndex);
-        })
+        .get(QStringLiteral("Fields"),
+             [](Recordset& rs, const Variant& nameOrIndex) {
+                 auto fields = std::make_shared<Fields>(self(rs));
+                 if (nameOrIndex.isMissing())
+                     return DispatchResult(Variant(DispatchPtr(fields)));
+                 return fieldOrFailure(*fields, nameOrIndex);
+             },
+             defaults(Variant::missing()))
         // rs("name") and rs.Collect("name") read and set the value directly.
         .get(QStringLiteral("Collect"), readValue)
         .let(QStringLiteral("Collect"), [](Recordset& rs, const Variant& field, const Variant& value) {

@@ -66,7 +66,10 @@ void addCollection(MemberTable<H>& t)
             items.emplace_back(DispatchPtr(ws));
         return items;
     });
-    t.get(u"NewEnum"_s, [](H& h, Arguments& a) { return h.invoke(QString::fromLatin1(EnumeratorMember), CallKind::Method, a); });
+    t.get(u"NewEnum"_s, [](H& h) {
+        Arguments none;
+        return h.invoke(QString::fromLatin1(EnumeratorMember), CallKind::Method, none);
+    });
 }
 
 void addReports(MemberTable<H>& t)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace ov {
 namespace {
@@ -25,6 +26,9 @@ public:
             t.method(QStringLiteral("Refuse"), [](Till&, std::int32_t) {
                 return DispatchResult::failure(DispatchErrors::InvalidProcedureCall, QStringLiteral("no"));
             });
+            t.method(QStringLiteral("Mark"), [](Till&, std::int32_t, std::int32_t*) {});
+            t.method(QStringLiteral("Raw"), [](Till&, Arguments&) { return DispatchResult(); });
+            t.enumerator([](Till&) { return std::vector<Variant>(); });
             return t;
         }();
         return table;
@@ -201,6 +205,39 @@ TEST(MemberBinding, PartMembersReachThePartOrFailWithoutIt)
     EXPECT_EQ(counter->call(QStringLiteral("Open"), {Variant(2)}).value(), Variant(2));
     EXPECT_EQ(counter->call(QStringLiteral("Open"), {Variant("x")}).error().code, DispatchErrors::TypeMismatch);
     EXPECT_EQ(counter->drawer->opened, 2);
+}
+
+TEST(MemberBinding, EachMemberDeclaresWhatItTakesAndGives)
+{
+    const auto till = std::make_shared<Till>();
+    const auto counter = std::make_shared<Counter>();
+    const struct {
+        std::shared_ptr<Dispatch> object;
+        const char* member;
+        CallKind kind;
+        std::optional<MemberForm> form;
+    } cases[] = {
+        {till, "Pay", CallKind::Method, MemberForm{4, 2, true}},
+        {till, "pay", CallKind::MethodOrGet, MemberForm{4, 2, true}},
+        {till, "Take", CallKind::Method, MemberForm{2, 0, true}},
+        {till, "Count", CallKind::Method, MemberForm{2, 1, false}},
+        {till, "Note", CallKind::Method, MemberForm{1, 1, false}},
+        // A trailing optional by-reference argument may be left out without a default.
+        {till, "Mark", CallKind::Method, MemberForm{2, 1, false}},
+        // A Variant without a default is given by its callers, though it would take Missing.
+        {till, "Echo", CallKind::Method, MemberForm{1, 0, true}},
+        {till, "Self", CallKind::PropertyGet, MemberForm{0, 0, true}},
+        {till, "Total", CallKind::PropertyGet, MemberForm{0, 0, true}},
+        {till, "Total", CallKind::PropertyLet, MemberForm{1, 0, false}},
+        {till, "Refuse", CallKind::Method, MemberForm{1, 0, true}},
+        {till, "_NewEnum", CallKind::Method, MemberForm{0, 0, true}},
+        {counter, "Open", CallKind::Method, MemberForm{1, 0, true}},
+        {till, "Total", CallKind::Method, std::nullopt},
+        {till, "Nothing", CallKind::MethodOrGet, std::nullopt},
+        {till, "Raw", CallKind::Method, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.object->memberForm(QString::fromLatin1(c.member), c.kind), c.form) << c.member;
 }
 
 } // namespace

@@ -65,7 +65,8 @@ void addPageAndMaintenanceMembers(MemberTable<C>& t)
 
 void addOrderAndWindowMembers(MemberTable<C>& t)
 {
-    t.method(Member::OrdersNumber, [](C& c, const Variant& BillId) { return c.OrdersNumber(billArgument(BillId)); })
+    t.method(Member::OrdersNumber, [](C& c, const Variant& BillId) { return c.OrdersNumber(billArgument(BillId)); },
+             defaults(Variant()))
         .method(u"RetrieveOrderedServices"_s,
                 [](C& c, Variant& rArray, const Variant& BillId) {
                     return c.RetrieveOrderedServices(rArray, billArgument(BillId));

@@ -209,6 +209,11 @@ QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, co
     const DispatchPtr object = found->second;
 
     const int count = arguments.property(u"length"_s).toInt();
+    // obj.Name of a property that needs arguments is the member to call, as
+    // obj.Name(a) calls it; read without them it would give a value for a missing key.
+    if (static_cast<CallKind>(kind) == CallKind::PropertyGet && count <= 0)
+        if (const auto form = object->memberForm(member, CallKind::PropertyGet); form && form->required() > 0)
+            return failure(DispatchErrors::ArgumentNotOptional, u"Argument not optional"_s);
     Arguments args(std::size_t(std::max(count, 0)));
     std::vector<bool> byReference(args.size(), false);
     for (int i = 0; i < count; ++i) {

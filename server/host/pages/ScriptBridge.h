@@ -13,8 +13,9 @@ namespace ov {
 // Lets scripts of one engine use automation objects. Each object reaches the
 // script as a Proxy over a function:
 //
-//   obj.Name              a property get without arguments, read as a value;
-//                         any other member reads as a function calling it by name
+//   obj.Name              a property get that needs no arguments, read as a value;
+//                         any other member (a method, a property that takes a key)
+//                         reads as a function calling it by name: obj.Item("PC01")
 //   obj.Name = v          property let (property set when v is an object)
 //   obj(a, b)             the object's default member
 //   for (x of obj)        the items of its _NewEnum

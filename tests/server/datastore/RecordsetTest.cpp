@@ -366,6 +366,10 @@ TEST_F(RecordsetTest, LateBoundCallersReachRowsAndFieldsByMemberName)
     EXPECT_EQ(field.value().asObject()->get(q("Value")).value(), Variant(q("a")));
     EXPECT_EQ(rs->get(q("Fields")).value().asObject()->get(q("Count")).value(),
               Variant(std::int32_t(Schema::table(q("Customers"))->columns.size())));
+    // A page reads rs.Fields as the collection (its key may be left out) and
+    // calls rs.Collect("name") with its key.
+    EXPECT_EQ(rs->memberForm(q("Fields"), CallKind::PropertyGet), (MemberForm{1, 1, true}));
+    EXPECT_EQ(rs->memberForm(q("Collect"), CallKind::PropertyGet), (MemberForm{1, 0, true}));
 
     Arguments set{Variant(q("cNote")), Variant(q("by script"))};
     ASSERT_TRUE(rs->invoke(q("Collect"), CallKind::PropertyLet, set).ok());

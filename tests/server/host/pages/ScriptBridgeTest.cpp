@@ -14,9 +14,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// An object with each kind of member a page meets: properties, a property that
-// takes a key, methods with by-reference arguments, a default member, an
-// enumeration and failing calls.
+// An object with each kind of member a page meets: properties, properties that
+// take a key (a number, any value, a variable by reference), one whose only
+// argument may be left out, methods with by-reference arguments, a default
+// member, an enumeration and failing calls.
 class Counter : public Dispatchable<Counter> {
 public:
     static const MemberTable<Counter>& members()
@@ -33,6 +34,24 @@ public:
                         return DispatchResult::failure(DispatchErrors::InvalidProcedureCall, u"Invalid index"_s);
                     return Variant(c.names[std::size_t(index - 1)]);
                 })
+                // Read without a key it would give null, as for a key it does not hold.
+                .get(u"Find"_s,
+                     [](Counter& c, const Variant& key) {
+                         for (std::size_t i = 0; i < c.names.size(); ++i)
+                             if (c.names[i] == textOf(key))
+                                 return Variant(std::int32_t(i + 1));
+                         return Variant::null();
+                     })
+                .get(u"Total"_s,
+                     [](Counter& c, const Variant& extra) {
+                         return std::int32_t(c.names.size()) + (extra.isMissing() ? 0 : toLong(extra).value_or(0));
+                     },
+                     defaults(Variant::missing()))
+                .get(u"Swap"_s,
+                     [](Counter&, Variant& value) {
+                         value = Variant(u"swapped"_s);
+                         return true;
+                     })
                 .method(u"Add"_s, [](Counter& c, const QString& name) { c.names.push_back(name); })
                 .method(u"Self"_s, [](Counter& c) { return std::static_pointer_cast<Counter>(c.shared_from_this()); })
                 .method(u"Settings"_s, [](Counter& c, Variant& a, Variant& b) {
@@ -105,6 +124,13 @@ TEST_F(ScriptBridgeTest, MembersReadAndCallAsAPageExpects)
         {u"obj.Add('PC03'); obj.Count", u"3"},
         {u"obj(2)", u"PC02"},
         {u"obj.Item(1)", u"PC01"},
+        {u"obj.Find('PC02')", u"2"},
+        {u"obj.find('PC01') + 1", u"2"},
+        {u"obj.Find('PC09') === null", u"true"},
+        {u"typeof obj.Find", u"function"},
+        {u"var find = obj.Find; find('PC02')", u"2"},
+        {u"var h = ref(); [obj.Swap(h), h.value].join()", u"true,swapped"},
+        {u"typeof obj.Total + ':' + obj.Total", u"number:2"},
         {u"obj.Self().Count", u"2"},
         {u"obj.Self.Count", u"2"},
         {u"obj.Self.Self()(1)", u"PC01"},
