@@ -26,7 +26,8 @@ inline constexpr int StateField = 9;
 inline const QString Logon = u"1|ann|pw|0||0|"_s;
 
 // An employee, 1.20 an hour with a start-up fee of 1.00 rounded to 0.50 for
-// group Std on workstation group Games, PC1 in Games, and ann with 2.00 paid.
+// group Std on workstation group Games, PC1 in Games, and ann with 2.00 paid,
+// whose account never expires (a session may cross midnight).
 inline QString billingCatalogue(int placeOpenBill)
 {
     return uR"(
@@ -37,8 +38,8 @@ inline QString billingCatalogue(int placeOpenBill)
         INSERT INTO cgwg (cgwgCustomerGroup, cgwgWorkstationGroup, cgwgPrice, cgwgStartup, cgwgRoundTo, cgwgEnabled)
             VALUES ('Std', 'Games', 'Hourly', 10000, 5000, -1);
         INSERT INTO Workstations (wsName, wsVirtual, wsGroup) VALUES ('PC1', 0, 'Games');
-        INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment)
-            VALUES ('ann', 'pw', -1, 0, 'Std', 0, 20000);
+        INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment, cExpirationDays)
+            VALUES ('ann', 'pw', -1, 0, 'Std', 0, 20000, -1);
     )"_s.arg(placeOpenBill);
 }
 
@@ -56,6 +57,8 @@ struct BillingServer {
     DispatchPtr hooks;
     std::unique_ptr<FakeWorkstation> client;
     int attributesAtLogon = 0;
+    // Where the test hooks' clock starts ("2026-12-31T23:59:15"); empty: the time of the start.
+    QString clockStart;
 
     // A first start makes the database; the second runs with the catalogue
     // and any more rows the test stores.
@@ -71,7 +74,12 @@ struct BillingServer {
     ::testing::AssertionResult restart(Time time = Time::TestHooks)
     {
         const bool withHooks = time == Time::TestHooks;
-        if (!server.start(withHooks ? QStringList{u"OVSERVER_TEST_HOOKS=1"_s} : QStringList{}))
+        QStringList environment;
+        if (withHooks)
+            environment << u"OVSERVER_TEST_HOOKS=1"_s;
+        if (withHooks && !clockStart.isEmpty())
+            environment << u"OVSERVER_TEST_CLOCK_START="_s + clockStart;
+        if (!server.start(environment))
             return ::testing::AssertionFailure() << "start: " << server.output().toStdString();
         session = std::make_unique<ConsoleSession>();
         console = session.get();

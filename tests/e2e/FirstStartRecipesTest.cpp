@@ -137,6 +137,70 @@ TEST(FirstStartRecipes, WrittenWhileTheServerRunsTakeEffectThroughTheReloadMembe
     EXPECT_TRUE(s.server.terminate());
 }
 
+// What a logged-on client's station says now: "1" while it bills.
+QString stateOf(const FakeWorkstation& station)
+{
+    return test::fieldsOf(station.receivedWithCode(0).last()).value(StateField);
+}
+
+// The minutes charged on the computer-use line of the customer's latest bill.
+QString minutesOf(const BillingServer& s, const QString& customer)
+{
+    return s.one(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdServiceType = 1 AND bdBill ="
+                 u" (SELECT MAX(bID) FROM Billing WHERE bCustomer = '%1')"_s.arg(customer));
+}
+
+// README's customer, logged on a minute and a half before the year ends, goes
+// on billing past midnight and logs on again the next day. A customer row
+// without cExpirationDays (0: the activation day only) is logged off at the
+// first minute after midnight and refused the next day, as README says.
+TEST(FirstStartRecipes, TheRecipesCustomerBillsPastMidnightAndLogsOnAgainTheNextDay)
+{
+    const QString dailyLogon = u"1|daily|daily-password|0||0|"_s;
+    BillingServer s;
+    s.clockStart = u"2026-12-31T23:58:30"_s;
+    ASSERT_TRUE(s.server.start()) << s.server.output().toStdString();
+    ASSERT_TRUE(s.server.terminate());
+    ASSERT_TRUE(runRecipes(s.server.folder()));
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO Customers (cID, cPassword, cEnabled, CGroup, cTotalPayment)"
+                                u" VALUES ('daily', 'daily-password', -1, 'Customers', 50000)"_s));
+    ASSERT_TRUE(s.restart());
+    ASSERT_TRUE(s.openShift(Employee, EmployeePassword));
+    std::unique_ptr<FakeWorkstation> second;
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(s.connect(second, u"PC2"_s));
+    ASSERT_TRUE(s.logOn(*s.client, CustomerLogon));
+    ASSERT_TRUE(s.logOn(*second, dailyLogon));
+    // Each minute brings both stations an attribute message.
+    int guestMessages = s.client->receivedWithCode(0).size();
+    int dailyMessages = second->receivedWithCode(0).size();
+    const auto aMinuteLater = [&] {
+        s.advanceOneMinute();
+        return s.client->waitForCode(0, ++guestMessages) && second->waitForCode(0, ++dailyMessages);
+    };
+
+    ASSERT_TRUE(aMinuteLater()); // 23:59:30, the year's last minute
+    EXPECT_EQ(stateOf(*second), u"1"_s);
+    EXPECT_EQ(minutesOf(s, u"daily"_s), u"2"_s);
+    ASSERT_TRUE(aMinuteLater()); // 00:00:30 on New Year's Day
+    EXPECT_EQ(stateOf(*s.client), u"1"_s) << "README's customer goes on billing";
+    EXPECT_EQ(minutesOf(s, u"guest"_s), u"3"_s);
+    EXPECT_NE(stateOf(*second), u"1"_s) << "a 0-day account ends at midnight";
+    EXPECT_EQ(minutesOf(s, u"daily"_s), u"2"_s) << "the minute after midnight is not charged";
+
+    // The next day: README's customer logs off and on again; the 0-day account is refused.
+    s.client->send(LogOff);
+    ASSERT_TRUE(s.client->waitForCode(0, ++guestMessages));
+    ASSERT_TRUE(s.logOn(*s.client, CustomerLogon));
+    EXPECT_TRUE(s.client->receivedWithCode(15).isEmpty()) << s.client->receivedWithCode(15).join(u'\n').toStdString();
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bCustomer = 'guest'"_s), u"2"_s);
+    second->send(dailyLogon);
+    ASSERT_TRUE(second->waitForCode(15));
+    EXPECT_TRUE(second->receivedWithCode(15).last().startsWith(u"15|1013|"_s))
+        << second->receivedWithCode(15).last().toStdString();
+    EXPECT_TRUE(s.server.terminate());
+}
+
 TEST(FirstStartRecipes, ARestartEndsTheOpenShiftAndTheNextShiftClosesItsRow)
 {
     BillingServer s;

@@ -78,14 +78,16 @@ TEST(SendPathOverTheWire, AfterABillingWorkstationGoesTheNextHelloIsAnsweredAtOn
     }
 }
 
-// Customers c1 to c4 with plenty of money, and workstations WS1 to WS4.
+// Customers c1 to c4 with plenty of money and accounts that never expire,
+// and workstations WS1 to WS4.
 QString roundsCatalogue(int clients)
 {
     QString rows;
     for (int k = 1; k <= clients; ++k)
         rows += uR"(
-            INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment)
-                VALUES ('c%1', 'pw', -1, 0, 'Std', 0, 100000000);
+            INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment,
+                                   cExpirationDays)
+                VALUES ('c%1', 'pw', -1, 0, 'Std', 0, 100000000, -1);
             INSERT INTO Workstations (wsName, wsVirtual, wsGroup) VALUES ('WS%1', 0, 'Games');
         )"_s.arg(k);
     return rows;

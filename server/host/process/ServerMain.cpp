@@ -40,7 +40,8 @@ std::unique_ptr<Clock> processClock(ManualClock*& stepped)
 {
     if (!TestHooks::enabled())
         return std::make_unique<ProcessSystemClock>();
-    auto clock = std::make_unique<ManualClock>(QDateTime::currentDateTime());
+    // A start that does not read is refused in exec, before anything runs.
+    auto clock = std::make_unique<ManualClock>(TestHooks::clockStart().value_or(QDateTime::currentDateTime()));
     stepped = clock.get();
     return clock;
 }
@@ -61,6 +62,10 @@ ServerMain::~ServerMain() = default;
 
 int ServerMain::exec()
 {
+    if (TestHooks::enabled() && !TestHooks::clockStart()) {
+        printLine(QStringLiteral("%1 is not a date and time").arg(QString::fromLatin1(TestHooks::ClockStartName)));
+        return ExitRefused;
+    }
     signals_ = std::make_unique<ShutdownSignals>();
     ServerStartUp startUp(*process_, *backend_);
     switch (startUp.run()) {

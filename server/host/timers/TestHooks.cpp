@@ -16,6 +16,16 @@ bool TestHooks::enabled()
     return qEnvironmentVariable(EnvironmentName) == u"1"_s;
 }
 
+std::optional<QDateTime> TestHooks::clockStart()
+{
+    if (!qEnvironmentVariableIsSet(ClockStartName))
+        return QDateTime::currentDateTime();
+    const QDateTime start = QDateTime::fromString(qEnvironmentVariable(ClockStartName), Qt::ISODate);
+    if (!start.isValid())
+        return std::nullopt;
+    return start.toLocalTime();
+}
+
 const MemberTable<TestHooks>& TestHooks::members()
 {
     static const MemberTable<TestHooks> table = [] {

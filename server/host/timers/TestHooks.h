@@ -2,7 +2,10 @@
 
 #include "common/automation/MemberTable.h"
 
+#include <QDateTime>
+
 #include <cstdint>
+#include <optional>
 
 namespace ov {
 
@@ -20,12 +23,18 @@ class TestHooks : public Dispatchable<TestHooks> {
 public:
     static constexpr const char* ProgID = "OVServer2004.TestHooks";
     static constexpr const char* EnvironmentName = "OVSERVER_TEST_HOOKS";
+    // Where the manual clock starts, as a local date and time in ISO 8601
+    // ("2026-12-31T23:59:15"), so that a test does not depend on the hour it runs at.
+    static constexpr const char* ClockStartName = "OVSERVER_TEST_CLOCK_START";
     static constexpr int SecondsPerMinute = 60;
     static constexpr int SecondMs = 1000;
     // One call moves at most a day, so a wrong argument cannot hang the server.
     static constexpr std::int32_t MaxSecondsPerCall = 86400;
 
     static bool enabled();
+    // The manual clock's start: the variable's time, or the wall clock's time
+    // when it is not set; nothing when it is set but names no valid time.
+    static std::optional<QDateTime> clockStart();
     static const MemberTable<TestHooks>& members();
 
     TestHooks(ManualClock& clock, ServerTimers& timers, bool multiSite = false)
