@@ -91,6 +91,18 @@ TEST(ServerProcess, AFileThatIsNotADatabaseEndsTheStartWithAClearMessageAndNoPor
     EXPECT_EQ(QFile(server.file(u"ov2004.mdb"_s)).size(), 4096); // left as it was
 }
 
+// A test that sets where the hooks' clock starts and misspells it would
+// otherwise run on the time of day after all.
+TEST(ServerProcess, AHooksClockStartThatDoesNotReadEndsTheStart)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    EXPECT_FALSE(server.start({u"OVSERVER_TEST_HOOKS=1"_s, u"OVSERVER_TEST_CLOCK_START=31.12.2026 23:59"_s}));
+    ASSERT_TRUE(server.waitForExit());
+    EXPECT_EQ(server.exitCode(), 1);
+    EXPECT_TRUE(server.output().contains(u"OVSERVER_TEST_CLOCK_START is not a date and time"_s))
+        << server.output().toStdString();
+}
+
 // Counters that cannot be read end the start as a database without its tables
 // does: begun from zero they would repeat numbers the central server holds.
 TEST(ServerProcess, ACounterThatCannotBeReadEndsTheStartAndNothingIsWrittenOverIt)
