@@ -47,12 +47,15 @@ void OVBill::restore(const MinuteState& s)
     prevTotalPoints_ = s.prevTotalPoints;
 }
 
+// A new price list takes over with the minute being charged, which is already
+// counted in elapsedTime_: that minute is the new segment's first, so that it
+// is charged once, at the new list's price, and not left out of both segments.
 void OVBill::startSegment(const QString& name)
 {
     priceList_ = name;
     prevTotalAmount_ = totalAmount_;
     prevAmount_ = amount_;
-    prevElapsedTime_ = elapsedTime_;
+    prevElapsedTime_ = elapsedTime_ - 1;
     prevPoints_ = cuPoints_;
     prevTotalPoints_ = totalPoints_;
 }

@@ -129,15 +129,29 @@ struct BillingFixture : HubFixture {
 
     std::shared_ptr<OVBill> billOf(const QString& wsName) { return hub->Item(wsName)->runningBill(); }
 
-    // One minute of one-second rounds, as the host's timer runs them.
+    // One-second rounds as the host's timer runs them, a minute's worth per count.
     void minutes(int count)
     {
+        for (int i = 0; i < count * OVWorkstation::TicksPerMinute; ++i)
+            oneRound();
+    }
+
+    // The same with the clock moving a second before each round, as on a
+    // running server (minutes() leaves the clock where it is).
+    void passMinutes(int count)
+    {
         for (int i = 0; i < count * OVWorkstation::TicksPerMinute; ++i) {
-            StoreRoundScope round(*context.writeRound);
-            for (const auto& ws : hub->snapshot())
-                ws->ConnectTimer = OVWorkstation::secondsOfDay(clock.now()); // the clients keep talking
-            hub->tickAll();
+            clock.advanceSeconds(1);
+            oneRound();
         }
+    }
+
+    void oneRound()
+    {
+        StoreRoundScope round(*context.writeRound);
+        for (const auto& ws : hub->snapshot())
+            ws->ConnectTimer = OVWorkstation::secondsOfDay(clock.now()); // the clients keep talking
+        hub->tickAll();
     }
 
     // The single value of a query.

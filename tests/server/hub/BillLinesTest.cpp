@@ -294,9 +294,9 @@ TEST(BillLines, ALineOnARunningSessionKeepsTheComputerUseOfEarlierPriceLists)
         Currency computerUse;
         double computerUsePoints;
     };
-    // 6 minutes at 6.00; then either the switch (a minute of no charge) and
-    // 3 minutes at 3.00, the line, and 2 more; or 6 more minutes at 6.00.
-    const Case cases[] = {{"after a switch of price list", true, Currency::fromRaw(8500), 8.5},
+    // 6 minutes at 6.00; then either the switch and 3 more minutes at 3.00,
+    // the line, and 2 more; or 6 more minutes at 6.00.
+    const Case cases[] = {{"after a switch of price list", true, Currency::fromRaw(9000), 9},
                           {"without a switch", false, Currency::fromRaw(12000), 12}};
     // Three pages at 0.50, a point each.
     const Currency line = Currency::fromRaw(15000);

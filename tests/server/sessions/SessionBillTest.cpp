@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace ov {
@@ -292,6 +293,70 @@ TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)
     EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"), before + 2);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = -1"), 2);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
+}
+
+// Regular at 6.00 an hour; Night at 3.00 an hour in the first hour of
+// Mondays. No rounding and no start-up fee.
+void nightHourOnMondays(BillingFixture& f)
+{
+    f.catalog->tables["PriceLists"] = {
+        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)}},
+        CatalogRow{{"plId", "Night"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)}}};
+    f.catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
+                                            {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
+                                            {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
+    f.catalog->tables["cgwgHappyHours"] = {
+        CatalogRow{{"cgwghhCustomerGroup", "Std"}, {"cgwghhWorkstationGroup", "Games"}, {"cgwghhWeekday", std::int16_t{2}},
+                   {"cgwghhFrom", std::int16_t{0}}, {"cgwghhPrice", "Night"}}};
+    f.priceLists->Populate();
+    f.profiles->PopulateFromDatabase();
+}
+
+// A session is charged each minute once, at the price list of the weekday and
+// hour in which the minute starts: across midnight, where the price list
+// changes at midnight or an hour later, and at the end of a month and a year.
+TEST(SessionBill, EachMinuteIsChargedOnceAtThePriceOfTheHourItStartsIn)
+{
+    constexpr int Minutes = 6;
+    struct Case {
+        const char* name;
+        QDateTime logon;
+        // Each minute's price in ten-thousandths, the logon's minute first.
+        std::array<std::int64_t, Minutes> prices;
+        const char* lastPriceList;
+    };
+    // The logon charges its minute; the next starts 59 s later, each after it 60 s later.
+    const Case cases[] = {
+        {"Sunday into Monday's night hour, into a new year", QDateTime(QDate(2023, 12, 31), QTime(23, 58, 30)),
+         {1000, 1000, 500, 500, 500, 500}, "Night"},
+        {"out of Monday's night hour", QDateTime(QDate(2024, 1, 1), QTime(0, 58, 30)),
+         {500, 500, 1000, 1000, 1000, 1000}, "Regular"},
+        {"Wednesday into Thursday, into a new month", QDateTime(QDate(2024, 1, 31), QTime(23, 58, 30)),
+         {1000, 1000, 1000, 1000, 1000, 1000}, "Regular"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BillingFixture f;
+        nightHourOnMondays(f);
+        f.clock.setWallClock(c.logon);
+        f.openShift();
+        f.addCustomer("ann", 0, ", cExpirationDays", ", -1");
+        f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 10));
+        const auto bill = f.billOf("pc1");
+        Currency due = Currency::fromRaw(c.prices[0]);
+        EXPECT_EQ(bill->Amount(), due);
+        for (int minute = 1; minute < Minutes; ++minute) {
+            f.passMinutes(1);
+            due = due + Currency::fromRaw(c.prices[minute]);
+            EXPECT_EQ(bill->ElapsedTime(), minute + 1);
+            EXPECT_EQ(bill->Amount(), due) << "minute " << minute + 1 << " at " << f.clock.now().toString().toStdString();
+        }
+        EXPECT_EQ(f.hub->Item("pc1")->wsState(), ovBilling);
+        const QString line = QStringLiteral(" FROM BillingDetails WHERE bdBill = %1").arg(bill->BillId());
+        EXPECT_EQ(f.money("SELECT bdUnroundedAmount" + line), due);
+        EXPECT_EQ(f.scalar("SELECT bdServiceRate" + line), Variant(QString::fromLatin1(c.lastPriceList)));
+    }
 }
 
 TEST(SessionBill, RoundingToTheStepNeverBelowTheFee)
