@@ -107,6 +107,27 @@ struct BillingFixture : HubFixture {
                 .arg(extraColumns, id, QString::number(qint64(credit * 10000)), extraValues)));
     }
 
+    // Group Std on Games pays price list Regular (`regular` an hour, earning
+    // `regularPoints` an hour), and Happy instead in the hour that starts at
+    // `hour` on `weekday` (Sunday = 1); no rounding and no start-up fee.
+    void happyHour(std::int16_t weekday, std::int16_t hour, double regular, double happy, double regularPoints = 0,
+                   double happyPoints = 0)
+    {
+        catalog->tables["PriceLists"] = {
+            CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(regular)},
+                       {"plLoyaltyPoints", Variant(regularPoints)}},
+            CatalogRow{{"plId", "Happy"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(happy)},
+                       {"plLoyaltyPoints", Variant(happyPoints)}}};
+        catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
+                                              {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
+                                              {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
+        catalog->tables["cgwgHappyHours"] = {
+            CatalogRow{{"cgwghhCustomerGroup", "Std"}, {"cgwghhWorkstationGroup", "Games"}, {"cgwghhWeekday", weekday},
+                       {"cgwghhFrom", hour}, {"cgwghhPrice", "Happy"}}};
+        priceLists->Populate();
+        profiles->PopulateFromDatabase();
+    }
+
     // A connected workstation of the group.
     Client station(const QString& name, const QString& group = QStringLiteral("Games"))
     {

@@ -267,20 +267,8 @@ std::shared_ptr<OVBill> sessionOfAnn(BillingFixture& f)
 // fixture's Friday; no rounding and no start-up fee.
 void happyHourAtOne(BillingFixture& f)
 {
-    f.catalog->tables["PriceLists"] = {
-        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)},
-                   {"plLoyaltyPoints", Variant(60.0)}},
-        CatalogRow{{"plId", "Happy"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)},
-                   {"plLoyaltyPoints", Variant(30.0)}}};
     f.context.options.gUseLoyaltyProgram = -1;
-    f.catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
-                                            {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
-                                            {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
-    f.catalog->tables["cgwgHappyHours"] = {
-        CatalogRow{{"cgwghhCustomerGroup", "Std"}, {"cgwghhWorkstationGroup", "Games"}, {"cgwghhWeekday", std::int16_t{6}},
-                   {"cgwghhFrom", std::int16_t{13}}, {"cgwghhPrice", "Happy"}}};
-    f.priceLists->Populate();
-    f.profiles->PopulateFromDatabase();
+    f.happyHour(6, 13, 6.0, 3.0, 60.0, 30.0);
 }
 
 // A line added to a running session keeps the computer use of the price lists

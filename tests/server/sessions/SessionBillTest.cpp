@@ -295,23 +295,6 @@ TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
 }
 
-// Regular at 6.00 an hour; Night at 3.00 an hour in the first hour of
-// Mondays. No rounding and no start-up fee.
-void nightHourOnMondays(BillingFixture& f)
-{
-    f.catalog->tables["PriceLists"] = {
-        CatalogRow{{"plId", "Regular"}, {"plTerms", std::int32_t{1}}, {"plDefault", true}, {"plRate", Variant(6.0)}},
-        CatalogRow{{"plId", "Night"}, {"plTerms", std::int32_t{1}}, {"plDefault", false}, {"plRate", Variant(3.0)}}};
-    f.catalog->tables["cgwg"] = {CatalogRow{{"cgwgCustomerGroup", "Std"}, {"cgwgWorkstationGroup", "Games"},
-                                            {"cgwgEnabled", true}, {"cgwgPrice", "Regular"},
-                                            {"cgwgStartup", Variant(0.0)}, {"cgwgRoundTo", Variant(0.0)}}};
-    f.catalog->tables["cgwgHappyHours"] = {
-        CatalogRow{{"cgwghhCustomerGroup", "Std"}, {"cgwghhWorkstationGroup", "Games"}, {"cgwghhWeekday", std::int16_t{2}},
-                   {"cgwghhFrom", std::int16_t{0}}, {"cgwghhPrice", "Night"}}};
-    f.priceLists->Populate();
-    f.profiles->PopulateFromDatabase();
-}
-
 // A session is charged each minute once, at the price list of the weekday and
 // hour in which the minute starts: across midnight, where the price list
 // changes at midnight or an hour later, and at the end of a month and a year.
@@ -327,9 +310,9 @@ TEST(SessionBill, EachMinuteIsChargedOnceAtThePriceOfTheHourItStartsIn)
     };
     // The logon charges its minute; the next starts 59 s later, each after it 60 s later.
     const Case cases[] = {
-        {"Sunday into Monday's night hour, into a new year", QDateTime(QDate(2023, 12, 31), QTime(23, 58, 30)),
-         {1000, 1000, 500, 500, 500, 500}, "Night"},
-        {"out of Monday's night hour", QDateTime(QDate(2024, 1, 1), QTime(0, 58, 30)),
+        {"Sunday into Monday's happy hour, into a new year", QDateTime(QDate(2023, 12, 31), QTime(23, 58, 30)),
+         {1000, 1000, 500, 500, 500, 500}, "Happy"},
+        {"out of Monday's happy hour", QDateTime(QDate(2024, 1, 1), QTime(0, 58, 30)),
          {500, 500, 1000, 1000, 1000, 1000}, "Regular"},
         {"Wednesday into Thursday, into a new month", QDateTime(QDate(2024, 1, 31), QTime(23, 58, 30)),
          {1000, 1000, 1000, 1000, 1000, 1000}, "Regular"},
@@ -337,7 +320,7 @@ TEST(SessionBill, EachMinuteIsChargedOnceAtThePriceOfTheHourItStartsIn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BillingFixture f;
-        nightHourOnMondays(f);
+        f.happyHour(2, 0, 6.0, 3.0); // 3.00 an hour in the first hour of Mondays, else 6.00
         f.clock.setWallClock(c.logon);
         f.openShift();
         f.addCustomer("ann", 0, ", cExpirationDays", ", -1");
