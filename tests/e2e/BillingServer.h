@@ -170,7 +170,11 @@ struct BillingServer {
         return runEventsUntil([&] { return one(query) != u"0"_s; }, timeoutMs);
     }
 
-    QStringList lastAttributes() const { return fieldsOf(client->receivedWithCode(0).last()); }
+    QStringList lastAttributes() const { return lastAttributesOf(*client); }
+    static QStringList lastAttributesOf(const FakeWorkstation& station)
+    {
+        return fieldsOf(station.receivedWithCode(0).last());
+    }
     QString one(const QString& sql) const
     {
         const QStringList rows = server.rows(sql);

@@ -140,7 +140,7 @@ TEST(FirstStartRecipes, WrittenWhileTheServerRunsTakeEffectThroughTheReloadMembe
 // What a logged-on client's station says now: "1" while it bills.
 QString stateOf(const FakeWorkstation& station)
 {
-    return test::fieldsOf(station.receivedWithCode(0).last()).value(StateField);
+    return BillingServer::lastAttributesOf(station).value(StateField);
 }
 
 // The minutes charged on the computer-use line of the customer's latest bill.
