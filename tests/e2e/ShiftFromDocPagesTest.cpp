@@ -138,7 +138,7 @@ TEST_F(ShiftFromDocPages, OpenedAfterAWrongPasswordTakenUpAfterARestartAndClosed
     const QString shiftId = shifts().section(u'|', 0, 0);
     ASSERT_EQ(shifts().toStdString(), (shiftId + u"|anna|True"_s).toStdString());
 
-    // The console ends and starts again while the shift is open: the logon page takes it up.
+    // The console ends and starts again while the shift is open: the logon page lets anna in again.
     console->send("menu mnuFileClose");
     ASSERT_TRUE(console->waitForExit()) << console->output().toStdString();
     ASSERT_TRUE(console->start());
