@@ -114,5 +114,34 @@ TEST(BillingOverTheWire, ASessionCutByAKillIsStoredWithEveryChargedMinuteOnce)
     }
 }
 
+// A group that closes a session's bill at its end and charges the account:
+// after a kill the next start leaves the bill open and the account untouched
+// all the same, and the desk settles it in the next shift.
+TEST(BillingOverTheWire, ABillCutByAKillStaysOpenWhateverTheGroupsRuleUntilTheDeskClosesIt)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    s.advanceOneMinute();
+    ASSERT_TRUE(s.console->waitForCall(u"UpdateTime"_s, 1));
+    const QString amount = s.one(u"SELECT bAmount FROM Billing"_s);
+    ASSERT_TRUE(s.server.killHard());
+    s.client.reset();
+
+    ASSERT_TRUE(s.restart());
+    const QString account = u"SELECT cTotalAmount, COUNT(cauID) FROM Customers LEFT JOIN CustomerAccountUpdates"
+                            u" ON cauCustomer = cID"_s;
+    EXPECT_EQ(s.one(u"SELECT bIsBill, bOpen, bAmount FROM Billing"_s), u"True|True|"_s + amount);
+    EXPECT_EQ(s.one(account), u"0|0"_s);
+
+    ASSERT_TRUE(s.openShift());
+    const std::int32_t billId = s.one(u"SELECT bID FROM Billing"_s).toInt();
+    const DispatchResult paid = s.console->hub->call(u"makePaid"_s, {Variant(billId)});
+    ASSERT_TRUE(paid.ok());
+    EXPECT_EQ(s.one(u"SELECT bOpen FROM Billing"_s), u"False"_s);
+    EXPECT_EQ(s.one(account), amount + u"|1"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
 } // namespace
 } // namespace ov

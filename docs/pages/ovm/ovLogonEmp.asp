@@ -1,21 +1,24 @@
 <%@ Language="JavaScript" %>
 <%
-// Takes up the open shift (the console shows this page at start-up while a shift
-// is open). ContinueShift answers 0 when done, 1 for a wrong employee or password,
-// 2 when the open shift is another employee's, 3 when it could not be taken up.
+// Logs the employee of the open shift on to the console (the console shows this
+// page at start-up while a shift is open). It only checks the employee: the shift
+// and every customer's running session go on as they are, so a console started
+// again, or a second one, logs nobody off. (ContinueShift would take the shift up
+// anew and log every running session off first.) A wrong password answers 1011;
+// any other name than the shift's is told whose shift is open.
 var hub = Orvane.Workstations(OVAccessCode);
 var tried = String(Request.ServerVariables("REQUEST_METHOD")) == "POST";
 var emp = String(Request.Form("emp") || ""), pw = String(Request.Form("pw") || "");
 var outcome = "", message = "Wrong User ID or Password. Try again!", number = "1011";
 if (tried) {
-    var result = hub.ContinueShift(hub.ActiveShift, emp, pw);
-    outcome = result == 0 ? "cmdSuccess" : "cmdError";
-    if (result == 2) {
-        message = "The open shift is " + hub.shiftName + "'s.";
+    // The name as the shift was opened, letter case counting.
+    var owner = String(hub.shiftName);
+    if (emp != owner) {
+        outcome = "cmdError";
+        message = "The open shift is " + owner + "'s.";
         number = "0";
-    } else if (result == 3) {
-        message = "The shift could not be taken up.";
-        number = "0";
+    } else {
+        outcome = hub.LogonEmp(emp, pw) ? "cmdSuccess" : "cmdError";
     }
 }
 %><!DOCTYPE html>
