@@ -59,7 +59,7 @@ TEST(HeldStoreOverTheWire, ASessionBilledWhileTheStoreIsHeldIsChargedAsShownOnce
 
     ConnectionPtr editor = holdWriteLock(s);
     bill(s, MinutesDuringTheHold, MinutesBeforeTheHold);
-    std::unique_ptr<FakeWorkstation> second;
+    std::unique_ptr<test::FakeWorkstation> second;
     ASSERT_TRUE(s.connect(second, u"PC2"_s)); // a station new to the store says hello meanwhile
     const QString shownMinutes = s.lastAttributes()[MinutesField];
     const QString shownAmount = s.lastAttributes()[AmountField];
