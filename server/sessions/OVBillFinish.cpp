@@ -30,10 +30,6 @@ bool leftOpen(std::int16_t rule, Currency due)
     }
 }
 
-} // namespace
-
-namespace {
-
 // What a closed bill moves on the customer's account.
 struct AccountCharge {
     QString customer;
