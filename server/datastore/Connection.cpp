@@ -82,10 +82,42 @@ bool Connection::openFile(const QString& file, int flags)
 bool Connection::configure()
 {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
     sqlite3_progress_handler(db_, StatementStop::CheckSteps, &StatementStop::progress, nullptr);
     // Reading the schema is the first thing that fails on a file that is not a database.
-    return executeScript(QString::fromLatin1(Pragmas)) && executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    if (!executeScript(QString::fromLatin1(Pragmas)) || !executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+        return false;
+    if (hold_)
+        applyQueryOnly();
+    return true;
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = ms;
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+}
+
+void Connection::holdWrites(const Failure& why)
+{
+    hold_ = why;
+    applyQueryOnly();
+}
+
+void Connection::releaseWrites()
+{
+    if (!hold_)
+        return;
+    hold_.reset();
+    applyQueryOnly();
+}
+
+// The engine itself refuses the writes, whichever object of the layer runs them.
+void Connection::applyQueryOnly()
+{
+    if (db_)
+        executeStatement(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 void Connection::close()
@@ -107,8 +139,8 @@ Failure Connection::engineError(const QString& source) const
 
 Failure Connection::refusedOr(Failure engine) const
 {
-    if (refusal_ && (engine.code & 0xff) == SQLITE_READONLY)
-        return *refusal_;
+    if (refusingFailure() && (engine.code & 0xff) == SQLITE_READONLY)
+        return *refusingFailure();
     return engine;
 }
 

@@ -31,6 +31,10 @@ class Connection : public Dispatchable<Connection> {
 public:
     // How long a write waits for another connection's write lock before failing.
     static constexpr int BusyTimeoutMs = 2000;
+    // The same for a connection whose writes run on the server's event loop,
+    // which answers nobody while it waits: ample for another program's ordinary
+    // write, short for the stations and consoles waiting behind it.
+    static constexpr int LoopBusyTimeoutMs = 250;
 
     static ConnectionPtr create();
     ~Connection();
@@ -67,6 +71,16 @@ public:
 
     const Failure& lastError() const { return error_; }
 
+    // How long a write waits for another connection's write lock (BusyTimeoutMs
+    // after every open); kept across a reopen.
+    void setBusyTimeout(int ms);
+    // From now on every write on this connection, inside a transaction or not,
+    // is refused at once with `why`, and no transaction begins (so none waits
+    // for the write lock), until releaseWrites(); kept across a reopen.
+    void holdWrites(const Failure& why);
+    void releaseWrites();
+    bool writesHeld() const { return hold_.has_value(); }
+
     // For the layer's own classes.
     sqlite3* handle() const { return db_; }
     int transactionDepth() const { return transactionDepth_; }
@@ -87,6 +101,10 @@ private:
     bool openFile(const QString& file, int flags);
     bool configure();
     Failure refusedOr(Failure engine) const;
+    // The failure that refuses a write now, when one does.
+    const std::optional<Failure>& refusingFailure() const { return refusal_ ? refusal_ : hold_; }
+    // query_only follows the refusal and the hold.
+    void applyQueryOnly();
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<StatementCache> statements_;
@@ -95,6 +113,9 @@ private:
     int transactionDepth_ = 0;
     // Set while a transaction that did not begin refuses the writes.
     std::optional<Failure> refusal_;
+    // Set while the writes are held (holdWrites).
+    std::optional<Failure> hold_;
+    int busyTimeoutMs_ = BusyTimeoutMs;
 };
 
 } // namespace ov

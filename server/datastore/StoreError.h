@@ -19,6 +19,12 @@ constexpr int NotUpdatable = 3251;          // a computed column, or a row joine
 constexpr int MissingParameterValue = -2147217904; // a statement parameter was given no value
 constexpr int RowChanged = -2147217864;     // optimistic check: another writer changed or deleted the row
 constexpr int NotADatabase = -2147467259;   // the database file cannot be used
+
+// Whether a failure says that the store cannot take writes for now (another
+// program holds the write lock, the disk is full or read-only, the file cannot
+// be reached, the connection is closed), rather than that the write itself is
+// at fault: the same write may succeed later.
+bool storeCannotWrite(const Failure& failure);
 } // namespace StoreErrors
 
 } // namespace ov

@@ -4,8 +4,8 @@ namespace ov {
 
 Transaction::Transaction(Connection& connection) : connection_(connection)
 {
-    if (connection_.refusal_) {
-        failure_ = *connection_.refusal_; // part of a change that did not begin
+    if (const std::optional<Failure>& refused = connection_.refusingFailure()) {
+        failure_ = *refused; // part of a change that did not begin, or the writes are held
         return;
     }
     if (connection_.transactionDepth_ == 0) {
@@ -27,7 +27,7 @@ Transaction::~Transaction()
     rollback();
     if (refusing_ && connection_.refusal_) {
         connection_.refusal_.reset();
-        run(QStringLiteral("PRAGMA query_only = OFF"));
+        connection_.applyQueryOnly(); // a hold goes on refusing
     }
 }
 

@@ -38,6 +38,14 @@ void BillStore::joinRound()
         round_ = std::make_unique<Transaction>(*db_->cnn);
 }
 
+void BillStore::leaveRound()
+{
+    if (!round_)
+        return;
+    (void)round_->commit(); // refused, the round's minutes are written by the next minute, as at its end
+    round_.reset();
+}
+
 bool BillStore::endRound()
 {
     roundOpen_ = false;

@@ -139,6 +139,10 @@ public:
     bool endRound() override;
     // Starts the round's transaction on its first write.
     void joinRound();
+    // Commits what the open round wrote so far, so that the change that
+    // follows is committed on its own; the round's next write starts its
+    // transaction again.
+    void leaveRound();
 
 private:
     // Every write joins the open round first.
@@ -155,6 +159,13 @@ class StoreChange {
 public:
     explicit StoreChange(BillStore& store)
         : transaction_((store.joinRound(), store.connection()))
+    {
+    }
+    // A change whose commit must be its own, never one that the round's end
+    // may still undo (a finished bill).
+    struct Alone {};
+    StoreChange(BillStore& store, Alone)
+        : transaction_((store.leaveRound(), store.connection()))
     {
     }
 

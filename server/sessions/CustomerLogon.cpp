@@ -71,6 +71,9 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
     // A second logon would orphan the running session and its bill.
     if (ws.wsState() == ovBilling)
         return refusal(LogonErrors::AlreadyLogged);
+    if (const Expected<void> ready = storeTakesBills(ws, userName); !ready)
+        return ready;
+    ws.readSettingsIfUnread();
     if (ws.currCustomer && !request.suite)
         ws.SendCleanupOptions = userName != ws.currCustomer->CustomerID() ? -1 : 0;
 
@@ -119,6 +122,21 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
     context_.consoles.UpdateStateToControl(ws.wsName, 0);
     customer->ActivateAccount();
     return {};
+}
+
+// A logon waits for no bill kept from the store: the account it reads would
+// lack their charges, and the held store would refuse its new bill anyway. It
+// is refused (the session could not be billed) until the kept bills are written.
+Expected<void> CustomerLogon::storeTakesBills(const OVWorkstation& ws, const QString& userName)
+{
+    KeptWrites& kept = context_.keptWrites;
+    if (kept.retry())
+        return {};
+    context_.report(ws.wsName, QStringLiteral("The logon of %1 was refused: the store takes no writes now, and %2 "
+                                              "bill write(s) wait for it.")
+                                   .arg(userName)
+                                   .arg(kept.size()));
+    return refusal(LogonErrors::Unexpected);
 }
 
 Expected<void> CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& newPassword)

@@ -42,6 +42,8 @@ private:
         double payment;
         bool suite;
     };
+    // Whether the bills kept from the store are written, so that a logon may bill.
+    Expected<void> storeTakesBills(const OVWorkstation& ws, const QString& userName);
     // The steps both logons share; the refusal's number and text when refused.
     Expected<void> logOn(OVWorkstation& ws, const QString& userName, const QString& password,
                          const Request& request);

@@ -114,8 +114,10 @@ private:
     bool SaveBill();
     void warnBeforeTimeout();
     bool closesAtFinish() const;
-    Expected<void> writeFinish(bool open);
-    Expected<void> finishSteps(bool open);
+    struct FinishedBill finishedBill(bool open) const;
+    // A kept write of this bill: its key, and the bill in full with its state.
+    QString keptKey() const;
+    QString keptText(const QString& state) const;
     struct RunningBillRow runningRow() const;
     struct ComputerUseRow computerUseRow() const;
 

@@ -11,6 +11,8 @@
 #include "server/sessions/ServerContext.h"
 #include "server/sync/SynchCounters.h"
 
+#include <optional>
+
 namespace ov {
 
 namespace {
@@ -28,6 +30,41 @@ bool leftOpen(std::int16_t rule, Currency due)
     }
 }
 
+// What a closed bill moves on the customer's account.
+struct AccountCharge {
+    QString customer;
+    double amount = 0;
+    double payment = 0;
+    double points = 0;
+};
+
+Expected<void> finishSteps(ServerContext& context, BillingServices& billing, FinishedBill finish,
+                           const std::optional<AccountCharge>& charge)
+{
+    BillStore& store = billing.store;
+    const Expected<std::int32_t> synchId = billing.counters.nextBillSynchID();
+    if (!synchId)
+        return Unexpected(synchId.error());
+    finish.synchId = *synchId;
+    Expected<void> done = store.finishBill(finish);
+    if (done)
+        done = store.stampLines(finish.billId, finish.synchId, finish.site);
+    if (done && charge)
+        done = AccountTotals(context, billing).moveAccount(charge->customer, charge->amount, charge->payment,
+                                                           charge->points, 0);
+    return done;
+}
+
+// The row, its computer-use line, the stamp of every line, the counter and, for a
+// closed bill, the customer's totals and movement: all of them or none, in a
+// commit of their own that no later failure of a round can undo.
+Expected<void> writeFinish(ServerContext& context, BillingServices& billing, const FinishedBill& finish,
+                           const std::optional<AccountCharge>& charge)
+{
+    StoreChange change(billing.store, StoreChange::Alone{});
+    return change.commit(finishSteps(context, billing, finish, charge));
+}
+
 } // namespace
 
 bool OVBill::closesAtFinish() const
@@ -38,22 +75,8 @@ bool OVBill::closesAtFinish() const
     return !leftOpen(rule, due);
 }
 
-// The row, its computer-use line, the stamp of every line, the counter and, for a
-// closed bill, the customer's totals and movement: all of them or none.
-Expected<void> OVBill::writeFinish(bool open)
+FinishedBill OVBill::finishedBill(bool open) const
 {
-    if (billId_ <= 0)
-        return Unexpected(Failure{});
-    StoreChange change(billing_.store);
-    return change.commit(finishSteps(open));
-}
-
-Expected<void> OVBill::finishSteps(bool open)
-{
-    BillStore& store = billing_.store;
-    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
-    if (!synchId)
-        return Unexpected(synchId.error());
     FinishedBill finish;
     finish.billId = billId_;
     finish.lineId = billingDetailId_;
@@ -63,7 +86,6 @@ Expected<void> OVBill::finishSteps(bool open)
     finish.lineUnroundedAmount = amount_;
     finish.wsName = parent_.wsName;
     finish.open = open;
-    finish.synchId = *synchId;
     finish.site = context_.options.gLocalSiteID;
     finish.points = totalPoints_;
     finish.linePoints = cuPoints_;
@@ -71,18 +93,27 @@ Expected<void> OVBill::finishSteps(bool open)
     finish.priceList = priceList_;
     finish.loyalty = loyaltyBill_ != 0;
     finish.employee = context_.shift.employee();
-    Expected<void> done = store.finishBill(finish);
-    if (done)
-        done = store.stampLines(billId_, finish.synchId, finish.site);
-    if (done && !open)
-        done = AccountTotals(context_, billing_).moveAccount(CurrentUser(), rTotalAmount_.toDouble(), payment_,
-                                                            totalPoints_, 0);
-    return done;
+    return finish;
 }
 
+// The finish as the bill stands now, which is what the station was shown: a
+// store that cannot take it keeps it until it can.
 void OVBill::FinishBill()
 {
-    const Expected<void> finished = writeFinish(!closesAtFinish());
+    const bool open = !closesAtFinish();
+    Expected<void> finished = Unexpected(Failure{});
+    if (billId_ > 0) {
+        std::optional<AccountCharge> charge;
+        if (!open)
+            charge = AccountCharge{CurrentUser(), rTotalAmount_.toDouble(), payment_, totalPoints_};
+        KeptWrite write{keptKey(), parent_.wsName,
+                        keptText(open ? QStringLiteral("left open") : QStringLiteral("closed and charged to the account")),
+                        false,
+                        [&context = context_, &billing = billing_, finish = finishedBill(open), charge] {
+                            return writeFinish(context, billing, finish, charge);
+                        }};
+        finished = context_.keptWrites.write(std::move(write));
+    }
     if (!finished)
         context_.report(parent_.wsName, QStringLiteral("The bill %1 could not be finished: ").arg(billId_)
                                             + (finished.error().isSet() ? finished.error().toString() : QString()));

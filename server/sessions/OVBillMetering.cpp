@@ -147,18 +147,37 @@ void OVBill::warnBeforeTimeout()
         parent_.PlayTimeoutSound();
 }
 
-// The row and its computer-use line are saved together; a failed save is
-// rewritten by the next minute.
+QString OVBill::keptKey() const
+{
+    return QString::number(billId_);
+}
+
+QString OVBill::keptText(const QString& state) const
+{
+    return QStringLiteral("The bill %1 (customer %2, station %3, %4 minutes, amount %5, %6)")
+        .arg(billId_)
+        .arg(CurrentUser(), parent_.wsName)
+        .arg(elapsedTime_)
+        .arg(rTotalAmount_.toString(), state);
+}
+
+// The row and its computer-use line are saved together. A store that cannot
+// take them keeps them (the latest minute in place of an earlier one) until it
+// can; a save refused for another reason is rewritten by the next minute.
 bool OVBill::SaveBill()
 {
     if (billId_ <= 0)
         return false;
-    BillStore& store = billing_.store;
-    StoreChange change(store);
-    Expected<void> saved = store.saveRunningBill(billId_, runningRow());
-    if (saved)
-        saved = store.saveComputerUseLine(billingDetailId_, computerUseRow());
-    return change.commit(saved).has_value();
+    KeptWrite write{keptKey(), parent_.wsName, keptText(QStringLiteral("running")), true,
+                    [&store = billing_.store, id = billId_, lineId = billingDetailId_, row = runningRow(),
+                     line = computerUseRow()] {
+                        StoreChange change(store);
+                        Expected<void> saved = store.saveRunningBill(id, row);
+                        if (saved)
+                            saved = store.saveComputerUseLine(lineId, line);
+                        return change.commit(saved);
+                    }};
+    return context_.keptWrites.write(std::move(write)).has_value();
 }
 
 QString OVBill::CreditDesc() const

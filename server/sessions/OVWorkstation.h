@@ -137,6 +137,9 @@ public:
     void SendDisallowedUrls();
     void SendSettings();
     void LoadWorkstationSettings();
+    // Reads the stored settings again when the store could not be read at the
+    // hello, so that a logon finds the station's group once the store is back.
+    void readSettingsIfUnread();
     Variant RetrieveSecurityProfile();
     Variant RetrieveAllSecurityRestrictions();
     Variant RetrieveDisallowedUrls();
@@ -175,8 +178,11 @@ private:
     std::optional<struct LogonProfileTexts> logonProfile() const;
     void sendWorkstationSettings(bool withWindowsAccounts);
     void takeGroupSecurity(const QString& groupId);
+    // The station's row, group and languages; false when the store could not be read.
+    bool readStoredSettings();
 
     ServerContext& context_;
+    bool settingsRead_ = false;
     wsStatesConstants state_ = ovDisconnected;
     std::int16_t reentrantHeld_ = 0;
     std::int32_t tickCounter_ = 0;

@@ -38,20 +38,36 @@ void OVWorkstation::sendWorkstationSettings(bool withWindowsAccounts)
 
 void OVWorkstation::LoadWorkstationSettings()
 {
+    settingsRead_ = readStoredSettings();
+    sendWorkstationSettings(false);
+}
+
+void OVWorkstation::readSettingsIfUnread()
+{
+    if (!settingsRead_)
+        settingsRead_ = readStoredSettings();
+}
+
+bool OVWorkstation::readStoredSettings()
+{
     AdvertisementProfile = context_.profiles->advertisementProfileName(QString());
     HubStore& store = *context_.store;
     const Expected<std::optional<WorkstationRow>> stored = store.Workstation(wsName);
     std::optional<WorkstationRow> row = stored.value_or(std::nullopt);
     // Only a workstation known to have no row is added; a failed read says
     // nothing of its row, and the settings below then take their defaults.
+    // A new station is in the default group even when the store cannot add
+    // its row now (its next hello adds it): otherwise it would have no group,
+    // and every logon would be refused as not allowed on it.
     if (stored && !row) {
         WorkstationRow fresh;
         fresh.wsName = wsName;
         fresh.wsWinVersion = winVersion;
         if (const auto group = store.DefaultWorkstationGroup().value_or(std::nullopt))
             fresh.wsGroup = group->wgID;
-        if (store.addWorkstation(fresh))
-            row = fresh;
+        if (const Expected<void> added = store.addWorkstation(fresh); !added)
+            context_.log(wsName, QStringLiteral("The workstation could not be stored: ") + added.error().toString());
+        row = fresh;
     }
     std::optional<WorkstationGroupRow> group;
     if (row && row->wsGroup) {
@@ -74,7 +90,7 @@ void OVWorkstation::LoadWorkstationSettings()
         DefaultLanguage = group->wgDefaultLanguage;
     else
         DefaultLanguage = context_.langID;
-    sendWorkstationSettings(false);
+    return stored.has_value();
 }
 
 void OVWorkstation::SendSettings()

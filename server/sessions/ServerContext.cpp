@@ -4,6 +4,7 @@
 #include "server/datastore/StoreError.h"
 #include "server/services/HostServices.h"
 #include "server/services/HubStore.h"
+#include "server/services/StoreHold.h"
 #include "server/sessions/CustomerSessions.h"
 #include "server/sessions/OvLogonStatus.h"
 #include "server/sessions/OVApplications.h"
@@ -97,6 +98,15 @@ public:
     bool endRound() override { return true; }
 };
 
+// No store to hold: no failure is the store's, so nothing is kept.
+class NoStoreHold : public StoreHold {
+public:
+    bool cannotWrite(const Failure&) const override { return false; }
+    void hold(const Failure&) override {}
+    void release() override {}
+    bool changeOpen() const override { return false; }
+};
+
 } // namespace
 
 struct ServerContext::StandIns {
@@ -109,6 +119,7 @@ struct ServerContext::StandIns {
     HostServices host; // its members do nothing unless a host overrides them
     NoCustomerSessions sessions;
     NoStoreRound writeRound;
+    NoStoreHold storeHold;
 };
 
 ServerContext::ServerContext()
@@ -122,7 +133,8 @@ ServerContext::ServerContext()
       languageMessages(standIns_->languageMessages),
       host(standIns_->host),
       sessions(standIns_->sessions),
-      writeRound(standIns_->writeRound)
+      writeRound(standIns_->writeRound),
+      storeHold(standIns_->storeHold)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/automation/Clock.h"
 #include "server/services/ConsoleReports.h"
+#include "server/services/KeptWrites.h"
 #include "server/services/OptionValues.h"
 #include "server/services/ShiftState.h"
 #include "server/sessions/ServiceSlot.h"
@@ -16,6 +17,7 @@ namespace ov {
 
 class OVApplications;
 class OVLngMessages;
+class StoreHold;
 class StoreRound;
 class CustomerSessions;
 class HostServices;
@@ -58,12 +60,16 @@ public:
     ServiceSlot<CustomerSessions> sessions;
     // The writes of one timer round form one transaction.
     ServiceSlot<StoreRound> writeRound;
+    // The store as the kept writes hold and release it.
+    ServiceSlot<StoreHold> storeHold;
 
     OptionValues options;
     // The consoles and the tray, told of what happens; and the shift, which
     // tells them of its changes. The reports come first: the shift uses them.
     ConsoleReports consoles{*this};
     ShiftState shift{consoles};
+    // The writes of money that the store could not take, until it takes them.
+    KeptWrites keptWrites{*this};
     // The code page of the workstation messages.
     WireCodePage codePage;
     // The workstation TCP port as the settings hold it.

@@ -4,6 +4,7 @@
 #include "server/datastore/OVdb.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
+#include "server/sessions/ConnectionHold.h"
 #include "server/sessions/CustomerLogon.h"
 #include "server/sessions/OVBill.h"
 #include "server/sessions/OVCustomers.h"
@@ -66,6 +67,8 @@ struct BillingFixture : HubFixture {
     std::shared_ptr<OVLogonProfiles> profiles;
     std::optional<BillingServices> billing;
     std::shared_ptr<CustomerLogon> logon;
+    // The store as the server holds it while writes are kept from it.
+    std::optional<ConnectionHold> storeHold;
 
     explicit BillingFixture(std::int16_t placeOpenBill = 0) : HubFixture(HubMadeLater{})
     {
@@ -96,6 +99,19 @@ struct BillingFixture : HubFixture {
         context.sessions = logon.get();
         context.writeRound = bills.get();
         hub->loggedCustomers = logon->loggedCustomers();
+        db->cnn->setBusyTimeout(Connection::LoopBusyTimeoutMs);
+        storeHold.emplace(*db->cnn);
+        context.storeHold = &*storeHold;
+    }
+
+    // Another program's connection to the database, holding its write lock
+    // until it ends its transaction.
+    ConnectionPtr holdWriteLock()
+    {
+        ConnectionPtr other = Connection::create();
+        EXPECT_TRUE(other->open(folder.file("ov2004.mdb")));
+        EXPECT_TRUE(other->executeScript(QStringLiteral("BEGIN IMMEDIATE")));
+        return other;
     }
 
     void addCustomer(const QString& id, double credit = 0, const QString& extraColumns = {},

@@ -36,6 +36,8 @@ public:
     bool failAddShift = false;
     bool failToNewShift = false;
     bool failUpdateShift = false;
+    // Set: adding a workstation's row gives this failure.
+    std::optional<Failure> addWorkstationFailure;
     // Set: every read gives this failure instead of its rows.
     std::optional<Failure> readFailure;
 
@@ -76,6 +78,8 @@ public:
     }
     Expected<void> addWorkstation(const WorkstationRow& row) override
     {
+        if (addWorkstationFailure)
+            return Unexpected(*addWorkstationFailure);
         workstations.push_back(row);
         return {};
     }

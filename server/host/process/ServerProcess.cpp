@@ -25,6 +25,7 @@
 #include "server/host/process/SingleInstanceGuard.h"
 #include "server/host/listener/WorkstationListener.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/ConnectionHold.h"
 #include "server/sessions/CustomerLogon.h"
 #include "server/sync/SynchCounters.h"
 

@@ -17,6 +17,7 @@ class CentralRegistration;
 class ClientConnections;
 class Clock;
 class BillStore;
+class ConnectionHold;
 class CustomerLogon;
 class OVAdvertisementProfiles;
 class OVdbHubStore;
@@ -60,6 +61,8 @@ struct ServerProcess {
     ManualClock* steppedClock = nullptr;
     std::unique_ptr<SingleInstanceGuard> instanceGuard;
     OVdbPtr database;
+    // The database's connection as the kept writes hold and release it.
+    std::unique_ptr<ConnectionHold> storeHold;
     // The bills' statements, which also keep the synchronisation counters: both
     // write on the database's one connection, so a counter moves with its change.
     // With the catalogues they form the billing services, which start-up makes

@@ -16,6 +16,7 @@ void ServerShutdown::run(std::function<void()> ended)
     stopWebHost();
     stopTimersAndListening();
     takeDownHub();
+    writeKeptOrTellThem();
     closeConnections();
     releaseObjects();
     letOutputLeave(std::move(ended));
@@ -41,6 +42,15 @@ void ServerShutdown::takeDownHub()
     // and UpdateShift, and the end of the open server session.
     if (process_.hub)
         process_.hub->ServerDown();
+}
+
+// The bills finished by the hub's end included: what the store still does not
+// take is said in full, for the desk to enter by hand.
+void ServerShutdown::writeKeptOrTellThem()
+{
+    KeptWrites& kept = process_.context.keptWrites;
+    if (!kept.retry())
+        kept.reportUnwritten();
 }
 
 void ServerShutdown::closeConnections()

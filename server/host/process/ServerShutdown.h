@@ -7,7 +7,8 @@ namespace ov {
 struct ServerProcess;
 
 // The orderly end of the server: the web host stops, the hub says goodbye to
-// every workstation and console, and the process objects are let go. The last
+// every workstation and console, the bills kept from the store are written or
+// said in full, and the process objects are let go. The last
 // messages to the clients (a billing client's logoff) are let out before the
 // end, for at most FlushLimitMs.
 class ServerShutdown {
@@ -23,6 +24,7 @@ private:
     void stopWebHost();
     void stopTimersAndListening();
     void takeDownHub();
+    void writeKeptOrTellThem();
     void closeConnections();
     void releaseObjects();
     void letOutputLeave(std::function<void()> ended);

@@ -10,6 +10,7 @@
 #include "server/datastore/SystemCodePageSource.h"
 #include "server/host/connection/OVConnection.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/ConnectionHold.h"
 #include "server/sessions/CustomerLogon.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/DatabaseCatalog.h"
@@ -133,6 +134,11 @@ bool ServerStartUp::openDatabase()
     const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
     if (opened) {
         process_.database = *opened;
+        // Its writes run on the event loop: another program's lock is waited
+        // for briefly, and what it keeps out is kept for later (KeptWrites).
+        process_.database->cnn->setBusyTimeout(Connection::LoopBusyTimeoutMs);
+        process_.storeHold = std::make_unique<ConnectionHold>(*process_.database->cnn);
+        process_.context.storeHold = process_.storeHold.get();
         return true;
     }
     failure_ = u"Error "_s + QString::number(opened.error().code) + u": "_s + opened.error().description;

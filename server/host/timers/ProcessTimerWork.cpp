@@ -23,6 +23,7 @@ void ProcessTimerWork::tickRound()
 
 void ProcessTimerWork::afterSecond()
 {
+    process_.context.keptWrites.second();
     if (process_.listener) {
         process_.listener->closeUnregistered();
         process_.listener->giveUpUndrained();

@@ -7,7 +7,8 @@ namespace ov {
 struct ServerProcess;
 
 // The timers' work on the running server: the hub's one-second round, the
-// listener's housekeeping (unregistered connections, clients that do not read),
+// store tried again for the writes it kept out, the listener's housekeeping
+// (unregistered connections, clients that do not read),
 // the minute's usage counting over the hub's workstations and shift, and the
 // customer pull of multi-site mode.
 class ProcessTimerWork : public TimerWork {

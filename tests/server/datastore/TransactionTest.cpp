@@ -1,5 +1,6 @@
 #include "tests/support/StoreFixture.h"
 
+#include "server/datastore/StoreError.h"
 #include "server/datastore/Transaction.h"
 
 namespace ov::test {
@@ -90,6 +91,85 @@ TEST_F(TransactionTest, OneThatCannotBeginRefusesEveryWriteWithItsBeginsFailure)
     }
     addBill("after"); // the refusal ends with the transaction
     EXPECT_EQ(bills(), 1);
+}
+
+// Held, the connection refuses every write at once with the hold's reason, and
+// no transaction begins (none waits for the lock); reads go on. A transaction
+// that could not begin meanwhile does not lift the hold when it ends.
+TEST_F(TransactionTest, HeldWritesAreRefusedAtOnceUntilReleased)
+{
+    const Failure why{SQLITE_BUSY, q("Orvane.Connection"), q("database is locked")};
+    db->cnn->holdWrites(why);
+    ASSERT_TRUE(db->cnn->writesHeld());
+    auto insert = db->CreateCommand(q("INSERT INTO Billing (bCustomer) VALUES ('a')"));
+    EXPECT_FALSE(insert->execute());
+    EXPECT_EQ(insert->lastError().description, why.description);
+    {
+        Transaction tx(*db->cnn);
+        EXPECT_FALSE(tx.isActive());
+        EXPECT_EQ(tx.failure().description, why.description);
+        EXPECT_EQ(db->cnn->transactionDepth(), 0);
+    }
+    {
+        ConnectionPtr other = takeWriteLock();
+        Transaction refused(*db->cnn); // held: it neither begins nor waits
+        EXPECT_FALSE(refused.isActive());
+        ASSERT_TRUE(other->executeScript(q("ROLLBACK")));
+    }
+    EXPECT_FALSE(db->cnn->executeScript(q("INSERT INTO Billing (bCustomer) VALUES ('b')")));
+    EXPECT_EQ(bills(), 0) << "reads go on";
+
+    db->cnn->releaseWrites();
+    EXPECT_FALSE(db->cnn->writesHeld());
+    addBill("after");
+    EXPECT_EQ(bills(), 1);
+}
+
+// A transaction that could not begin for another program's lock ends its own
+// refusal, never a hold put on while it lived.
+TEST_F(TransactionTest, AHoldOutlivesARefusingTransaction)
+{
+    ConnectionPtr other = takeWriteLock();
+    {
+        Transaction tx(*db->cnn);
+        ASSERT_FALSE(tx.isActive());
+        db->cnn->holdWrites(tx.failure());
+    }
+    ASSERT_TRUE(other->executeScript(q("ROLLBACK")));
+    auto insert = db->CreateCommand(q("INSERT INTO Billing (bCustomer) VALUES ('a')"));
+    EXPECT_FALSE(insert->execute());
+    EXPECT_EQ(insert->lastError().code & 0xff, SQLITE_BUSY);
+    db->cnn->releaseWrites();
+    EXPECT_TRUE(insert->execute());
+}
+
+// What says the store cannot take writes for now, and what is the write's own fault.
+TEST_F(TransactionTest, FailuresOfTheStoreAreToldFromFailuresOfTheWrite)
+{
+    ConnectionPtr other = takeWriteLock();
+    Transaction locked(*db->cnn);
+    ASSERT_FALSE(locked.isActive());
+    EXPECT_TRUE(StoreErrors::storeCannotWrite(locked.failure()));
+    ASSERT_TRUE(other->executeScript(q("ROLLBACK")));
+
+    struct Case {
+        const char* name;
+        Failure failure;
+        bool storeFault;
+    };
+    const Case cases[] = {
+        {"disk full", {SQLITE_FULL, q("Orvane.Command"), q(sqlite3_errstr(SQLITE_FULL))}, true},
+        {"read-only", {SQLITE_READONLY, q("Orvane.Command"), q("attempt to write a readonly database")}, true},
+        {"disk I/O", {SQLITE_IOERR_WRITE, q("Orvane.Command"), q("disk I/O error")}, true},
+        {"closed", {StoreErrors::ObjectClosed, q("Orvane.Connection"), q("closed")}, true},
+        {"overflow", {StoreErrors::Overflow, q("Orvane.Recordset"), q("Overflow")}, false},
+        {"type mismatch", {StoreErrors::TypeMismatch, q("Orvane.Recordset"), q("Type mismatch")}, false},
+        {"constraint", {SQLITE_CONSTRAINT_UNIQUE, q("Orvane.Command"), q("UNIQUE constraint failed")}, false},
+        {"no row", {StoreErrors::NoCurrentRecord, q("Billing"), q("No row")}, false},
+        {"not a database", {StoreErrors::NotADatabase, q("Orvane.Connection"), q("not a database")}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoreErrors::storeCannotWrite(c.failure), c.storeFault) << c.name;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(WorkstationSettings, AdvertisementProfileAndLanguageComeFromRowThenGroupThe
 }
 
 // A workstation whose row cannot be read may well have one: it is not added
-// again, and it takes the default settings, as one whose row could not be added.
+// again, and it takes the default settings.
 TEST(WorkstationSettings, AWorkstationWhoseRowCannotBeReadIsNotAdded)
 {
     SettingsFixture f;
@@ -82,6 +82,45 @@ TEST(WorkstationSettings, AWorkstationWhoseRowCannotBeReadIsNotAdded)
     EXPECT_TRUE(f.store.workstations.empty());
     EXPECT_EQ(ws->AdvertisementProfile, QStringLiteral("Default"));
     EXPECT_EQ(ws->DefaultLanguage, QStringLiteral("English"));
+}
+
+// A new station's row refused by a store that takes no writes: the station is
+// still in the default group, so that its customers may log on (without a
+// group every logon is refused as not allowed on it).
+TEST(WorkstationSettings, ANewStationWhoseRowCannotBeAddedIsInTheDefaultGroup)
+{
+    SettingsFixture f;
+    f.store.addWorkstationFailure = Failure{5, QStringLiteral("Workstations"), QStringLiteral("database is locked")};
+    f.hello(QStringLiteral("PC9"));
+    const auto ws = f.hub->Item(QStringLiteral("PC9"));
+    ASSERT_TRUE(ws);
+    EXPECT_TRUE(f.store.workstations.empty());
+    EXPECT_EQ(ws->WorkstationGroup, QStringLiteral("1"));
+    EXPECT_EQ(ws->AdvertisementProfile, QStringLiteral("Games")); // the default group's
+}
+
+// Settings that could not be read at the hello are read again before a logon
+// needs them; once read, they are not read again.
+TEST(WorkstationSettings, SettingsUnreadAtTheHelloAreReadWhenTheStoreIsBack)
+{
+    SettingsFixture f;
+    f.store.readFailure = Failure{StoreErrors::NotADatabase, QStringLiteral("Workstations"), QStringLiteral("disk I/O error")};
+    f.hello(QStringLiteral("PC1"));
+    const auto ws = f.hub->Item(QStringLiteral("PC1"));
+    ASSERT_TRUE(ws);
+    EXPECT_TRUE(ws->WorkstationGroup.isEmpty());
+    ws->readSettingsIfUnread(); // still unreadable
+    EXPECT_TRUE(ws->WorkstationGroup.isEmpty());
+
+    f.store.readFailure.reset();
+    f.store.workstations.push_back({"PC1", {}, false, "2", {}, {}});
+    ws->readSettingsIfUnread();
+    EXPECT_EQ(ws->WorkstationGroup, QStringLiteral("2"));
+    EXPECT_EQ(ws->DefaultLanguage, QStringLiteral("Greek"));
+
+    f.store.workstations.front().wsGroup = QStringLiteral("1");
+    ws->readSettingsIfUnread();
+    EXPECT_EQ(ws->WorkstationGroup, QStringLiteral("2"));
 }
 
 TEST(WorkstationSettings, SendSettingsAddsTheWindowsAccountsFlag)

@@ -223,6 +223,54 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
 }
 
+// Another program holds the store's write lock while a customer bills and logs
+// off: the minutes and the finish are kept, a logon is refused meanwhile, and
+// once the lock goes the bill is written as the station was shown it, closed
+// and charged as the rule says.
+TEST(SessionBill, ABillFinishedWhileTheStoreIsHeldIsWrittenAsShownOnceItIsFree)
+{
+    BillingFixture f(3);
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    auto other = f.station("pc2");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(3);
+    const auto bill = f.billOf("pc1");
+    const std::int32_t id = bill->BillId();
+    const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(id);
+    const QString minutes = QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id);
+    ASSERT_EQ(f.count(minutes), 4);
+
+    ConnectionPtr editor = f.holdWriteLock();
+    f.minutes(10);
+    EXPECT_EQ(bill->ElapsedTime(), 14);
+    const Currency shown = bill->rTotalAmount();
+    f.hub->Item("pc1")->logoffUser();
+    EXPECT_EQ(f.count("SELECT bIsBill" + row), 0) << "nothing reached the store";
+    EXPECT_EQ(f.count(minutes), 4);
+    EXPECT_FALSE(f.context.keptWrites.empty());
+
+    f.say(other, "1|bob|pw|0|0|0|");
+    EXPECT_EQ(refusalsWith(other.sent(), 1009), 1) << "no bill can be opened";
+    EXPECT_NE(f.hub->Item("pc2")->wsState(), ovBilling);
+
+    ASSERT_TRUE(editor->executeScript(QStringLiteral("COMMIT")));
+    EXPECT_TRUE(f.context.keptWrites.retry());
+    EXPECT_TRUE(f.context.keptWrites.empty());
+    EXPECT_EQ(f.count("SELECT bIsBill" + row), -1);
+    EXPECT_EQ(f.count("SELECT bOpen" + row), 0);
+    EXPECT_EQ(f.money("SELECT bAmount" + row), shown);
+    EXPECT_EQ(f.count(minutes), 14);
+    EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), shown);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
+
+    ASSERT_TRUE(f.logOn("pc2", "bob", 0));
+    EXPECT_EQ(f.hub->Item("pc2")->wsState(), ovBilling);
+}
+
 // Every rule of the logon profile against an amount due below, at and above
 // zero: a bill of 1.00 (the start-up fee) with 2.00, 1.00 and nothing paid.
 TEST(SessionBill, TheProfilesRuleLeavesTheBillOpenOrClosesItByTheAmountDue)

@@ -1,0 +1,223 @@
+#include "server/services/KeptWrites.h"
+#include "server/services/StoreHold.h"
+#include "server/sessions/ServerContext.h"
+#include "tests/support/FakeHubStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const Failure Locked{5, u"Orvane.Connection"_s, u"database is locked"_s};
+const Failure NoRow{3021, u"Billing"_s, u"No row of that key."_s};
+
+// A store that takes writes or refuses them as locked; the hold is the
+// store's switch as the kept writes turn it.
+struct FakeStore : StoreHold {
+    bool takesWrites = true;
+    // Set: the store refuses every write after this many more.
+    std::optional<int> writesBeforeLock;
+    bool held = false;
+    bool openChange = false;
+    QStringList written;
+    int tries = 0;
+
+    bool cannotWrite(const Failure& failure) const override { return failure.code == Locked.code; }
+    void hold(const Failure&) override { held = true; }
+    void release() override { held = false; }
+    bool changeOpen() const override { return openChange; }
+
+    Expected<void> take(const QString& what, const std::optional<Failure>& ownFault)
+    {
+        ++tries;
+        if (writesBeforeLock && (*writesBeforeLock)-- <= 0)
+            takesWrites = false;
+        if (!takesWrites)
+            return Unexpected(Locked);
+        if (ownFault)
+            return Unexpected(*ownFault);
+        written << what;
+        return {};
+    }
+};
+
+struct KeptFixture : ::testing::Test {
+    ServerContext context;
+    test::FakeHubStore log;
+    FakeStore store;
+    KeptWrites& kept = context.keptWrites;
+
+    KeptFixture()
+    {
+        context.store = &log;
+        context.storeHold = &store;
+    }
+
+    KeptWrite bill(const QString& key, const QString& what, bool running = false,
+                   std::optional<Failure> ownFault = std::nullopt)
+    {
+        return KeptWrite{key, u"PC1"_s, what, running, [this, what, ownFault] { return store.take(what, ownFault); }};
+    }
+
+    bool logged(const QString& part) const
+    {
+        return std::any_of(log.log.begin(), log.log.end(), [&](const auto& row) { return row.text.contains(part); });
+    }
+};
+
+TEST_F(KeptFixture, AStoreThatTakesTheWriteGetsItAtOnceAndNothingIsKept)
+{
+    EXPECT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s)));
+    EXPECT_EQ(store.written, QStringList{u"bill 1"_s});
+    EXPECT_TRUE(kept.empty());
+    EXPECT_FALSE(store.held);
+    EXPECT_TRUE(log.log.empty());
+}
+
+// Once one write found the store locked, the next ones wait behind it without
+// trying the store; the retry writes them in the order they came.
+TEST_F(KeptFixture, WritesTheStoreRefusesAreKeptAndWrittenInTheirOrderOnceItTakesWrites)
+{
+    store.takesWrites = false;
+    EXPECT_TRUE(kept.write(bill(u"1"_s, u"bill 1 finished"_s)));
+    EXPECT_TRUE(store.held);
+    EXPECT_EQ(store.tries, 1);
+    EXPECT_TRUE(kept.write(bill(u"2"_s, u"bill 2 finished"_s)));
+    EXPECT_TRUE(kept.write(bill(u"3"_s, u"bill 3 finished"_s)));
+    EXPECT_EQ(store.tries, 1);
+    EXPECT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(store.written.isEmpty());
+    EXPECT_TRUE(logged(u"bill 2 finished could not be written (database is locked)"_s));
+
+    EXPECT_FALSE(kept.retry()); // still locked: all kept, held again
+    EXPECT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(store.held);
+
+    store.takesWrites = true;
+    EXPECT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, (QStringList{u"bill 1 finished"_s, u"bill 2 finished"_s, u"bill 3 finished"_s}));
+    EXPECT_TRUE(kept.empty());
+    EXPECT_FALSE(store.held);
+    EXPECT_TRUE(logged(u"bill 3 finished is written now."_s));
+
+    EXPECT_TRUE(kept.write(bill(u"4"_s, u"bill 4 finished"_s))); // straight through again
+    EXPECT_EQ(store.written.last(), u"bill 4 finished"_s);
+    EXPECT_TRUE(kept.empty());
+}
+
+// A retry that meets the lock again half-way keeps the rest, in order.
+TEST_F(KeptFixture, ARetryStoppedHalfWayKeepsTheRestInOrder)
+{
+    store.takesWrites = false;
+    for (const QString& key : {u"1"_s, u"2"_s, u"3"_s})
+        ASSERT_TRUE(kept.write(bill(key, u"bill "_s + key)));
+    store.takesWrites = true;
+    store.writesBeforeLock = 1;
+    EXPECT_FALSE(kept.retry());
+    EXPECT_EQ(store.written, QStringList{u"bill 1"_s});
+    EXPECT_EQ(kept.unwritten(), (QStringList{u"bill 2"_s, u"bill 3"_s}));
+    EXPECT_TRUE(store.held);
+
+    store.writesBeforeLock.reset();
+    store.takesWrites = true;
+    EXPECT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, (QStringList{u"bill 1"_s, u"bill 2"_s, u"bill 3"_s}));
+}
+
+// A running bill's later minute takes the place of its earlier one while it
+// waits, but never moves before a write of the same bill that came between.
+TEST_F(KeptFixture, ALaterMinuteOfARunningBillReplacesTheWaitingOneButNeverOvertakesItsFinish)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 5 minutes"_s, true)));
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2: 3 minutes"_s, true)));
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 6 minutes"_s, true)));
+    EXPECT_EQ(kept.size(), 2u);
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: finished at 6 minutes"_s)));
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 7 minutes"_s, true)));
+    EXPECT_EQ(kept.size(), 4u);
+
+    store.takesWrites = true;
+    ASSERT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, (QStringList{u"bill 1: 6 minutes"_s, u"bill 2: 3 minutes"_s,
+                                          u"bill 1: finished at 6 minutes"_s, u"bill 1: 7 minutes"_s}));
+}
+
+// A write refused for a fault of its own is not the store's: it is not kept,
+// and at a retry it is given up (and said in full) rather than stopping the rest.
+TEST_F(KeptFixture, AWriteAtFaultItselfIsNotKeptAndDoesNotStopTheOthers)
+{
+    const Expected<void> refused = kept.write(bill(u"1"_s, u"bill 1"_s, false, NoRow));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, NoRow.code);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_FALSE(store.held);
+
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2"_s)));
+    ASSERT_TRUE(kept.write(bill(u"3"_s, u"bill 3 of a deleted row"_s, false, NoRow)));
+    ASSERT_TRUE(kept.write(bill(u"4"_s, u"bill 4"_s)));
+    store.takesWrites = true;
+    EXPECT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, (QStringList{u"bill 2"_s, u"bill 4"_s}));
+    EXPECT_TRUE(logged(u"bill 3 of a deleted row could not be written (No row of that key.) and is given up"_s));
+}
+
+// Kept writes are never written as part of another change that may still fail.
+TEST_F(KeptFixture, NoRetryInsideAnOpenChange)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s)));
+    store.takesWrites = true;
+    store.openChange = true;
+    EXPECT_FALSE(kept.retry());
+    EXPECT_TRUE(store.written.isEmpty());
+    EXPECT_TRUE(store.held);
+    store.openChange = false;
+    EXPECT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, QStringList{u"bill 1"_s});
+}
+
+// The second's call retries only while something waits.
+TEST_F(KeptFixture, TheSecondRetriesWhatWaits)
+{
+    kept.second();
+    EXPECT_EQ(store.tries, 0);
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s)));
+    store.takesWrites = true;
+    for (int i = 0; i < 100 && !kept.empty(); ++i) {
+        kept.second();
+        if (!kept.empty())
+            QThread::msleep(KeptWrites::RetryMs / 20);
+    }
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(store.written, QStringList{u"bill 1"_s});
+}
+
+// At the stop the desk reads every bill still unwritten, each once, as its last write has it.
+TEST_F(KeptFixture, WhatIsUnwrittenAtTheStopIsSaidInFullOnStandardError)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (customer ann, station PC1, 11 minutes, amount 1.5, running)"_s, true)));
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"The bill 2 (customer bob, station PC2, 3 minutes, amount 1, left open)"_s)));
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (customer ann, station PC1, 11 minutes, amount 1.5, closed)"_s)));
+    ::testing::internal::CaptureStderr();
+    kept.reportUnwritten();
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << said.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"The bill 2 (customer bob, station PC2, 3 minutes, amount 1, left open) was not written"_s));
+    EXPECT_TRUE(lines[1].startsWith(u"The bill 1 (customer ann, station PC1, 11 minutes, amount 1.5, closed) was not written"_s));
+    EXPECT_TRUE(lines[1].contains(u"database is locked"_s));
+    EXPECT_TRUE(lines[1].contains(u"Enter it at the desk"_s));
+}
+
+} // namespace
+} // namespace ov
