@@ -21,12 +21,13 @@ using SettingsText::Sections;
 using SettingsText::findSection;
 using SettingsText::sameName;
 
-std::optional<QString> loadText(const QString& path)
+// The file's bytes; empty when it cannot be read (a first write creates it).
+QByteArray loadContent(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+        return {};
+    return file.readAll();
 }
 
 Section& sectionFor(Sections& sections, const QString& sectionName)
@@ -79,13 +80,14 @@ bool rewrite(const QString& path, Change change)
     if (!lock.tryLock(LockWaitMs))
         return false;
     // Straight from the disk, under the lock: the replacement starts from what is there now.
-    Sections sections = SettingsText::parse(loadText(path).value_or(QString()));
+    const QByteArray content = loadContent(path);
+    Sections sections = SettingsText::parse(QString::fromUtf8(content));
     change(sections);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(SettingsText::serialize(sections).toUtf8());
+    file.write(SettingsText::serialize(sections, SettingsText::layoutOf(content)));
     if (!file.commit())
         return false;
     SettingsFileCache::forget(path);

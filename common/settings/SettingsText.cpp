@@ -51,10 +51,20 @@ bool parseEntry(const QString& line, Entry& entry)
 
 } // namespace
 
+Layout layoutOf(const QByteArray& content)
+{
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const qsizetype firstBreak = content.indexOf('\n');
+    return Layout{content.startsWith(byteOrderMark), firstBreak > 0 && content.at(firstBreak - 1) == '\r'};
+}
+
 Sections parse(const QString& text)
 {
     Sections sections{Section{}};
-    for (const QString& line : text.split(u'\n')) {
+    for (QString line : text.split(u'\n')) {
+        // A carriage return in a name or value is written escaped, so a raw one ends a Windows line.
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             sections.push_back(Section{line.mid(1, line.size() - 2), {}});
             continue;
@@ -66,16 +76,19 @@ Sections parse(const QString& text)
     return sections;
 }
 
-QString serialize(const Sections& sections)
+QByteArray serialize(const Sections& sections, const Layout& layout)
 {
+    const QString lineEnd = layout.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
+    if (layout.byteOrderMark)
+        text += QChar(0xFEFF);
     for (const Section& section : sections) {
         if (&section != &sections.front())
-            text += u'[' + section.name + QStringLiteral("]\n");
+            text += u'[' + section.name + u']' + lineEnd;
         for (const Entry& entry : section.entries)
-            text += escape(entry.name, true) + u'=' + escape(entry.value, false) + u'\n';
+            text += escape(entry.name, true) + u'=' + escape(entry.value, false) + lineEnd;
     }
-    return text;
+    return text.toUtf8();
 }
 
 const Section* findSection(const Sections& sections, const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -20,8 +21,19 @@ struct Section {
 
 using Sections = std::vector<Section>;
 
+// How a file writes its lines: a file brought from Windows ends them with
+// "\r\n" and may begin with a UTF-8 byte-order mark. A rewrite keeps its form.
+struct Layout {
+    bool byteOrderMark = false;
+    bool crlf = false;
+};
+
+// The form of the file's bytes: CRLF when its first line ends so.
+Layout layoutOf(const QByteArray& content);
+// Lines may end in "\n" or "\r\n"; a byte-order mark is gone once decoded.
 Sections parse(const QString& text);
-QString serialize(const Sections& sections);
+// The file's bytes in UTF-8, in the given form.
+QByteArray serialize(const Sections& sections, const Layout& layout = {});
 
 // The first section of a name, and the unnamed section for the empty name;
 // null when there is none.

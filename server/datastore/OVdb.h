@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace ov {
@@ -263,6 +264,20 @@ public:
     static const MemberTable<OVdb>& members();
 
 private:
+    // The tables keyed by an id that people type, matched without regard to
+    // the case of any letter (StoredName).
+    enum class PeopleTable { Customers, Employees, PrivilegedUsers };
+    // The reader's rows for the id, the reader taking it as `pID`: the store's
+    // own comparison first, then the row whose id differs only in the case of
+    // a letter beyond ASCII. A failed reader is given back as it is.
+    RecordsetPtr readPerson(PeopleTable table, const QString& text, const QString& id);
+    // The id as its row spells it when only such a letter's case tells them
+    // apart; otherwise the id as given (a row the store finds, none, a failed read).
+    QString idAsStored(PeopleTable table, const QString& id);
+    // The first row, in store order, whose id is the same as the given one
+    // (StoredName::same); none when there is none or the read fails.
+    std::optional<QString> sameIdBeyondStore(PeopleTable table, const QString& id);
+
     // The connection a statement runs on; `pages` picks cnhtm when it is open.
     const ConnectionPtr& connectionFor(bool pages = false) const;
     RecordsetPtr runReader(const QString& text, std::initializer_list<Parameter> parameters = {},

@@ -236,7 +236,7 @@ Expected<int> OVdb::addToCustomerTotals(const QString& customer, double billed, 
     return runWriter(u"UPDATE Customers SET cUsedPoints = cUsedPoints + :pPointsPaid,"
                      " cTotalAmount = cTotalAmount + :pBilled, cTotalPayment = cTotalPayment + :pPaid,"
                      " cAwardedPoints = cAwardedPoints + :pPoints WHERE cID = :pID"_s,
-                     {{u"pID"_s, P::Text, customer},
+                     {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, customer)},
                       {u"pPointsPaid"_s, P::Double, pointsPaid},
                       {u"pBilled"_s, P::Currency, billed},
                       {u"pPaid"_s, P::Currency, paid},
@@ -260,13 +260,14 @@ Expected<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
 Expected<int> OVdb::resetCustomerTotals(const QString& customer)
 {
     return runWriter(u"UPDATE Customers SET cTotalTime = 0, cTotalAmount = 0, cTotalPayment = 0 WHERE cID = :pID"_s,
-                     {{u"pID"_s, P::Text, customer}});
+                     {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, customer)}});
 }
 
 Expected<int> OVdb::setCustomerPassword(const QString& customer, const QString& password)
 {
     return runWriter(u"UPDATE Customers SET cPassword = :pPassword WHERE cID = :pID"_s,
-                     {{u"pID"_s, P::Text, customer}, {u"pPassword"_s, P::Text, password}});
+                     {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, customer)},
+                      {u"pPassword"_s, P::Text, password}});
 }
 
 Expected<int> OVdb::addUrlStat(std::int32_t bill, const QString& customer, const QString& url,

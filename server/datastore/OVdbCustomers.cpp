@@ -25,7 +25,7 @@ RecordsetPtr OVdb::customers()
 
 RecordsetPtr OVdb::customer(const QString& pID)
 {
-    return runReader(u"SELECT * FROM Customers WHERE cID = :pID"_s, {{u"pID"_s, P::Text, pID}});
+    return readPerson(PeopleTable::Customers, u"SELECT * FROM Customers WHERE cID = :pID"_s, pID);
 }
 
 // Money only: the points columns of loyalty bills are not counted.
@@ -41,14 +41,16 @@ RecordsetPtr OVdb::CustomerBalance(const QString& pCustomer)
 void OVdb::ActivateAccount(const QString& pID, AutomationDate pActivationDate)
 {
     (void)runWriter(u"UPDATE Customers SET cActivated = -1, cActivationDate = :pActivationDate WHERE cID = :pID"_s,
-                    {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
+                    {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, pID)},
+                     {u"pActivationDate"_s, P::Date, pActivationDate}});
 }
 
 void OVdb::ActivateLoyaltyProgram(const QString& pID, AutomationDate pActivationDate)
 {
     (void)runWriter(u"UPDATE Customers SET cPointsActivated = -1, cPointsActivationDate = :pActivationDate"
                     " WHERE cID = :pID"_s,
-                    {{u"pID"_s, P::Text, pID}, {u"pActivationDate"_s, P::Date, pActivationDate}});
+                    {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, pID)},
+                     {u"pActivationDate"_s, P::Date, pActivationDate}});
 }
 
 // Adds inside the database, so that two callers' additions both count.
@@ -56,7 +58,7 @@ void OVdb::UpdateCustomerTotals(const QString& pID, Currency pTotalAmount, Curre
 {
     (void)runWriter(u"UPDATE Customers SET cTotalAmount = cTotalAmount + :pTotalAmount,"
                     " cTotalPayment = cTotalPayment + :pTotalPayment WHERE cID = :pID"_s,
-                    {{u"pID"_s, P::Text, pID},
+                    {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, pID)},
                      {u"pTotalAmount"_s, P::Currency, pTotalAmount},
                      {u"pTotalPayment"_s, P::Currency, pTotalPayment}});
 }

@@ -4,6 +4,9 @@
 // late bound.
 
 #include "server/datastore/OVdb.h"
+#include "server/datastore/StoredName.h"
+
+#include <sqlite3.h>
 
 #include <array>
 
@@ -116,7 +119,8 @@ Expected<int> OVdb::activateLoyaltyPoints(const QString& customer, AutomationDat
 {
     static const QString text = u"UPDATE %1 SET %2 = -1, %3 = :pDate WHERE %4 = :pID AND COALESCE(%2, 0) = 0"_s.arg(
         Customers::table, Customers::cPointsActivated, Customers::cPointsActivationDate, Customers::cID);
-    return runWriter(text, {{u"pID"_s, P::Text, customer}, {u"pDate"_s, P::Date, day}});
+    return runWriter(text, {{u"pID"_s, P::Text, idAsStored(PeopleTable::Customers, customer)},
+                            {u"pDate"_s, P::Date, day}});
 }
 
 Expected<int> OVdb::addTicketCustomer(const TicketCustomerRow& row)
@@ -134,6 +138,11 @@ Expected<int> OVdb::addTicketCustomer(const TicketCustomerRow& row)
                   Customers::CStartupPoints, Customers::cAwardedPoints, Customers::cSynchID, Customers::cSite,
                   loyalty ? u":pCredit, -1"_s : u":pCredit"_s);
     });
+    // The key refuses an id that differs from a customer's in the case of ASCII
+    // letters only; one that differs in the case of another letter is refused here.
+    if (!StoredName::sameInStore(idAsStored(PeopleTable::Customers, row.id), row.id))
+        return Unexpected(Failure{SQLITE_CONSTRAINT_PRIMARYKEY, u"Orvane.Command"_s,
+                                  u"UNIQUE constraint failed: Customers.cID"_s});
     return runWriter(texts[row.loyalty], {{u"pID"_s, P::Text, row.id},
                                           {u"pPassword"_s, P::Text, row.password},
                                           {u"pGroup"_s, P::Text, row.group},

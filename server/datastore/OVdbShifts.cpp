@@ -37,7 +37,7 @@ RecordsetPtr OVdb::Shifts()
 
 RecordsetPtr OVdb::Employee(const QString& pID)
 {
-    return runReader(u"SELECT * FROM Employees WHERE empID = :pID"_s, {{u"pID"_s, ParameterType::Text, pID}});
+    return readPerson(PeopleTable::Employees, u"SELECT * FROM Employees WHERE empID = :pID"_s, pID);
 }
 
 RecordsetPtr OVdb::Employees()
@@ -64,7 +64,7 @@ RecordsetPtr OVdb::ActiveShift(std::int32_t pID)
 
 RecordsetPtr OVdb::PrivilegedUser(const QString& pID)
 {
-    return runReader(u"SELECT * FROM PrivilegedUsers WHERE empID = :pID"_s, {{u"pID"_s, ParameterType::Text, pID}});
+    return readPerson(PeopleTable::PrivilegedUsers, u"SELECT * FROM PrivilegedUsers WHERE empID = :pID"_s, pID);
 }
 
 Expected<int> OVdb::AddNewServerSession(std::int32_t pID, const QString& pEmployee)

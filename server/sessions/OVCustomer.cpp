@@ -1,6 +1,7 @@
 #include "server/sessions/OVCustomer.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/StoredName.h"
 #include "server/sessions/CurrencyArithmetic.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVLogonProfiles.h"
@@ -121,7 +122,7 @@ void OVCustomer::ResetFields()
     PointsActivated = 0;
 }
 
-// The stored id must match without regard to case and the password exactly;
+// The stored id must match without regard to the case of any letter and the password exactly;
 // a stored Null password never matches. A failed read counts as no row.
 OvLogonStatus OVCustomer::checkPassword(const QString& customerId, const QString& password, CatalogRow& account) const
 {
@@ -131,7 +132,7 @@ OvLogonStatus OVCustomer::checkPassword(const QString& customerId, const QString
     account = rows->front();
     const std::optional<QString> storedId = account.get<QString>(QStringLiteral("cID"));
     const std::optional<QString> storedPassword = account.get<QString>(QStringLiteral("cPassword"));
-    if (!storedId || storedId->toLower() != customerId.toLower() || !storedPassword || *storedPassword != password)
+    if (!storedId || !StoredName::same(*storedId, customerId) || !storedPassword || *storedPassword != password)
         return lsWrongPassword;
     return account.get<bool>(QStringLiteral("cEnabled")).value_or(false) ? lsOk : lsDisabled;
 }
@@ -158,8 +159,12 @@ OvLogonStatus OVCustomer::loadAccount(const CatalogRow& account, const QString& 
 {
     OvLogonStatus status = lsOk;
     ResetFields();
-    loadLastLogon(customerId);
-    CustomerID = customerId;
+    // The session goes by the id as typed where the store takes it for the row's;
+    // where only the case of a letter beyond ASCII tells them apart, by the row's
+    // own, so that its bills and account writes find the row.
+    const QString storedId = account.get<QString>(QStringLiteral("cID")).value_or(customerId);
+    CustomerID = StoredName::sameInStore(storedId, customerId) ? customerId : storedId;
+    loadLastLogon(CustomerID);
     Password = password;
     account.readInto(QStringLiteral("cLoyaltyAccount"), LoyaltyAccount);
     account.readInto(LoyaltyAccount != 0 ? QStringLiteral("cLoyaltyCredit") : QStringLiteral("cCredit"), credit);

@@ -63,6 +63,31 @@ TEST(BillingOverTheWire, TheSessionRunsMinuteByMinuteUntilTheMoneyRunsOutAndTheB
     }
 }
 
+// A customer id typed with its letters in other case logs on, beyond ASCII
+// letters too; the bill goes by the account's own id and its close charges
+// the account.
+TEST(BillingOverTheWire, ACustomerIdInOtherLetterCaseLogsOnAndItsAccountIsCharged)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3, BillingServer::Time::TestHooks,
+                        u"INSERT INTO Customers (cID, cPassword, cEnabled, CGroup, cTotalPayment, cExpirationDays)"
+                        u" VALUES ('Jürgen', 'pw', -1, 'Std', 20000, -1);"_s));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(s.logOn(*s.client, u"1|JÜRGEN|pw|0||0|"_s));
+    EXPECT_EQ(s.one(u"SELECT bCustomer FROM Billing"_s), u"Jürgen"_s);
+
+    const int attributesBefore = s.client->receivedWithCode(0).size();
+    s.client->send(u"2|"_s);
+    ASSERT_TRUE(s.client->waitForCode(0, attributesBefore + 1));
+    const QString account = u"SELECT cTotalAmount FROM Customers WHERE cID = 'Jürgen'"_s;
+    EXPECT_TRUE(test::runEventsUntil([&] { return s.one(account) != u"0"_s; }, 10000)) << "the account is not charged";
+    EXPECT_EQ(s.one(u"SELECT bIsBill, bOpen FROM Billing"_s), u"True|False"_s);
+    EXPECT_EQ(s.one(account), s.one(u"SELECT bAmount FROM Billing"_s));
+    EXPECT_EQ(s.one(u"SELECT cauCustomer FROM CustomerAccountUpdates"_s), u"Jürgen"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
 TEST(BillingOverTheWire, NoOutsideCallerCanReplaceTheDatabaseConnectionAndLogonsGoOn)
 {
     BillingServer s;

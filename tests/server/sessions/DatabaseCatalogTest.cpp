@@ -234,6 +234,61 @@ TEST_F(DatabaseCatalogTest, CustomerCheckReadsTheAccountAndItsLastSession)
     EXPECT_EQ(toDate(stored->value(q("cActivationDate")))->date(), QDate(2024, 3, 20));
 }
 
+// An id typed in other letter case logs on whatever its letters, ASCII or
+// not. Where only the case of a letter beyond ASCII tells it from the row's,
+// the session goes by the row's spelling, so that its bills and account
+// writes find the row; otherwise by the id as typed. A letter is never two:
+// "STRASSE" is not "Straße".
+TEST_F(DatabaseCatalogTest, CustomerCheckTakesTheIdWhateverTheCaseOfItsLetters)
+{
+    insertPriceLists();
+    insertGroups();
+    for (const char* id : {"Jürgen", "Σίσυφος", "Дмитрий", "Straße", "Émile"})
+        insert("Customers", {{"cID", QString::fromUtf8(id)}, {"cPassword", "Secret"}, {"cEnabled", true},
+                             {"CGroup", "VIP"}, {"cExpirationDays", std::int32_t{-1}}});
+    insert("Billing", {{"bCustomer", QString::fromUtf8("Jürgen")},
+                       {"bTime", *AutomationDate::fromCivil(2024, 3, 19, 10, 0)},
+                       {"bOpen", false}, {"bIsBill", true}, {"bWsName", "PC2"}});
+    insert("BillingDetails", {{"bdBill", std::int32_t{1}}, {"bdServiceType", std::int16_t{1}},
+                              {"bdServiceQuantity", 30.0}});
+    ManualClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    const auto profiles = loadLogonProfiles(clock);
+    const auto hub = std::make_shared<HubWithNobody>();
+
+    struct Case { const char* typed; const char* session; std::int16_t code; };
+    const Case cases[] = {
+        {"JÜRGEN", "Jürgen", 0},
+        {"jürgen", "jürgen", 0},
+        {"ΣΊΣΥΦΟΣ", "Σίσυφος", 0},
+        {"дмитрий", "Дмитрий", 0},
+        {"ÉMILE", "ÉMILE", 0}, // the store takes it: only ASCII letters differ
+        {"émile", "Émile", 0},
+        {"STRASSE", "", LogonErrors::WrongPassword},
+        {"JURGEN", "", LogonErrors::WrongPassword},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        OVCustomer customer(catalog, profiles, hub, clock);
+        std::int16_t code = 0;
+        QString text;
+        EXPECT_EQ(customer.InitCustomer(typed, "Secret", "PC1", "Games", code, text), c.code == 0) << c.typed;
+        EXPECT_EQ(code, c.code) << c.typed;
+        EXPECT_EQ(customer.CustomerID, QString::fromUtf8(c.session)) << c.typed;
+        EXPECT_EQ(customer.SessionID, QString::fromUtf8(c.session)) << c.typed;
+    }
+
+    OVCustomer jurgen(catalog, profiles, hub, clock);
+    std::int16_t code = 0;
+    QString text;
+    ASSERT_TRUE(jurgen.InitCustomer(QString::fromUtf8("JÜRGEN"), "Secret", "PC1", "Games", code, text));
+    EXPECT_EQ(jurgen.LastLogonDate, formatGeneralDate(*AutomationDate::fromCivil(2024, 3, 19, 10, 30)))
+        << "the last session is read under the row's id";
+    jurgen.ActivateAccount();
+    auto stored = read(QString::fromUtf8("SELECT cActivated FROM Customers WHERE cID = 'Jürgen'"));
+    ASSERT_FALSE(stored->eof());
+    EXPECT_EQ(toBoolean(stored->value(q("cActivated"))), true);
+}
+
 TEST_F(DatabaseCatalogTest, AFailedReadIsNotAnEmptyOne)
 {
     const CatalogRead empty = catalog->PriceLists();
