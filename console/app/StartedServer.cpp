@@ -1,11 +1,11 @@
 #include "console/app/StartedServer.h"
 
+#include "common/settings/ProcessLockFile.h"
 #include "console/app/ServerProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -142,13 +142,7 @@ QString StartedServer::lastLines() const
 
 bool StartedServer::anotherServerHoldsTheLock(const QString& folder) const
 {
-    const QLockFile lock(QDir(folder).filePath(QString::fromLatin1(ServerProgram::LockFileName)));
-    qint64 holder = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&holder, &host, &application) || holder <= 0 || holder == pid_)
-        return false;
-    return ::kill(static_cast<pid_t>(holder), 0) == 0 || errno == EPERM;
+    return ended_ && ProcessLockFile::isHeld(QDir(folder).filePath(QString::fromLatin1(ServerProgram::LockFileName)));
 }
 
 } // namespace ov::console

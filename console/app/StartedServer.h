@@ -32,9 +32,9 @@ public:
     bool ended();
     // The last lines it wrote, and how it ended once it has.
     QString lastLines() const;
-    // True when the folder's lock file names a live process other than this
-    // one: another server runs or is coming up, and this one was refused as a
-    // second start.
+    // True when, after this one has ended, a process holds the folder's lock:
+    // another server runs or is coming up, and this one was refused as a
+    // second start. The system dropped this one's own lock at its end.
     bool anotherServerHoldsTheLock(const QString& folder) const;
 
 private:

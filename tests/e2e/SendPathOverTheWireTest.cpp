@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,27 +136,51 @@ TEST(SendPathOverTheWire, RoundsOfLogOnAndDisconnectBySeveralClientsAtOnceLeaveN
     EXPECT_TRUE(s.server.terminate());
 }
 
-TEST(SendPathOverTheWire, ABillingClientGetsItsLogoffBeforeTheServerEnds)
+// However the server is stopped in order (SIGTERM, the SIGHUP of a closed
+// terminal, a console's CloseServer), a billing session is finished first: its
+// client gets its logoff before the server ends, and its bill is closed and
+// charged to the account as the customer's group says.
+TEST(SendPathOverTheWire, ABillingSessionIsFinishedChargedAndToldBeforeTheServerEnds)
 {
-    enum class Stop { Sigterm, CloseServer };
-    for (const Stop stop : {Stop::Sigterm, Stop::CloseServer}) {
-        SCOPED_TRACE(stop == Stop::Sigterm ? "SIGTERM" : "CloseServer");
+    constexpr int CloseAndCharge = 3;
+    enum class Stop { Sigterm, Sighup, CloseServer };
+    const struct {
+        Stop stop;
+        const char* name;
+    } stops[] = {{Stop::Sigterm, "SIGTERM"}, {Stop::Sighup, "SIGHUP"}, {Stop::CloseServer, "CloseServer"}};
+    for (const auto& way : stops) {
+        SCOPED_TRACE(way.name);
         BillingServer s;
-        ASSERT_TRUE(s.start(0));
+        ASSERT_TRUE(s.start(CloseAndCharge));
         ASSERT_TRUE(s.openShiftAndLogOn());
+        s.advanceOneMinute();
+        ASSERT_TRUE(s.console->waitForCall(u"UpdateTime"_s));
         const int attributesBefore = s.client->receivedWithCode(0).size();
-        if (stop == Stop::Sigterm) {
+        switch (way.stop) {
+        case Stop::Sigterm:
             ASSERT_TRUE(s.server.terminate());
-        } else {
+            break;
+        case Stop::Sighup:
+            ASSERT_TRUE(s.server.endWith(SIGHUP));
+            break;
+        case Stop::CloseServer:
             ASSERT_TRUE(s.console->hub->call(u"CloseServer"_s).ok());
             ASSERT_TRUE(s.server.waitForExit());
+            break;
         }
+        EXPECT_EQ(s.server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(s.server.exitCode(), 0);
         ASSERT_TRUE(s.client->waitUntilClosedByServer());
         ASSERT_EQ(s.client->receivedWithCode(0).size(), attributesBefore + 1)
             << s.client->received().join(u'\n').toStdString();
         EXPECT_EQ(s.lastAttributes()[test::StateField], u"0"_s); // the logoff state: idle
         EXPECT_EQ(s.lastAttributes()[0], u"0"_s);
+
+        EXPECT_EQ(s.minutesCharged(), 2);
+        const QString amount = s.one(u"SELECT bAmount FROM Billing"_s);
+        EXPECT_EQ(s.one(u"SELECT bIsBill, bOpen FROM Billing"_s), u"True|False"_s);
+        EXPECT_EQ(s.one(u"SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"_s), amount);
+        EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"1"_s);
     }
 }
 

@@ -2,13 +2,18 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ServerUnderTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace ov {
 namespace {
@@ -17,6 +22,36 @@ using namespace Qt::StringLiterals;
 
 constexpr const char* AccessSection = "OVConnection";
 constexpr const char* AccessKey = "AccessCode";
+const QString LockFile = u"OVServer2004.lock"_s;
+const QString SecondStart = u"An instance of the OV Server is already active!"_s;
+constexpr uid_t UnprivilegedUser = 65534; // nobody
+constexpr gid_t UnprivilegedGroup = 65534;
+
+// The process id on the lock file's first line.
+qint64 lockHolder(const test::ServerUnderTest& server)
+{
+    QFile lock(server.file(LockFile));
+    return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& text, QFile::Permissions permissions)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size()
+           && file.setPermissions(permissions);
+}
+
+// Every folder above it lets others pass.
+bool othersReach(const QString& folder)
+{
+    for (QDir dir(QFileInfo(folder).canonicalFilePath()); dir.cdUp();) {
+        if (!QFileInfo(dir.path()).permission(QFile::ExeOther))
+            return false;
+        if (dir.isRoot())
+            break;
+    }
+    return true;
+}
 
 bool portOpen(std::uint16_t port)
 {
@@ -145,6 +180,88 @@ TEST(ServerProcess, ASecondStartSaysSoAndLeavesTheFirstUnharmed)
     EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog"_s), QStringList{u"Server activated."_s});
     EXPECT_TRUE(server.terminate());
     EXPECT_EQ(server.exitCode(), 0);
+}
+
+// Another program on the workstation port would get every station while the
+// server said it runs: the start ends and says which port and why.
+TEST(ServerProcess, AWorkstationPortHeldByAnotherProgramEndsTheStartNamingThePort)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, server.tcpPort()));
+    EXPECT_FALSE(server.start());
+    ASSERT_TRUE(server.waitForExit());
+    EXPECT_EQ(server.exitCode(), 1);
+    const QString output = server.output();
+    EXPECT_TRUE(output.contains(u"The workstation port %1 cannot be opened: "_s.arg(server.tcpPort()))) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"in use"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"running"_s)) << output.toStdString();
+    EXPECT_FALSE(portOpen(server.httpPort()));
+    EXPECT_FALSE(QFile::exists(server.socketPath()));
+    EXPECT_FALSE(QFile::exists(server.file(LockFile)));
+}
+
+// A lock file left by a crash, a power cut or a container's restart names a
+// process that may be alive again: another server in another folder, or the
+// starting server itself (process 1 of its container). Neither refuses the
+// start; the file then names the server that runs.
+TEST(ServerProcess, ALockFileLeftBehindNamingALiveServerDoesNotRefuseTheStart)
+{
+    enum class Names { AnotherFoldersServer, TheStartingServerItself };
+    for (const Names names : {Names::AnotherFoldersServer, Names::TheStartingServerItself}) {
+        SCOPED_TRACE(names == Names::AnotherFoldersServer ? "another folder's server" : "the starting server itself");
+        std::optional<test::ServerUnderTest> other;
+        test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+        if (names == Names::AnotherFoldersServer) {
+            other.emplace(QStringLiteral(OV_SERVER_PROGRAM));
+            ASSERT_TRUE(other->start()) << other->output().toStdString();
+            ASSERT_TRUE(writeFile(server.file(LockFile), QByteArray::number(other->processId()) + "\nOVServer2004\n",
+                                  QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            // The shell's id is the server's once it has run exec.
+            ASSERT_TRUE(writeFile(server.file(u"launch"_s),
+                                  "#!/bin/sh\nprintf '%s\\nOVServer2004\\n' $$ > OVServer2004.lock\nexec \"$1\"\n",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            server.startThrough(server.file(u"launch"_s));
+        }
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        EXPECT_FALSE(server.output().contains(SecondStart));
+        EXPECT_EQ(lockHolder(server), server.processId());
+        // A real second start is still refused.
+        EXPECT_TRUE(server.runAgain().output.contains(SecondStart));
+        EXPECT_TRUE(server.terminate());
+        EXPECT_EQ(server.exitCode(), 0);
+        if (other)
+            EXPECT_TRUE(other->terminate());
+    }
+}
+
+// A folder where the lock file cannot be made is no running server: the start
+// says the system's reason. Root writes anywhere, so as root the server runs
+// as an unprivileged user on a folder that is root's.
+TEST(ServerProcess, AStartInAFolderItCannotWriteSaysWhyAndNotThatAServerRuns)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                        | QFile::ReadOther | QFile::ExeOther;
+    if (::geteuid() == 0) {
+        if (!othersReach(server.folder()))
+            GTEST_SKIP() << "the temporary folder is out of other users' reach: " << server.folder().toStdString();
+        server.runAs(UnprivilegedUser, UnprivilegedGroup);
+        ASSERT_TRUE(QFile::setPermissions(server.folder(), readOnly | QFile::WriteOwner));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(server.folder(), readOnly));
+    }
+    const bool started = server.start();
+    const bool ended = server.waitForExit();
+    QFile::setPermissions(server.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(started);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(server.exitCode(), 1);
+    const QString output = server.output();
+    EXPECT_TRUE(output.contains(u"The lock file "_s)) << output.toStdString();
+    EXPECT_TRUE(output.contains(LockFile + u" cannot be opened: Permission denied"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(SecondStart)) << output.toStdString();
 }
 
 TEST(ServerProcess, SigtermLogsTheEndAndExitsCleanly)

@@ -297,7 +297,7 @@ TEST_F(WebHostOverTheWire, ABodyOverSixteenMebibytesIsRefusedBeforeItIsAllHeld)
     EXPECT_EQ(get("/ovm/t.html")->status, 200);
 }
 
-TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartWithNothingWrittenBack)
+TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartNamingThePortWithNothingWrittenBack)
 {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
@@ -307,6 +307,8 @@ TEST_F(WebHostOverTheWire, AnHttpPortHeldElsewhereEndsTheStartWithNothingWritten
     ASSERT_TRUE(server.waitForExit());
     EXPECT_EQ(server.exitCode(), 1);
     EXPECT_TRUE(server.output().contains(StartFailure)) << server.output().toStdString();
+    // The message names the port, so the operator knows which one to free.
+    EXPECT_TRUE(server.output().contains(u"The port %1 cannot be opened: "_s.arg(port))) << server.output().toStdString();
     EXPECT_EQ(server.setting(u"NetConfig"_s, u"HTTPPort"_s), port);
 }
 

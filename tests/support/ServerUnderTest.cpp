@@ -12,6 +12,7 @@
 #include <QTcpServer>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -143,19 +144,30 @@ void ServerUnderTest::setOpenFileLimit(quint64 soft, quint64 hard)
     hardFileLimit_ = hard;
 }
 
+void ServerUnderTest::runAs(uint userId, uint groupId)
+{
+    user_ = std::make_pair(userId, groupId);
+}
+
 bool ServerUnderTest::start(const QStringList& environment)
 {
     QStringList env = QProcess::systemEnvironment();
     env << environment;
     process_.setEnvironment(env);
-    if (softFileLimit_ > 0) {
-        process_.setChildProcessModifier([soft = softFileLimit_, hard = hardFileLimit_] {
+    process_.setChildProcessModifier([soft = softFileLimit_, hard = hardFileLimit_, user = user_] {
+        if (soft > 0) {
             const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
             ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    }
+        }
+        // Groups first: once the user is changed, the process may no longer change them.
+        if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->second) != 0 || ::setuid(user->first) != 0))
+            ::_exit(126);
+    });
     output_.clear();
-    process_.start(executable_, {});
+    if (launcher_.isEmpty())
+        process_.start(executable_, {});
+    else
+        process_.start(launcher_, {executable_});
     if (!process_.waitForStarted(StartTimeoutMs))
         return false;
     runEventsUntil([this] { return output().contains(QLatin1String(ReadyLine)) || !running(); }, StartTimeoutMs);
@@ -170,9 +182,14 @@ QString ServerUnderTest::output()
 
 bool ServerUnderTest::terminate(int timeoutMs)
 {
+    return endWith(SIGTERM, timeoutMs);
+}
+
+bool ServerUnderTest::endWith(int signalNumber, int timeoutMs)
+{
     if (!running())
         return false;
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(process_.processId()), signalNumber);
     return waitForExit(timeoutMs);
 }
 

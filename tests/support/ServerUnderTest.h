@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace ov::test {
 
@@ -43,18 +45,26 @@ public:
 
     // The open-file limits the program starts with (as a service manager sets them).
     void setOpenFileLimit(quint64 soft, quint64 hard);
+    // The user and group the program runs as (a root test only).
+    void runAs(uint userId, uint groupId);
+    // A program that starts the server, given the server's path as its one
+    // argument, in the folder (a script that ends in exec keeps its process).
+    void startThrough(const QString& launcher) { launcher_ = launcher; }
 
     // Starts the program and waits until it reports that it runs; false when
     // it ended instead (see exitCode and output).
     bool start(const QStringList& environment = {});
     // Sends SIGTERM and waits for the end; false when it did not end in time.
     bool terminate(int timeoutMs = StartTimeoutMs);
+    // The same with another signal that ends the server in order (SIGHUP, SIGINT).
+    bool endWith(int signalNumber, int timeoutMs = StartTimeoutMs);
     // Sends SIGKILL, as a crash or a power cut ends the process, and waits for the end.
     bool killHard();
     bool waitForExit(int timeoutMs = StartTimeoutMs);
     bool running() const { return process_.state() != QProcess::NotRunning; }
     qint64 processId() const { return process_.processId(); }
     int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
     QString output();
 
     // Runs a second copy of the program in the same folder to its end.
@@ -81,6 +91,8 @@ private:
     QString output_;
     quint64 softFileLimit_ = 0;
     quint64 hardFileLimit_ = 0;
+    std::optional<std::pair<uint, uint>> user_;
+    QString launcher_;
 };
 
 } // namespace ov::test

@@ -76,6 +76,8 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port);
     bool isListening() const { return server_.isListening(); }
+    // Why the last listen failed, in the system's words.
+    QString errorString() const { return server_.errorString(); }
     quint16 port() const { return server_.serverPort(); }
     QHostAddress address() const { return server_.serverAddress(); }
     // Stops accepting; connections stay until the hub closes them.

@@ -71,7 +71,9 @@ int ServerMain::exec()
     switch (startUp.run()) {
     case ServerStartUp::Outcome::AlreadyRunning:
         return refuseSecondStart();
+    case ServerStartUp::Outcome::LockFailed:
     case ServerStartUp::Outcome::DatabaseFailed:
+    case ServerStartUp::Outcome::WorkstationPortFailed:
     case ServerStartUp::Outcome::WebHostFailed:
         printLine(startUp.failure());
         return ExitRefused;

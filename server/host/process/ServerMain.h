@@ -10,9 +10,9 @@ class ServerWindowHost;
 class ShutdownSignals;
 struct ServerProcess;
 
-// The server program: start-up, the event loop until SIGTERM or SIGINT, the
-// orderly shutdown, and the exit code (0 after a shutdown, 1 when the start
-// was refused or failed).
+// The server program: start-up, the event loop until SIGTERM, SIGINT or
+// SIGHUP, the orderly shutdown, and the exit code (0 after a shutdown, 1 when
+// the start was refused or failed).
 class ServerMain {
 public:
     ServerMain();

@@ -68,8 +68,8 @@ ServerStartUp::ServerStartUp(ServerProcess& process, ConnectionBackend& backend)
 
 ServerStartUp::Outcome ServerStartUp::run()
 {
-    if (!claimSingleInstance())
-        return Outcome::AlreadyRunning;
+    if (const Outcome claimed = claimSingleInstance(); claimed != Outcome::Running)
+        return claimed;
     raiseOpenFileLimit();
     beginLoading();
     readTcpPort();
@@ -85,8 +85,8 @@ ServerStartUp::Outcome ServerStartUp::run()
     closeLeftSessions();
     endLoading();
     readOptions();
-    if (!loadHostWindow())
-        return Outcome::WebHostFailed;
+    if (const Outcome loaded = loadHostWindow(); loaded != Outcome::Running)
+        return loaded;
     readUseSecurityProfiles();
     readLanguage();
     loadLanguageCatalogues();
@@ -99,10 +99,19 @@ ServerStartUp::Outcome ServerStartUp::run()
     return Outcome::Running;
 }
 
-bool ServerStartUp::claimSingleInstance()
+ServerStartUp::Outcome ServerStartUp::claimSingleInstance()
 {
     process_.instanceGuard = std::make_unique<SingleInstanceGuard>(ProgramFolder::path());
-    return process_.instanceGuard->acquire();
+    switch (process_.instanceGuard->acquire()) {
+    case ProcessLockFile::Outcome::Taken:
+        return Outcome::Running;
+    case ProcessLockFile::Outcome::HeldElsewhere:
+        return Outcome::AlreadyRunning;
+    case ProcessLockFile::Outcome::Failed:
+        break;
+    }
+    failure_ = process_.instanceGuard->failure();
+    return Outcome::LockFailed;
 }
 
 void ServerStartUp::raiseOpenFileLimit()
@@ -221,22 +230,28 @@ void ServerStartUp::readOptions()
     process_.hub->loadOptionsAtStart();
 }
 
-bool ServerStartUp::loadHostWindow()
+ServerStartUp::Outcome ServerStartUp::loadHostWindow()
 {
-    openWorkstationPort();
+    if (!openWorkstationPort())
+        return Outcome::WorkstationPortFailed;
     if (!startWebServer())
-        return false;
+        return Outcome::WebHostFailed;
     startTimers();
     publishObjects();
-    return true;
+    return Outcome::Running;
 }
 
-void ServerStartUp::openWorkstationPort()
+// A server without its listener would say it runs while no station can reach
+// it (another program holding the port gets them all): the start ends instead.
+bool ServerStartUp::openWorkstationPort()
 {
     process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
     process_.listener->setSliceRound(process_.hubStore.get());
-    // A port that cannot be bound is not reported: the server runs without a listener.
-    process_.listener->listen(QHostAddress::Any, static_cast<quint16>(process_.tcpPort));
+    const auto port = static_cast<quint16>(process_.tcpPort);
+    if (process_.listener->listen(QHostAddress::Any, port))
+        return true;
+    failure_ = u"The workstation port %1 cannot be opened: %2"_s.arg(port).arg(process_.listener->errorString());
+    return false;
 }
 
 bool ServerStartUp::startWebServer()

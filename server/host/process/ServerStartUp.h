@@ -10,12 +10,13 @@ struct ServerProcess;
 class ConnectionBackend;
 
 // The server's start-up, step by step in its order. A failing step is skipped
-// and start-up goes on, except the four that end it: another running instance,
-// a database that cannot be opened, synchronisation counters that cannot be
-// read, and a web host that cannot start.
+// and start-up goes on, except those that end it: another running instance, a
+// lock file that cannot be taken, a database that cannot be opened,
+// synchronisation counters that cannot be read, a workstation port that cannot
+// be bound, and a web host that cannot start.
 class ServerStartUp {
 public:
-    enum class Outcome { Running, AlreadyRunning, DatabaseFailed, WebHostFailed };
+    enum class Outcome { Running, AlreadyRunning, LockFailed, DatabaseFailed, WorkstationPortFailed, WebHostFailed };
 
     static constexpr std::int16_t UseSecurityProfilesOn = -1;
     static constexpr std::int16_t AutomaticShiftNumber = 1;
@@ -29,7 +30,8 @@ public:
     const QString& failure() const { return failure_; }
 
 private:
-    bool claimSingleInstance();
+    // Running when this process is the folder's one server.
+    Outcome claimSingleInstance();
     void raiseOpenFileLimit();
     void beginLoading();
     void readTcpPort();
@@ -47,8 +49,8 @@ private:
     void closeLeftSessions();
     void endLoading();
     void readOptions();
-    bool loadHostWindow();
-    void openWorkstationPort();
+    Outcome loadHostWindow();
+    bool openWorkstationPort();
     bool startWebServer();
     void startTimers();
     void publishObjects();

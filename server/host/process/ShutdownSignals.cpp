@@ -34,12 +34,19 @@ ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction hangUp {};
+    sigaction(SIGHUP, nullptr, &hangUp);
+    hangUpHandled_ = hangUp.sa_handler != SIG_IGN;
+    if (hangUpHandled_)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 ShutdownSignals::~ShutdownSignals()
 {
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    if (hangUpHandled_)
+        signal(SIGHUP, SIG_DFL);
 }
 
 void ShutdownSignals::readSignal()

@@ -6,8 +6,11 @@ class QSocketNotifier;
 
 namespace ov {
 
-// Turns SIGTERM and SIGINT into a Qt signal on the event loop, so the orderly
-// shutdown runs on the server's one thread and not inside a signal handler.
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the event loop, so the
+// orderly shutdown runs on the server's one thread and not inside a signal
+// handler. A closed terminal (SIGHUP) ends the server in order as a stop does,
+// with every running session finished and charged; a server started with
+// SIGHUP ignored (nohup) keeps ignoring it and runs on.
 class ShutdownSignals : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +24,7 @@ private:
     void readSignal();
 
     QSocketNotifier* notifier_ = nullptr;
+    bool hangUpHandled_ = false;
 };
 
 } // namespace ov

@@ -39,7 +39,7 @@ Expected<void> WebHost::start()
     auto listener = std::make_unique<WebListener>(
         limits_, [this](const WebRequestPtr& request, const WebResponsePtr& response) { handle(request, response); });
     if (!listener->listen(QHostAddress::Any, static_cast<quint16>(port_)))
-        return Unexpected(Failure{0, {}, listener->errorString()});
+        return Unexpected(Failure{0, {}, u"The port %1 cannot be opened: %2"_s.arg(port_).arg(listener->errorString())});
     listener_ = std::move(listener);
     return {};
 }

@@ -3,38 +3,127 @@
 #include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <csignal>
+#include <memory>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace ov {
 namespace {
 
+using namespace Qt::StringLiterals;
+using Outcome = ProcessLockFile::Outcome;
+
+QString lockFileOf(const test::TempFolder& folder)
+{
+    return folder.file(QString::fromLatin1(SingleInstanceGuard::LockFileName));
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+QByteArray firstLineOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray();
+}
+
 TEST(SingleInstanceGuard, OnlyOneHolderPerFolder)
 {
     test::TempFolder folder;
     SingleInstanceGuard first(folder.path());
     SingleInstanceGuard second(folder.path());
-    EXPECT_TRUE(first.acquire());
-    EXPECT_FALSE(second.acquire());
+    EXPECT_EQ(first.acquire(), Outcome::Taken);
+    EXPECT_EQ(second.acquire(), Outcome::HeldElsewhere);
+    EXPECT_TRUE(second.failure().isEmpty());
 }
 
-TEST(SingleInstanceGuard, ALockLeftByADeadProcessIsTakenOver)
+// A file left behind holds nothing, whatever process it names: one that has
+// ended, or one that lives, as after a restart of the machine or of a
+// container, where ids come again (the server itself may get the id it names).
+TEST(SingleInstanceGuard, AFileLeftBehindIsTakenOverWhateverProcessItNames)
+{
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray ownId = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray ownName = QFileInfo(QFileInfo(u"/proc/self/exe"_s).symLinkTarget()).fileName().toUtf8();
+    const struct {
+        const char* holder;
+        QByteArray text;
+    } cases[] = {
+        {"a process that ended", "999999\nOVServer2004\n" + host + "\n"},
+        {"this process, as the lock file once wrote it", ownId + "\n" + ownName + "\n" + host + "\n"},
+        {"this process, its id alone", ownId + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        test::TempFolder folder;
+        writeFile(lockFileOf(folder), c.text);
+        SingleInstanceGuard guard(folder.path());
+        EXPECT_EQ(guard.acquire(), Outcome::Taken) << guard.failure().toStdString();
+        // The operator reads the running server's id from the first line.
+        EXPECT_EQ(firstLineOf(lockFileOf(folder)), ownId);
+    }
+}
+
+// An orderly end removes the file; a refused start leaves the holder's file as it is.
+TEST(SingleInstanceGuard, OnlyTheHolderRemovesTheFileAtItsEnd)
 {
     test::TempFolder folder;
-    // A lock file naming a process id that does not exist.
-    QFile stale(folder.file(QString::fromLatin1(SingleInstanceGuard::LockFileName)));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("999999\nOVServer2004\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    stale.close();
-    SingleInstanceGuard guard(folder.path());
-    EXPECT_TRUE(guard.acquire());
+    auto holder = std::make_unique<SingleInstanceGuard>(folder.path());
+    ASSERT_EQ(holder->acquire(), Outcome::Taken);
+    {
+        SingleInstanceGuard refused(folder.path());
+        ASSERT_EQ(refused.acquire(), Outcome::HeldElsewhere);
+    }
+    EXPECT_EQ(firstLineOf(lockFileOf(folder)), QByteArray::number(QCoreApplication::applicationPid()));
+    EXPECT_TRUE(ProcessLockFile::isHeld(lockFileOf(folder)));
+    holder.reset();
+    EXPECT_FALSE(QFile::exists(lockFileOf(folder)));
+
+    SingleInstanceGuard next(folder.path());
+    EXPECT_EQ(next.acquire(), Outcome::Taken);
 }
 
-TEST(ShutdownSignals, SigtermArrivesOnTheEventLoop)
+// A lock that cannot be taken for another reason than a running server says
+// that reason, never that a server runs.
+TEST(SingleInstanceGuard, ALockThatCannotBeTakenSaysWhy)
+{
+    const struct {
+        const char* what;
+        bool folderMissing;
+        QString reason;
+    } cases[] = {
+        {"a folder in the lock file's place", false, u"Is a directory"_s},
+        {"no program folder", true, u"No such file or directory"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const QString programFolder = c.folderMissing ? folder.file(u"gone"_s) : folder.path();
+        if (!c.folderMissing)
+            ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(SingleInstanceGuard::LockFileName)));
+        SingleInstanceGuard guard(programFolder);
+        EXPECT_EQ(guard.acquire(), Outcome::Failed);
+        const QString failure = guard.failure();
+        EXPECT_TRUE(failure.contains(QDir(programFolder).filePath(QString::fromLatin1(SingleInstanceGuard::LockFileName))))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
+    }
+}
+
+int receivedSignal(int signalNumber)
 {
     int argc = 1;
     char name[] = "test";
@@ -43,12 +132,32 @@ TEST(ShutdownSignals, SigtermArrivesOnTheEventLoop)
     ShutdownSignals shutdown;
     int received = 0;
     QObject::connect(&shutdown, &ShutdownSignals::shutdownRequested, [&](int number) { received = number; });
-    ::raise(SIGTERM);
+    ::raise(signalNumber);
     QElapsedTimer timer;
     timer.start();
     while (received == 0 && timer.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(received, SIGTERM);
+    return received;
+}
+
+// A stop, Ctrl-C and a closed terminal all end the server in order.
+TEST(ShutdownSignals, EachStopSignalArrivesOnTheEventLoop)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        EXPECT_EQ(receivedSignal(signalNumber), signalNumber);
+    }
+}
+
+// Started under nohup, the server outlives its terminal as before.
+TEST(ShutdownSignals, AHangUpIgnoredAtTheStartStaysIgnored)
+{
+    ::signal(SIGHUP, SIG_IGN);
+    EXPECT_EQ(receivedSignal(SIGHUP), 0);
+    struct sigaction after {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::signal(SIGHUP, SIG_DFL);
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+#include "common/settings/ProcessLockFile.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Readable by anyone: the console and the operator read the holder's id.
+constexpr mode_t FileMode = 0644;
+
+struct flock wholeFile()
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // to the end, however long the file grows
+    return lock;
+}
+
+} // namespace
+
+ProcessLockFile::ProcessLockFile(QString path) : path_(std::move(path)) {}
+
+ProcessLockFile::~ProcessLockFile()
+{
+    if (descriptor_ < 0)
+        return;
+    // Removed while still locked: a start that opened it meanwhile finds it gone from the path.
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(descriptor_);
+}
+
+ProcessLockFile::Outcome ProcessLockFile::take()
+{
+    if (descriptor_ >= 0)
+        return Outcome::Taken;
+    failure_.clear();
+    const QByteArray name = QFile::encodeName(path_);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode);
+        if (descriptor < 0)
+            return fail(u"cannot be opened"_s, errno);
+        struct flock lock = wholeFile();
+        if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            if (error == EAGAIN || error == EACCES)
+                return Outcome::HeldElsewhere;
+            return fail(u"cannot be locked"_s, error);
+        }
+        if (!stillAtPath(descriptor)) {
+            ::close(descriptor);
+            continue;
+        }
+        if (const int error = writeProcessId(descriptor); error != 0) {
+            ::close(descriptor);
+            return fail(u"cannot be written"_s, error);
+        }
+        descriptor_ = descriptor;
+        return Outcome::Taken;
+    }
+    return fail(u"is removed each time it is taken"_s, 0);
+}
+
+bool ProcessLockFile::isHeld(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct flock lock = wholeFile();
+    const bool held = ::fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
+}
+
+ProcessLockFile::Outcome ProcessLockFile::fail(const QString& what, int error)
+{
+    failure_ = u"The lock file "_s + path_ + u' ' + what;
+    if (error != 0)
+        failure_ += u": "_s + qt_error_string(error);
+    return Outcome::Failed;
+}
+
+int ProcessLockFile::writeProcessId(int descriptor)
+{
+    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    // Written over what the last holder left, then cut to its length: an old
+    // file's block is reused, so a full disk still takes the id.
+    const ssize_t written = ::pwrite(descriptor, text.constData(), static_cast<size_t>(text.size()), 0);
+    if (written < 0)
+        return errno;
+    if (written != text.size())
+        return ENOSPC;
+    return ::ftruncate(descriptor, text.size()) == 0 ? 0 : errno;
+}
+
+bool ProcessLockFile::stillAtPath(int descriptor) const
+{
+    struct stat opened {};
+    struct stat atPath {};
+    return ::fstat(descriptor, &opened) == 0 && ::stat(QFile::encodeName(path_).constData(), &atPath) == 0
+           && opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
+}
+
+} // namespace ov
