@@ -15,7 +15,7 @@ namespace ov {
 OVWorkstation::OVWorkstation(ServerContext& context)
     : openApplications(std::make_shared<OVApplications>()), context_(context), MessageFields(FieldTableUpper + 1)
 {
-    ConnectTimer = secondsSinceMidnight();
+    heardNow(secondsSinceMidnight());
 }
 
 std::int16_t OVWorkstation::Reentrant() const
@@ -32,6 +32,29 @@ int OVWorkstation::secondsOfDay(const QDateTime& time)
 int OVWorkstation::secondsSinceMidnight() const
 {
     return secondsOfDay(context_.clock->now());
+}
+
+void OVWorkstation::heardNow(int secondsOfDay)
+{
+    ConnectTimer = secondsOfDay;
+    heardStamp_ = secondsOfDay;
+    heardAtMs_ = context_.clock->elapsedMs();
+}
+
+// The silence runs on the monotonic clock, so that neither a change of summer
+// time nor a step of the system clock reads as silence. A ConnectTimer written
+// from outside means "the last message came at that time of day": the station
+// has been silent since then (a time later than now being yesterday's), and
+// the silence goes on from there.
+qint64 OVWorkstation::silenceSeconds(int secondsOfDay)
+{
+    const qint64 nowMs = context_.clock->elapsedMs();
+    if (ConnectTimer != heardStamp_) {
+        const qint64 since = ((qint64{secondsOfDay} - ConnectTimer) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+        heardAtMs_ = nowMs - since * 1000;
+        heardStamp_ = ConnectTimer;
+    }
+    return std::llround(static_cast<double>(nowMs - heardAtMs_) / 1000.0);
 }
 
 QString OVWorkstation::CurrentUser() const
@@ -129,11 +152,8 @@ void OVWorkstation::TimeTick()
 void OVWorkstation::tick(int secondsOfDay)
 {
     if (!isVirtual()) {
-        int silence = secondsOfDay - ConnectTimer;
-        if (silence < 0)
-            silence += SecondsPerDay;
-        if (silence > SilenceLimitSeconds) {
-            ConnectTimer = secondsOfDay;
+        if (silenceSeconds(secondsOfDay) > SilenceLimitSeconds) {
+            heardNow(secondsOfDay);
             Disconnect();
         }
     }

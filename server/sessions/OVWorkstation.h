@@ -55,6 +55,9 @@ public:
     std::int32_t ActiveAppHwnd = 0;
     std::int32_t BillId = 0;
     std::weak_ptr<OVWorkstations> Parent;
+    // When the last message came, in seconds since midnight. The silence itself
+    // runs on the monotonic clock; a write here is taken at the next tick as
+    // "the last message came at this time of day" (see silenceSeconds).
     std::int32_t ConnectTimer = 0;
     QString wsLangID;
     QString wsLangVersion;
@@ -162,6 +165,8 @@ private:
     void tellConsoles(bool updateBills);
     wsStatesConstants logoffState() const;
     int secondsSinceMidnight() const;
+    void heardNow(int secondsOfDay);
+    qint64 silenceSeconds(int secondsOfDay);
 
     void dispatch(int code, const QString& s);
     void handleLogonRequest();
@@ -186,6 +191,10 @@ private:
     wsStatesConstants state_ = ovDisconnected;
     std::int16_t reentrantHeld_ = 0;
     std::int32_t tickCounter_ = 0;
+    // The monotonic time of the last message, and the ConnectTimer it went with:
+    // when ConnectTimer no longer matches, someone else wrote it.
+    qint64 heardAtMs_ = 0;
+    std::int32_t heardStamp_ = 0;
     std::vector<QString> MessageFields;
     int MessageFieldCount = 0;
 };

@@ -42,7 +42,7 @@ const QString& OVWorkstation::field(int index) const
 // what an earlier, longer message left there, as the workstation reads it.
 void OVWorkstation::Process(const WireMessage& message)
 {
-    ConnectTimer = secondsSinceMidnight();
+    heardNow(secondsSinceMidnight());
     const int last = std::min(message.count, FieldTableUpper);
     std::copy(message.fields.begin() + 1, message.fields.begin() + last + 1, MessageFields.begin() + 1);
     MessageFieldCount = message.count;

@@ -59,6 +59,8 @@ struct BillingServer {
     int attributesAtLogon = 0;
     // Where the test hooks' clock starts ("2026-12-31T23:59:15"); empty: the time of the start.
     QString clockStart;
+    // The server's zone (TZ, "Europe/Berlin"); empty: the zone the tests run in.
+    QString zone;
 
     // A first start makes the database; the second runs with the catalogue
     // and any more rows the test stores.
@@ -79,6 +81,8 @@ struct BillingServer {
             environment << u"OVSERVER_TEST_HOOKS=1"_s;
         if (withHooks && !clockStart.isEmpty())
             environment << u"OVSERVER_TEST_CLOCK_START="_s + clockStart;
+        if (!zone.isEmpty())
+            environment << u"TZ="_s + zone;
         if (!server.start(environment))
             return ::testing::AssertionFailure() << "start: " << server.output().toStdString();
         session = std::make_unique<ConsoleSession>();
@@ -154,9 +158,9 @@ struct BillingServer {
     }
 
     // When the server last heard from the client (seconds of its day).
-    Variant connectTimer() const
+    Variant connectTimer(const QString& wsName = ClientName) const
     {
-        const DispatchResult ws = console->hub->get(u"Item"_s, {Variant(ClientName)});
+        const DispatchResult ws = console->hub->get(u"Item"_s, {Variant(wsName)});
         if (!ws.ok() || !ws.value().asObject())
             return {};
         const DispatchResult timer = ws.value().asObject()->get(u"ConnectTimer"_s);

@@ -151,9 +151,13 @@ void ServerUnderTest::runAs(uint userId, uint groupId)
 
 bool ServerUnderTest::start(const QStringList& environment)
 {
-    QStringList env = QProcess::systemEnvironment();
-    env << environment;
-    process_.setEnvironment(env);
+    // A variable given here replaces the test's own (TZ, for one).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+        const qsizetype equals = entry.indexOf(u'=');
+        env.insert(entry.left(equals), equals < 0 ? QString() : entry.mid(equals + 1));
+    }
+    process_.setProcessEnvironment(env);
     process_.setChildProcessModifier([soft = softFileLimit_, hard = hardFileLimit_, user = user_] {
         if (soft > 0) {
             const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};

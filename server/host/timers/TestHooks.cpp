@@ -31,6 +31,7 @@ const MemberTable<TestHooks>& TestHooks::members()
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
         t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)))
+            .method(u"StepWallClock"_s, &TestHooks::StepWallClock, defaults(std::int32_t(0)))
             .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
             .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
         return t;
@@ -52,6 +53,13 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
         }
     }
     return count;
+}
+
+std::int32_t TestHooks::StepWallClock(std::int32_t seconds)
+{
+    const std::int32_t step = std::clamp<std::int32_t>(seconds, -MaxSecondsPerCall, MaxSecondsPerCall);
+    clock_.setWallClock(clock_.now().addSecs(step));
+    return step;
 }
 
 QString TestHooks::ServerWindowPanels() const

@@ -25,6 +25,8 @@ public:
     static constexpr const char* EnvironmentName = "OVSERVER_TEST_HOOKS";
     // Where the manual clock starts, as a local date and time in ISO 8601
     // ("2026-12-31T23:59:15"), so that a test does not depend on the hour it runs at.
+    // With an offset ("2027-10-31T02:59:15+02:00") it names one instant even in
+    // the hour a change of summer time repeats.
     static constexpr const char* ClockStartName = "OVSERVER_TEST_CLOCK_START";
     static constexpr int SecondsPerMinute = 60;
     static constexpr int SecondMs = 1000;
@@ -44,6 +46,10 @@ public:
 
     // The seconds actually advanced.
     std::int32_t AdvanceSeconds(std::int32_t seconds);
+    // Sets the time of day forward (or back, when negative) without moving the
+    // monotonic clock or running any tick, as a time service steps the system
+    // clock; the seconds actually stepped.
+    std::int32_t StepWallClock(std::int32_t seconds);
 
     // The server window, when the program has one.
     void setServerWindow(ServerWindowHost* window) { window_ = window; }

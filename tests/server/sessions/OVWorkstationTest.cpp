@@ -1,5 +1,7 @@
 #include "tests/support/HubFixture.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -11,7 +13,7 @@ using test::HubFixture;
 
 const QString IdleNoShiftAttributes = QStringLiteral("0|||0|0|||||13|0|||||||");
 
-// Silence is measured in seconds since midnight; more than 180 disconnects.
+// More than 180 s without a message disconnects, also across midnight.
 TEST(OVWorkstationTick, SilenceOfMoreThan180SecondsDisconnectsAlsoAcrossMidnight)
 {
     struct Case {
@@ -47,6 +49,87 @@ TEST(OVWorkstationTick, AnyMessageResetsTheSilenceTimer)
     f.clock.advanceSeconds(170);
     f.hub->tickAll();
     EXPECT_EQ(f.hub->Count(), 1);
+}
+
+// The silence runs on the monotonic clock: neither a change of summer time
+// (in a zone named here, whatever the machine's) nor a step of the wall clock
+// between two ticks counts as silence, and real silence still disconnects.
+TEST(OVWorkstationTick, ChangesOfTheWallClockAreNoSilence)
+{
+    const QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
+    ASSERT_TRUE(berlin.isValid());
+    const QDateTime springForward(QDate(2027, 3, 28), QTime(1, 59, 15), berlin);           // 02:00 CET -> 03:00 CEST
+    const QDateTime fallBack = QDateTime(QDate(2027, 10, 31), QTime(0, 59, 15), QTimeZone::utc()).toTimeZone(berlin);
+    const QDateTime utcNoon(QDate(2027, 6, 15), QTime(12, 0), QTimeZone::utc());
+    struct Case {
+        const char* name;
+        QDateTime lastMessage;
+        int stepSeconds; // the wall clock set on its own right after the message
+        int silentSeconds;
+        bool disconnected;
+    };
+    const Case cases[] = {
+        {"summer time begins", springForward, 0, 120, false},
+        {"summer time begins, silent", springForward, 0, 181, true},
+        {"summer time ends", fallBack, 0, 120, false},
+        {"summer time ends, silent", fallBack, 0, 181, true},
+        {"stepped back 5 s", utcNoon, -5, 60, false},
+        {"stepped back 5 s, at the limit", utcNoon, -5, 180, false},
+        {"stepped back 5 s, silent", utcNoon, -5, 181, true},
+        {"stepped forward an hour", utcNoon, 3600, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture f;
+        f.clock.setWallClock(c.lastMessage);
+        const auto client = f.hello(QStringLiteral("PC1"));
+        f.clock.setWallClock(f.clock.now().addSecs(c.stepSeconds));
+        for (int second = 0; second < c.silentSeconds; ++second) {
+            f.clock.advanceSeconds(1);
+            f.hub->tickAll();
+        }
+        EXPECT_EQ(f.hub->Count(), c.disconnected ? 0 : 1);
+        EXPECT_EQ(client.record->closed, c.disconnected);
+    }
+}
+
+// A page that writes ConnectTimer says when the last message came, as a time
+// of day; from the next tick the silence runs from there on the monotonic clock.
+TEST(OVWorkstationTick, AWrittenConnectTimerIsTheTimeOfTheLastMessage)
+{
+    struct Case {
+        const char* name;
+        int writtenSecondsAgo; // before the time of day of the write
+        int stepSeconds;       // the wall clock set on its own after the next tick
+        int silentSecondsAfter;
+        bool disconnected;
+    };
+    const Case cases[] = {
+        {"the current time", 0, 0, 180, false},
+        {"the current time, then silent", 0, 0, 181, true},
+        {"170 s ago", 170, 0, 10, false},
+        {"170 s ago, then silent", 170, 0, 11, true},
+        {"170 s ago, then the wall clock an hour on", 170, 3600, 10, false},
+        {"170 s ago, then the wall clock 5 s back", 170, -5, 10, false},
+        {"170 s ago, then the wall clock back, silent", 170, -5, 11, true},
+        {"an hour ago", 3600, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture f;
+        const auto client = f.hello(QStringLiteral("PC1"));
+        const auto ws = f.hub->Item(QStringLiteral("PC1"));
+        f.clock.advanceSeconds(170); // silent since the hello, with the same time of day
+        ws->ConnectTimer = OVWorkstation::secondsOfDay(f.clock.now().addSecs(-c.writtenSecondsAgo));
+        f.hub->tickAll();
+        f.clock.setWallClock(f.clock.now().addSecs(c.stepSeconds));
+        for (int second = 0; second < c.silentSecondsAfter; ++second) {
+            f.clock.advanceSeconds(1);
+            f.hub->tickAll();
+        }
+        EXPECT_EQ(f.hub->Count(), c.disconnected ? 0 : 1);
+        EXPECT_EQ(client.record->closed, c.disconnected);
+    }
 }
 
 TEST(OVWorkstationTick, VirtualWorkstationIsNeverSilentAndNeverSentTo)
