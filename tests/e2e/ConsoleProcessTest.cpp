@@ -4,6 +4,7 @@
 #include "tests/e2e/ConsoleSession.h"
 #include "tests/support/ConsoleUnderTest.h"
 #include "tests/support/FakeWorkstation.h"
+#include "tests/support/FolderReach.h"
 #include "tests/support/FixturePageServer.h"
 
 #include "console/toolbar/ToolbarLayout.h"
@@ -593,18 +594,6 @@ bool giveFolderTo(const QString& folder, uid_t user, gid_t group)
     return true;
 }
 
-// Every folder above it lets others pass.
-bool othersReach(const QString& folder)
-{
-    for (QDir dir(QFileInfo(folder).canonicalFilePath()); dir.cdUp();) {
-        if (!QFileInfo(dir.path()).permission(QFile::ExeOther))
-            return false;
-        if (dir.isRoot())
-            break;
-    }
-    return true;
-}
-
 class ConsoleStartsServer : public ConsoleProcess {
 protected:
     const QString heldProgram = serverProgram + u".bin"_s;
@@ -683,7 +672,7 @@ TEST_F(ConsoleStartsServer, AsAnUnprivilegedUserTheConsoleStartsTheServerAsThatU
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run the console as another user";
-    if (!othersReach(server.folder()))
+    if (!test::othersReach(server.folder()))
         GTEST_SKIP() << "the temporary folder is out of other users' reach: " << server.folder().toStdString();
     for (const QString& own : {u"home"_s, u"run"_s, u"tmp"_s}) {
         ASSERT_TRUE(QDir(server.folder()).mkdir(own));

@@ -1,5 +1,6 @@
 #include "common/rpc/ObjectClient.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FolderReach.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <QDir>
@@ -39,18 +40,6 @@ bool writeFile(const QString& path, const QByteArray& text, QFile::Permissions p
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size()
            && file.setPermissions(permissions);
-}
-
-// Every folder above it lets others pass.
-bool othersReach(const QString& folder)
-{
-    for (QDir dir(QFileInfo(folder).canonicalFilePath()); dir.cdUp();) {
-        if (!QFileInfo(dir.path()).permission(QFile::ExeOther))
-            return false;
-        if (dir.isRoot())
-            break;
-    }
-    return true;
 }
 
 bool portOpen(std::uint16_t port)
@@ -245,7 +234,7 @@ TEST(ServerProcess, AStartInAFolderItCannotWriteSaysWhyAndNotThatAServerRuns)
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                         | QFile::ReadOther | QFile::ExeOther;
     if (::geteuid() == 0) {
-        if (!othersReach(server.folder()))
+        if (!test::othersReach(server.folder()))
             GTEST_SKIP() << "the temporary folder is out of other users' reach: " << server.folder().toStdString();
         server.runAs(UnprivilegedUser, UnprivilegedGroup);
         ASSERT_TRUE(QFile::setPermissions(server.folder(), readOnly | QFile::WriteOwner));
