@@ -21,18 +21,19 @@ struct PeopleStatements {
     QString candidates;
 };
 
+PeopleStatements statementsFor(const QString& table, const QString& id)
+{
+    return {u"SELECT %2 FROM %1 WHERE %2 = :pID"_s.arg(table, id),
+            u"SELECT %2 FROM %1 WHERE %2 = :pFolded OR length(%2) < length(CAST(%2 AS BLOB)) ORDER BY rowid"_s.arg(
+                table, id)};
+}
+
 const PeopleStatements& statementsOf(int table)
 {
     static const PeopleStatements all[] = {
-        {u"SELECT cID FROM Customers WHERE cID = :pID"_s,
-         u"SELECT cID FROM Customers WHERE cID = :pFolded OR length(cID) < length(CAST(cID AS BLOB))"
-         " ORDER BY rowid"_s},
-        {u"SELECT empID FROM Employees WHERE empID = :pID"_s,
-         u"SELECT empID FROM Employees WHERE empID = :pFolded OR length(empID) < length(CAST(empID AS BLOB))"
-         " ORDER BY rowid"_s},
-        {u"SELECT empID FROM PrivilegedUsers WHERE empID = :pID"_s,
-         u"SELECT empID FROM PrivilegedUsers WHERE empID = :pFolded"
-         " OR length(empID) < length(CAST(empID AS BLOB)) ORDER BY rowid"_s},
+        statementsFor(u"Customers"_s, u"cID"_s),
+        statementsFor(u"Employees"_s, u"empID"_s),
+        statementsFor(u"PrivilegedUsers"_s, u"empID"_s),
     };
     return all[table];
 }

@@ -3,6 +3,7 @@
 #include "server/services/StoreHold.h"
 #include "server/sessions/ServerContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -22,9 +23,7 @@ Expected<void> KeptWrites::write(KeptWrite write)
     if (!waiting_.empty()) {
         // Behind what waits, without trying the store: it would only be refused.
         if (!replaceWaiting(write)) {
-            say(write.source, write.what + QStringLiteral(" could not be written (%1); it is kept and written when "
-                                                          "the store takes writes again.")
-                                               .arg(reasonOf(why_)));
+            sayKept(write);
             waiting_.push_back(std::move(write));
         }
         return {};
@@ -41,9 +40,7 @@ void KeptWrites::keep(KeptWrite write, const Failure& why)
     why_ = why;
     sinceTry_.start();
     context_.storeHold->hold(why);
-    say(write.source, write.what + QStringLiteral(" could not be written (%1); it is kept and written when the "
-                                                  "store takes writes again.")
-                                       .arg(reasonOf(why)));
+    sayKept(write);
     waiting_.push_back(std::move(write));
 }
 
@@ -118,6 +115,13 @@ void KeptWrites::reportUnwritten() const
         std::fprintf(stderr, "%s was not written: the store took no writes until the server stopped (%s). Enter it "
                              "at the desk.\n",
                      qPrintable(line), qPrintable(reasonOf(why_)));
+}
+
+void KeptWrites::sayKept(const KeptWrite& write) const
+{
+    say(write.source, write.what + QStringLiteral(" could not be written (%1); it is kept and written when the "
+                                                  "store takes writes again.")
+                                       .arg(reasonOf(why_)));
 }
 
 void KeptWrites::say(const QString& source, const QString& text) const

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -71,6 +70,7 @@ public:
 private:
     void keep(KeptWrite write, const Failure& why);
     bool replaceWaiting(KeptWrite& write);
+    void sayKept(const KeptWrite& write) const;
     void say(const QString& source, const QString& text) const;
 
     const ServerContext& context_;

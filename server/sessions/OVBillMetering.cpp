@@ -161,9 +161,10 @@ QString OVBill::keptText(const QString& state) const
         .arg(rTotalAmount_.toString(), state);
 }
 
-// The row and its computer-use line are saved together. A store that cannot
-// take them keeps them (the latest minute in place of an earlier one) until it
-// can; a save refused for another reason is rewritten by the next minute.
+// The row and its computer-use line are saved together. While the store
+// cannot take them, the kept writes hold them (the latest minute in place of
+// an earlier one) until it can; a save refused for another reason is
+// rewritten by the next minute.
 bool OVBill::SaveBill()
 {
     if (billId_ <= 0)
