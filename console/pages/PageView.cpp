@@ -21,6 +21,9 @@ constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
 
+// A load the engine keeps dropping is not handed again without end.
+constexpr int maxLoadsAgain = 3;
+
 // One profile for every view of the process. Without a storage name it is off
 // the record: history, cache and cookies live in memory only, since some
 // queries carry customer passwords and amounts.
@@ -62,7 +65,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
     {
-        if (!isMainFrame)
+        if (isMainFrame)
+            view_->onTopLevelNavigation();
+        else
             view_->onFrameNavigation();
         return true;
     }
@@ -120,6 +125,8 @@ void PageView::startOwnNavigation()
     documentToken_.clear();
     ++generation_;
     pendingOpen_.reset();
+    unstartedLoad_.reset();
+    loadsAgain_ = 0;
 }
 
 // The document shown now belongs to an opening before this one: it never
@@ -152,7 +159,29 @@ void PageView::open(const PageAddress& address, const PageOpenOptions& options)
 void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
 {
     clearHistoryAtLoad_ = noHistory;
+    unstartedLoad_.emplace(request, noHistory);
     page()->load(request);
+}
+
+// The engine may drop a load handed to it while the load before is about to
+// show its error page: the request never leaves and no signal says so. A
+// top-level navigation the engine asks about after the load was handed over
+// counts as its start; one that is not the load itself only leaves the load
+// unguarded, never loads it twice.
+void PageView::onTopLevelNavigation()
+{
+    unstartedLoad_.reset();
+}
+
+// The engine's loading ended and the window's own load never started: it is
+// handed to the engine again, so the window's opening is not lost.
+void PageView::loadAgainWhenDropped()
+{
+    if (!unstartedLoad_ || loadsAgain_ >= maxLoadsAgain)
+        return;
+    ++loadsAgain_;
+    auto [request, noHistory] = *unstartedLoad_;
+    load(request, noHistory);
 }
 
 // The wait page carries a number of its own: only its own word opens the page
@@ -209,6 +238,8 @@ void PageView::onFrameNavigation()
 
 void PageView::onLoadFinished(bool)
 {
+    if (unstartedLoad_)
+        later([this] { loadAgainWhenDropped(); });
     askCompletion();
 }
 

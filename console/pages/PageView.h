@@ -76,6 +76,8 @@ private:
     void leaveDocument();
     void writeBody(const QString& body);
     void load(const QWebEngineHttpRequest& request, bool noHistory);
+    void onTopLevelNavigation();
+    void loadAgainWhenDropped();
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
@@ -96,6 +98,9 @@ private:
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
+    // The last load handed to the engine, until the engine starts it.
+    std::optional<std::pair<QWebEngineHttpRequest, bool>> unstartedLoad_;
+    int loadsAgain_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
