@@ -63,7 +63,7 @@ signals:
     void dragStarted(const ov::console::PageSnapshot& snapshot, const QString& nonce);
     void dragEnded(const QString& nonce);
     void loaded(const ov::console::PageSnapshot& snapshot);
-    // The server answered a page that this view opened with an error status
+    // The server answered the page of the window's last opening with an error status
     // (404, 401, ...) instead of the page; the view shows the browser's error page.
     void refused(int httpStatus, const QUrl& url);
     // The window opened a page: what the last page brought is over.
@@ -82,7 +82,7 @@ private:
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void askCompletion();
-    void takeCompletion(quint64 generation, const QJsonObject& report);
+    void takeCompletion(quint64 generation, bool loadStarted, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void takeWaitShown(const QString& wait);
     void takeMessage(const QJsonObject& message);

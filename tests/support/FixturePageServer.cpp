@@ -90,6 +90,7 @@ void FixturePageServer::release(const QString& path)
     heldPaths_.removeAll(path);
     for (QTcpSocket* socket : held_.take(path)) {
         socket->write(responseFor(path));
+        socket->flush();
         socket->disconnectFromHost();
     }
 }
@@ -145,7 +146,10 @@ void FixturePageServer::answer(QTcpSocket* socket, const RecordedRequest& reques
         held_[request.path].append(socket);
         return;
     }
+    // Out now, not at the loop's next turn: a test that holds the loop still
+    // has its answer on the way to the engine.
     socket->write(responseFor(request.path));
+    socket->flush();
     socket->disconnectFromHost();
 }
 
