@@ -21,6 +21,9 @@ constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
 
+// A load the engine keeps dropping is not handed again without end.
+constexpr int maxLoadsAgain = 3;
+
 // One profile for every view of the process. Without a storage name it is off
 // the record: history, cache and cookies live in memory only, since some
 // queries carry customer passwords and amounts.
@@ -62,7 +65,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
     {
-        if (!isMainFrame)
+        if (isMainFrame)
+            view_->onTopLevelNavigation();
+        else
             view_->onFrameNavigation();
         return true;
     }
@@ -120,6 +125,8 @@ void PageView::startOwnNavigation()
     documentToken_.clear();
     ++generation_;
     pendingOpen_.reset();
+    unstartedLoad_.reset();
+    loadsAgain_ = 0;
 }
 
 // The document shown now belongs to an opening before this one: it never
@@ -152,7 +159,32 @@ void PageView::open(const PageAddress& address, const PageOpenOptions& options)
 void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
 {
     clearHistoryAtLoad_ = noHistory;
+    unstartedLoad_.emplace(request, noHistory);
     page()->load(request);
+}
+
+// The engine may drop a load handed to it while the page of the load before
+// is about to show (its answer taken, an error page for it on the way): the
+// request never leaves, no signal says so, and the page before shows instead.
+// A top-level navigation the engine asks about after the load was handed over
+// counts as its start: the engine asks before any request leaves, so a load
+// handed again was never sent. One that is not the load itself only leaves the
+// load unguarded, never loads it twice.
+void PageView::onTopLevelNavigation()
+{
+    unstartedLoad_.reset();
+}
+
+// The engine's loading ended and the window's own load never started: what
+// loaded is an earlier opening's page, and the load is handed to the engine
+// again, so the window's opening is not lost.
+void PageView::loadAgainWhenDropped()
+{
+    if (!unstartedLoad_ || loadsAgain_ >= maxLoadsAgain)
+        return;
+    ++loadsAgain_;
+    auto [request, noHistory] = *unstartedLoad_;
+    load(request, noHistory);
 }
 
 // The wait page carries a number of its own: only its own word opens the page
@@ -209,6 +241,8 @@ void PageView::onFrameNavigation()
 
 void PageView::onLoadFinished(bool)
 {
+    if (unstartedLoad_)
+        later([this] { loadAgainWhenDropped(); });
     askCompletion();
 }
 
@@ -218,7 +252,7 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         RendererWatch::pageShown();
     const bool answeredWithAnError = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                                      info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
-    if (answeredWithAnError && !pageOrigin_.isEmpty() && originOf(info.url()) == pageOrigin_)
+    if (answeredWithAnError && !unstartedLoad_ && !pageOrigin_.isEmpty() && originOf(info.url()) == pageOrigin_)
         emit refused(info.errorCode(), info.url());
 }
 
@@ -235,11 +269,13 @@ void PageView::askCompletion()
 {
     std::weak_ptr<bool> alive = alive_;
     const quint64 generation = generation_;
+    const bool loadStarted = !unstartedLoad_.has_value();
     page()->runJavaScript(PageBridge::scriptSource(policy_) + QStringLiteral("\n;window.ovBridge.completion()"), bridgeWorld,
-                          [this, alive, generation](const QVariant& result) {
+                          [this, alive, generation, loadStarted](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              takeCompletion(generation, QJsonDocument::fromJson(result.toString().toUtf8()).object());
+                              takeCompletion(generation, loadStarted && !unstartedLoad_,
+                                             QJsonDocument::fromJson(result.toString().toUtf8()).object());
                           });
 }
 
@@ -250,12 +286,16 @@ template <typename F> void PageView::later(F&& step)
     QMetaObject::invokeMethod(this, std::forward<F>(step), Qt::QueuedConnection);
 }
 
-void PageView::takeCompletion(quint64 generation, const QJsonObject& report)
+// Until the window's own load has started, the document shown is an earlier
+// opening's, even one that the engine showed only after the load was handed
+// over; only the opening's wait page completes before its load starts.
+void PageView::takeCompletion(quint64 generation, bool loadStarted, const QJsonObject& report)
 {
     const QString wait = field(report, "wait");
     if (!wait.isEmpty())
         takeWaitShown(wait);
-    if (generation != generation_ || !report.value(QLatin1String("complete")).toBool())
+    const bool openingsOwn = loadStarted || !wait.isEmpty();
+    if (generation != generation_ || !openingsOwn || !report.value(QLatin1String("complete")).toBool())
         return;
     if (wait.isEmpty() && clearHistoryAtLoad_) {
         clearHistoryAtLoad_ = false;

@@ -63,7 +63,7 @@ signals:
     void dragStarted(const ov::console::PageSnapshot& snapshot, const QString& nonce);
     void dragEnded(const QString& nonce);
     void loaded(const ov::console::PageSnapshot& snapshot);
-    // The server answered a page that this view opened with an error status
+    // The server answered the page of the window's last opening with an error status
     // (404, 401, ...) instead of the page; the view shows the browser's error page.
     void refused(int httpStatus, const QUrl& url);
     // The window opened a page: what the last page brought is over.
@@ -76,11 +76,13 @@ private:
     void leaveDocument();
     void writeBody(const QString& body);
     void load(const QWebEngineHttpRequest& request, bool noHistory);
+    void onTopLevelNavigation();
+    void loadAgainWhenDropped();
     void onFrameNavigation();
     void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void askCompletion();
-    void takeCompletion(quint64 generation, const QJsonObject& report);
+    void takeCompletion(quint64 generation, bool loadStarted, const QJsonObject& report);
     void completeLoad(quint64 generation, const QJsonObject& report);
     void takeWaitShown(const QString& wait);
     void takeMessage(const QJsonObject& message);
@@ -96,6 +98,9 @@ private:
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
     std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
+    // The last load handed to the engine, until the engine starts it.
+    std::optional<std::pair<QWebEngineHttpRequest, bool>> unstartedLoad_;
+    int loadsAgain_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

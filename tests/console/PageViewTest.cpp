@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
 #include <QWebEngineHistory>
 #include <QWebEngineScriptCollection>
@@ -347,6 +349,55 @@ TEST_F(PageViewTest, WaitPageRightAfterAResetOpensItsPage)
         EXPECT_TRUE(view->hasDocument()) << round;
     }
 }
+
+// On a busy machine the window's event loop runs late: the engine has already
+// taken the answer to the page opened before and is about to show it when the
+// next opening is handed over. The engine may then drop that opening without
+// a word (no request, no load signal of its own) and show the page before: the
+// page opened last must still come, once, and be the only one reported. The
+// loop is held here as a busy machine would hold it.
+TEST_F(PageViewTest, AnOpeningHandedWhileTheLastPageIsAboutToShowStillComes)
+{
+    const PageAddress first = address("/pages/result.html");
+    const PageAddress refused = address("/pages/missing.html");
+    const PageAddress last = address("/pages/marker.html");
+    const auto handOver = [&](const PageAddress& page, int runMs, int holdMs) {
+        view->open(page);
+        waitFor([&] { return !server->requestsFor(page.url().path()).isEmpty(); }, 2000);
+        runFor(runMs);
+        QThread::msleep(holdMs);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> steps; // ends with the page before the last one handed over
+    } cases[] = {
+        {"its answer taken 10 ms before", [&] { handOver(first, 10, 300); }},
+        {"its answer taken 30 ms before", [&] { handOver(first, 30, 300); }},
+        {"its answer taken 60 ms before", [&] { handOver(first, 60, 300); }},
+        {"then a page the server refuses", [&] {
+             handOver(first, 0, 600);
+             handOver(refused, 0, 600);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndWait(address("/pages/inner.html"));
+        server->clearRequests();
+        view->showWaitPage();
+        c.steps();
+        log.clear();
+        QSignalSpy refusals(view, &PageView::refused);
+        view->open(last);
+        ASSERT_TRUE(waitFor([&] { return log.contains("load:-/-"); })) << log.join(' ').toStdString();
+        runFor(300);
+        EXPECT_EQ(log.join(' ').toStdString(), "load:-/-");
+        EXPECT_EQ(refusals.count(), 0);
+        EXPECT_EQ(server->requestsFor("/pages/marker.html").size(), 1);
+        EXPECT_EQ(evaluate("location.pathname").toString(), "/pages/marker.html");
+        EXPECT_TRUE(view->hasDocument());
+    }
+}
+
 
 TEST_F(PageViewTest, FrameNavigationSilencesThePage)
 {

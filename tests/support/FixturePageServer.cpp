@@ -88,10 +88,8 @@ void FixturePageServer::hold(const QString& path)
 void FixturePageServer::release(const QString& path)
 {
     heldPaths_.removeAll(path);
-    for (QTcpSocket* socket : held_.take(path)) {
-        socket->write(responseFor(path));
-        socket->disconnectFromHost();
-    }
+    for (QTcpSocket* socket : held_.take(path))
+        writeAnswer(socket, path);
 }
 
 QList<RecordedRequest> FixturePageServer::requestsFor(const QString& path) const
@@ -145,7 +143,15 @@ void FixturePageServer::answer(QTcpSocket* socket, const RecordedRequest& reques
         held_[request.path].append(socket);
         return;
     }
-    socket->write(responseFor(request.path));
+    writeAnswer(socket, request.path);
+}
+
+// Out now, not at the loop's next turn: a test that holds the loop still has
+// its answer on the way to the engine.
+void FixturePageServer::writeAnswer(QTcpSocket* socket, const QString& path)
+{
+    socket->write(responseFor(path));
+    socket->flush();
     socket->disconnectFromHost();
 }
 

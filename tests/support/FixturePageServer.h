@@ -57,6 +57,7 @@ private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const RecordedRequest& request);
+    void writeAnswer(QTcpSocket* socket, const QString& path);
     QByteArray responseFor(const QString& path) const;
 
     QTcpServer server_;
