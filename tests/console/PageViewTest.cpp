@@ -398,7 +398,6 @@ TEST_F(PageViewTest, AnOpeningHandedWhileTheLastPageIsAboutToShowStillComes)
     }
 }
 
-
 TEST_F(PageViewTest, FrameNavigationSilencesThePage)
 {
     openAndWait(address("/pages/frame.html"));
