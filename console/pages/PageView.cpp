@@ -149,18 +149,18 @@ void PageView::open(const PageAddress& address, const PageOpenOptions& options)
     // The wait page is shown before the page starts: it stays until the page
     // arrives, and completes as the first step of this opening.
     if (waitPageLoading_) {
-        pendingOpen_.emplace(request, options.noHistory);
+        pendingOpen_ = Load{request, options.noHistory};
         return;
     }
     leaveDocument();
-    load(request, options.noHistory);
+    load({request, options.noHistory});
 }
 
-void PageView::load(const QWebEngineHttpRequest& request, bool noHistory)
+void PageView::load(Load next)
 {
-    clearHistoryAtLoad_ = noHistory;
-    unstartedLoad_.emplace(request, noHistory);
-    page()->load(request);
+    clearHistoryAtLoad_ = next.noHistory;
+    unstartedLoad_ = next;
+    page()->load(next.request);
 }
 
 // The engine may drop a load handed to it while the page of the load before
@@ -183,8 +183,7 @@ void PageView::loadAgainWhenDropped()
     if (!unstartedLoad_ || loadsAgain_ >= maxLoadsAgain)
         return;
     ++loadsAgain_;
-    auto [request, noHistory] = *unstartedLoad_;
-    load(request, noHistory);
+    load(*unstartedLoad_);
 }
 
 // The wait page carries a number of its own: only its own word opens the page
@@ -312,9 +311,9 @@ void PageView::takeWaitShown(const QString& wait)
         return;
     waitPageLoading_ = false;
     if (pendingOpen_) {
-        auto [request, noHistory] = *pendingOpen_;
+        const Load next = *pendingOpen_;
         pendingOpen_.reset();
-        load(request, noHistory);
+        load(next);
     }
 }
 

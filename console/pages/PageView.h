@@ -71,11 +71,16 @@ signals:
 
 private:
     class Page;
+    // A top-level load as the window hands it to the engine.
+    struct Load {
+        QWebEngineHttpRequest request;
+        bool noHistory = false;
+    };
 
     void startOwnNavigation();
     void leaveDocument();
     void writeBody(const QString& body);
-    void load(const QWebEngineHttpRequest& request, bool noHistory);
+    void load(Load next);
     void onTopLevelNavigation();
     void loadAgainWhenDropped();
     void onFrameNavigation();
@@ -97,9 +102,9 @@ private:
     bool waitPageLoading_ = false;
     quint64 waitPageNumber_ = 0; // marks the wait page last asked for
     bool clearHistoryAtLoad_ = false;
-    std::optional<std::pair<QWebEngineHttpRequest, bool>> pendingOpen_;
+    std::optional<Load> pendingOpen_;
     // The last load handed to the engine, until the engine starts it.
-    std::optional<std::pair<QWebEngineHttpRequest, bool>> unstartedLoad_;
+    std::optional<Load> unstartedLoad_;
     int loadsAgain_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -80,9 +80,9 @@ bool KeptWrites::retry()
         const KeptWrite done = std::move(waiting_.front());
         waiting_.pop_front();
         if (written)
-            say(done.source, done.what + QStringLiteral(" is written now."));
+            context_.report(done.source, done.what + QStringLiteral(" is written now."));
         else
-            say(done.source, done.what + QStringLiteral(" could not be written (%1) and is given up: enter it at "
+            context_.report(done.source, done.what + QStringLiteral(" could not be written (%1) and is given up: enter it at "
                                                         "the desk.")
                                              .arg(reasonOf(written.error())));
     }
@@ -119,14 +119,9 @@ void KeptWrites::reportUnwritten() const
 
 void KeptWrites::sayKept(const KeptWrite& write) const
 {
-    say(write.source, write.what + QStringLiteral(" could not be written (%1); it is kept and written when the "
-                                                  "store takes writes again.")
-                                       .arg(reasonOf(why_)));
-}
-
-void KeptWrites::say(const QString& source, const QString& text) const
-{
-    context_.report(source, text);
+    context_.report(write.source, write.what + QStringLiteral(" could not be written (%1); it is kept and written "
+                                                              "when the store takes writes again.")
+                                                   .arg(reasonOf(why_)));
 }
 
 } // namespace ov

@@ -71,7 +71,6 @@ private:
     void keep(KeptWrite write, const Failure& why);
     bool replaceWaiting(KeptWrite& write);
     void sayKept(const KeptWrite& write) const;
-    void say(const QString& source, const QString& text) const;
 
     const ServerContext& context_;
     std::deque<KeptWrite> waiting_;

@@ -161,10 +161,10 @@ QString OVBill::keptText(const QString& state) const
         .arg(rTotalAmount_.toString(), state);
 }
 
-// The row and its computer-use line are saved together. While the store
-// cannot take them, the kept writes hold them (the latest minute in place of
-// an earlier one) until it can; a save refused for another reason is
-// rewritten by the next minute.
+// The row and its computer-use line are saved together. A save that the store
+// cannot take now waits in KeptWrites until it can (a later minute of the bill
+// taking its place); one refused for a fault of its own is rewritten by the
+// next minute.
 bool OVBill::SaveBill()
 {
     if (billId_ <= 0)

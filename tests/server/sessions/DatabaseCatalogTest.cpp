@@ -83,6 +83,16 @@ protected:
                                   {"cgwghhTo", std::int32_t{15}}, {"cgwghhPrice", "HH"}});
     }
 
+    // The customer's last session: a closed 30-minute bill at PC2 on
+    // 2024-03-19 from 10:00.
+    void insertLastSession(const QString& customer)
+    {
+        insert("Billing", {{"bCustomer", customer}, {"bTime", *AutomationDate::fromCivil(2024, 3, 19, 10, 0)},
+                           {"bOpen", false}, {"bIsBill", true}, {"bWsName", "PC2"}});
+        insert("BillingDetails", {{"bdBill", std::int32_t{1}}, {"bdServiceType", std::int16_t{1}},
+                                  {"bdServiceQuantity", 30.0}});
+    }
+
     std::shared_ptr<OVLogonProfiles> loadLogonProfiles(const Clock& clock)
     {
         auto priceLists = std::make_shared<OVPriceLists>(catalog, clock);
@@ -200,10 +210,7 @@ TEST_F(DatabaseCatalogTest, CustomerCheckReadsTheAccountAndItsLastSession)
     insert("Customers", {{"cID", "ABC"}, {"cPassword", "Secret"}, {"cEnabled", true}, {"CGroup", "VIP"},
                          {"cCredit", money("1")}, {"cTotalAmount", money("2")}, {"cTotalPayment", money("5")},
                          {"cExpirationDays", std::int32_t{-1}}});
-    insert("Billing", {{"bCustomer", "ABC"}, {"bTime", *AutomationDate::fromCivil(2024, 3, 19, 10, 0)},
-                       {"bOpen", false}, {"bIsBill", true}, {"bWsName", "PC2"}});
-    insert("BillingDetails", {{"bdBill", std::int32_t{1}}, {"bdServiceType", std::int16_t{1}},
-                              {"bdServiceQuantity", 30.0}});
+    insertLastSession("ABC");
     ManualClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     const auto profiles = loadLogonProfiles(clock);
     const auto hub = std::make_shared<HubWithNobody>();
@@ -246,11 +253,7 @@ TEST_F(DatabaseCatalogTest, CustomerCheckTakesTheIdWhateverTheCaseOfItsLetters)
     for (const char* id : {"Jürgen", "Σίσυφος", "Дмитрий", "Straße", "Émile"})
         insert("Customers", {{"cID", QString::fromUtf8(id)}, {"cPassword", "Secret"}, {"cEnabled", true},
                              {"CGroup", "VIP"}, {"cExpirationDays", std::int32_t{-1}}});
-    insert("Billing", {{"bCustomer", QString::fromUtf8("Jürgen")},
-                       {"bTime", *AutomationDate::fromCivil(2024, 3, 19, 10, 0)},
-                       {"bOpen", false}, {"bIsBill", true}, {"bWsName", "PC2"}});
-    insert("BillingDetails", {{"bdBill", std::int32_t{1}}, {"bdServiceType", std::int16_t{1}},
-                              {"bdServiceQuantity", 30.0}});
+    insertLastSession(QString::fromUtf8("Jürgen"));
     ManualClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     const auto profiles = loadLogonProfiles(clock);
     const auto hub = std::make_shared<HubWithNobody>();
