@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,38 @@ struct flock wholeFile()
     return lock;
 }
 
+// Never through a link, never blocking on a pipe: the file is opened as the
+// file at the path or not at all, and only a regular file serves.
+constexpr int OpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+bool isRegular(int descriptor)
+{
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return u"a symbolic link"_s;
+    if (S_ISDIR(mode))
+        return u"a directory"_s;
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return u"a device"_s;
+}
+
+// What stands at the path when it is something other than a regular file.
+std::optional<QString> otherThanRegular(const QByteArray& name)
+{
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    return kindOf(info.st_mode);
+}
+
 } // namespace
 
 ProcessLockFile::ProcessLockFile(QString path) : path_(std::move(path)) {}
@@ -48,9 +81,19 @@ ProcessLockFile::Outcome ProcessLockFile::take()
     failure_.clear();
     const QByteArray name = QFile::encodeName(path_);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode);
-        if (descriptor < 0)
-            return fail(u"cannot be opened"_s, errno);
+        // As root the server would write its id through a link into any file,
+        // the database included, or make the file a dangling link names.
+        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | OpenFlags, FileMode);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (const std::optional<QString> kind = otherThanRegular(name))
+                return notRegular(*kind);
+            return fail(u"cannot be opened"_s, error);
+        }
+        if (!isRegular(descriptor)) {
+            ::close(descriptor);
+            return notRegular(otherThanRegular(name).value_or(u"no regular file"_s));
+        }
         struct flock lock = wholeFile();
         if (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
             const int error = errno;
@@ -75,9 +118,14 @@ ProcessLockFile::Outcome ProcessLockFile::take()
 
 bool ProcessLockFile::isHeld(const QString& path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // A pipe at the path would block a plain open until someone writes to it.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | OpenFlags);
     if (descriptor < 0)
         return false;
+    if (!isRegular(descriptor)) {
+        ::close(descriptor);
+        return false; // no server takes it
+    }
     struct flock lock = wholeFile();
     const bool held = ::fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(descriptor);
@@ -89,6 +137,12 @@ ProcessLockFile::Outcome ProcessLockFile::fail(const QString& what, int error)
     failure_ = u"The lock file "_s + path_ + u' ' + what;
     if (error != 0)
         failure_ += u": "_s + qt_error_string(error);
+    return Outcome::Failed;
+}
+
+ProcessLockFile::Outcome ProcessLockFile::notRegular(const QString& kind)
+{
+    failure_ = u"The lock file "_s + path_ + u" is "_s + kind + u", not a regular file"_s;
     return Outcome::Failed;
 }
 
@@ -109,7 +163,7 @@ bool ProcessLockFile::stillAtPath(int descriptor) const
 {
     struct stat opened {};
     struct stat atPath {};
-    return ::fstat(descriptor, &opened) == 0 && ::stat(QFile::encodeName(path_).constData(), &atPath) == 0
+    return ::fstat(descriptor, &opened) == 0 && ::lstat(QFile::encodeName(path_).constData(), &atPath) == 0
            && opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
 }
 

@@ -9,7 +9,8 @@ namespace ov {
 // drops when the process ends, however it ends: a file left by a crash, a kill
 // or a power cut never refuses a later start, whatever process id it names.
 // The file's first line is the holder's process id, for the operator; an
-// orderly end removes the file.
+// orderly end removes the file. Only a regular file at the path itself serves:
+// a symbolic link is never followed.
 class ProcessLockFile {
 public:
     enum class Outcome { Taken, HeldElsewhere, Failed };
@@ -34,6 +35,8 @@ private:
     static constexpr int Attempts = 100;
 
     Outcome fail(const QString& what, int error);
+    // Something other than a regular file stands at the path (a link, a folder, a pipe).
+    Outcome notRegular(const QString& kind);
     // The lock is this process's: its id becomes the file's whole text.
     static int writeProcessId(int descriptor);
     bool stillAtPath(int descriptor) const;

@@ -92,6 +92,11 @@ bool Connection::configure()
     return true;
 }
 
+bool Connection::isReadOnly() const
+{
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
 void Connection::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;

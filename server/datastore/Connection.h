@@ -50,6 +50,8 @@ public:
     bool open();
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // Open, but only for reading: SQLite opens a file its user cannot write so.
+    bool isReadOnly() const;
 
     QString connectionString() const { return file_; }
     void setConnectionString(const QString& file) { file_ = file; }

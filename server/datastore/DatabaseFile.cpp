@@ -6,12 +6,17 @@
 #include "server/datastore/StatusFieldDefaults.h"
 #include "server/datastore/Transaction.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov {
 
@@ -26,6 +31,78 @@ QStringList existingObjects(Connection& connection)
     for (; !rs->eof(); rs->moveNext())
         names << rs->value(0).asString().toLower();
     return names;
+}
+
+// What SQLite or the server keeps beside a database while it holds writes
+// not yet in the file: the write-ahead log, the rollback journal and the
+// journal of the money writes the store could not take (KeptWrites).
+const char* const PendingWriteSuffixes[] = {"-wal", "-journal", "-kept"};
+
+QStringList pendingWriteFiles(const QString& file)
+{
+    QStringList found;
+    for (const char* suffix : PendingWriteSuffixes) {
+        const QString name = file + QLatin1String(suffix);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(name).constData(), &info) == 0)
+            found << name;
+    }
+    return found;
+}
+
+// The first of the database's files that is there and that the server's user
+// cannot write, with the system's reason; nothing when all can be written.
+// SQLite would open such a database for reading only, without a word.
+std::optional<QString> unwritable(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray name = QFile::encodeName(file + QLatin1String(suffix));
+        if (::access(name.constData(), F_OK) != 0 || ::access(name.constData(), W_OK) == 0)
+            continue;
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return *suffix ? file + QLatin1String(suffix) + QStringLiteral(": ") + reason : reason;
+    }
+    return std::nullopt;
+}
+
+Failure notWritable(const QString& file, const QString& reason)
+{
+    return Failure{SQLITE_READONLY, Source, QStringLiteral("The database %1 cannot be written: %2").arg(file, reason)};
+}
+
+// Checked before SQLite opens the file, which would leave its log and index
+// beside a read-only file with that file's rights, or make a new database.
+Expected<void> usableBeforeOpen(const QString& file, bool exists)
+{
+    if (exists) {
+        if (const std::optional<QString> reason = unwritable(file))
+            return Unexpected(notWritable(file, *reason));
+        return {};
+    }
+    // A new database beside them would take the place of the one they belong to:
+    // SQLite would apply a stray log to it or drop it, and every bill would be gone.
+    if (const QStringList pending = pendingWriteFiles(file); !pending.isEmpty())
+        return Unexpected(Failure{SQLITE_CANTOPEN, Source,
+                                  QStringLiteral("The database %1 is missing, but files of its writes remain: %2. No new "
+                                                 "database is made beside them: put the database back, or move them away.")
+                                      .arg(file, pending.join(QStringLiteral(", ")))});
+    return {};
+}
+
+// Takes the write lock and lets it go, writing nothing. Only a database that
+// refuses writes as such fails; one whose lock another program holds is
+// taken as it is, as any later write would.
+Expected<void> acceptsWrites(Connection& connection)
+{
+    if (connection.isReadOnly())
+        return Unexpected(Failure{SQLITE_READONLY, Source, QStringLiteral("it opens for reading only")});
+    if (!connection.executeScript(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if ((connection.lastError().code & 0xff) == SQLITE_READONLY)
+            return Unexpected(connection.lastError());
+        return {};
+    }
+    connection.executeScript(QStringLiteral("ROLLBACK"));
+    return {};
 }
 
 } // namespace
@@ -63,6 +140,8 @@ Expected<void> DatabaseFile::createSchema(Connection& connection)
 Expected<void> DatabaseFile::openOrCreate(Connection& connection, const QString& file)
 {
     const bool exists = QFileInfo::exists(file);
+    if (Expected<void> usable = usableBeforeOpen(file, exists); !usable)
+        return usable;
     if (!exists && !DatabaseFileMode::createRestricted(file))
         return Unexpected(Failure{SQLITE_CANTOPEN, Source,
                              QStringLiteral("The database %1 cannot be created: %2")
@@ -71,6 +150,11 @@ Expected<void> DatabaseFile::openOrCreate(Connection& connection, const QString&
         Failure error = connection.lastError();
         error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);
         return Unexpected(error);
+    }
+    // A server that cannot write would refuse every shift and logon while it said it runs.
+    if (const Expected<void> writable = acceptsWrites(connection); !writable) {
+        connection.close();
+        return Unexpected(notWritable(file, unwritable(file).value_or(writable.error().description)));
     }
     if (existingObjects(connection).isEmpty()) {
         Expected<void> created = createSchema(connection);

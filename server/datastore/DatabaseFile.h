@@ -14,7 +14,9 @@ public:
     // group only; it, or a database without any table (left by a first start
     // that did not finish), is given the schema and the default status columns
     // in one transaction. A file that is not a database, or a database that
-    // lacks tables of the schema, fails with a clear error and is left as it is.
+    // lacks tables of the schema, fails with a clear error and is left as it is;
+    // so do a file the server cannot write, and a missing file whose log or
+    // journal is still there (nothing is created beside them).
     static Expected<void> openOrCreate(Connection& connection, const QString& file);
 
     // The schema's tables and stored queries that the open database lacks.

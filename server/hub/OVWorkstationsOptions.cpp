@@ -11,6 +11,8 @@
 #include "server/sessions/ServerContext.h"
 #include "server/sync/SynchCounters.h"
 
+#include <limits>
+
 namespace ov {
 
 namespace {
@@ -31,6 +33,15 @@ void takeOptions(const OVWorkstations& hub, ServerContext& context)
                                                   .arg(options.gSynchInterval));
     if (BillingServices* billing = hub.billing())
         billing->counters.setLocalSiteID(options.gLocalSiteID);
+}
+
+// The workstation port as the number it is: a 16-bit Integer as callers have
+// always read it, a Long for a port above that range (40000 is a valid port).
+Variant portValue(std::uint16_t port)
+{
+    if (port <= std::numeric_limits<std::int16_t>::max())
+        return Variant(static_cast<std::int16_t>(port));
+    return Variant(static_cast<std::int32_t>(port));
 }
 
 } // namespace
@@ -106,7 +117,7 @@ void OVWorkstations::ServerSettings(Variant& ServerName_IP, Variant& HttpPort, V
 {
     ServerName_IP = Variant(serverNameOrAddress_);
     HttpPort = Variant(httpPort_);
-    TcpPort = Variant(context_.tcpPort);
+    TcpPort = portValue(context_.tcpPort);
     DefDir = Variant(webRoot_);
 }
 

@@ -33,7 +33,7 @@ class WorkstationLinks;
 // the fakes they need. Services are not owned.
 struct ServerContext {
     // The values a server starts with when its settings hold none.
-    static constexpr std::int16_t DefaultTcpPort = 9678;
+    static constexpr std::uint16_t DefaultTcpPort = 9678;
     static constexpr const char* DefaultLangID = "English";
     static constexpr const char* DefaultLangVer = "0";
 
@@ -72,8 +72,8 @@ public:
     KeptWrites keptWrites{*this};
     // The code page of the workstation messages.
     WireCodePage codePage;
-    // The workstation TCP port as the settings hold it.
-    std::int16_t tcpPort = DefaultTcpPort;
+    // The workstation TCP port as the settings hold it (any port to 65535).
+    std::uint16_t tcpPort = DefaultTcpPort;
     // The server language and its version (a number kept as text).
     QString langID = QString::fromLatin1(DefaultLangID);
     QString langVer = QString::fromLatin1(DefaultLangVer);

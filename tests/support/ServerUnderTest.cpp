@@ -67,11 +67,37 @@ QString ServerUnderTest::socketPath() const
 
 std::uint16_t ServerUnderTest::freePort()
 {
-    // The server keeps its workstation port as a signed 16-bit number, so the
-    // port must lie below 32768 (the system's own choice usually does not).
+    // Below 32768, where the system's own choice of a local end usually does not go.
     static quint32 next = LowestPort + QRandomGenerator::global()->bounded(HighestPort - LowestPort);
-    for (quint32 tries = 0; tries < HighestPort - LowestPort; ++tries) {
-        next = next >= HighestPort ? LowestPort : next + 1;
+    return freePortIn(next, LowestPort, HighestPort);
+}
+
+std::uint16_t ServerUnderTest::freeHighPort()
+{
+    // The system's ephemeral range, "32768\t60999" by default: the ports above
+    // it, or those between 32767 and it, are no connection's local end.
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (!range.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+    const quint32 ephemeralLow = bounds.value(0).toUInt();
+    const quint32 ephemeralHigh = bounds.value(1).toUInt();
+    quint32 lowest = ephemeralHigh + 1;
+    quint32 highest = MaxPort;
+    if (ephemeralHigh == 0 || lowest > highest) {
+        lowest = HighestPort + 1;
+        highest = ephemeralLow - 1;
+    }
+    if (ephemeralLow == 0 || lowest > highest || lowest <= HighestPort)
+        return 0;
+    quint32 next = lowest + QRandomGenerator::global()->bounded(highest - lowest + 1);
+    return freePortIn(next, lowest, highest);
+}
+
+std::uint16_t ServerUnderTest::freePortIn(quint32& next, quint32 lowest, quint32 highest)
+{
+    for (quint32 tries = 0; tries <= highest - lowest; ++tries) {
+        next = next >= highest ? lowest : next + 1;
         const int reservation = reservePort(next);
         if (reservation == Taken)
             continue;

@@ -77,12 +77,18 @@ public:
     // A port no other test process holds and nothing listens on; it stays
     // reserved for this process until it ends.
     static std::uint16_t freePort();
+    // The same above 32767 (where a signed 16-bit number ends) and outside the
+    // system's range of ephemeral ports; 0 when that range leaves no such port.
+    static std::uint16_t freeHighPort();
 
 private:
     // The open lock that reserves the port, or one of these.
     static constexpr int Taken = -1;
     static constexpr int NotKept = -2;
+    static constexpr quint32 MaxPort = 65535;
     static int reservePort(quint32 port);
+    // Tries the ports of [lowest, highest] from the one after `next`.
+    static std::uint16_t freePortIn(quint32& next, quint32 lowest, quint32 highest);
 
     QTemporaryDir dir_;
     QString executable_;

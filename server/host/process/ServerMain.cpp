@@ -70,7 +70,7 @@ int ServerMain::exec()
     ServerStartUp startUp(*process_, *backend_);
     switch (startUp.run()) {
     case ServerStartUp::Outcome::AlreadyRunning:
-        return refuseSecondStart();
+        return refuseSecondStart(startUp.failure());
     case ServerStartUp::Outcome::LockFailed:
     case ServerStartUp::Outcome::DatabaseFailed:
     case ServerStartUp::Outcome::WorkstationPortFailed:
@@ -91,9 +91,11 @@ void ServerMain::setServerWindow(std::unique_ptr<ServerWindowHost> window)
     process_->hostServices->setServerWindow(std::move(window));
 }
 
-int ServerMain::refuseSecondStart()
+int ServerMain::refuseSecondStart(const QString& detail)
 {
     printLine(SecondInstance::message());
+    if (!detail.isEmpty())
+        printLine(detail);
     SecondInstance::bringRunningServerForward(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
     return ExitRefused;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace ov {
@@ -24,7 +26,8 @@ public:
     void setServerWindow(std::unique_ptr<ServerWindowHost> window);
 
 private:
-    int refuseSecondStart();
+    // `detail` says more where the running server's lock file was lost.
+    int refuseSecondStart(const QString& detail);
     void stop();
 
     std::unique_ptr<Clock> clock_;

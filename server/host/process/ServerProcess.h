@@ -96,7 +96,7 @@ struct ServerProcess {
     // Set while start-up loads the catalogues: no hub is handed out and the
     // one-second round is skipped.
     bool loading = true;
-    std::int16_t tcpPort = 0;
+    std::uint16_t tcpPort = 0;
 
     std::unique_ptr<WorkstationListener> listener;
     // The web host, started by the host window's load; shutdown stops it first.

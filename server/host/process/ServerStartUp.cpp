@@ -1,6 +1,5 @@
 #include "server/host/process/ServerStartUp.h"
 
-#include "common/automation/Conversions.h"
 #include "common/rpc/ObjectServer.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
@@ -29,6 +28,7 @@
 #include "server/host/timers/ServerTimers.h"
 #include "server/host/process/SingleInstanceGuard.h"
 #include "server/host/timers/TestHooks.h"
+#include "server/host/listener/PortNumber.h"
 #include "server/host/listener/WorkstationListener.h"
 #include "server/host/pages/PageEngine.h"
 #include "server/host/process/ovSysTray.h"
@@ -72,7 +72,8 @@ ServerStartUp::Outcome ServerStartUp::run()
         return claimed;
     raiseOpenFileLimit();
     beginLoading();
-    readTcpPort();
+    if (!readTcpPort())
+        return Outcome::WorkstationPortFailed;
     if (!openDatabase())
         return Outcome::DatabaseFailed;
     openHubStore();
@@ -106,6 +107,9 @@ ServerStartUp::Outcome ServerStartUp::claimSingleInstance()
     case ProcessLockFile::Outcome::Taken:
         return Outcome::Running;
     case ProcessLockFile::Outcome::HeldElsewhere:
+        if (process_.instanceGuard->lockFileLost())
+            failure_ = u"The running server's lock file %1 was removed or replaced while it runs; "
+                       u"this start has changed nothing."_s.arg(process_.instanceGuard->lockFilePath());
         return Outcome::AlreadyRunning;
     case ProcessLockFile::Outcome::Failed:
         break;
@@ -130,12 +134,21 @@ void ServerStartUp::beginLoading()
     process_.loading = true;
 }
 
-void ServerStartUp::readTcpPort()
+// Stations are set up with this port: a value the server cannot listen on as
+// it stands ends the start, before the store is touched, rather than run on
+// a port nobody asked for.
+bool ServerStartUp::readTcpPort()
 {
     // Settings that hold no value leave the context's defaults.
     const QString text = RegistryModule::GetRegSetting(u"NetConfig"_s, u"Port"_s, QString::number(process_.context.tcpPort));
-    process_.tcpPort = toInteger(Variant(text)).value_or(0);
+    const auto port = PortNumber::fixedPort(text);
+    if (const auto* refused = std::get_if<PortNumber::Refused>(&port)) {
+        failure_ = u"The workstation port of [NetConfig] Port cannot be used: "_s + refused->reason;
+        return false;
+    }
+    process_.tcpPort = std::get<std::uint16_t>(port);
     process_.context.tcpPort = process_.tcpPort;
+    return true;
 }
 
 bool ServerStartUp::openDatabase()
@@ -247,7 +260,7 @@ bool ServerStartUp::openWorkstationPort()
 {
     process_.listener = std::make_unique<WorkstationListener>(process_.clock, *process_.connections);
     process_.listener->setSliceRound(process_.hubStore.get());
-    const auto port = static_cast<quint16>(process_.tcpPort);
+    const quint16 port = process_.tcpPort;
     if (process_.listener->listen(QHostAddress::Any, port))
         return true;
     failure_ = u"The workstation port %1 cannot be opened: %2"_s.arg(port).arg(process_.listener->errorString());

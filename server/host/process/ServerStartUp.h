@@ -11,9 +11,10 @@ class ConnectionBackend;
 
 // The server's start-up, step by step in its order. A failing step is skipped
 // and start-up goes on, except those that end it: another running instance, a
-// lock file that cannot be taken, a database that cannot be opened,
-// synchronisation counters that cannot be read, a workstation port that cannot
-// be bound, and a web host that cannot start.
+// lock that cannot be taken, a workstation port setting that names no port, a
+// database that cannot be opened or written, synchronisation counters that
+// cannot be read, a workstation port that cannot be bound, and a web host that
+// cannot start.
 class ServerStartUp {
 public:
     enum class Outcome { Running, AlreadyRunning, LockFailed, DatabaseFailed, WorkstationPortFailed, WebHostFailed };
@@ -34,7 +35,7 @@ private:
     Outcome claimSingleInstance();
     void raiseOpenFileLimit();
     void beginLoading();
-    void readTcpPort();
+    bool readTcpPort();
     bool openDatabase();
     // The event log and the options, which every later step may write to.
     void openHubStore();

@@ -1,7 +1,7 @@
 #include "server/host/web/WebHost.h"
 
+#include "server/host/listener/PortNumber.h"
 #include "server/host/web/HttpStatus.h"
-
 #include "server/host/web/PageRunner.h"
 #include "server/host/web/WebListener.h"
 #include "server/host/web/WebRoot.h"
@@ -12,8 +12,6 @@ namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-constexpr int HighestPort = 65535;
 
 bool isPage(const QString& path)
 {
@@ -34,7 +32,7 @@ WebHost::~WebHost() = default;
 Expected<void> WebHost::start()
 {
     stop();
-    if (port_ < 0 || port_ > HighestPort)
+    if (!PortNumber::inRange(port_))
         return Unexpected(Failure{0, {}, u"The port %1 is out of range"_s.arg(port_)});
     auto listener = std::make_unique<WebListener>(
         limits_, [this](const WebRequestPtr& request, const WebResponsePtr& response) { handle(request, response); });

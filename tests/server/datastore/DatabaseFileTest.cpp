@@ -201,5 +201,26 @@ TEST(DatabaseFile, AnEmptyFileLeftByAnUnfinishedFirstStartIsGivenTheSchema)
     EXPECT_TRUE(DatabaseFile::missingObjects(*db->cnn).isEmpty());
 }
 
+// A database that is gone while its log or journal stays (deleted, or moved
+// away by hand) is not replaced by an empty one: SQLite would apply the stray
+// log to the new file or drop it, and the cafe would start from nothing.
+TEST(DatabaseFile, AMissingDatabaseWhoseWritesRemainBesideItIsNotMadeAnew)
+{
+    for (const char* suffix : {"-wal", "-journal", "-kept"}) {
+        SCOPED_TRACE(suffix);
+        TempFolder folder;
+        const QString left = databaseIn(folder) + QLatin1String(suffix);
+        writeFile(left, QByteArray(4096, '\1'));
+
+        const Expected<OVdbPtr> opened = OVdb::openDatabase(databaseIn(folder));
+        ASSERT_FALSE(opened);
+        EXPECT_TRUE(opened.error().description.contains(q("The database ") + databaseIn(folder) + q(" is missing")))
+            << opened.error().description.toStdString();
+        EXPECT_TRUE(opened.error().description.contains(left)) << opened.error().description.toStdString();
+        EXPECT_FALSE(QFile::exists(databaseIn(folder)));
+        EXPECT_EQ(QFile(left).size(), 4096); // left as it was
+    }
+}
+
 } // namespace
 } // namespace ov::test

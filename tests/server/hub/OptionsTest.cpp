@@ -219,6 +219,20 @@ TEST(Options, ServerSettingsHandBackWhatTheHostStored)
     EXPECT_EQ(f.hub->ServerSettings().httpPort, QStringLiteral("8001"));
 }
 
+// A port above the signed 16-bit range is a port like any other: the console
+// and the pages get the number the stations connect to.
+TEST(Options, ServerSettingsHandOutAWorkstationPortAbove32767AsItIs)
+{
+    HubFixture f;
+    for (const std::uint16_t port : {std::uint16_t{32768}, std::uint16_t{40000}, std::uint16_t{65535}}) {
+        SCOPED_TRACE(port);
+        f.context.tcpPort = port;
+        Variant name, http, tcp, root;
+        f.hub->ServerSettings(name, http, tcp, root);
+        EXPECT_EQ(tcp, Variant(std::int32_t{port}));
+    }
+}
+
 TEST(Options, LanguageVersionCountsUpAndIsStored)
 {
     test::TempFolder folder;

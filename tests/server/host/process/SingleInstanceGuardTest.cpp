@@ -1,3 +1,4 @@
+#include "server/datastore/Connection.h"
 #include "server/host/process/ShutdownSignals.h"
 #include "server/host/process/SingleInstanceGuard.h"
 #include "tests/support/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -105,22 +107,71 @@ TEST(SingleInstanceGuard, ALockThatCannotBeTakenSaysWhy)
         bool folderMissing;
         QString reason;
     } cases[] = {
-        {"a folder in the lock file's place", false, u"Is a directory"_s},
-        {"no program folder", true, u"No such file or directory"_s},
+        {"a folder in the lock file's place", false, u"is a directory, not a regular file"_s},
+        {"no program folder", true, u"cannot be locked: No such file or directory"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
         const QString programFolder = c.folderMissing ? folder.file(u"gone"_s) : folder.path();
+        const QString lockFile = QDir(programFolder).filePath(QString::fromLatin1(SingleInstanceGuard::LockFileName));
         if (!c.folderMissing)
             ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(SingleInstanceGuard::LockFileName)));
         SingleInstanceGuard guard(programFolder);
         EXPECT_EQ(guard.acquire(), Outcome::Failed);
         const QString failure = guard.failure();
-        EXPECT_TRUE(failure.contains(QDir(programFolder).filePath(QString::fromLatin1(SingleInstanceGuard::LockFileName))))
-            << failure.toStdString();
+        // A missing folder is named itself; anything else, the lock file.
+        EXPECT_TRUE(failure.contains(c.folderMissing ? programFolder : lockFile)) << failure.toStdString();
         EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
     }
+}
+
+// An operator who takes the lock file for a stale one and removes it (or puts
+// another file there) does not let a second server in: the lock on the folder
+// still refuses it, and the refused start makes no new lock file.
+TEST(SingleInstanceGuard, ARemovedOrReplacedLockFileStillKeepsASecondServerOut)
+{
+    enum class Lost { Removed, Replaced };
+    for (const Lost lost : {Lost::Removed, Lost::Replaced}) {
+        SCOPED_TRACE(lost == Lost::Removed ? "removed" : "replaced");
+        test::TempFolder folder;
+        SingleInstanceGuard running(folder.path());
+        ASSERT_EQ(running.acquire(), Outcome::Taken);
+        ASSERT_TRUE(QFile::remove(lockFileOf(folder)));
+        if (lost == Lost::Replaced)
+            writeFile(lockFileOf(folder), "999999\n");
+
+        SingleInstanceGuard second(folder.path());
+        EXPECT_EQ(second.acquire(), Outcome::HeldElsewhere);
+        EXPECT_TRUE(second.failure().isEmpty());
+        EXPECT_TRUE(second.lockFileLost());
+        EXPECT_EQ(QFile::exists(lockFileOf(folder)), lost == Lost::Replaced);
+        if (lost == Lost::Replaced)
+            EXPECT_EQ(firstLineOf(lockFileOf(folder)), QByteArray("999999"));
+    }
+}
+
+// The lock is the folder's own: SQLite's locks on the database beside it, and
+// descriptors of the folder opened and closed by anyone in the process, leave
+// it in place (a POSIX lock would go with the first such close).
+TEST(SingleInstanceGuard, TheFolderLockOutlivesTheDatabasesOwnLocksAndClosedDescriptors)
+{
+    test::TempFolder folder;
+    SingleInstanceGuard running(folder.path());
+    ASSERT_EQ(running.acquire(), Outcome::Taken);
+    EXPECT_FALSE(running.lockFileLost());
+    {
+        const ConnectionPtr db = Connection::create();
+        ASSERT_TRUE(db->create(folder.file(u"ov2004.mdb"_s)));
+        ASSERT_TRUE(db->executeScript(u"CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)"_s));
+        db->close();
+    }
+    const int another = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(another, 0);
+    ::close(another);
+
+    SingleInstanceGuard second(folder.path());
+    EXPECT_EQ(second.acquire(), Outcome::HeldElsewhere);
 }
 
 int receivedSignal(int signalNumber)
