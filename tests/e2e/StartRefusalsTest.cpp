@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,11 +29,12 @@ constexpr uid_t UnprivilegedUser = 65534; // nobody
 constexpr gid_t UnprivilegedGroup = 65534;
 
 // What the running server's money stands on: its bills, its server session and its shift.
-QStringList moneyRows(const test::BillingServer& s)
+std::string moneyRows(const test::BillingServer& s)
 {
-    return s.server.rows(u"SELECT bID, bIsBill, bOpen, bAmount FROM Billing ORDER BY bID"_s)
-           + s.server.rows(u"SELECT ssShiftID, ssEmployee, ssOpen, ssDuration FROM ServerSessions ORDER BY rowid"_s)
-           + s.server.rows(u"SELECT sID, sOpen, sTotalTime FROM Shifts ORDER BY sID"_s);
+    const QStringList rows = s.server.rows(u"SELECT bID, bIsBill, bOpen, bAmount FROM Billing ORDER BY bID"_s)
+                             + s.server.rows(u"SELECT ssShiftID, ssEmployee, ssOpen, ssDuration FROM ServerSessions ORDER BY rowid"_s)
+                             + s.server.rows(u"SELECT sID, sOpen, sTotalTime FROM Shifts ORDER BY sID"_s);
+    return rows.join(u'\n').toStdString();
 }
 
 // An operator took the lock file of a running server for a stale one. The
@@ -42,7 +45,7 @@ TEST(StartRefusals, ASecondStartAfterTheLockFileWasRemovedLeavesTheRunningServer
     test::BillingServer s;
     ASSERT_TRUE(s.start(3));
     ASSERT_TRUE(s.openShiftAndLogOn());
-    const QStringList before = moneyRows(s);
+    const std::string before = moneyRows(s);
     ASSERT_EQ(s.one(u"SELECT bIsBill, bOpen FROM Billing"_s), u"False|True"_s); // a running session's bill
     ASSERT_TRUE(QFile::remove(s.server.file(LockFile)));
 
