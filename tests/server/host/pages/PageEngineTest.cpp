@@ -319,9 +319,10 @@ TEST_F(PageSavedAgain, AKeptPageAnswersAsAFreshCompileAfterEveryChange)
 {
     // Each case has a page of its own, p<n>.asp, including sub/i<n>.inc.
     using Change = std::function<void(const QString& page, const QString& include)>;
-    const auto sameLengthAndTime = [this](QByteArray text, Save how) -> Change {
-        return [this, text, how](const QString& page, const QString& include) {
-            const QString& file = text.startsWith('[') ? include : page;
+    enum class Of { Page, Include };
+    const auto sameLengthAndTime = [this](Of which, QByteArray text, Save how) -> Change {
+        return [this, which, text, how](const QString& page, const QString& include) {
+            const QString& file = which == Of::Include ? include : page;
             saveAgain(file, text, how, modifiedOf(file));
         };
     };
@@ -335,13 +336,13 @@ TEST_F(PageSavedAgain, AKeptPageAnswersAsAFreshCompileAfterEveryChange)
         {"nothing changed: the kept function serves it again, as it was",
          "<%= typeof arguments.callee.kept %><% arguments.callee.kept = 1 %>", "", nullptr, "undefined"},
         {"the page saved over itself", "one <!--#include file=\"sub/i1.inc\"-->", "[a]",
-         sameLengthAndTime("two <!--#include file=\"sub/i1.inc\"-->", Save::InPlace), "two [a]"},
+         sameLengthAndTime(Of::Page, "two <!--#include file=\"sub/i1.inc\"-->", Save::InPlace), "two [a]"},
         {"the page replaced", "one <!--#include file=\"sub/i2.inc\"-->", "[a]",
-         sameLengthAndTime("two <!--#include file=\"sub/i2.inc\"-->", Save::Replacing), "two [a]"},
+         sameLengthAndTime(Of::Page, "two <!--#include file=\"sub/i2.inc\"-->", Save::Replacing), "two [a]"},
         {"the include saved over itself", "one <!--#include file=\"sub/i3.inc\"-->", "[a]",
-         sameLengthAndTime("[b]", Save::InPlace), "one [b]"},
+         sameLengthAndTime(Of::Include, "[b]", Save::InPlace), "one [b]"},
         {"the include replaced", "one <!--#include file=\"sub/i4.inc\"-->", "[a]",
-         sameLengthAndTime("[b]", Save::Replacing), "one [b]"},
+         sameLengthAndTime(Of::Include, "[b]", Save::Replacing), "one [b]"},
         {"the include longer", "one <!--#include file=\"sub/i5.inc\"-->", "[a]",
          [this](const QString&, const QString& include) { write(include, "[longer]"); }, "one [longer]"},
         {"the include gone", "one <!--#include file=\"sub/i6.inc\"-->", "[a]",
