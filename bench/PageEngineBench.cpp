@@ -6,6 +6,7 @@
 // fresh engine per request would add to every page: building the engine with
 // its bridge and compiling the page.
 #include "bench/LoopbackLoad.h"
+#include "common/settings/FileChangeStamp.h"
 #include "server/host/pages/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
@@ -20,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace ov;
@@ -28,6 +32,14 @@ using namespace Qt::StringLiterals;
 constexpr int Clients = 8;
 constexpr int RequestsPerClient = 100;
 constexpr int Workstations = 500;
+
+// The pages of a web root in use have stood for a while: the page engine
+// keeps a page compiled only once its last change has settled.
+void letThePagesSettle()
+{
+    constexpr int MarginMs = 500;
+    std::this_thread::sleep_for(std::chrono::milliseconds(FileChangeStamp::SettleMs + MarginMs));
+}
 
 void report(benchmark::State& state, const std::string& name, const bench::LoadFigures& figures)
 {
@@ -61,6 +73,7 @@ void StatusPageUnderLoad(benchmark::State& state)
     QDir().mkpath(server.file(u"html/ovt"_s));
     for (const QString& name : {u"status.asp"_s, u"static.txt"_s})
         QFile::copy(QStringLiteral(OV_BENCH_PAGES) + u'/' + name, server.file(u"html/ovt/"_s + name));
+    letThePagesSettle();
     if (!server.start()) {
         state.SkipWithError("the server did not start");
         return;
@@ -98,6 +111,7 @@ struct OnePageRoot {
         page.close();
         host.setRoot(folder.file(u"html"_s));
         path = QFileInfo(folder.file(u"html/page.asp"_s)).canonicalFilePath();
+        letThePagesSettle();
     }
 };
 

@@ -9,10 +9,12 @@
 namespace ov {
 
 // What tells that a file on disk changed: another inode (as an atomic
-// replacement gives), another size or another modification time. A change
-// within the same tick of the file system's clock can leave the modification
-// time as it was, so a stamp taken soon after the last change does not yet
-// show the next one: it is settled only when read long enough after it.
+// replacement gives), another size, another modification time or another
+// change time (the system sets it at every change; unlike the modification
+// time, no tool can set it back). A change within the same tick of the file
+// system's clock can leave both times as they were, so a stamp taken soon
+// after the last change does not yet show the next one: it is settled only
+// when read long enough after it.
 struct FileChangeStamp {
     // How long after its last change a file's stamp is trusted to show the next one.
     static constexpr qint64 SettleMs = 2000;
@@ -22,6 +24,7 @@ struct FileChangeStamp {
     off_t size = 0;
     qint64 modifiedNs = 0;
     bool regularFile = false;
+    qint64 changedNs = 0;
 
     bool operator==(const FileChangeStamp&) const = default;
 

@@ -1,4 +1,5 @@
 #include "common/settings/SettingsFile.h"
+#include "common/settings/SettingsFileCache.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
 
@@ -8,16 +9,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <thread>
 
 namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-// Long before the read: the file's stamp is trusted.
+// Long before the read: the file's modification time tells nothing new.
 constexpr time_t AnHourAgo = 3600;
+constexpr qint64 SettleMarginMs = 500;
 
 void setModified(const QString& path, time_t seconds)
 {
@@ -56,9 +60,11 @@ protected:
 TEST_F(SettingsFileCacheTest, AFileThatDidNotChangeIsNotReadAgain)
 {
     overwriteInPlace(path, "[S]\nKey=one\n", old);
-    ASSERT_EQ(key(), u"one"_s);
-    // Changed behind the stamp's back (same inode, size and time): what was read stays.
-    overwriteInPlace(path, "[S]\nKey=two\n", old);
+    // Its change time, which no one sets back, lies past the moments in which a change may not show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(SettingsFileCache::SettleMs + SettleMarginMs));
+    const SettingsFileCache::SectionsPtr read = SettingsFileCache::load(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(SettingsFileCache::load(path), read) << "what was read is kept";
     EXPECT_EQ(key(), u"one"_s);
     EXPECT_EQ(file.readSection(u"S"_s).value(u"Key"_s), u"one"_s);
 }
@@ -73,6 +79,7 @@ TEST_F(SettingsFileCacheTest, AChangeOnDiskIsSeenAtOnce)
     const Case cases[] = {
         {"another size", [&](time_t t) { overwriteInPlace(path, "[S]\nKey=three\n", t); }, u"three"_s},
         {"another time", [&](time_t t) { overwriteInPlace(path, "[S]\nKey=two\n", t + 1); }, u"two"_s},
+        {"the same size and time", [&](time_t t) { overwriteInPlace(path, "[S]\nKey=two\n", t); }, u"two"_s},
         {"replaced by rename", [&](time_t t) { replaceByRename(path, "[S]\nKey=two\n", t); }, u"two"_s},
         {"written by the other program", [&](time_t) { SettingsFile(path).write(u"S"_s, u"Key"_s, u"two"_s); },
          u"two"_s},

@@ -1,6 +1,8 @@
 // Messages of a workstation client that TCP joins into one read or cuts
 // across reads, through the running server.
+#include "common/settings/wsStatesConstants.h"
 #include "server/sessions/sockcomm.h"
+#include "tests/e2e/BillingServer.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeWorkstation.h"
 #include "tests/support/ServerUnderTest.h"
@@ -9,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace ov {
 namespace {
@@ -20,6 +24,10 @@ using namespace Qt::StringLiterals;
 constexpr int SettingsCode = 35;
 // Longer than the server waits for more of a message that ends where a read ends.
 constexpr int QuietMs = 800;
+// A stall inside a send, longer than that wait.
+constexpr int StallMs = 300;
+// Attribute message (code 0): the logged-on customer.
+constexpr int CustomerField = 1;
 
 std::unique_ptr<test::FakeWorkstation> connected(const test::ServerUnderTest& server)
 {
@@ -46,8 +54,7 @@ TEST(JoinedMessagesOverTheWire, TwoHellosInOneSendAreBothAnswered)
 }
 
 // Cut inside a pair the first half cannot be a message; cut at the end of a
-// pair it reads as a hello of a shorter name, and only the wait for more
-// shows that it goes on.
+// pair it reads as a hello cut inside its name, which waits for the rest.
 TEST(JoinedMessagesOverTheWire, AHelloWrittenInTwoHalvesFiftyMillisecondsApartIsAnsweredOnce)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
@@ -56,13 +63,13 @@ TEST(JoinedMessagesOverTheWire, AHelloWrittenInTwoHalvesFiftyMillisecondsApartIs
         const char* cut;
         QString name;
         int shift; // from the middle, so that the cut falls inside or after a pair
-    } cases[] = {{"inside a pair", u"CAFE-WORKSTATION-BY-THE-DOOR"_s, 0},
-                 {"after a pair", u"CAFE-WORKSTATION-BY-THE-WINDOW"_s, 1}};
+    } cases[] = {{"inside a pair", u"CAFE-WORKSTATION-BY-THE-DOOR"_s, 1},
+                 {"after a pair", u"CAFE-WORKSTATION-BY-THE-WINDOW"_s, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cut);
-        const QByteArray hello = sockcomm::scramble(u"5|%1"_s.arg(c.name).toLatin1(), 23);
+        const QByteArray hello = sockcomm::scramble(u"5|%1|"_s.arg(c.name).toLatin1(), 23);
         const qsizetype half = hello.size() / 2 + c.shift;
-        ASSERT_EQ(half % 2 == 0, c.shift == 0) << "the key comes first: an even cut splits a pair";
+        ASSERT_EQ(half % 2 == 0, c.shift == 1) << "the key comes first: an even cut splits a pair";
         auto pc = connected(server);
         ASSERT_TRUE(pc);
         pc->sendBytes(hello.left(half));
@@ -76,6 +83,44 @@ TEST(JoinedMessagesOverTheWire, AHelloWrittenInTwoHalvesFiftyMillisecondsApartIs
     }
     EXPECT_EQ(connectLog(server).size(), 2);
     EXPECT_TRUE(server.terminate());
+}
+
+// A hello cut inside its name where the piece reads as the whole name of a
+// station that bills ("5|PC01" of PC012's hello), with a stall longer than
+// any other message waits for its rest: the hello is taken only whole.
+TEST(JoinedMessagesOverTheWire, AHelloCutInsideItsNameNeverStandsForAnotherStation)
+{
+    test::BillingServer s;
+    ASSERT_TRUE(s.start(0));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(s.connect(s.client, u"PC01"_s));
+    ASSERT_TRUE(s.logOn(*s.client));
+
+    const QByteArray hello = sockcomm::scramble("5|PC012|pc012-pc|127.0.0.1|Linux|", test::FakeWorkstation::ClientKey);
+    const qsizetype piece = 1 + 2 * qsizetype(std::strlen("5|PC01"));
+    auto other = connected(s.server);
+    ASSERT_TRUE(other);
+    other->sendBytes(hello.left(piece));
+    test::runEventsUntil([] { return false; }, StallMs);
+    other->sendBytes(hello.mid(piece));
+    ASSERT_TRUE(other->waitForCode(SettingsCode)) << other->received().join(u'\n').toStdString();
+    EXPECT_TRUE(s.waitForEvent(u"Workstation: PC012 connected!"_s));
+    EXPECT_TRUE(other->waitForCode(0));
+    EXPECT_TRUE(test::BillingServer::lastAttributesOf(*other)[CustomerField].isEmpty());
+
+    test::runEventsUntil([] { return false; }, QuietMs);
+    EXPECT_TRUE(s.client->isConnected());
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'Workstation: PC01 %'"_s), u"1"_s)
+        << "connected, and nothing since";
+    const auto billing = [&s](const QString& name) {
+        const DispatchResult ws = s.console->hub->get(u"Item"_s, {Variant(name)});
+        EXPECT_TRUE(ws.ok() && ws.value().asObject()) << name.toStdString();
+        return ws.ok() && ws.value().asObject()
+               && toLong(ws.value().asObject()->get(u"wsState"_s).value()) == ovBilling;
+    };
+    EXPECT_TRUE(billing(u"PC01"_s));
+    EXPECT_FALSE(billing(u"PC012"_s));
+    EXPECT_TRUE(s.server.terminate());
 }
 
 // Each message reports a program of its own, which the server adds to its

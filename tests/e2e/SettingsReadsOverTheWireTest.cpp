@@ -1,5 +1,6 @@
 // How often the real server reads its settings file while it serves pages:
 // once, and once more after the file changed.
+#include "common/settings/FileChangeStamp.h"
 #include "common/settings/SettingsFile.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
@@ -9,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <ctime>
+#include <chrono>
+#include <thread>
 
 namespace ov {
 namespace {
@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 using test::RawHttpClient;
 
 constexpr int PageRequests = 20;
-// Long before the reads: the file's time tells any later change.
-constexpr time_t AnHourAgo = 3600;
+// Past the moments after a change in which the next may not show in the file's times.
+constexpr qint64 SettledAfterMs = FileChangeStamp::SettleMs + 500;
 
 // Counts the openings of one file of a folder, by anyone, as the kernel reports them.
 class FileOpenings {
@@ -83,12 +83,8 @@ protected:
         return reply ? reply->body : QByteArray();
     }
 
-    void ageSettings()
-    {
-        const time_t old = std::time(nullptr) - AnHourAgo;
-        const timespec times[2] = {{old, 0}, {old, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(settings()).constData(), times, 0), 0);
-    }
+    // Its change time, which no one sets back, tells any later change once it has settled.
+    static void letTheSettingsSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(SettledAfterMs)); }
 
     QString settings() const { return server.file(QString::fromLatin1(SettingsFile::FileName)); }
 
@@ -99,7 +95,7 @@ protected:
 
 TEST_F(SettingsReadsOverTheWire, PagesReadTheSettingsFileOnceAndAgainAfterItChanged)
 {
-    ageSettings();
+    letTheSettingsSettle();
     FileOpenings openings(server.folder(), QString::fromLatin1(SettingsFile::FileName));
     ASSERT_TRUE(openings.watching());
     EXPECT_EQ(page(), code);
@@ -110,7 +106,7 @@ TEST_F(SettingsReadsOverTheWire, PagesReadTheSettingsFileOnceAndAgainAfterItChan
 
     // Changed by another program (replaced as a whole): the next page sees it.
     ASSERT_TRUE(SettingsFile(settings()).write(u"OVConnection"_s, u"AccessCode"_s, u"changed-code"_s));
-    ageSettings();
+    letTheSettingsSettle();
     openings.take();
     EXPECT_EQ(page(), "changed-code");
     EXPECT_EQ(openings.take(), 1);

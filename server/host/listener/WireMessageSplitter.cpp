@@ -140,6 +140,14 @@ bool WireMessageSplitter::carriesEveryField(const Field& field)
     return last && field.ended >= *last;
 }
 
+// A hello that has not yet said which station it is: the "|" that closes
+// its name has not come.
+bool WireMessageSplitter::insideHelloName(const Field& field)
+{
+    return field.state == FieldState::Rest && field.code == cmdSendwsName
+           && field.ended < ClientMessageFields::Hello::Workstation;
+}
+
 bool WireMessageSplitter::completes(const Field& field)
 {
     return field.state == FieldState::Rest
@@ -174,14 +182,16 @@ void WireMessageSplitter::takeSlice(const QByteArray& slice, std::vector<QByteAr
     // What is kept may be no more than the rest of a released message.
     const auto before = kept > 0 ? bestReading() : std::nullopt;
     const bool keptRestOnly = before && before->messages() == 0;
+    const bool keptCutHello = before && endsInsideHelloName(*before);
     feed(slice);
     if (const auto reading = bestReading()) {
         commit(*reading, out);
         return;
     }
     if (kept > 0) {
-        // The new bytes do not go on with what was kept: that stands alone.
-        if (!keptRestOnly)
+        // The new bytes do not go on with what was kept: that stands alone,
+        // unless it is a hello that never said its whole name.
+        if (!keptRestOnly && !keptCutHello)
             out.push_back(bytes_.left(kept));
         released_.reset();
         reset();
@@ -391,10 +401,31 @@ void WireMessageSplitter::restart(const QByteArray& kept)
     feed(kept);
 }
 
+const WireMessageSplitter::OpenMessage* WireMessageSplitter::lastOf(const Reading& reading) const
+{
+    if (reading.messages() == 0)
+        return nullptr;
+    const qsizetype start = reading.starts[reading.messages() - 1];
+    const auto last = std::find_if(open_.begin(), open_.end(), [start](const OpenMessage& o) { return o.start == start; });
+    return last == open_.end() ? nullptr : &*last;
+}
+
+bool WireMessageSplitter::endsInsideHelloName(const Reading& reading) const
+{
+    const OpenMessage* last = lastOf(reading);
+    return last && insideHelloName(last->field);
+}
+
 bool WireMessageSplitter::holdingWhole() const
 {
     const auto reading = bestReading();
     return reading && reading->messages() > 0 && reading->starts.front() == 0 && reading->lastWhole;
+}
+
+bool WireMessageSplitter::holdingCutHello() const
+{
+    const auto reading = bestReading();
+    return reading && endsInsideHelloName(*reading);
 }
 
 std::vector<QByteArray> WireMessageSplitter::release()
@@ -408,7 +439,7 @@ std::vector<QByteArray> WireMessageSplitter::release()
         reading = bestReading(true);
     if (reading) {
         const std::size_t messages = reading->messages();
-        handOnUpTo(*reading, messages, out);
+        handOnUpTo(*reading, endsInsideHelloName(*reading) ? messages - 1 : messages, out);
         // The last message may go on in the next read, unless it was cut inside a pair.
         const OpenMessage* rest = restOfReleased();
         for (const OpenMessage& open : open_) {

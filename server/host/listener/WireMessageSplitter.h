@@ -29,6 +29,12 @@ namespace ov {
 // begins first. Until the code of the last message is complete, the one
 // before it is kept back too: where the two meet may still change.
 //
+// A hello (code 5) is taken only whole: one that ends inside its name (the
+// "|" after the name has not come) is never handed on as it stands, since the
+// name cut short may be another station's ("PC01" of "PC012"). It is kept
+// until the rest comes or the next message shows where it ends; released or
+// given up, it is dropped as a hello that never came (holdingCutHello()).
+//
 // A message handed on before more of it came (whole for the server, or its
 // wait ended) may still go on: the next bytes may open with its rest, which
 // the server has no use for and drops, and the next message is found after
@@ -59,7 +65,11 @@ public:
     // True while what is kept ends with a whole message, and nothing after it
     // is open: there is nothing to wait for.
     bool holdingWhole() const;
-    // Nothing more came: what was kept, as it came (whole messages one by one).
+    // True while what is kept ends inside a hello's name: its holder waits
+    // for the rest as long as it waits for a hello.
+    bool holdingCutHello() const;
+    // Nothing more came: what was kept, as it came (whole messages one by
+    // one), without a hello cut inside its name.
     std::vector<QByteArray> release();
     // The memory that what is kept back takes, its bookkeeping included.
     std::size_t memoryHeld() const;
@@ -127,6 +137,9 @@ private:
     std::int32_t linkOf(OpenMessage& open);
     std::optional<Reading> bestReading(bool restMayBeCut = true) const;
     const OpenMessage* restOfReleased() const;
+    // The last message of the reading, as it stands; null when there is none.
+    const OpenMessage* lastOf(const Reading& reading) const;
+    bool endsInsideHelloName(const Reading& reading) const;
     std::vector<qsizetype> startsOf(const Reach& reach) const;
     // The messages before `kept`, each as it came.
     void handOnUpTo(const Reading& reading, std::size_t kept, std::vector<QByteArray>& out) const;
@@ -140,6 +153,7 @@ private:
     static void advanceFields(Field& field, int plain);
     static bool completes(const Field& field);
     static bool carriesEveryField(const Field& field);
+    static bool insideHelloName(const Field& field);
     static bool mayFollow(const Field& field, int key, int high);
 
     QByteArray bytes_; // kept back and not yet handed on

@@ -203,9 +203,18 @@ void WorkstationListener::holdFor(int index, Entry& entry)
 {
     if (!entry.splitter.holding()) {
         entry.holdSerial = 0;
+        entry.helloCutSinceMs.reset();
         return;
     }
     acknowledgeAtOnce(*entry.socket);
+    if (entry.splitter.holdingCutHello()) {
+        // The rest of the name may come after any stall; until then no hello has come.
+        entry.holdSerial = 0;
+        if (!entry.helloCutSinceMs)
+            entry.helloCutSinceMs = clock_.elapsedMs();
+        return;
+    }
+    entry.helloCutSinceMs.reset();
     entry.holdSerial = ++lastHoldSerial_;
     holds_.push_back(Hold{index, sinceStart_.elapsed() + messageEndWaitMs_, entry.holdSerial});
     if (!holdTimer_.isActive())
@@ -250,7 +259,20 @@ void WorkstationListener::endHold(int index)
         return;
     }
     entry->holdSerial = 0;
-    std::vector<QByteArray> messages = entry->splitter.release();
+    handOnReleased(index, entry->splitter.release());
+}
+
+void WorkstationListener::dropCutHello(int index)
+{
+    Entry* entry = openEntry(index);
+    if (!entry)
+        return;
+    entry->helloCutSinceMs.reset();
+    handOnReleased(index, entry->splitter.release()); // without the hello
+}
+
+void WorkstationListener::handOnReleased(int index, std::vector<QByteArray> messages)
+{
     for (QByteArray& message : messages)
         events_.push_back(SocketEvent{index, std::move(message), false});
     if (!messages.empty())
@@ -404,11 +426,17 @@ void WorkstationListener::closeUnregistered()
 {
     const qint64 now = clock_.elapsedMs();
     std::vector<int> overdue;
-    for (const auto& [index, entry] : connections_)
+    std::vector<int> cutHellos;
+    for (const auto& [index, entry] : connections_) {
         if (now - entry.acceptedAtMs >= RegistrationLimitMs && !sink_.registered(index))
             overdue.push_back(index);
+        else if (entry.helloCutSinceMs && now - *entry.helloCutSinceMs >= RegistrationLimitMs)
+            cutHellos.push_back(index);
+    }
     for (int index : overdue)
         sink_.close(index);
+    for (int index : cutHellos)
+        dropCutHello(index);
 }
 
 } // namespace ov

@@ -42,7 +42,9 @@ class StoreRound;
 // may come in one read, one send in several). A message that ends where a read
 // ends is handed on at once when it is whole (it ends with the "|" after the
 // last field the server reads of its code); one that may still go on waits up
-// to MessageEndWaitMs for more before it is handed on.
+// to MessageEndWaitMs for more before it is handed on. A hello cut inside its
+// name waits as a hello that has not come, up to RegistrationLimitMs, and is
+// dropped if the rest never comes: its name cut short may be another station's.
 //
 // The work of the connections is handed out in slices: accepts, reads and
 // closes are taken in the order they happened, but once the connections have
@@ -85,7 +87,8 @@ public:
 
     // Closes every connection still open, through the core.
     void closeAll();
-    // Run once a second: closes the connections past the registration limit.
+    // Run once a second: closes the connections past the registration limit,
+    // and drops a hello cut inside its name that waited as long for the rest.
     void closeUnregistered();
     // Run once a second: gives up the clients whose output did not drain in time.
     void giveUpUndrained();
@@ -118,6 +121,8 @@ private:
         WireMessageSplitter splitter;
         // The wait for more of what the splitter keeps back; 0 while none runs.
         quint64 holdSerial = 0;
+        // Since when a hello cut inside its name waits for the rest.
+        std::optional<qint64> helloCutSinceMs;
     };
 
     // A wait of one connection for the rest of what it sent; all waits are
@@ -151,6 +156,8 @@ private:
     void holdFor(int index, Entry& entry);
     void endDueHolds();
     void endHold(int index);
+    void dropCutHello(int index);
+    void handOnReleased(int index, std::vector<QByteArray> messages);
     // What has come is acknowledged now, not after the usual delay.
     static void acknowledgeAtOnce(QTcpSocket& socket);
     // Bytes that have reached the machine and are not yet read.

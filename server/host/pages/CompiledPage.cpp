@@ -1,24 +1,8 @@
 #include "server/host/pages/CompiledPage.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace ov {
-
-FileStamp FileStamp::of(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return FileStamp{path, -1, {}};
-    return FileStamp{path, info.size(), info.lastModified()};
-}
-
-bool FileStamp::unchanged() const
-{
-    const FileStamp now = of(path);
-    return now.size == size && now.modified == modified;
-}
 
 SourceLine CompiledPage::locate(int scriptLine) const
 {
@@ -37,7 +21,13 @@ QString CompiledPage::describe(int scriptLine) const
 
 bool CompiledPage::isCurrent() const
 {
-    return std::all_of(stamps.begin(), stamps.end(), [](const FileStamp& s) { return s.unchanged(); });
+    if (stamps.size() != std::size_t(files.size()))
+        return false;
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        if (FileChangeStamp::of(files[qsizetype(i)]) != stamps[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace ov

@@ -16,6 +16,10 @@ std::shared_ptr<const CachedPage> PageCache::find(const QString& path)
 
 void PageCache::store(const QString& path, std::shared_ptr<const CachedPage> page)
 {
+    if (!page->page.settled) {
+        pages_.remove(path);
+        return;
+    }
     pages_.insert(path, std::move(page));
 }
 

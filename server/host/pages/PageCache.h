@@ -16,12 +16,16 @@ struct CachedPage {
     QJSValue function;
 };
 
-// Compiled pages by path, each kept while none of its files has changed in
-// size or modification time.
+// Compiled pages by path. One is served again only while none of its files,
+// the page or an include, has another identity, size, modification or change
+// time than when it was read. A page read within moments of a change to one
+// of them is not kept: a change as quick may leave all of that as it was, so
+// it is compiled again until it has settled.
 class PageCache {
 public:
     // The cached page when it is still current, else null (and it is dropped).
     std::shared_ptr<const CachedPage> find(const QString& path);
+    // Keeps the page when it was read settled; otherwise forgets the path.
     void store(const QString& path, std::shared_ptr<const CachedPage> page);
 
 private:

@@ -47,6 +47,9 @@ public:
 
     bool build(const QString& pagePath)
     {
+        // Taken before the first stamp: a change after it cannot pass for settled.
+        readAtNs_ = FileChangeStamp::nowNs();
+        page_.settled = true;
         page_.files << pagePath;
         page_.script = u"(function () {\n"_s;
         page_.lines.push_back(SourceLine{0, 1});
@@ -67,10 +70,13 @@ private:
     bool addFile(int fileIndex)
     {
         const QString path = page_.files[fileIndex];
-        page_.stamps.push_back(FileStamp::of(path));
+        // Read after the stamp was taken: a change in between gives the next look another stamp.
+        const std::optional<FileChangeStamp> stamp = FileChangeStamp::of(path);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!stamp || !file.open(QIODevice::ReadOnly))
             return fail(u"cannot read "_s + path);
+        page_.stamps.push_back(*stamp);
+        page_.settled = page_.settled && stamp->settledAt(readAtNs_);
         QString text = QString::fromUtf8(file.readAll());
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
@@ -173,6 +179,7 @@ private:
     QString& error_;
     QStringList including_;
     int currentLastLine_ = 1;
+    qint64 readAtNs_ = 0;
 };
 
 bool hasParentSegment(const QString& target)

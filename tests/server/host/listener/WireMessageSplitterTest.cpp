@@ -57,9 +57,9 @@ const QByteArray Logoff = wire("2", 1);
 const QByteArray EndsBeforeASmallerKey = wire("18|", 51);
 const QByteArray OpensWithZero = wire("0|x", 5);
 // The last pair of the first, 232 under key 11, is (10, 2); with the key 10 of
-// the next it reads as a "4" before the next one's "5|": "45|PC01".
+// the next it reads as a "4" before the next one's "5|": "45|PC01|".
 const QByteArray EndsWithTheNextKey = sockcomm::scramble(QByteArray("25|\xe8"), 11);
-const QByteArray HelloUnderKeyTen = wire("5|PC01", 10);
+const QByteArray HelloUnderKeyTen = wire("5|PC01|", 10);
 // The other way round: the key 25 and the "4" of the next, (5, 25), make 220
 // under key 29, and what is left reads as "7|x".
 const QByteArray EndsBeforeAFour = wire("25|x", 29);
@@ -160,6 +160,8 @@ TEST(WireMessageSplitter, HandsOnWhatHoldsNoMessageAsItCame)
     const QByteArray unknownCode = wire("26|x", 23);
     const QByteArray roundedPair = QByteArray("\x17\x04\x55\x00\x01", 5); // 1109 and 1 are no multiples of 23
     const QByteArray keyAboveTheRange = wire("5|PC01", 200);
+    // Cut inside a pair past the hello's name (a hello cut inside its name is never handed on).
+    const QByteArray cutAfterTheName = Hello.left(40);
     const struct {
         const char* name;
         std::vector<QByteArray> reads;
@@ -173,13 +175,13 @@ TEST(WireMessageSplitter, HandsOnWhatHoldsNoMessageAsItCame)
         {"a key above 128", {keyAboveTheRange}, {{keyAboveTheRange}, {}}},
         {"a message and a byte that is no key", {Ping + "\xc8"}, {{Ping + "\xc8"}, {}}},
         {"a message and a byte that is a key: the start of the next", {Ping + "x"}, {{}, {Ping, "x"}}},
-        {"a pair cut off and nothing after it", {Hello.left(30)}, {{}, {Hello.left(30)}}},
+        {"a pair cut off and nothing after it", {cutAfterTheName}, {{}, {cutAfterTheName}}},
         {"a message then garbage: the message, then the garbage as it came", {Ping, "first"},
          {{Ping, "first"}, {}}},
-        {"the start of a message, then garbage", {Hello.left(30), QByteArray("\x00\x00", 2)},
-         {{Hello.left(30), QByteArray("\x00\x00", 2)}, {}}},
-        {"the start of a message, then another", {Hello.left(30), Ping},
-         {{Hello.left(30)}, {Ping}}},
+        {"the start of a message, then garbage", {cutAfterTheName, QByteArray("\x00\x00", 2)},
+         {{cutAfterTheName, QByteArray("\x00\x00", 2)}, {}}},
+        {"the start of a message, then another", {cutAfterTheName, Ping},
+         {{cutAfterTheName}, {Ping}}},
         {"garbage, then a message", {QByteArray("\x00\x00\x00", 3), Ping}, {{QByteArray("\x00\x00\x00", 3)}, {Ping}}},
     };
     for (const auto& c : cases) {
@@ -301,6 +303,49 @@ TEST(WireMessageSplitter, NoMessageIsLostOrJoinedWhereverTheNetworkCuts)
             bytesOneByOne.push_back(QByteArray(1, byte));
         EXPECT_TRUE(readAlike(readAsAConnection(bytesOneByOne))) << "every byte a read of its own";
     }
+}
+
+// A hello cut inside its name (the "|" after the name not yet come) is taken
+// only whole: with the rest it goes on as sent; without it, it never goes on,
+// so its name cut short never stands for another station ("PC01" of "PC012").
+// The next message shows where it ends. Cut wherever the name allows, on the
+// wire's pairs or inside one.
+TEST(WireMessageSplitter, AHelloCutInsideItsNameIsTakenOnlyWhole)
+{
+    const QByteArray hello = wire("5|PC012|pc012-pc|127.0.0.1|Linux|", 23);
+    // The key, "5" and "|" come first; the "|" after the name is plain byte 7.
+    const qsizetype nameStart = 1 + 2 * 2;
+    const qsizetype nameEnd = 1 + 2 * 7;
+    for (qsizetype cut = nameStart; cut <= nameEnd + 1; ++cut) {
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        const QByteArray piece = hello.left(cut);
+        const QByteArray rest = hello.mid(cut);
+        WireMessageSplitter waiting;
+        EXPECT_TRUE(waiting.take(piece).empty());
+        EXPECT_TRUE(waiting.holdingCutHello());
+        EXPECT_FALSE(waiting.holdingWhole());
+        EXPECT_EQ(waiting.take(rest), std::vector<QByteArray>{});
+        EXPECT_FALSE(waiting.holdingCutHello());
+        EXPECT_TRUE(waiting.holdingWhole());
+        EXPECT_EQ(waiting.release(), std::vector<QByteArray>{hello}) << "the hello as it was sent";
+
+        EXPECT_EQ(split({piece}), Outcome{}) << "nothing more came: no hello came";
+        EXPECT_EQ(split({piece, "first"}), (Outcome{{"first"}, {}})) << "what follows does not go on with it";
+        if (cut % 2 == 1) {
+            // Given up between two pairs: its rest, when it comes, is dropped.
+            WireMessageSplitter givenUp;
+            EXPECT_TRUE(givenUp.take(piece).empty());
+            EXPECT_TRUE(givenUp.release().empty());
+            EXPECT_TRUE(givenUp.take(rest + Ping).empty());
+            EXPECT_EQ(givenUp.release(), std::vector<QByteArray>{Ping});
+        }
+    }
+    // Its name closed, a hello goes on like any message that may still go on.
+    const QByteArray named = hello.left(nameEnd + 2);
+    EXPECT_EQ(split({named}), (Outcome{{}, {named}}));
+    EXPECT_EQ(split({hello.left(3)}), (Outcome{{}, {hello.left(3)}})) << "the code alone";
+    const QByteArray nameOnly = wire("5|PC01", 61);
+    EXPECT_EQ(split({nameOnly + Ping}), (Outcome{{nameOnly}, {Ping}})) << "the next message ends the name";
 }
 
 // The rest of a message handed on as whole comes later, joined to the next

@@ -100,7 +100,7 @@ TEST_F(WorkstationListenerTest, EachConnectionIsHandedOnAndItsReadsArriveUnderIt
 TEST_F(WorkstationListenerTest, MessagesOfOneReadAreHandedOnOneByOneTheLastAlsoBeforeTheClose)
 {
     const QByteArray ping = sockcomm::scramble("25|", 23);
-    const QByteArray hello = sockcomm::scramble("5|PC01", 61);
+    const QByteArray hello = sockcomm::scramble("5|PC01|", 61);
     auto client = connectClient(1);
     client->write(ping + hello);
     ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
@@ -148,6 +148,68 @@ TEST_F(WorkstationListenerTest, TheRestOfAMessageHandedOnDoesNotTakeTheNextAlong
     client->write(change.mid(whole) + request);
     ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
     EXPECT_EQ(sink.reads[1].toHex(), (change.left(whole) + request).toHex());
+}
+
+// A hello cut inside its name, "5|PC01" of PC012's, waits for the rest
+// however long the stall, up to the hello time limit; it never goes on by
+// itself, neither when its wait ends nor before the close.
+class CutHelloTest : public WorkstationListenerTest {
+protected:
+    const QByteArray hello = sockcomm::scramble("5|PC012|pc012-pc|127.0.0.1|Linux|", 23);
+    const QByteArray piece = hello.left(1 + 2 * 6); // "5|PC01"
+    const QByteArray rest = hello.mid(piece.size());
+    const QByteArray ping = sockcomm::scramble("25|", 23);
+    // Longer than any wait for the rest of another message.
+    static constexpr int StallMs = 300;
+    static constexpr int MessageWaitMs = 20;
+
+    void SetUp() override
+    {
+        listener.setMessageEndWaitMs(MessageWaitMs);
+        WorkstationListenerTest::SetUp();
+    }
+
+    static void stall() { test::runEventsUntil([] { return false; }, StallMs); }
+};
+
+TEST_F(CutHelloTest, TheRestAfterAStallMakesTheHelloAsSent)
+{
+    auto client = connectClient(1);
+    client->write(piece);
+    stall();
+    EXPECT_EQ(sink.readCount[1], 0);
+    client->write(rest);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 1; }));
+    EXPECT_EQ(sink.reads[1].toHex(), hello.toHex());
+}
+
+TEST_F(CutHelloTest, ItIsDroppedWhenTheConnectionCloses)
+{
+    auto client = connectClient(1);
+    client->write(piece);
+    stall();
+    client->disconnectFromHost();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !sink.closedIndices.empty(); }));
+    EXPECT_EQ(sink.readCount[1], 0);
+}
+
+// A registered station's second hello: past the limit it is given up, and
+// its rest, when it comes, is dropped; the next message is read.
+TEST_F(CutHelloTest, ItIsDroppedAtTheHelloTimeLimit)
+{
+    auto client = connectClient(1);
+    sink.registeredIndices.insert(1);
+    client->write(piece);
+    stall();
+    clock.advanceMs(WorkstationListener::RegistrationLimitMs - 1000);
+    listener.closeUnregistered();
+    clock.advanceMs(1000);
+    listener.closeUnregistered();
+    EXPECT_EQ(sink.readCount[1], 0);
+    client->write(rest + ping);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 1; }));
+    EXPECT_EQ(sink.reads[1].toHex(), ping.toHex());
+    EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(WorkstationListenerTest, ASendGoesOutOnItsConnection)

@@ -1,6 +1,7 @@
 #include "server/host/pages/PageEngine.h"
 
 #include "common/automation/MemberTable.h"
+#include "common/settings/FileChangeStamp.h"
 #include "common/settings/RegistryModule.h"
 #include "server/host/connection/AccessCode.h"
 #include "server/host/web/WebHost.h"
@@ -16,6 +17,12 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov {
 namespace {
@@ -61,14 +68,21 @@ protected:
         file.write(text);
     }
 
+    QString pathOf(const QString& relative) const { return QDir(folder_.file(u"html"_s)).filePath(relative); }
+
     Answer run(const QString& relative, const QByteArray& target = "/page.asp", const QByteArray& body = {},
                WebRequest::HeaderList headers = {})
+    {
+        return runOn(*engine_, relative, target, body, std::move(headers));
+    }
+
+    Answer runOn(PageEngine& engine, const QString& relative, const QByteArray& target = "/page.asp",
+                 const QByteArray& body = {}, WebRequest::HeaderList headers = {})
     {
         WebRequest request(WebRequest::Parts{body.isEmpty() ? u"GET"_s : u"POST"_s, target, std::move(headers), body,
                                              QHostAddress::LocalHost});
         WebResponse response;
-        engine_->runPage(QFileInfo(QDir(folder_.file(u"html"_s)).filePath(relative)).canonicalFilePath(), request,
-                         response);
+        engine.runPage(QFileInfo(pathOf(relative)).canonicalFilePath(), request, response);
         EXPECT_TRUE(response.isEnded());
         return Answer{response.status(), response.body(), response.header("Content-Type"), response.header("Location")};
     }
@@ -229,6 +243,133 @@ TEST_F(PageEngineTest, AnEditedPageIsCompiledAgain)
     EXPECT_EQ(page("first").body, QByteArray("first"));
     EXPECT_EQ(run(u"page.asp"_s).body, QByteArray("first"));
     EXPECT_EQ(page("second, longer").body, QByteArray("second, longer"));
+}
+
+// How a file is saved again: over itself, or as a new file put in its place,
+// as editors do; either way with the modification time it had, as a copy
+// that keeps times or a clock set back leaves it.
+enum class Save { InPlace, Replacing };
+
+class PageSavedAgain : public PageEngineTest {
+protected:
+    void saveAgain(const QString& relative, const QByteArray& text, Save how, const timespec& modified)
+    {
+        const QString path = pathOf(relative);
+        if (how == Save::InPlace) {
+            write(relative, text);
+        } else {
+            write(relative + u".new"_s, text);
+            ASSERT_EQ(::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()),
+                      0);
+        }
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
+    timespec modifiedOf(const QString& relative) const
+    {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(pathOf(relative)).constData(), &status), 0);
+        return status.st_mtim;
+    }
+};
+
+// Saved again at once with text of the same length and the same modification
+// time, a page or its include is served as saved, every time.
+TEST_F(PageSavedAgain, EachAnswerIsTheTextJustSaved)
+{
+    const struct {
+        const char* name;
+        QString file;
+        Save how;
+    } cases[] = {
+        {"the page, over itself", u"page.asp"_s, Save::InPlace},
+        {"the page, replaced", u"page.asp"_s, Save::Replacing},
+        {"its include, over itself", u"sub/part.inc"_s, Save::InPlace},
+        {"its include, replaced", u"sub/part.inc"_s, Save::Replacing},
+    };
+    constexpr int Saves = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(u"sub/part.inc"_s, "part 000");
+        write(u"page.asp"_s, "<!--#include file=\"sub/part.inc\"-->");
+        const bool page = c.file == u"page.asp"_s;
+        const auto text = [page](int n) {
+            const QByteArray number = QByteArray::number(n).rightJustified(3, '0');
+            return page ? "page " + number + "<!--#include file=\"sub/part.inc\"-->" : "part " + number;
+        };
+        const auto answer = [page](int n) {
+            const QByteArray number = QByteArray::number(n).rightJustified(3, '0');
+            return page ? "page " + number + "part 000" : "part " + number;
+        };
+        saveAgain(c.file, text(0), c.how, modifiedOf(c.file));
+        const timespec modified = modifiedOf(c.file);
+        ASSERT_EQ(run(u"page.asp"_s).body, answer(0));
+        for (int n = 1; n <= Saves; ++n) {
+            saveAgain(c.file, text(n), c.how, modified);
+            ASSERT_EQ(run(u"page.asp"_s).body, answer(n)) << "save " << n;
+        }
+    }
+}
+
+// Pages compiled and kept long after their files last changed are changed
+// in every way the cache must notice, and in none; each then answers what
+// a fresh compile of it answers.
+TEST_F(PageSavedAgain, AKeptPageAnswersAsAFreshCompileAfterEveryChange)
+{
+    // Each case has a page of its own, p<n>.asp, including sub/i<n>.inc.
+    using Change = std::function<void(const QString& page, const QString& include)>;
+    enum class Of { Page, Include };
+    const auto sameLengthAndTime = [this](Of which, QByteArray text, Save how) -> Change {
+        return [this, which, text, how](const QString& page, const QString& include) {
+            const QString& file = which == Of::Include ? include : page;
+            saveAgain(file, text, how, modifiedOf(file));
+        };
+    };
+    const struct {
+        const char* name;
+        QByteArray page;
+        QByteArray include;
+        Change change;
+        QByteArray answer;
+    } cases[] = {
+        {"nothing changed: the kept function serves it again, as it was",
+         "<%= typeof arguments.callee.kept %><% arguments.callee.kept = 1 %>", "", nullptr, "undefined"},
+        {"the page saved over itself", "one <!--#include file=\"sub/i1.inc\"-->", "[a]",
+         sameLengthAndTime(Of::Page, "two <!--#include file=\"sub/i1.inc\"-->", Save::InPlace), "two [a]"},
+        {"the page replaced", "one <!--#include file=\"sub/i2.inc\"-->", "[a]",
+         sameLengthAndTime(Of::Page, "two <!--#include file=\"sub/i2.inc\"-->", Save::Replacing), "two [a]"},
+        {"the include saved over itself", "one <!--#include file=\"sub/i3.inc\"-->", "[a]",
+         sameLengthAndTime(Of::Include, "[b]", Save::InPlace), "one [b]"},
+        {"the include replaced", "one <!--#include file=\"sub/i4.inc\"-->", "[a]",
+         sameLengthAndTime(Of::Include, "[b]", Save::Replacing), "one [b]"},
+        {"the include longer", "one <!--#include file=\"sub/i5.inc\"-->", "[a]",
+         [this](const QString&, const QString& include) { write(include, "[longer]"); }, "one [longer]"},
+        {"the include gone", "one <!--#include file=\"sub/i6.inc\"-->", "[a]",
+         [this](const QString&, const QString& include) { ASSERT_TRUE(QFile::remove(pathOf(include))); },
+         PageEngine::ErrorText},
+        {"the page shorter", "one <!--#include file=\"sub/i7.inc\"-->", "[a]",
+         [this](const QString& page, const QString&) { write(page, "1"); }, "1"},
+    };
+    const auto pageOf = [](std::size_t n) { return u"p%1.asp"_s.arg(n); };
+    const auto includeOf = [](std::size_t n) { return u"sub/i%1.inc"_s.arg(n); };
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        write(includeOf(n), cases[n].include);
+        write(pageOf(n), cases[n].page);
+    }
+    // Past the moments in which a change may not show in a file's times: the pages are kept now.
+    test::runEventsUntil([] { return false; }, int(FileChangeStamp::SettleMs) + 500);
+    for (std::size_t n = 0; n < std::size(cases); ++n)
+        run(pageOf(n));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        if (cases[n].change)
+            cases[n].change(pageOf(n), includeOf(n));
+        const QByteArray kept = run(pageOf(n)).body;
+        PageEngine fresh(host_);
+        EXPECT_EQ(kept, runOn(fresh, pageOf(n)).body);
+        EXPECT_EQ(kept, cases[n].answer);
+    }
 }
 
 TEST_F(PageEngineTest, TheAccessCodeIsAGlobalOfThePage)
