@@ -16,20 +16,23 @@
 namespace ov::test {
 
 // One order of the engine's reports for two openings in one view: a first
-// opening of a page the server does not have (404), answers late or answers
-// at once, then the last opening some time later. The loop is held for a
-// while on either side of the last opening, as a busy machine holds it, so
-// that the first opening's answer, refusal or end is on its way while the
-// last one is handed over.
+// opening of a page the server does not have (404), answers late (after the
+// next opening) or answers at once, then the last opening. The last one comes
+// at once, or a while after the first page's request reached the server,
+// with the loop held before and after it as a busy machine holds it: the
+// engine then has the first page's answer, refusal or end on its way while
+// the last opening is handed over.
 struct OpeningOrder {
     enum class First { Missing, Slow, Fast };
     First first;
-    int gapMs; // the loop runs this long between the two openings, before it is held
+    int gapMs; // after the first page's request arrived; negative: at once
 
     std::string text() const
     {
         const char* names[] = {"a missing page", "a slow page", "a fast page"};
-        return std::string(names[static_cast<int>(first)]) + ", the next opening " + std::to_string(gapMs) + " ms later";
+        const std::string when =
+            gapMs < 0 ? "at once" : std::to_string(gapMs) + " ms after its request";
+        return std::string(names[static_cast<int>(first)]) + ", the next opening " + when;
     }
 };
 
@@ -37,14 +40,14 @@ inline std::vector<OpeningOrder> openingOrders()
 {
     std::vector<OpeningOrder> orders;
     for (const OpeningOrder::First first : {OpeningOrder::First::Missing, OpeningOrder::First::Slow, OpeningOrder::First::Fast}) {
-        for (const int gapMs : {0, 15, 50, 120, 300})
+        for (const int gapMs : {-1, 0, 10, 30, 80, 300})
             orders.push_back({first, gapMs});
     }
     return orders;
 }
 
 // How long the loop is held on either side of the last opening.
-constexpr int busyMachineMs = 150;
+constexpr int busyMachineMs = 200;
 
 // The pages of the orders on the fixture server: the first opening's path
 // answers as the order says, the last one's at once with a page of its own.
@@ -66,9 +69,7 @@ struct OpeningPages {
     }
 };
 
-// Runs every order: the first opening, the loop let run for the gap and then
-// held, the last opening, the loop held again; then waits for the last
-// page. After each order, the last page is the one shown, it was asked for
+// Runs every order, then waits for the last page. After each order, the last page is the one shown, it was asked for
 // exactly once, it is the only page the view reported since its opening, and
 // the view reported no refusal since. `refusalShown` adds what the window
 // shows of a refusal.
@@ -89,17 +90,21 @@ inline void holdEveryOrder(console::PageView* view, const OpeningPages& pages, c
         });
         const auto refused = QObject::connect(view, &console::PageView::refused, [&] { ++refusals; });
         openFirst();
-        runFor(order.gapMs);
+        if (order.gapMs >= 0) {
+            waitFor([&] { return !pages.server.requestsFor(pages.firstPath).isEmpty(); }, 3000);
+            runFor(order.gapMs);
+        }
         QThread::msleep(busyMachineMs);
         openLast();
         QThread::msleep(busyMachineMs);
+        // A slow page's answer comes only now, to an opening given up.
+        pages.server.release(pages.firstPath);
         const auto lastShown = [&] {
             return view->hasDocument() && evaluate(view, QStringLiteral("location.pathname")).toString() == pages.lastPath;
         };
         const bool shown = waitFor(lastShown, 10000);
         // Whatever of the first opening still reaches the view comes now.
         runFor(300);
-        pages.server.release(pages.firstPath);
         QObject::disconnect(since);
         QObject::disconnect(loaded);
         QObject::disconnect(refused);
