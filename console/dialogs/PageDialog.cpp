@@ -120,6 +120,8 @@ void PageDialog::placeBrowser()
 }
 
 // In place of the browser's own error page, which leads nowhere: which page, and why.
+// The view reports only the refusal of its last opening, with the address that
+// opening asked for, and each opening hides the notice.
 void PageDialog::showRefusal(int httpStatus, const QUrl& url)
 {
     if (loaded_ && PageRefusalNotice::explains(httpStatus))

@@ -14,6 +14,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <algorithm>
+
 namespace ov::console {
 namespace {
 
@@ -21,8 +23,14 @@ constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
 
-// A load the engine keeps dropping is not handed again without end.
-constexpr int maxLoadsAgain = 3;
+// A load the engine keeps dropping is not handed over again without end.
+constexpr int maxHandings = 4;
+
+// How often the view looks at the engine while something is to hand over or
+// loading, and how many looks find the engine idle before a load that never
+// started counts as dropped.
+constexpr int settleIntervalMs = 40;
+constexpr int quietChecksBeforeAgain = 25;
 
 // One profile for every view of the process. Without a storage name it is off
 // the record: history, cache and cookies live in memory only, since some
@@ -63,10 +71,10 @@ public:
     Page(QWebEngineProfile* profile, PageView* view) : QWebEnginePage(profile, view), view_(view) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         if (isMainFrame)
-            view_->onTopLevelNavigation();
+            view_->onTopLevelNavigation(url, type);
         else
             view_->onFrameNavigation();
         return true;
@@ -85,7 +93,6 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
     page->scripts().insert(bridgeScript(policy_));
     setPage(page);
     connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
-    connect(page, &QWebEnginePage::loadFinished, this, &PageView::onLoadFinished);
     connect(page, &QWebEnginePage::loadingChanged, this, &PageView::onLoadingChanged);
     // A page never asks the operator for a name and password: a challenge is
     // answered with none, so the server's refusal shows at once (left
@@ -96,6 +103,8 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
             [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 RendererWatch::rendererEnded(status, exitCode);
             });
+    settleTimer_.setInterval(settleIntervalMs);
+    connect(&settleTimer_, &QTimer::timeout, this, &PageView::settle);
 }
 
 PageView::~PageView()
@@ -119,84 +128,159 @@ void PageView::setPolicy(const PagePolicy& policy)
     page()->runJavaScript(PageBridge::policyStatement(policy_), bridgeWorld);
 }
 
-// Whatever the view showed stops reporting the moment the window navigates.
-void PageView::startOwnNavigation()
+void PageView::open(const PageAddress& address, const PageOpenOptions& options)
 {
-    documentToken_.clear();
-    ++generation_;
-    pendingOpen_.reset();
-    unstartedLoad_.reset();
-    loadsAgain_ = 0;
+    PageLoad load;
+    load.request = QWebEngineHttpRequest(address.url());
+    if (!options.authorization.isEmpty())
+        load.request.setHeader(QByteArrayLiteral("Authorization"), options.authorization);
+    load.noHistory = options.noHistory;
+    pageOrigin_ = address.origin();
+    beginOpening(load);
+    emit opening();
 }
 
-// The document shown now belongs to an opening before this one: it never
+// The wait page carries a number of its own: only its own word and its own
+// completion count, never those of a document before it.
+void PageView::showWaitPage()
+{
+    PageLoad load;
+    load.kind = PageLoad::Kind::WaitPage;
+    load.mark = ++lastMark_;
+    beginOpening(load);
+}
+
+// The page shown is dropped for a blank one, so nothing of it runs on; until
+// the next opening no document is of the page address's origin.
+void PageView::reset()
+{
+    pageOrigin_.clear();
+    PageLoad load;
+    load.kind = PageLoad::Kind::Blank;
+    load.mark = ++lastMark_;
+    beginOpening(load);
+}
+
+void PageView::reload()
+{
+    PageLoad load;
+    load.kind = PageLoad::Kind::Reload;
+    beginOpening(load);
+    emit opening();
+}
+
+// Whatever the view showed stops reporting the moment the window opens
+// something, and whatever the opening before left to hand over is dropped.
+// A page opened while the wait page is the last opening follows the wait
+// page, which completes as the opening's first step.
+void PageView::beginOpening(PageLoad load)
+{
+    const bool followsWaitPage = load.kind == PageLoad::Kind::Page && openingIsWaitPage();
+    if (!followsWaitPage) {
+        steps_.clear();
+        openingMark_ = load.mark;
+    }
+    ++opening_;
+    openingStarted_ = false;
+    documentToken_.clear();
+    // The wait page it follows stays and completes; any other document was
+    // left behind when that wait page's opening began.
+    if (followsWaitPage && engineLoad_)
+        engineLoad_->opening = opening_;
+    if (!followsWaitPage)
+        leaveDocument();
+    steps_.push_back(load);
+    stopEngineLoad();
+    later([this] { handNext(); });
+    settleTimer_.start();
+}
+
+bool PageView::openingIsWaitPage() const
+{
+    if (!steps_.empty())
+        return steps_.size() == 1 && steps_.front().kind == PageLoad::Kind::WaitPage;
+    return engineLoad_ && engineLoad_->opening == opening_ && engineLoad_->load.kind == PageLoad::Kind::WaitPage;
+}
+
+// What the engine loads for an earlier opening is stopped, once per opening,
+// so the opening need not wait for it; a wait page shows at once and is let
+// to end.
+void PageView::stopEngineLoad()
+{
+    if (stoppedFor_ == opening_ || !engineBusy())
+        return;
+    if (engineLoad_ && engineLoad_->load.kind == PageLoad::Kind::WaitPage)
+        return;
+    stoppedFor_ = opening_;
+    page()->triggerAction(QWebEnginePage::Stop);
+}
+
+// The engine loads, or has load signals still to report.
+bool PageView::engineBusy() const
+{
+    return engineLoad_ || reportedLoading_ || page()->isLoading();
+}
+
+// Runs from the event loop only: every load signal the engine gave before
+// has been reported by then.
+void PageView::handNext()
+{
+    if (steps_.empty())
+        return;
+    if (engineBusy()) {
+        stopEngineLoad();
+        return;
+    }
+    const PageLoad next = steps_.front();
+    steps_.pop_front();
+    hand(next);
+}
+
+// The document shown belongs to an opening before this load: it never
 // completes after this, even when its load ends only now. The mark reaches
 // it ahead of any question the window asks later, and ahead of the document
-// the new navigation brings.
+// the load brings.
+void PageView::hand(const PageLoad& load)
+{
+    leaveDocument();
+    EngineLoad handed;
+    handed.load = load;
+    handed.opening = opening_;
+    handed.address = load.kind == PageLoad::Kind::Reload ? url() : load.request.url();
+    engineLoad_ = handed;
+    startInEngine(load);
+    settleTimer_.start();
+}
+
+void PageView::startInEngine(const PageLoad& load)
+{
+    switch (load.kind) {
+    case PageLoad::Kind::Page:
+        clearHistoryAtLoad_ = load.noHistory;
+        page()->load(load.request);
+        return;
+    case PageLoad::Kind::WaitPage:
+        writeDocument(load.mark, waitText());
+        return;
+    case PageLoad::Kind::Blank:
+        clearHistoryAtLoad_ = false;
+        writeDocument(load.mark, QString());
+        return;
+    case PageLoad::Kind::Reload:
+        page()->triggerAction(QWebEnginePage::Reload);
+        return;
+    }
+}
+
+void PageView::writeDocument(quint64 mark, const QString& body)
+{
+    page()->setHtml(QStringLiteral("<html data-ovwait=\"%1\">").arg(mark) + body + QStringLiteral("</html>"),
+                    QUrl(QStringLiteral("about:blank")));
+}
+
 void PageView::leaveDocument()
 {
     page()->runJavaScript(QStringLiteral("window.ovLeftBehind = true;"), bridgeWorld);
-}
-
-void PageView::open(const PageAddress& address, const PageOpenOptions& options)
-{
-    startOwnNavigation();
-    emit opening();
-    pageOrigin_ = address.origin();
-    QWebEngineHttpRequest request(address.url());
-    if (!options.authorization.isEmpty())
-        request.setHeader(QByteArrayLiteral("Authorization"), options.authorization);
-    // The wait page is shown before the page starts: it stays until the page
-    // arrives, and completes as the first step of this opening.
-    if (waitPageLoading_) {
-        pendingOpen_ = Load{request, options.noHistory};
-        return;
-    }
-    leaveDocument();
-    load({request, options.noHistory});
-}
-
-void PageView::load(Load next)
-{
-    clearHistoryAtLoad_ = next.noHistory;
-    unstartedLoad_ = next;
-    page()->load(next.request);
-}
-
-// The engine may drop a load handed to it while the page of the load before
-// is about to show (its answer taken, an error page for it on the way): the
-// request never leaves, no signal says so, and the page before shows instead.
-// A top-level navigation the engine asks about after the load was handed over
-// counts as its start: the engine asks before any request leaves, so a load
-// handed again was never sent. One that is not the load itself only leaves the
-// load unguarded, never loads it twice.
-void PageView::onTopLevelNavigation()
-{
-    unstartedLoad_.reset();
-}
-
-// The engine's loading ended and the window's own load never started: what
-// loaded is an earlier opening's page, and the load is handed to the engine
-// again, so the window's opening is not lost.
-void PageView::loadAgainWhenDropped()
-{
-    if (!unstartedLoad_ || loadsAgain_ >= maxLoadsAgain)
-        return;
-    ++loadsAgain_;
-    load(*unstartedLoad_);
-}
-
-// The wait page carries a number of its own: only its own word opens the page
-// queued behind it, never that of a document before it (an earlier wait page,
-// or the blank page of a reset whose load the engine may report for both).
-void PageView::showWaitPage()
-{
-    startOwnNavigation();
-    leaveDocument();
-    waitPageLoading_ = true;
-    ++waitPageNumber_;
-    page()->setHtml(QStringLiteral("<html data-ovwait=\"%1\">").arg(waitPageNumber_) + waitText() + QStringLiteral("</html>"),
-                    QUrl(QStringLiteral("about:blank")));
 }
 
 void PageView::writeWaitText()
@@ -209,24 +293,44 @@ void PageView::clearBody()
     writeBody(QString());
 }
 
+// A wait page still to show has the text already.
 void PageView::writeBody(const QString& body)
 {
-    if (waitPageLoading_)
+    const bool waitPageAhead = (engineLoad_ && engineLoad_->load.kind == PageLoad::Kind::WaitPage) ||
+                               std::any_of(steps_.begin(), steps_.end(),
+                                           [](const PageLoad& load) { return load.kind == PageLoad::Kind::WaitPage; });
+    if (waitPageAhead)
         return;
     const QString html = QString::fromUtf8(QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact));
     page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(html), bridgeWorld);
 }
 
-// The page shown is dropped for a blank one, so nothing of it runs on; until
-// the next opening no document is of the page address's origin.
-void PageView::reset()
+// The load in the engine has begun; for a page or a reload, the opening's
+// documents from now on are its own.
+void PageView::markStarted()
 {
-    startOwnNavigation();
-    leaveDocument();
-    pageOrigin_.clear();
-    waitPageLoading_ = false;
-    clearHistoryAtLoad_ = false;
-    page()->setUrl(QUrl(QStringLiteral("about:blank")));
+    engineLoad_->started = true;
+    const bool bringsThePage = !engineLoad_->load.writesDocument();
+    if (bringsThePage && engineLoad_->opening == opening_)
+        openingStarted_ = true;
+}
+
+// The engine asks about every top-level navigation before its request
+// leaves. The load handed over starts with the question for its address (or
+// for a reload); a redirect of it moves its address.
+void PageView::onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type)
+{
+    if (!engineLoad_ || engineLoad_->load.writesDocument())
+        return;
+    if (engineLoad_->started) {
+        if (type == QWebEnginePage::NavigationTypeRedirect)
+            engineLoad_->address = url;
+        return;
+    }
+    const bool itsOwn = engineLoad_->load.kind == PageLoad::Kind::Reload ? type == QWebEnginePage::NavigationTypeReload
+                                                                        : sameAddress(url, engineLoad_->address);
+    if (itsOwn)
+        markStarted();
 }
 
 // A frame's navigation ends the reporting of the document shown, but leaves
@@ -238,43 +342,103 @@ void PageView::onFrameNavigation()
     documentToken_.clear();
 }
 
-void PageView::onLoadFinished(bool)
+// The first start reported after a handing is the load's own (nothing was
+// outstanding when it was handed), and so is the end after it; for a page, a
+// start for another address is not.
+void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (unstartedLoad_)
-        later([this] { loadAgainWhenDropped(); });
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        reportedLoading_ = true;
+        if (engineLoad_ && !engineLoad_->startReported) {
+            engineLoad_->startReported = true;
+            const bool itsAddress = engineLoad_->load.kind != PageLoad::Kind::Page ||
+                                    sameAddress(info.url(), engineLoad_->address);
+            if (itsAddress && !engineLoad_->started)
+                markStarted();
+        }
+        return;
+    }
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        RendererWatch::pageShown();
+    reportedLoading_ = false;
+    if (engineLoad_ && engineLoad_->started)
+        endEngineLoad(&info);
+    later([this] { handNext(); });
     askCompletion();
 }
 
-void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
+// The load has ended. Its end tells the server's refusal of the opening's
+// own page: the address the engine ended is the one the load went to.
+void PageView::endEngineLoad(const QWebEngineLoadingInfo* info)
 {
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-        RendererWatch::pageShown();
-    const bool answeredWithAnError = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-                                     info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
-    if (answeredWithAnError && !unstartedLoad_ && !pageOrigin_.isEmpty() && originOf(info.url()) == pageOrigin_)
-        emit refused(info.errorCode(), info.url());
+    const EngineLoad ended = *engineLoad_;
+    engineLoad_.reset();
+    if (!info || ended.opening != opening_ || ended.load.writesDocument())
+        return;
+    const bool answeredWithAnError = info->status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                                     info->errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    if (answeredWithAnError && sameAddress(info->url(), ended.address))
+        emit refused(info->errorCode(), ended.load.kind == PageLoad::Kind::Page ? ended.load.request.url() : ended.address);
 }
 
-// Which document a load signal of the engine belongs to cannot be told: one
-// signal may stand for several navigations that overlapped (an opening, a
-// reload, the opening after it), and come while the last one's document is
-// only just created. So the window asks the document shown whether it has
-// completed, at every load signal and whenever a document says it has loaded;
-// a document completes once, when it has loaded and no opening since has left
-// it behind. The question brings the bridge along, for a document the engine
-// showed before its bridge ran (the engine runs it in a task of its own) or
-// without it.
+// While anything is to hand over or in the engine, the view looks at the
+// engine's state now and then, for what its signals do not say.
+void PageView::settle()
+{
+    if (engineLoad_)
+        watchEngineLoad();
+    handNext();
+    if (!engineLoad_ && steps_.empty())
+        settleTimer_.stop();
+}
+
+// The engine idle at two checks in a row (its signals are reported from the
+// loop, ahead of the second check) and no end reported: a load that started,
+// or one given up for a later opening, has ended without a signal of its
+// own. One of the last opening that never started was dropped: it is handed
+// over again, as it was never sent.
+void PageView::watchEngineLoad()
+{
+    EngineLoad& load = *engineLoad_;
+    if (reportedLoading_ || page()->isLoading()) {
+        load.quietChecks = 0;
+        return;
+    }
+    ++load.quietChecks;
+    if (load.started || load.opening != opening_) {
+        if (load.quietChecks >= 2)
+            endEngineLoad(nullptr);
+        return;
+    }
+    if (load.quietChecks < quietChecksBeforeAgain)
+        return;
+    if (load.handings >= maxHandings) {
+        qWarning("A page the web engine dropped %d times was given up", load.handings);
+        endEngineLoad(nullptr);
+        return;
+    }
+    ++load.handings;
+    load.quietChecks = 0;
+    startInEngine(load.load);
+}
+
+// Which document a load signal of the engine belongs to cannot be told from
+// the signal, so the window asks the document shown whether it has
+// completed, at every end of a load and whenever a document says it has
+// loaded; a document completes once, when it has loaded and no opening since
+// has left it behind. The question brings the bridge along, for a document
+// the engine showed before its bridge ran (the engine runs it in a task of
+// its own) or without it.
 void PageView::askCompletion()
 {
     std::weak_ptr<bool> alive = alive_;
-    const quint64 generation = generation_;
-    const bool loadStarted = !unstartedLoad_.has_value();
+    const quint64 opening = opening_;
+    const bool asked = openingStarted_;
     page()->runJavaScript(PageBridge::scriptSource(policy_) + QStringLiteral("\n;window.ovBridge.completion()"), bridgeWorld,
-                          [this, alive, generation, loadStarted](const QVariant& result) {
+                          [this, alive, opening, asked](const QVariant& result) {
                               if (alive.expired() || !*alive.lock())
                                   return;
-                              takeCompletion(generation, loadStarted && !unstartedLoad_,
-                                             QJsonDocument::fromJson(result.toString().toUtf8()).object());
+                              takeCompletion(opening, asked, QJsonDocument::fromJson(result.toString().toUtf8()).object());
                           });
 }
 
@@ -285,41 +449,36 @@ template <typename F> void PageView::later(F&& step)
     QMetaObject::invokeMethod(this, std::forward<F>(step), Qt::QueuedConnection);
 }
 
-// Until the window's own load has started, the document shown is an earlier
-// opening's, even one that the engine showed only after the load was handed
-// over; only the opening's wait page completes before its load starts.
-void PageView::takeCompletion(quint64 generation, bool loadStarted, const QJsonObject& report)
+// A page's document is the opening's when the question was asked after its
+// load started (every document before was left behind by then); a document
+// the window wrote is the opening's when it carries the opening's number.
+void PageView::takeCompletion(quint64 opening, bool asked, const QJsonObject& report)
 {
-    const QString wait = field(report, "wait");
-    if (!wait.isEmpty())
-        takeWaitShown(wait);
-    const bool openingsOwn = loadStarted || !wait.isEmpty();
-    if (generation != generation_ || !openingsOwn || !report.value(QLatin1String("complete")).toBool())
+    const QString mark = field(report, "wait");
+    if (!mark.isEmpty())
+        takeOwnWord(mark);
+    const bool openingsOwn = mark.isEmpty() ? asked : openingMark_ != 0 && mark == QString::number(openingMark_);
+    if (opening != opening_ || !openingsOwn || !report.value(QLatin1String("complete")).toBool())
         return;
-    if (wait.isEmpty() && clearHistoryAtLoad_) {
+    if (mark.isEmpty() && clearHistoryAtLoad_) {
         clearHistoryAtLoad_ = false;
         history()->clear();
     }
-    later([this, generation, report] { completeLoad(generation, report); });
+    later([this, opening, report] { completeLoad(opening, report); });
 }
 
-// The wait page stands, by its load report or by its own word, whichever
-// comes first: the page queued behind it starts.
-void PageView::takeWaitShown(const QString& wait)
+// A document the window wrote stands: its load has begun, and ends with the
+// engine's report or, if none comes, once the engine is idle.
+void PageView::takeOwnWord(const QString& mark)
 {
-    if (!waitPageLoading_ || wait != QString::number(waitPageNumber_))
-        return;
-    waitPageLoading_ = false;
-    if (pendingOpen_) {
-        const Load next = *pendingOpen_;
-        pendingOpen_.reset();
-        load(next);
-    }
+    if (engineLoad_ && engineLoad_->load.writesDocument() && mark == QString::number(engineLoad_->load.mark) &&
+        !engineLoad_->started)
+        markStarted();
 }
 
-void PageView::completeLoad(quint64 generation, const QJsonObject& report)
+void PageView::completeLoad(quint64 opening, const QJsonObject& report)
 {
-    if (generation != generation_)
+    if (opening != opening_)
         return;
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
@@ -330,7 +489,7 @@ void PageView::takeMessage(const QJsonObject& message)
 {
     const QString kind = field(message, "kind");
     if (kind == QLatin1String("waitShown")) {
-        takeWaitShown(field(message, "wait"));
+        takeOwnWord(field(message, "wait"));
         return;
     }
     if (kind == QLatin1String("loaded")) {

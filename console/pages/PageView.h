@@ -2,14 +2,18 @@
 
 #include "console/pages/PageAddress.h"
 #include "console/pages/PageBridge.h"
+#include "console/pages/PageLoad.h"
 #include "console/pages/PageSnapshot.h"
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -25,14 +29,46 @@ struct PageOpenOptions {
 // on a profile that keeps nothing on disk. It reports the operator's clicks,
 // context menus and drags in its page, and each completed page, as snapshots.
 //
+// Openings. Each opening of the window (open, showWaitPage, reset, reload)
+// has a number of its own and is one load that ends in its page or, for a
+// page the server refuses, in its refusal, and in nothing else:
+// - The engine holds one load of the window at a time. An opening that comes
+//   while the engine loads stops that load (a wait page is let to end: the
+//   opening after it is its next step) and is handed over only once the
+//   engine has reported the end of every load before it. One load signal of
+//   the engine may stand for several overlapping loads and carry the address
+//   of one and the outcome of another; with one load in the engine each
+//   signal is that load's.
+// - The engine reports its load signals from the event loop, after the fact
+//   and in order, while its loading state is current. A load is handed over
+//   from the loop once the state is idle and no signal is outstanding, so the
+//   first start reported after the handing, and the end after it, are the
+//   load's own. A load counts as started once the engine asks whether its
+//   navigation (the same address) may go on, reports its start, or the
+//   window's own document says it stands.
+// - A load the engine drops before it starts (no question, no signal, the
+//   engine idle) is handed over again, at most a few times. The engine asks
+//   before any request leaves, so a load handed again was never sent and no
+//   page is asked for twice. Signals that never come (one signal for loads
+//   the engine merged) are caught by looking at the engine's state twice
+//   over, a turn of the loop apart.
+// - A refusal (404, 401) is reported only at the end of the opening's own
+//   load, for its address, naming the page the opening asked for; a refusal
+//   of an earlier opening is never reported.
+// - A completion is the opening's only if the question was asked, and
+//   answered, after its load started: every document shown before the
+//   handing was marked left behind first and never completes. A document the
+//   window writes (the wait page, the blank page) carries the opening's own
+//   number instead. So nothing an earlier opening loads reaches a later one.
+//
 // Only the document that last completed at the top level (the window's
 // document) reports, and only while it is current: a navigation that the
 // window starts, a navigation of any frame, or the document's own unloading
 // ends it. A document completes once, when it has loaded and is still shown;
-// one that an opening of the window left behind never completes, while a
-// frame's navigation takes no completion from its opening. A document of another origin than the last page address opened
-// here (the wait text, about:blank, a page reached through a link elsewhere)
-// reports nothing but an empty completion.
+// a frame's navigation takes no completion from its opening. A document of
+// another origin than the last page address opened here (the wait text,
+// about:blank, a page reached through a link elsewhere) reports nothing but
+// an empty completion.
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -42,7 +78,7 @@ public:
     void setPolicy(const PagePolicy& policy);
 
     void open(const PageAddress& address, const PageOpenOptions& options = {});
-    // A blank document whose body is the wait text.
+    // A blank document whose body is the wait text; a page opened next follows it.
     void showWaitPage();
     // The wait text as the body of the document shown now.
     void writeWaitText();
@@ -51,6 +87,8 @@ public:
     // Drops whatever is shown or loading for a blank page; nothing reports
     // until the next opening.
     void reset();
+    // The page shown, loaded again as an opening of its own.
+    void reload();
 
     // The window's document is set: a completed top-level page that still reports.
     bool hasDocument() const { return !documentToken_.isEmpty(); }
@@ -65,31 +103,45 @@ signals:
     void loaded(const ov::console::PageSnapshot& snapshot);
     // The server answered the page of the window's last opening with an error status
     // (404, 401, ...) instead of the page; the view shows the browser's error page.
+    // The address is the one the opening asked for.
     void refused(int httpStatus, const QUrl& url);
     // The window opened a page: what the last page brought is over.
     void opening();
 
 private:
     class Page;
-    // A top-level load as the window hands it to the engine.
-    struct Load {
-        QWebEngineHttpRequest request;
-        bool noHistory = false;
+    // The load in the engine, from its handing until its end.
+    struct EngineLoad {
+        PageLoad load;
+        quint64 opening = 0;    // the opening it belongs to
+        QUrl address;           // where the engine took it (redirects followed)
+        bool started = false;   // the engine began it
+        bool startReported = false;
+        int handings = 1;
+        int quietChecks = 0;    // checks in a row that found the engine idle
     };
 
-    void startOwnNavigation();
+    void beginOpening(PageLoad load);
+    bool openingIsWaitPage() const;
+    void stopEngineLoad();
+    bool engineBusy() const;
+    void handNext();
+    void hand(const PageLoad& load);
+    void startInEngine(const PageLoad& load);
+    void writeDocument(quint64 mark, const QString& body);
     void leaveDocument();
     void writeBody(const QString& body);
-    void load(Load next);
-    void onTopLevelNavigation();
-    void loadAgainWhenDropped();
+    void markStarted();
+    void endEngineLoad(const QWebEngineLoadingInfo* info);
+    void settle();
+    void watchEngineLoad();
+    void onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
     void onFrameNavigation();
-    void onLoadFinished(bool ok);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void askCompletion();
-    void takeCompletion(quint64 generation, bool loadStarted, const QJsonObject& report);
-    void completeLoad(quint64 generation, const QJsonObject& report);
-    void takeWaitShown(const QString& wait);
+    void takeCompletion(quint64 opening, bool asked, const QJsonObject& report);
+    void completeLoad(quint64 opening, const QJsonObject& report);
+    void takeOwnWord(const QString& mark);
     void takeMessage(const QJsonObject& message);
     void dispatch(const QJsonObject& message);
     template <typename F> void later(F&& step);
@@ -98,14 +150,16 @@ private:
     PageBridge bridge_;
     QString pageOrigin_;
     QString documentToken_;
-    quint64 generation_ = 0;
-    bool waitPageLoading_ = false;
-    quint64 waitPageNumber_ = 0; // marks the wait page last asked for
+    quint64 opening_ = 0;         // the number of the window's last opening
+    quint64 openingMark_ = 0;     // the document the window wrote for it (0: none)
+    bool openingStarted_ = false; // its page (or reload) has started in the engine
+    quint64 stoppedFor_ = 0;      // the opening that stopped the engine last
+    quint64 lastMark_ = 0;
     bool clearHistoryAtLoad_ = false;
-    std::optional<Load> pendingOpen_;
-    // The last load handed to the engine, until the engine starts it.
-    std::optional<Load> unstartedLoad_;
-    int loadsAgain_ = 0;
+    bool reportedLoading_ = false; // the engine reported a start and not yet its end
+    std::deque<PageLoad> steps_;   // the opening's loads not yet handed over
+    std::optional<EngineLoad> engineLoad_;
+    QTimer settleTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "OpeningOrders.h"
 
 #include "console/dialogs/DialogGeometry.h"
 #include "console/dialogs/frmLogin.h"
@@ -365,6 +366,23 @@ TEST_F(MainWindowTest, ThePageShownGoesBlankWhileTheNextOneLoads)
     ASSERT_TRUE(waitForRequest(shifts));
     EXPECT_EQ(bodyOf(main.ovBrowser()).trimmed(), QString());
     pages->release(shifts);
+}
+
+// The operator clicks one page's node and soon after another one, on a busy
+// machine: whatever the first page brings and whenever, the main pane ends
+// on the second page, asked for once, and never on the browser's error page
+// for the first.
+TEST_F(MainWindowTest, TheLastNodesPageShowsWhateverTheOneBeforeBrings)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return main.ovBrowser()->hasDocument(); }));
+    const OpeningPages panePages{*pages, "/OVM/OVShifts.asp", "/OVM/OvRecentBills.asp"};
+    holdEveryOrder(
+        main.ovBrowser(), panePages, [&] { main.NodeClick(main.treeNode(QStringLiteral("shifts"))); },
+        [&] { main.NodeClick(main.treeNode(QStringLiteral("recentbills"))); }, [] { return false; });
+    EXPECT_EQ(main.activeList(), 1);
+    pages->clearBody(panePages.firstPath);
+    pages->clearBody(panePages.lastPath);
 }
 
 } // namespace

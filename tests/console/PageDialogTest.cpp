@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "OpeningOrders.h"
 
 #include "console/dialogs/PageRefusalNotice.h"
 
@@ -254,6 +255,21 @@ TEST_F(PageDialogTest, ARefusedPageIsNamedAndItsCloseUnloadsAsTheCloseBox)
         }
     }
     EXPECT_EQ(dialog->successes, 0);
+}
+
+// The operator opens one page of the dialog and, without closing it, another
+// one soon after, on a busy machine: whatever the first page brings (the
+// server's refusal, a late answer, its end) and whenever, the dialog ends on
+// the second page, asked for once, with no refusal notice over it.
+TEST_F(PageDialogTest, TheLastOpeningsPageShowsWhateverTheOneBeforeBrings)
+{
+    const OpeningPages pages{*server, "/pages/history.asp", "/pages/account.asp"};
+    holdEveryOrder(
+        dialog->browser(), pages, [&] { dialog->ShowForm("Open", pages.firstPath); },
+        [&] { dialog->ShowForm("Open", pages.lastPath); }, [] { return dialog->refusalNotice()->isVisible(); });
+    EXPECT_EQ(dialog->successes, 0);
+    server->clearBody(pages.firstPath);
+    server->clearBody(pages.lastPath);
 }
 
 } // namespace
