@@ -59,7 +59,7 @@ protected:
 // with the engine's number and text.
 TEST_F(DataObjectsOverTheWire, APagesConnectionWritesAtOnceAndThrowsWhatFails)
 {
-    writePage(u"writes.asp"_s, R"(<%
+    writePage(u"writes.asp"_s, R"page(<%
 var cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
 var db = Orvane.OVDatabase();
 cn.Execute("INSERT INTO Employees (empID, Password) VALUES ('dora', 'd')");
@@ -70,7 +70,7 @@ db.CreateRecordset(cmd);
 var failed = 'nothing';
 try { cn.Execute("INSERT INTO Employees (empID, Password) VALUES ('dora', 'again')"); }
 catch (e) { failed = e.number + ' ' + e.description; }
-%><%= failed %>)");
+%><%= failed %>)page");
     const test::HttpReply wrote = get("/asp/writes.asp");
     ASSERT_EQ(wrote.status, 200) << server.output().toStdString();
     const QRegularExpression thrown(u"^(\\d+) .*Employees.*$"_s);
@@ -80,12 +80,12 @@ catch (e) { failed = e.number + ' ' + e.description; }
     EXPECT_EQ(server.rows(u"SELECT empID || '/' || Password FROM Employees WHERE empID IN ('dora', 'erik') ORDER BY empID"_s),
               QStringList({u"dora/e"_s, u"erik/x"_s}));
 
-    writePage(u"reads.asp"_s, R"(<%
+    writePage(u"reads.asp"_s, R"page(<%
 var cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
 var rs = cn.Execute("SELECT empID, Password FROM Employees WHERE empID IN ('dora', 'erik') ORDER BY empID");
 var seen = [];
 for (; !rs.EOF; rs.MoveNext()) seen.push(rs('empID') + '/' + rs('Password'));
-%><%= seen.join(',') %>)");
+%><%= seen.join(',') %>)page");
     EXPECT_EQ(get("/asp/reads.asp").body, "dora/e,erik/x");
 }
 
