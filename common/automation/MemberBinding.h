@@ -12,15 +12,19 @@
 //
 // Trailing parameters may be given defaults (defaults(0.0, QString())); a
 // missing argument takes its default. Without one, a missing argument fails the
-// call with 449 and one that does not convert with 13; in both cases the member
-// is not called. The result travels as the caller sees it: nothing for void,
+// call with 449, a number out of the range of a whole-number or Currency
+// parameter with 6 (Overflow) and any other that does not convert with 13; in
+// each case the member is not called. The result travels as the caller sees it: nothing for void,
 // the object for a pointer, the value otherwise; a DispatchResult is passed on
-// as it is, so a member can still report its own error.
+// as it is, so a member can still report its own error. A member that returns
+// Expected<void> is a procedure that may fail: nothing when done, else its
+// Failure (number, source and text) as the call's error.
 
 #include "common/automation/AutomationDate.h"
 #include "common/automation/Conversions.h"
 #include "common/automation/Currency.h"
 #include "common/automation/Dispatch.h"
+#include "common/automation/Expected.h"
 #include "common/automation/MemberForm.h"
 #include "common/automation/Variant.h"
 #include "common/automation/VariantConversion.h"
@@ -116,11 +120,16 @@ struct Signature<R (*)(Self, A...)> {
 };
 
 template <class R>
+inline constexpr bool isProcedureResult = std::is_void_v<R> || std::is_same_v<std::remove_cvref_t<R>, Expected<void>>;
+
+template <class R>
 DispatchResult resultOf(R&& value)
 {
     using Plain = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<Plain, DispatchResult>)
         return std::forward<R>(value);
+    else if constexpr (std::is_same_v<Plain, Expected<void>>)
+        return value ? DispatchResult() : DispatchResult::failure(value.error());
     else if constexpr (std::is_enum_v<Plain>)
         return DispatchResult(Variant(static_cast<std::int32_t>(value)));
     else
@@ -136,6 +145,20 @@ inline DispatchResult missingArgument(const QString& source)
 inline DispatchResult unconvertibleArgument(const QString& source)
 {
     return DispatchResult::failure(DispatchErrors::TypeMismatch, QStringLiteral("Type mismatch"), source);
+}
+
+// A number that a whole-number or money parameter cannot hold is out of range,
+// not of the wrong type: the caller learns which.
+template <class V>
+DispatchResult refusedArgument(const Variant& value, const QString& source)
+{
+    constexpr bool bounded = std::is_same_v<V, Currency> || std::is_same_v<V, std::int32_t>
+                             || std::is_same_v<V, std::int16_t>;
+    if (bounded && toDouble(value))
+        return DispatchResult::failure(DispatchErrors::Overflow,
+                                       QStringLiteral("Overflow: the value %1 is out of range").arg(textOf(value)),
+                                       source);
+    return unconvertibleArgument(source);
 }
 
 // Reads every argument into its slot; the first that is missing without a
@@ -173,7 +196,7 @@ public:
         }
         slot = VariantConversion<V>::from(value);
         if (!slot)
-            failure = unconvertibleArgument(source_);
+            failure = refusedArgument<V>(value, source_);
         return slot.has_value();
     }
 
@@ -281,7 +304,7 @@ constexpr MemberForm formOf(const Defaults<D...>&)
     constexpr std::size_t count = std::tuple_size_v<Params>;
     return MemberForm{int(count),
                       binding_detail::trailingOptional<Params, sizeof...(D)>(std::make_index_sequence<count>{}),
-                      !std::is_void_v<typename Signature::Result>};
+                      !binding_detail::isProcedureResult<typename Signature::Result>};
 }
 
 // A late-bound handler for call: reads the arguments, calls, writes back the

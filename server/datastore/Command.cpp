@@ -49,6 +49,7 @@ CommandPtr Command::create(ConnectionPtr connection, const QString& text)
 void Command::setText(const QString& text)
 {
     text_ = text;
+    refusals_.clear();
     namesKnown_ = false;
     parameters_.reset();
     compiled_.reset();
@@ -118,11 +119,28 @@ bool Command::setParameter(const QString& name, ParameterType type, const Varian
     if (!parameters_->lowerNames.contains(key))
         return fail(StoreErrors::ItemNotFound, QStringLiteral("The statement has no parameter '%1'.").arg(name));
     const auto converted = convert(type, value);
-    if (!converted)
-        return fail(StoreErrors::TypeMismatch,
-                    QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value)));
+    if (!converted) {
+        // The run reports this, not a value that seems never given.
+        values_.remove(key);
+        refusals_.insert(key, refusal(name, type, value));
+        return fail(refusals_.value(key).code, refusals_.value(key).description);
+    }
+    refusals_.remove(key);
     values_.insert(key, *converted);
     return true;
+}
+
+// A number too large for the parameter's type is out of range; anything else
+// the type cannot read is a mismatch.
+Failure Command::refusal(const QString& name, ParameterType type, const Variant& value)
+{
+    const bool numeric = type == ParameterType::Long || type == ParameterType::Integer
+                         || type == ParameterType::Currency;
+    if (numeric && toDouble(value))
+        return {StoreErrors::Overflow, Source,
+                QStringLiteral("The value %1 is out of range for the parameter '%2'.").arg(textOf(value), name)};
+    return {StoreErrors::TypeMismatch, Source,
+            QStringLiteral("Parameter '%1' cannot take the value \"%2\".").arg(name, textOf(value))};
 }
 
 QString Command::spelling(const QString& lowerName) const
@@ -179,6 +197,10 @@ StatementHandle Command::prepareBound()
             return nullptr;
         }
         const auto it = values_.constFind(names[i]);
+        if (const auto refused = refusals_.constFind(names[i]); it == values_.cend() && refused != refusals_.cend()) {
+            error_ = *refused;
+            return nullptr;
+        }
         if (it == values_.cend()) {
             fail(StoreErrors::MissingParameterValue,
                  QStringLiteral("No value given for the parameter '%1'.").arg(spelling(names[i])));
@@ -226,7 +248,11 @@ const MemberTable<Command>& Command::members()
         .let(QStringLiteral("Parameter"), [failed](Command& c, const QString& name, const Variant& value) {
             return c.setParameter(name, ParameterType::Variant, value) ? DispatchResult() : failed(c);
         })
-        .method(QStringLiteral("Execute"), [failed](Command& c) { return c.execute() ? DispatchResult() : failed(c); });
+        .method(QStringLiteral("Execute"), [](Command& c) -> Expected<void> {
+            if (c.execute())
+                return {};
+            return Unexpected(c.error_);
+        });
     return table;
 }
 

@@ -23,6 +23,8 @@
 // (a double rounds half to even), Date as "YYYY-MM-DD HH:MM:SS", Boolean as
 // -1/0. A value that goes into a currency column must be bound as Currency,
 // whatever type the caller passed it in. Null binds NULL whatever the type.
+// A value the type cannot take leaves the parameter without one, and the run
+// fails with that refusal (Overflow for a number out of the type's range).
 //
 // Result columns read their kind from the schema when they come straight from
 // a table or stored query. Computed result columns (sums, counts, maxima) take
@@ -82,7 +84,8 @@ public:
     // the text does not compile (lastError says why).
     QStringList parameterNames();
     // False when the text has no parameter of that name or the value cannot
-    // take the type (TypeMismatch, Overflow); the previous value is then kept.
+    // take the type (TypeMismatch, Overflow); the parameter then has no value,
+    // and running the command fails with that refusal.
     bool setParameter(const QString& name, ParameterType type, const Variant& value);
     bool setParameters(std::initializer_list<Parameter> parameters);
     bool setParameters(std::span<const Parameter> parameters);
@@ -108,6 +111,7 @@ private:
     Command() = default;
     StatementHandle compile();
     bool fail(int code, const QString& description);
+    static Failure refusal(const QString& name, ParameterType type, const Variant& value);
     // The parameter's lower-case name, as the statement holds it where it has it.
     QString lowerNameOf(const QString& name) const;
     // A parameter's name as the text spells it.
@@ -119,6 +123,7 @@ private:
     StatementHandle compiled_;                 // compiled for the names, not yet run
     bool namesKnown_ = false;
     QHash<QString, Variant> values_;           // by lower-case name, already converted
+    QHash<QString, Failure> refusals_;         // by lower-case name: the last value it could not take
     QHash<QString, ColumnKind> declaredKinds_; // by lower-case column name
     Failure error_;
 };

@@ -209,8 +209,10 @@ const MemberTable<Connection>& Connection::members()
     };
     static const MemberTable<Connection> table = MemberTable<Connection>(QStringLiteral("Connection"))
         // Without a file, Open opens the one ConnectionString names.
-        .method(QStringLiteral("Open"), [failed](Connection& c, const QString& file) {
-            return (file.isEmpty() ? c.open() : c.open(file)) ? DispatchResult() : failed(c);
+        .method(QStringLiteral("Open"), [](Connection& c, const QString& file) -> Expected<void> {
+            if (file.isEmpty() ? c.open() : c.open(file))
+                return {};
+            return Unexpected(c.error_);
         }, defaults(QString()))
         .method(QStringLiteral("Close"), &Connection::close)
         .method(QStringLiteral("Execute"), [failed](Connection& c, const QString& sql) {

@@ -138,7 +138,22 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
     }
     open_ = true;
     position_ = 0;
-    return true;
+    return runIfWriting();
+}
+
+// A reader's rows wait for the first read (one opened only to add a row never
+// loads its table), but a statement that changes data runs now: its change is
+// done, or its failure known, when the open returns.
+bool Recordset::runIfWriting()
+{
+    if (sqlite3_stmt_readonly(pending_.get()) && !columns_.empty())
+        return true;
+    if (ensureLoaded())
+        return true;
+    const Failure why = error_;
+    close();
+    error_ = why;
+    return false;
 }
 
 void Recordset::close()

@@ -23,6 +23,9 @@
 // or addNew() during one, updates first, so no edit is lost silently. Changes through a stored
 // query go to its base table; its computed columns cannot be set.
 //
+// A statement that changes data (an INSERT, UPDATE or DELETE, also run through
+// Connection::execute) runs at the open, and its failure fails the open.
+//
 // A recordset whose statement failed is not open: it reads as empty (EOF and
 // BOF true, no fields, RecordCount 0) and every change fails, so it is safe to
 // use. Operations never throw; they return false and leave lastError().
@@ -102,6 +105,7 @@ public:
 private:
     Recordset();
     bool openWith(const CommandPtr& command, bool readOnly);
+    bool runIfWriting();
     bool ensureLoaded();
     bool requireOpen(const char* operation);
     bool fail(int code, const QString& description);

@@ -14,11 +14,14 @@ DispatchResult failed(const Failure& e)
     return DispatchResult::failure(e);
 }
 
-// A call whose C++ form answers true or false.
+// A call whose C++ form answers true or false: to the caller a procedure
+// that gives nothing, or fails with why.
 template <class T>
-DispatchResult done(T& self, bool ok)
+Expected<void> done(T& self, bool ok)
 {
-    return ok ? DispatchResult() : failed(self.lastError());
+    if (ok)
+        return {};
+    return Unexpected(self.lastError());
 }
 
 DispatchResult readValue(Recordset& rs, const Variant& field)

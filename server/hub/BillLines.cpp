@@ -215,6 +215,14 @@ void BillLines::logRefusal(const char* member, std::int32_t bID, const LineRefus
     context_.log(LogSource, u"%1 on bill %2 was refused: %3"_s.arg(QLatin1String(member)).arg(bID).arg(refusal.text));
 }
 
+Expected<void> BillLines::reported(const char* member, std::int32_t bID, const LineOutcome& refusal) const
+{
+    if (!refusal)
+        return {};
+    logRefusal(member, bID, *refusal);
+    return Unexpected(Failure{refusal->code, u"OVWorkstations"_s, refusal->text});
+}
+
 // A quantity or rate below zero is a correction at the desk: its line takes
 // money off the bill. A rate of -1 asks for the service's own price.
 LineOutcome BillLines::addLine(std::int32_t bID, const QString& wsName, const QString& customer,
@@ -313,7 +321,7 @@ Variant BillLines::UpdateService(std::int32_t bID, const QString& wsName, const 
     return Variant(Refused);
 }
 
-void BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, const QString& wsName)
+Expected<void> BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, const QString& wsName)
 {
     LineOutcome refusal;
     const std::optional<Target> bill = target(bID, wsName, refusal);
@@ -324,17 +332,15 @@ void BillLines::DeleteService(std::int32_t bID, std::int32_t BillingDetailID, co
                 billing_.store.gateway()->deleteBillLine(bID, BillingDetailID, runningUse));
         });
     }
-    if (refusal)
-        logRefusal("DeleteService", bID, *refusal);
+    return reported("DeleteService", bID, refusal);
 }
 
-void BillLines::UpdateBillTotals(std::int32_t bID, const QString& wsName)
+Expected<void> BillLines::UpdateBillTotals(std::int32_t bID, const QString& wsName)
 {
     LineOutcome refusal;
     if (const std::optional<Target> bill = target(bID, wsName, refusal))
         refusal = commit(*bill, [] { return Expected<void>(); });
-    if (refusal)
-        logRefusal("UpdateBillTotals", bID, *refusal);
+    return reported("UpdateBillTotals", bID, refusal);
 }
 
 DispatchPtr BillLines::BillDetails(std::int32_t& bID)

@@ -48,8 +48,9 @@ public:
                           std::int32_t BillingDetailID, double ServiceQuantity, Currency ServiceRate,
                           Currency PreviousAmount, double AwardPoints, Variant* ErrorCode = nullptr,
                           Variant* ErrorStatus = nullptr);
-    void DeleteService(std::int32_t bID, std::int32_t BillingDetailID, const QString& wsName);
-    void UpdateBillTotals(std::int32_t bID, const QString& wsName);
+    // Refused with the refusal's code and text (also written to the event log).
+    Expected<void> DeleteService(std::int32_t bID, std::int32_t BillingDetailID, const QString& wsName);
+    Expected<void> UpdateBillTotals(std::int32_t bID, const QString& wsName);
     Variant GetBillDetails(std::int32_t BillId, Variant& RecordCount);
 
     // AddService with its refusal: the print-job billing needs to know why.
@@ -77,6 +78,7 @@ private:
     Expected<void> retotal(std::int32_t bID);
     void tellConsoles(const QString& wsName);
     void logRefusal(const char* member, std::int32_t bID, const LineRefusal& refusal) const;
+    Expected<void> reported(const char* member, std::int32_t bID, const LineOutcome& refusal) const;
 
     OVWorkstations& hub_;
     ServerContext& context_;

@@ -43,33 +43,38 @@ void BillSettlement::refreshSession(OVWorkstation& ws, OVBill& bill)
 // movement, together. A bill whose customer row is gone still closes, with its
 // movement: only the totals, which have no row to live in, are left out. A
 // customer row that cannot be read is no missing one: nothing closes then.
-bool BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
-                              double pointsPaid)
+Expected<void> BillSettlement::closeRow(std::int32_t ID, const QString& customer, double billed, double paid,
+                                        double points, double pointsPaid)
 {
     BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
-    if (!row || !row->isOpenBill()) {
-        context_.log(LogSource, row && row->isClosed() ? QStringLiteral("Bill %1 is already closed.").arg(ID)
-                                                        : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
-        return false;
-    }
+    if (!row || !row->isOpenBill())
+        return refused(row && row->isClosed() ? QStringLiteral("Bill %1 is already closed.").arg(ID)
+                                              : QStringLiteral("Bill %1 is not an open bill.").arg(ID));
     const Expected<bool> customerKnown = store.customerExists(customer);
-    if (!customerKnown) {
-        context_.log(LogSource, QStringLiteral("Bill %1 was not closed: customer %2 could not be read: %3")
-                                    .arg(ID)
-                                    .arg(customer, customerKnown.error().toString()));
-        return false;
-    }
+    if (!customerKnown)
+        return refused(QStringLiteral("Bill %1 was not closed: customer %2 could not be read: %3")
+                           .arg(ID)
+                           .arg(customer, customerKnown.error().toString()));
     const bool customerMissing = !*customerKnown;
     StoreChange change(store);
-    if (!change.commit(closeSteps(ID, customer, customerMissing, {billed, paid, points, pointsPaid})))
-        return false;
+    const Expected<void> closed =
+        change.commit(closeSteps(ID, customer, customerMissing, {billed, paid, points, pointsPaid}));
+    if (!closed)
+        return closed;
     if (customerMissing)
         context_.log(LogSource, QStringLiteral("Bill %1 was closed, but the totals of customer %2 could not move:"
                                                " the customer no longer exists.")
                                     .arg(ID)
                                     .arg(customer));
-    return true;
+    return {};
+}
+
+// A refusal goes to the event log, as it always has, and back to the caller.
+Unexpected<Failure> BillSettlement::refused(const QString& why)
+{
+    context_.log(LogSource, why);
+    return Unexpected(Failure{NotStored, QStringLiteral("OVWorkstations"), why});
 }
 
 Expected<void> BillSettlement::closeSteps(std::int32_t ID, const QString& customer, bool customerMissing,
@@ -89,46 +94,50 @@ Expected<void> BillSettlement::closeSteps(std::int32_t ID, const QString& custom
                            : totals.moveAccount(customer, a.billed, a.paid, a.points, a.pointsPaid);
 }
 
-bool BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                               double AwardedPoints, double AmountPaidPoints)
+Expected<void> BillSettlement::CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled,
+                                         double pPayment, double AwardedPoints, double AmountPaidPoints)
 {
     if (!context_.shift.isOpen())
-        return false;
-    if (!closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints))
-        return false;
+        return {};
+    const Expected<void> closed = closeRow(ID, pCustomerId, pBilled, pPayment, AwardedPoints, AmountPaidPoints);
+    if (!closed)
+        return closed;
     context_.consoles.UpdateOpenBills();
-    return true;
+    return {};
 }
 
-void BillSettlement::makePaid(std::int32_t ID)
+Expected<void> BillSettlement::makePaid(std::int32_t ID)
 {
+    if (!context_.shift.isOpen())
+        return {};
     const std::optional<StoredBill> row = billing_.store.bill(ID);
-    if (!context_.shift.isOpen() || !row || !row->settleable)
-        return;
-    CloseBill(ID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(), row->bLoyaltyPoints,
-              row->bLPPayment);
+    if (!row)
+        return refused(QStringLiteral("Bill %1 was not closed: it is missing.").arg(ID));
+    if (!row->settleable)
+        return refused(QStringLiteral("Bill %1 was not closed: its amounts cannot be read.").arg(ID));
+    return CloseBill(ID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(), row->bLoyaltyPoints,
+                     row->bLPPayment);
 }
 
 // A closed bill is changed only by reopening it first, so that the customer's
 // totals always match his closed bills; a running session's row stays open.
-void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
+Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
 {
     if (!context_.shift.isOpen())
-        return;
+        return {};
     BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
-    if (!row || row->isClosed()) {
-        context_.log(LogSource, QStringLiteral("No payment was taken for bill %1: it is closed or missing.").arg(ID));
-        return;
-    }
+    if (!row || row->isClosed())
+        return refused(QStringLiteral("No payment was taken for bill %1: it is closed or missing.").arg(ID));
     const bool closing = pCloseBill != 0 && row->isOpenBill() && row->settleable;
     {
         StoreChange change(store);
-        bool done = true;
+        Expected<void> done;
         if (closing)
             done = closeRow(ID, row->bCustomer, row->bAmount.toDouble(), Amount, row->bLoyaltyPoints, row->bLPPayment);
-        if (!change.commit(done ? store.billPayment(ID, Amount, !closing) : Unexpected(Failure{})))
-            return;
+        const Expected<void> paid = change.commit(done ? store.billPayment(ID, Amount, !closing) : done);
+        if (!paid)
+            return paid;
     }
     if (closing)
         context_.consoles.UpdateOpenBills();
@@ -142,17 +151,18 @@ void BillSettlement::BillPayment(std::int32_t ID, double Amount, std::int16_t pC
     });
     if (row->bIsBill)
         context_.consoles.UpdateOpenBills();
+    return {};
 }
 
 // The bill keeps what the desk granted, the marker for the account's own
 // credit included; the session spends the credit that stands for. Any other
 // amount below zero is a limit under the payments, as the desk may set it.
-void BillSettlement::BillCredit(std::int32_t ID, double Amount)
+Expected<void> BillSettlement::BillCredit(std::int32_t ID, double Amount)
 {
     if (!context_.shift.isOpen())
-        return;
-    if (!billing_.store.billCredit(ID, Amount))
-        return;
+        return {};
+    if (const Expected<void> granted = billing_.store.billCredit(ID, Amount); !granted)
+        return granted;
     forSessionsOf(ID, [&](OVWorkstation& ws, OVBill& bill) {
         OVCustomer& customer = bill.account();
         const Currency granted = Amount == OVBill::OwnCredit ? customer.accountCredit() : roundedOrZero(Amount);
@@ -161,6 +171,7 @@ void BillSettlement::BillCredit(std::int32_t ID, double Amount)
         customer.credit = granted;
         refreshSession(ws, bill);
     });
+    return {};
 }
 
 // The session's starting balance with another credit instead of the one it
@@ -179,25 +190,23 @@ Currency BillSettlement::balanceWithCredit(const OVBill& bill, Currency granted)
     return paid - customer.PreviousAmount + granted;
 }
 
-bool BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                                double AwardedPoints, double PointsPayment)
+Expected<void> BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled,
+                                          double pPayment, double AwardedPoints, double PointsPayment)
 {
     BillStore& store = billing_.store;
     const std::optional<StoredBill> row = store.bill(ID);
-    if (!row || !row->isClosed()) {
-        context_.log(LogSource, QStringLiteral("Bill %1 is not a closed bill and was not reopened.").arg(ID));
-        return false;
-    }
+    if (!row || !row->isClosed())
+        return refused(QStringLiteral("Bill %1 is not a closed bill and was not reopened.").arg(ID));
     StoreChange change(store);
     Expected<void> reopened = store.reopenBill(ID);
     if (reopened)
         reopened = AccountTotals(context_, billing_).moveAccount(pCustomerId, -pBilled, -pPayment, -AwardedPoints,
                                                                 -PointsPayment);
-    if (!change.commit(reopened))
-        return false;
+    if (const Expected<void> kept = change.commit(reopened); !kept)
+        return kept;
     context_.consoles.UpdateOpenBills();
     exchange_.billReopened(ID);
-    return true;
+    return {};
 }
 
 std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,

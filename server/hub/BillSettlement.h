@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Currency.h"
+#include "common/automation/Expected.h"
 #include "server/datastore/StoreError.h"
 
 #include <QString>
@@ -33,15 +34,18 @@ public:
     // Registers these members on the hub's table; the hub exposes this object.
     static void addMembers(MemberTable<OVWorkstations>& table);
 
-    void makePaid(std::int32_t ID);
-    void BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
-    // False, with nothing changed, when the bill is not an open stored bill.
-    // Money or points below zero are a refund or a correction at the desk.
-    bool CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                   double AwardedPoints = 0, double AmountPaidPoints = 0);
-    bool ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
-                    double AwardedPoints, double PointsPayment);
-    void BillCredit(std::int32_t ID, double Amount);
+    // Each of these refuses with NotStored and why (also written to the event
+    // log) when it changes nothing: a missing bill, one in the wrong state, a
+    // store that refused. Without an open shift those that need one return at
+    // once, refusing nothing. Money or points below zero are a refund or a
+    // correction at the desk.
+    Expected<void> makePaid(std::int32_t ID);
+    Expected<void> BillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
+    Expected<void> CloseBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                             double AwardedPoints = 0, double AmountPaidPoints = 0);
+    Expected<void> ReOPenBill(std::int32_t ID, const QString& pCustomerId, double pBilled, double pPayment,
+                              double AwardedPoints, double PointsPayment);
+    Expected<void> BillCredit(std::int32_t ID, double Amount);
     std::int32_t CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                  std::int32_t* cpBillID = nullptr, const QString& CustomerGroup = {});
 
@@ -49,8 +53,9 @@ private:
     struct Amounts {
         double billed, paid, points, pointsPaid;
     };
-    bool closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
-                  double pointsPaid);
+    Expected<void> closeRow(std::int32_t ID, const QString& customer, double billed, double paid, double points,
+                            double pointsPaid);
+    Unexpected<Failure> refused(const QString& why);
     Expected<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
     Expected<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);

@@ -27,6 +27,12 @@ public:
                 return DispatchResult::failure(DispatchErrors::InvalidProcedureCall, QStringLiteral("no"));
             });
             t.method(QStringLiteral("Mark"), [](Till&, std::int32_t, std::int32_t*) {});
+            // A procedure that may be refused.
+            t.method(QStringLiteral("Close"), [](Till&, std::int32_t drawer) -> Expected<void> {
+                if (drawer > 0)
+                    return {};
+                return Unexpected(Failure{3251, QStringLiteral("Till"), QStringLiteral("No such drawer.")});
+            });
             t.method(QStringLiteral("Raw"), [](Till&, Arguments&) { return DispatchResult(); });
             t.enumerator([](Till&) { return std::vector<Variant>(); });
             return t;
@@ -92,7 +98,9 @@ TEST(MemberBinding, ArgumentsAreCheckedBeforeTheMemberRuns)
         {"required one unconvertible", {Variant("three"), Variant(2.5)}, DispatchErrors::TypeMismatch, 0},
         {"optional one unconvertible", {Variant(3), Variant(2.5), Variant(), Variant("x")},
          DispatchErrors::TypeMismatch, 0},
-        {"out of range", {Variant(1e12), Variant(2.5)}, DispatchErrors::TypeMismatch, 0},
+        {"whole number out of range", {Variant(1e12), Variant(2.5)}, DispatchErrors::Overflow, 0},
+        {"money out of range", {Variant(3), Variant(1e20)}, DispatchErrors::Overflow, 0},
+        {"money out of range as text", {Variant(3), Variant("1e20")}, DispatchErrors::Overflow, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +182,14 @@ TEST(MemberBinding, AMemberMayReportItsOwnError)
     auto till = std::make_shared<Till>();
     EXPECT_EQ(till->call(QStringLiteral("Refuse"), {Variant(1)}).error().code, DispatchErrors::InvalidProcedureCall);
     EXPECT_EQ(till->call(QStringLiteral("Refuse")).error().code, DispatchErrors::ArgumentNotOptional);
+    // A refused procedure hands on its failure as it stands; a done one gives nothing.
+    const DispatchResult refused = till->call(QStringLiteral("Close"), {Variant(0)});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, 3251);
+    EXPECT_EQ(refused.error().description, QStringLiteral("No such drawer."));
+    const DispatchResult done = till->call(QStringLiteral("Close"), {Variant(1)});
+    EXPECT_TRUE(done.ok());
+    EXPECT_TRUE(done.value().isEmpty());
 }
 
 // A part that its owner exposes registers its own members on the owner's table.
@@ -230,6 +246,7 @@ TEST(MemberBinding, EachMemberDeclaresWhatItTakesAndGives)
         {till, "Total", CallKind::PropertyGet, MemberForm{0, 0, true}},
         {till, "Total", CallKind::PropertyLet, MemberForm{1, 0, false}},
         {till, "Refuse", CallKind::Method, MemberForm{1, 0, true}},
+        {till, "Close", CallKind::Method, MemberForm{1, 0, false}},
         {till, "_NewEnum", CallKind::Method, MemberForm{0, 0, true}},
         {counter, "Open", CallKind::Method, MemberForm{1, 0, true}},
         {till, "Total", CallKind::Method, std::nullopt},

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 using Step = DatabaseCopy::Step;
 
 const QString BackupSuffix = u".mdb"_s;
+// More backups within one second than anyone takes by hand.
+constexpr int MaxBackupsPerSecond = 999;
 
 Unexpected<QString> failure(const QString& description)
 {
@@ -97,7 +99,7 @@ Step DatabaseMaintenance::restore(const QString& source)
     closeConnection();
     // A copy left by a restore that the process did not live to finish.
     DatabaseCopy::discard(copy);
-    if (auto copied = DatabaseCopy::copyInto(source, copy); !copied)
+    if (auto copied = DatabaseCopy::copyInto(fromProgramFolder(source), copy); !copied)
         return copied;
     return install(copy);
 }
@@ -160,21 +162,34 @@ Step DatabaseMaintenance::SetAutoIncrementSeed(const QString& table, const QStri
 
 Expected<QString, QString> DatabaseMaintenance::backupTarget(const QString& location) const
 {
-    const QString folder = realFolder(location);
+    const QString asked = location.isEmpty() ? location : fromProgramFolder(location);
+    const QString folder = asked.isEmpty() ? QString() : realFolder(asked);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return failure(u"Could not find the folder '%1'."_s.arg(location));
+        return failure(u"Could not find the folder '%1'."_s.arg(asked));
     if (inside(folder, realFolder(htmlRoot_)))
         return failure(u"A backup cannot be kept in the web folder '%1'."_s.arg(location));
     const QDateTime now = clock_.now();
     const QString name = QDir(folder).filePath(backupName(now.date()));
     if (!QFileInfo::exists(name))
         return name;
-    // Never over an earlier backup: the time of day tells two of one name apart.
+    // Never over an earlier backup: the time of day tells two of one name
+    // apart, and a number two of one second.
     QString timed = name;
     timed.insert(timed.size() - BackupSuffix.size(), u'_' + now.toString(u"HHmmss"_s));
+    for (int n = 2; QFileInfo::exists(timed) && n <= MaxBackupsPerSecond; ++n) {
+        timed = name;
+        timed.insert(timed.size() - BackupSuffix.size(), u'_' + now.toString(u"HHmmss"_s) + u'_' + QString::number(n));
+    }
     if (QFileInfo::exists(timed))
         return failure(u"The file '%1' already exists."_s.arg(timed));
     return timed;
+}
+
+// A relative path names a place in the program folder, the database file's
+// folder, whatever folder the server was started from.
+QString DatabaseMaintenance::fromProgramFolder(const QString& path) const
+{
+    return QFileInfo(databaseFile()).dir().absoluteFilePath(path);
 }
 
 DispatchResult DatabaseMaintenance::answer(const Step& outcome)

@@ -62,6 +62,7 @@ private:
 
     QString databaseFile() const;
     QString besideDatabase(const char* name) const;
+    QString fromProgramFolder(const QString& path) const;
 
     OVdb& database_;
     Connection& connection_;

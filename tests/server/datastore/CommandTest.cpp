@@ -53,6 +53,24 @@ TEST_F(CommandTest, AParameterTheTextDoesNotHoldOrAValueItsTypeCannotTakeIsRefus
     }
 }
 
+// A value the parameter's type cannot take is the run's failure, not a value
+// that seems never to have been given: an amount out of range says so.
+TEST_F(CommandTest, AValueOutOfRangeFailsTheRunAsOutOfRange)
+{
+    auto cmd = db->CreateCommand(q("INSERT INTO BillingDetails (bdBill, bdAmount) VALUES (:pBill, :pAmount)"));
+    ASSERT_TRUE(cmd->setParameter(q("pBill"), ParameterType::Long, 1));
+    EXPECT_FALSE(cmd->setParameter(q("pAmount"), ParameterType::Currency, 1e20));
+    EXPECT_EQ(cmd->lastError().code, StoreErrors::Overflow);
+    EXPECT_FALSE(cmd->execute());
+    EXPECT_EQ(cmd->lastError().code, StoreErrors::Overflow);
+    EXPECT_EQ(cmd->lastError().description, q("The value 1E+20 is out of range for the parameter 'pAmount'."));
+    EXPECT_EQ(read(q("SELECT * FROM BillingDetails"))->recordCount(), 0);
+
+    // A value that takes the type afterwards is run as usual.
+    ASSERT_TRUE(cmd->setParameter(q("pAmount"), ParameterType::Currency, 2.5));
+    EXPECT_TRUE(cmd->execute()) << cmd->lastError().toString().toStdString();
+}
+
 TEST_F(CommandTest, RowLimitsAreBoundNotWritten)
 {
     for (int i = 0; i < 5; ++i)

@@ -2,6 +2,10 @@
 
 #include "server/datastore/Schema.h"
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace ov::test {
 namespace {
 
@@ -171,6 +175,36 @@ TEST_F(RecordsetTest, AReaderUsedToAddFetchesItsRowsOnlyWhenFirstRead)
     EXPECT_EQ(rs->value(q("cID")), Variant(q("mine")));
     ASSERT_TRUE(rs->moveFirst());
     EXPECT_EQ(rs->value(q("cID")), Variant(q("early")));
+}
+
+// A statement that changes data runs when its recordset opens, whether or not
+// anything reads it afterwards: through the gateway and a connection's execute
+// alike. One that fails fails the open with the engine's error.
+TEST_F(RecordsetTest, AStatementThatChangesDataRunsAtTheOpenAndItsFailureFailsIt)
+{
+    auto other = otherConnection();
+    const struct {
+        const char* name;
+        std::function<RecordsetPtr()> open;
+    } writes[] = {
+        {"an insert opened through the gateway",
+         [&] { return read(q("INSERT INTO Employees (empID, Password) VALUES ('dora', 'd')")); }},
+        {"an update run on a connection", [&] { return other->execute(q("UPDATE Employees SET Password = 'e'")); }},
+        {"an insert run on a connection",
+         [&] { return other->execute(q("INSERT INTO Employees (empID, Password) VALUES ('erik', 'x')")); }},
+    };
+    for (const auto& w : writes) {
+        const RecordsetPtr rs = w.open();
+        EXPECT_TRUE(rs->isOpen()) << w.name << ": " << rs->lastError().toString().toStdString();
+    }
+    EXPECT_EQ(rowsOf(q("SELECT empID, Password FROM Employees WHERE empID IN ('dora', 'erik') ORDER BY empID")),
+              "dora,e;erik,x");
+
+    const RecordsetPtr twice = other->execute(q("INSERT INTO Employees (empID, Password) VALUES ('dora', 'y')"));
+    EXPECT_FALSE(twice->isOpen());
+    EXPECT_EQ(other->lastError().code & 0xff, SQLITE_CONSTRAINT) << other->lastError().toString().toStdString();
+    EXPECT_TRUE(twice->eof());
+    EXPECT_EQ(rowsOf(q("SELECT Password FROM Employees WHERE empID = 'dora'")), "e");
 }
 
 TEST_F(RecordsetTest, EditAndUpdateWriteTheRowAndASecondEditBuildsOnTheFirst)

@@ -197,10 +197,10 @@ TEST(BillLines, RefusedChangesWriteNothing)
     EXPECT_EQ(addTo(running, u"pc2"_s, u"scan"_s, 1), notStored) << "a workstation not running the bill";
     EXPECT_EQ(update(running, useLine, 500), notStored) << "the computer use of a running session";
     EXPECT_EQ(update(running, openLine, 1), notStored) << "a line of another bill";
-    f.hub->lines()->DeleteService(running, useLine, u"pc1"_s);
-    f.hub->lines()->DeleteService(running, openLine, u"pc1"_s);
+    EXPECT_FALSE(f.hub->lines()->DeleteService(running, useLine, u"pc1"_s));
+    EXPECT_FALSE(f.hub->lines()->DeleteService(running, openLine, u"pc1"_s));
     ASSERT_TRUE(f.db->cnn->executeScript(u"UPDATE Billing SET bOpen = 0 WHERE bID = %1"_s.arg(open)));
-    f.hub->lines()->DeleteService(open, openLine, u"pc1"_s);
+    EXPECT_FALSE(f.hub->lines()->DeleteService(open, openLine, u"pc1"_s));
     EXPECT_EQ(update(open, openLine, 1), notStored) << "a bill closed meanwhile";
     EXPECT_EQ(textOf(f.scalar(lines)), before);
 }
@@ -219,12 +219,12 @@ TEST(BillLines, DeletingTheLastLineOfAStoredBillLeavesItsTotalsAtZero)
                      Variant(Currency::fromWhole(-1))};
     ASSERT_EQ(f.hub->invoke(u"AddService"_s, CallKind::Method, byName).value(), Variant(BillLines::Passed));
     EXPECT_EQ(byName[5], Variant(Currency::fromRaw(5000))) << "also for a late-bound caller";
-    f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s)),
-                                  u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT MAX(bdID) FROM BillingDetails"_s)),
+                                  u"pc1"_s));
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromRaw(15000));
     EXPECT_EQ(textOf(f.scalar(u"SELECT bdServiceType || '/' || bdServiceRate || '/' || bdWsName FROM BillingDetails"_s)),
               u"2/0.5/pc1"_s);
-    f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT bdID FROM BillingDetails"_s)), u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->DeleteService(bill, static_cast<std::int32_t>(f.count(u"SELECT bdID FROM BillingDetails"_s)), u"pc1"_s));
     EXPECT_EQ(textOf(f.scalar(u"SELECT bAmount || '/' || bUnroundedAmount || '/' || bLoyaltyPoints FROM Billing"_s)),
               u"0/0/0.0"_s);
 }
@@ -242,12 +242,12 @@ TEST(BillLines, SumsThatCannotBeReadLeaveTheBillAndItsLinesAsTheyWere)
     ASSERT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromWhole(3));
     // The sums name a column the table no longer has; the delete and the bill's own write still run.
     ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdLoyaltyPoints TO bdGone"_s));
-    f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
+    EXPECT_FALSE(f.hub->lines()->DeleteService(bill, line, u"pc1"_s));
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency::fromWhole(3));
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 1);
     // With the sums readable again the same delete goes through.
     ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdGone TO bdLoyaltyPoints"_s));
-    f.hub->lines()->DeleteService(bill, line, u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->DeleteService(bill, line, u"pc1"_s));
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing"_s), Currency());
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails"_s), 0);
 }
@@ -348,13 +348,13 @@ TEST(BillLines, ARunningSessionWhoseLineSumsCannotBeReadKeepsItsTotals)
     ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdLoyaltyPoints TO bdGone"_s));
     bill->UpdateBillService();
     unchanged("UpdateBillService");
-    f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s);
+    EXPECT_FALSE(f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s));
     ASSERT_TRUE(f.db->cnn->executeScript(u"ALTER TABLE BillingDetails RENAME COLUMN bdGone TO bdLoyaltyPoints"_s));
     unchanged("DeleteService");
     EXPECT_EQ(f.store.logTexts().filter(u"was not re-totalled"_s).size(), 1) << f.store.logTexts().join(u'\n').toStdString();
     EXPECT_EQ(f.store.logTexts().filter(u"DeleteService on bill"_s).size(), 1);
     // Readable again, the same delete goes through and the session follows it.
-    f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->DeleteService(bill->BillId(), line, u"pc1"_s));
     EXPECT_EQ(bill->TotalAmount(), bill->Amount());
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM BillingDetails WHERE bdID = %1"_s.arg(line)), 0);
 }
@@ -408,12 +408,12 @@ TEST(BillLines, UpdateBillTotalsSumsABillsOwnLinesIntoIt)
                                " WHERE bID = %1"_s.arg(id)));
     };
 
-    f.hub->lines()->UpdateBillTotals(bill, u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->UpdateBillTotals(bill, u"pc1"_s));
     EXPECT_EQ(totals(bill), u"17000/16500/3.5"_s);
 
     const QString closedBefore = textOf(f.scalar(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(closed)));
-    f.hub->lines()->UpdateBillTotals(closed, u"pc1"_s);
-    f.hub->lines()->UpdateBillTotals(9999, u"pc1"_s);
+    EXPECT_FALSE(f.hub->lines()->UpdateBillTotals(closed, u"pc1"_s));
+    EXPECT_FALSE(f.hub->lines()->UpdateBillTotals(9999, u"pc1"_s));
     EXPECT_EQ(textOf(f.scalar(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(closed))), closedBefore);
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 2) << "no row for the missing bill";
     EXPECT_EQ(f.store.logTexts().filter(u"UpdateBillTotals on bill"_s).size(), 2) << f.store.logTexts().join(u'\n').toStdString();
@@ -423,9 +423,9 @@ TEST(BillLines, UpdateBillTotalsSumsABillsOwnLinesIntoIt)
     const auto session = f.billOf("pc1");
     const Currency before = session->rTotalAmount();
     writeLines(f, session->BillId(), 0);
-    f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc2"_s);
+    EXPECT_FALSE(f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc2"_s));
     EXPECT_EQ(session->rTotalAmount(), before) << "not the session of another workstation";
-    f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc1"_s);
+    EXPECT_TRUE(f.hub->lines()->UpdateBillTotals(session->BillId(), u"pc1"_s));
     EXPECT_EQ(session->rTotalAmount(), before + Currency::fromRaw(17000));
     EXPECT_EQ(f.money(u"SELECT bAmount FROM Billing WHERE bID = %1"_s.arg(session->BillId())), session->rTotalAmount());
 }

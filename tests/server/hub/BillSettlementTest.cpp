@@ -16,6 +16,7 @@
 namespace ov {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::BillingFixture;
 
 struct Totals {
@@ -39,6 +40,54 @@ std::int32_t openBill(BillingFixture& f)
     return f.billOf("pc1")->BillId();
 }
 
+// A desk call that changes nothing tells its caller why (a page's exception,
+// the console's message), besides the event log; one that is done gives nothing.
+TEST(BillSettlement, ARefusedDeskCallFailsWithTheNumberAndTextOfItsRefusal)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer("ann", 100);
+    const std::int32_t open = openBill(f);
+    const std::int32_t closed = openBill(f);
+    ASSERT_TRUE(f.hub->settlement()->CloseBill(closed, "ann", 4, 4));
+    const auto id = [](std::int32_t bill) { return Variant(bill); };
+    const struct {
+        const char* member;
+        Arguments args;
+        QString text; // empty: done
+    } cases[] = {
+        {"BillPayment", {id(9999), Variant(5.0), Variant(std::int16_t{0})},
+         u"No payment was taken for bill 9999: it is closed or missing."_s},
+        {"BillPayment", {id(closed), Variant(5.0), Variant(std::int16_t{-1})},
+         u"No payment was taken for bill %1: it is closed or missing."_s.arg(closed)},
+        {"CloseBill", {id(closed), Variant(u"ann"_s), Variant(4.0), Variant(4.0)}, u"Bill %1 is already closed."_s.arg(closed)},
+        {"makePaid", {id(9999)}, u"Bill 9999 was not closed: it is missing."_s},
+        {"ReOPenBill", {id(open), Variant(u"ann"_s), Variant(0.0), Variant(0.0), Variant(0.0), Variant(0.0)},
+         u"Bill %1 is not a closed bill and was not reopened."_s.arg(open)},
+        {"DeleteService", {id(9999), Variant(1), Variant(u"pc1"_s)}, u"Bill 9999 does not exist."_s},
+        {"UpdateBillTotals", {id(9999), Variant(u"pc1"_s)}, u"Bill 9999 does not exist."_s},
+        {"BillPayment", {id(open), Variant(2.5), Variant(std::int16_t{0})}, QString()},
+    };
+    for (auto c : cases) {
+        const DispatchResult result = f.hub->invoke(QString::fromLatin1(c.member), CallKind::Method, c.args);
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(result.ok()) << c.member << ": " << result.error().description.toStdString();
+            EXPECT_TRUE(result.value().isEmpty()) << c.member;
+            continue;
+        }
+        ASSERT_FALSE(result.ok()) << c.member;
+        EXPECT_EQ(result.error().code, BillSettlement::NotStored) << c.member;
+        EXPECT_EQ(result.error().description, c.text) << c.member;
+        EXPECT_TRUE(f.store.logTexts().join(u'\n').contains(c.text)) << c.member;
+    }
+    // A credit for a bill without a row is refused by the store, and said so.
+    Arguments credit{id(9999), Variant(5.0)};
+    const DispatchResult refusedCredit = f.hub->invoke(u"BillCredit"_s, CallKind::Method, credit);
+    ASSERT_FALSE(refusedCredit.ok());
+    EXPECT_NE(refusedCredit.error().code, 0);
+    EXPECT_EQ(f.money(u"SELECT bPayment FROM Billing WHERE bID = %1"_s.arg(open)), Currency::fromRaw(25000));
+}
+
 TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
 {
     BillingFixture f;
@@ -47,18 +96,18 @@ TEST(BillSettlement, CloseThenReopenReturnsTheTotalsWithTwoOppositeMovements)
     const std::int32_t id = openBill(f);
     const Totals before = totalsOf(f, "ann");
 
-    f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2);
+    EXPECT_TRUE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2));
     EXPECT_EQ(totalsOf(f, "ann"), (Totals{Currency::fromRaw(45000), Currency::fromWhole(5)}));
     const long long closedId = f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id));
     EXPECT_EQ(closedId, f.counters->gBSID());
 
     // A second close of the same bill changes nothing.
-    f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2);
+    EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4.5, 5.0, 2));
     EXPECT_EQ(totalsOf(f, "ann"), (Totals{Currency::fromRaw(45000), Currency::fromWhole(5)}));
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), closedId);
 
-    f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5.0, 2, 0);
+    EXPECT_TRUE(f.hub->settlement()->ReOPenBill(id, "ann", 4.5, 5.0, 2, 0));
     EXPECT_EQ(totalsOf(f, "ann"), before);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 2);
     EXPECT_EQ(f.summed("SELECT SUM(cauAmountBilled) FROM CustomerAccountUpdates"), Currency());
@@ -98,10 +147,10 @@ TEST(BillSettlement, TheOwnCreditMarkerPutsASessionBackOnTheAccountsCredit)
         ASSERT_EQ(ownBalance, Currency::fromWhole(5));
         const QString credit = QStringLiteral("SELECT bCredit FROM Billing WHERE bID = %1").arg(bill->BillId());
 
-        f.hub->settlement()->BillCredit(bill->BillId(), c.grantedFirst);
+        EXPECT_TRUE(f.hub->settlement()->BillCredit(bill->BillId(), c.grantedFirst));
         EXPECT_EQ(f.money(credit), roundedOrZero(c.grantedFirst));
 
-        f.hub->settlement()->BillCredit(bill->BillId(), OVBill::OwnCredit);
+        EXPECT_TRUE(f.hub->settlement()->BillCredit(bill->BillId(), OVBill::OwnCredit));
         EXPECT_EQ(f.money(credit), Currency::fromWhole(-2)) << "the row keeps the marker";
         EXPECT_EQ(bill->credit(), OVBill::OwnCredit);
         EXPECT_EQ(bill->account().credit, Currency::fromWhole(5));
@@ -155,7 +204,7 @@ TEST(BillSettlement, RefundsCorrectionsAndOrphanBillsMoveTheMoneyOnce)
         {"negative payment closing a stored bill",
          [](BillingFixture& f) {
              const std::int32_t id = openBill(f);
-             f.hub->settlement()->BillPayment(id, -2, -1);
+             EXPECT_TRUE(f.hub->settlement()->BillPayment(id, -2, -1));
              return id;
          },
          {Currency::fromWhole(4), Currency::fromWhole(-2), 1, Currency::fromWhole(4), Currency::fromWhole(-2), 0,
@@ -163,7 +212,7 @@ TEST(BillSettlement, RefundsCorrectionsAndOrphanBillsMoveTheMoneyOnce)
         {"negative payment on a stored bill left open",
          [](BillingFixture& f) {
              const std::int32_t id = openBill(f);
-             f.hub->settlement()->BillPayment(id, -2, 0);
+             EXPECT_TRUE(f.hub->settlement()->BillPayment(id, -2, 0));
              return id;
          },
          {Currency(), Currency(), 0, none, none, -1, Currency::fromWhole(-2), false}},
@@ -173,7 +222,7 @@ TEST(BillSettlement, RefundsCorrectionsAndOrphanBillsMoveTheMoneyOnce)
              EXPECT_TRUE(f.logOn("pc1", "ann", 5));
              const auto bill = f.billOf("pc1");
              const Currency balance = bill->StartupCustomerBalance();
-             f.hub->settlement()->BillPayment(bill->BillId(), -1.5, 0);
+             EXPECT_TRUE(f.hub->settlement()->BillPayment(bill->BillId(), -1.5, 0));
              EXPECT_EQ(bill->StartupCustomerBalance(), balance - Currency::fromRaw(65000));
              EXPECT_EQ(bill->account().SessionPayment, Currency::fromRaw(-15000));
              EXPECT_EQ(f.hub->Item("pc1")->wsState(), ovBilling);
@@ -204,7 +253,7 @@ TEST(BillSettlement, RefundsCorrectionsAndOrphanBillsMoveTheMoneyOnce)
         {"orphan bill paid and closed at the desk",
          [&](BillingFixture& f) {
              const std::int32_t id = orphanOf(f);
-             f.hub->settlement()->BillPayment(id, 5, -1);
+             EXPECT_TRUE(f.hub->settlement()->BillPayment(id, 5, -1));
              return id;
          },
          {none, none, 1, Currency::fromWhole(4), Currency::fromWhole(5), 0, Currency::fromWhole(5), true}},
@@ -257,7 +306,7 @@ TEST(BillSettlement, ACloseWhoseCustomerCannotBeReadKeepsTheBillOpen)
     const long long synchIdBefore = f.count("SELECT bSynchID" + row);
     ASSERT_TRUE(f.db->cnn->executeScript("ALTER TABLE Customers RENAME TO Unreadable"));
     EXPECT_FALSE(f.hub->settlement()->CloseBill(id, "ann", 4, 5));
-    f.hub->settlement()->BillPayment(id, 5, -1);
+    EXPECT_FALSE(f.hub->settlement()->BillPayment(id, 5, -1));
     ASSERT_TRUE(f.db->cnn->executeScript("ALTER TABLE Unreadable RENAME TO Customers"));
     EXPECT_EQ(f.count("SELECT bOpen" + row), -1);
     EXPECT_EQ(f.count("SELECT bSynchID" + row), synchIdBefore);
@@ -335,15 +384,15 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
         case 4: {
             const long long id = f.count("SELECT MIN(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = -1");
             if (id > 0)
-                f.hub->settlement()->BillPayment(static_cast<std::int32_t>(id), pick(4) - 1, pick(2) ? -1 : 0);
+                (void)f.hub->settlement()->BillPayment(static_cast<std::int32_t>(id), pick(4) - 1, pick(2) ? -1 : 0);
             break;
         }
         case 5: {
             const long long id = f.count("SELECT MAX(bID) FROM Billing WHERE bIsBill = -1 AND bOpen = 0 AND bAmount > 0");
             if (id > 0) {
                 const auto row = f.bills->bill(static_cast<std::int32_t>(id));
-                f.hub->settlement()->ReOPenBill(row->bID, row->bCustomer, row->bAmount.toDouble(), row->bPayment.toDouble(),
-                                  row->bLoyaltyPoints, row->bLPPayment);
+                (void)f.hub->settlement()->ReOPenBill(row->bID, row->bCustomer, row->bAmount.toDouble(),
+                                                      row->bPayment.toDouble(), row->bLoyaltyPoints, row->bLPPayment);
             }
             break;
         }
@@ -359,14 +408,14 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
             f.addCustomer(customers.last(), 3);
             const long long id = f.count("SELECT MIN(bID)" + ofHim + " AND bIsBill = -1 AND bOpen = -1");
             if (id > 0) {
-                f.hub->settlement()->makePaid(static_cast<std::int32_t>(id));
+                (void)f.hub->settlement()->makePaid(static_cast<std::int32_t>(id));
                 orphanCloses += f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)) == 0;
             }
             break;
         }
         case 7:
             if (const auto bill = f.billOf(station))
-                f.hub->settlement()->BillCredit(bill->BillId(), pick(3));
+                (void)f.hub->settlement()->BillCredit(bill->BillId(), pick(3));
             break;
         case 8: {
             QString payer;
@@ -381,7 +430,7 @@ TEST(BillSettlement, SeededSimulationKeepsBillsLinesAndTotalsInStep)
                 f.hub->lines()->UpdateService(id, station, payer, line, pick(4), Currency::fromRaw(2500 * pick(3)),
                                               Currency(), 1);
             else if (id > 0 && line > 0)
-                f.hub->lines()->DeleteService(id, line, station);
+                (void)f.hub->lines()->DeleteService(id, line, station);
             break;
         }
         case 9: {

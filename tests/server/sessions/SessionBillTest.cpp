@@ -191,7 +191,7 @@ TEST(SessionBill, ResumesOnlyAnOpenBillOfTheSameCustomer)
     EXPECT_EQ(f.billOf("pc1")->ElapsedTime(), 31);
     f.hub->Item("pc1")->logoffUser();
 
-    f.hub->settlement()->makePaid(annsBill);
+    EXPECT_TRUE(f.hub->settlement()->makePaid(annsBill));
     ASSERT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), 0);
     ASSERT_TRUE(f.logOn("pc1", "ann", 0, nullptr, annsBill));
     EXPECT_NE(f.billOf("pc1")->BillId(), annsBill) << "a closed bill is never resumed";

@@ -1,8 +1,13 @@
 // docs/console-pages.md lists the members a page may call on `Orvane`, on the
-// hub and on a workstation. Its tables are read from the file and held against
+// hub, on a workstation and on the data objects (connection, command,
+// recordset, fields, field). Its tables are read from the file and held against
 // the member tables the server publishes: a member added, renamed or dropped on
 // either side fails here until the page says so, and so does a row whose
 // arguments, optional arguments or result differ from what the member declares.
+#include "server/datastore/Command.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/Field.h"
+#include "server/datastore/Recordset.h"
 #include "server/host/connection/OVConnection.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVWorkstation.h"
@@ -67,7 +72,8 @@ QString mismatch(const DocumentedObject& object, const test::PageMemberRow& row,
         const auto read = object.form(name, CallKind::PropertyGet);
         if (!read)
             return name + u": documented as a property, but it is not read as one"_s;
-        if (read->arguments != 0)
+        // Optional arguments are the page's to give (rs.Fields("bID")).
+        if (read->required() != 0)
             return name + u": documented as a property, but it takes arguments"_s;
         const bool written = object.form(name, CallKind::PropertyLet) || object.form(name, CallKind::PropertySet);
         if (written != row.writable)
@@ -116,7 +122,12 @@ TEST_P(PageMembersDoc, EachRowTakesAndGivesWhatItsMemberDoes)
 INSTANTIATE_TEST_SUITE_P(Objects, PageMembersDoc,
                          testing::Values(documented<OVConnection>("### `Orvane`", "Orvane"),
                                          documented<OVWorkstations>("### The hub", "Hub"),
-                                         documented<OVWorkstation>("### A workstation", "Workstation")),
+                                         documented<OVWorkstation>("### A workstation", "Workstation"),
+                                         documented<Connection>("### A connection", "Connection"),
+                                         documented<Command>("### A command", "Command"),
+                                         documented<Recordset>("### A recordset", "Recordset"),
+                                         documented<Fields>("### A recordset's fields", "Fields"),
+                                         documented<Field>("### A field", "Field")),
                          [](const testing::TestParamInfo<DocumentedObject>& info) {
                              return std::string(info.param.label);
                          });

@@ -88,6 +88,32 @@ TEST_F(DatabaseMaintenanceTest, BackupCopiesTheRowsForOwnerAndGroupAndNeverOverw
     EXPECT_EQ(QFileInfo(backupFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
 }
 
+// However the server was started, "backups" is the program folder's; backups
+// within one second each get a name of their own.
+TEST_F(DatabaseMaintenanceTest, ARelativeFolderIsTheProgramFoldersAndEachBackupWithinASecondGetsItsOwnName)
+{
+    TempFolder elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(u"backups"_s));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    addBills(1);
+    QStringList answers;
+    for (int i = 0; i < 3; ++i) {
+        answers << text(maintenance().BackupDatabase(u"backups"_s));
+        addBills(1);
+    }
+    const QString missing = text(maintenance().BackupDatabase(u"no-such-folder"_s));
+    ASSERT_TRUE(QDir::setCurrent(started));
+    EXPECT_EQ(answers, QStringList({Succeeded, Succeeded, Succeeded}));
+    EXPECT_EQ(QDir(folder.file(u"backups"_s)).entryList(QDir::Files, QDir::Name),
+              QStringList({u"ov2004_200445.mdb"_s, u"ov2004_200445_090807.mdb"_s, u"ov2004_200445_090807_2.mdb"_s}));
+    EXPECT_TRUE(QDir(elsewhere.file(u"backups"_s)).entryList(QDir::Files).isEmpty());
+    auto third = OVdb::openDatabase(folder.file(u"backups/ov2004_200445_090807_2.mdb"_s)).value_or(nullptr);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->MaxBillID(), 3);
+    EXPECT_EQ(missing, FailedStart + u"Could not find the folder '"_s + folder.file(u"no-such-folder"_s) + u"'."_s);
+}
+
 TEST_F(DatabaseMaintenanceTest, RefusedBackupLocationsFailAndLeaveTheConnectionOpen)
 {
     addBills(2);

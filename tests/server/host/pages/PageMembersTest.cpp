@@ -1,6 +1,10 @@
 // A page calls the server's objects as docs/console-pages.md writes the calls:
 // a property read as a value, a member with arguments called with them (also a
 // property that takes a key, `hub.Item("PC01")`), out arguments through ref().
+#include "server/datastore/Command.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/Field.h"
+#include "server/datastore/Recordset.h"
 #include "server/host/connection/ConnectionBackend.h"
 #include "server/host/connection/OVConnection.h"
 #include "server/host/pages/PageEngine.h"
@@ -205,6 +209,15 @@ TEST(PageMembers, EachDocumentedMemberOfTheHubIsCalledAsThePageShowsIt)
 TEST(PageMembers, EachDocumentedMemberOfAWorkstationIsCalledAsThePageShowsIt)
 {
     callEachRow<OVWorkstation>("### A workstation");
+}
+
+TEST(PageMembers, EachDocumentedMemberOfTheDataObjectsIsCalledAsThePageShowsIt)
+{
+    callEachRow<Connection>("### A connection");
+    callEachRow<Command>("### A command");
+    callEachRow<Recordset>("### A recordset");
+    callEachRow<Fields>("### A recordset's fields");
+    callEachRow<Field>("### A field");
 }
 
 } // namespace
