@@ -1,6 +1,5 @@
 #include "common/settings/RegistryModule.h"
 
-#include "common/settings/ProgramFolder.h"
 #include "common/settings/SettingsFile.h"
 
 namespace ov::RegistryModule {
@@ -9,7 +8,7 @@ namespace {
 
 SettingsFile settingsFile()
 {
-    return SettingsFile(ProgramFolder::file(QString::fromLatin1(SettingsFile::FileName)));
+    return SettingsFile::ofProgramFolder();
 }
 
 } // namespace

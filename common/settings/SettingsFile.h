@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/automation/Expected.h"
 #include "common/settings/SettingsSection.h"
 
 #include <QString>
@@ -14,18 +15,28 @@ namespace ov {
 //   [NetConfig]
 //   Port=9678
 //
-// Names and values escape "\" as "\\", line breaks as "\n" and "\r"; names also
-// escape "=" as "\=". Reads take the file as this process last parsed it unless
-// it changed on disk since (SettingsFileCache), so a change by the other program
-// is seen at once; every write starts from the file on disk and replaces it
-// atomically under a lock shared by both programs.
+// It reads as Windows editors and tools leave it: UTF-8 with or without a
+// byte-order mark, UTF-16 with one, or windows-1252 (SettingsEncoding); any
+// line ends; blanks around headers, names and values (SettingsText). Reads
+// take the file as this process last parsed it unless it changed on disk since
+// (SettingsFileCache), so a change by the other program is seen at once; every
+// write starts from the file on disk, changes only the lines of the values it
+// sets (SettingsDocument), keeps the file's encoding, and replaces it
+// atomically under a lock shared by both programs. A file that is there and
+// cannot be read whole reads as missing and is never written over.
 class SettingsFile {
 public:
     static constexpr const char* FileName = "ov2004.conf";
 
     explicit SettingsFile(QString path);
+    // The settings file of the program folder.
+    static SettingsFile ofProgramFolder();
 
     const QString& path() const { return path_; }
+
+    // Fails only for a file that is there and cannot be read whole, naming
+    // the file and why; a missing file passes (the first write creates it).
+    Expected<void> checkReadable() const;
 
     std::optional<QString> read(const QString& section, const QString& name) const;
     // False when the file could not be written; the old contents then stay.

@@ -1,8 +1,9 @@
 #include "common/settings/SettingsFileCache.h"
 
 #include "common/settings/FileChangeStamp.h"
+#include "common/settings/SettingsDocument.h"
+#include "common/settings/SettingsFileReader.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 
@@ -32,10 +33,10 @@ Files& files()
 
 SettingsFileCache::SectionsPtr readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto content = SettingsFileReader::read(path);
+    if (!content || !*content)
         return nullptr;
-    return std::make_shared<const SettingsText::Sections>(SettingsText::parse(QString::fromUtf8(file.readAll())));
+    return std::make_shared<const SettingsText::Sections>(SettingsDocument((*content)->text).sections());
 }
 
 } // namespace

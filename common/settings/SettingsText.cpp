@@ -1,24 +1,138 @@
 #include "common/settings/SettingsText.h"
 
-#include <QStringList>
-
+#include <optional>
 #include <utility>
 
 namespace ov::SettingsText {
 
 namespace {
 
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// One character of a name or value as the line writes it: escaped or not,
+// and where its bytes stand in the line.
+struct Written {
+    QChar character;
+    bool escaped = false;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+using Run = std::vector<Written>;
+
+QChar unescaped(QChar next)
+{
+    if (next == u'n')
+        return QChar(u'\n');
+    if (next == u'r')
+        return QChar(u'\r');
+    if (next == u'0')
+        return QChar(u'\0');
+    return next;
+}
+
+// The name's and the value's characters, split at the first unescaped "=";
+// false when the line holds none.
+bool splitEntry(const QString& text, Run& name, Run& value)
+{
+    Run* target = &name;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype begin = i;
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            ++i;
+            target->push_back(Written{unescaped(text[i]), true, begin, i + 1});
+        } else if (c == u'=' && target == &name) {
+            target = &value;
+        } else {
+            target->push_back(Written{c, false, begin, i + 1});
+        }
+    }
+    return target == &value;
+}
+
+// Drops the unescaped blanks at both ends.
+void trim(Run& run)
+{
+    const auto blank = [](const Written& w) { return !w.escaped && isBlank(w.character); };
+    while (!run.empty() && blank(run.back()))
+        run.pop_back();
+    std::size_t leading = 0;
+    while (leading < run.size() && blank(run[leading]))
+        ++leading;
+    run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(leading));
+}
+
+QString textOf(const Run& run)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(run.size()));
+    for (const Written& w : run)
+        text += w.character;
+    return text;
+}
+
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<Line> headerOf(const QString& text)
+{
+    const QString trimmed = trimmedBlanks(text);
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'[') || !trimmed.endsWith(u']'))
+        return std::nullopt;
+    return Line{Line::Kind::Header, trimmedBlanks(trimmed.mid(1, trimmed.size() - 2)), {}, 0, 0};
+}
+
+Line entryOf(const QString& text)
+{
+    Run name;
+    Run value;
+    if (!splitEntry(text, name, value))
+        return Line{};
+    // Before the trim the name runs up to the "="; an empty value stands where the blanks after it end.
+    qsizetype valueBegin = (name.empty() ? 0 : name.back().end) + 1;
+    while (valueBegin < text.size() && isBlank(text[valueBegin]))
+        ++valueBegin;
+    trim(name);
+    trim(value);
+    const qsizetype begin = value.empty() ? valueBegin : value.front().begin;
+    const qsizetype end = value.empty() ? valueBegin : value.back().end;
+    return Line{Line::Kind::Entry, textOf(name), textOf(value), begin, end};
+}
+
 QString escape(const QString& text, bool isName)
 {
+    qsizetype first = 0;
+    qsizetype last = text.size() - 1;
+    while (first < text.size() && isBlank(text[first]))
+        ++first;
+    while (last >= first && isBlank(text[last]))
+        --last;
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c == u'\\')
             out += QStringLiteral("\\\\");
         else if (c == u'\n')
             out += QStringLiteral("\\n");
         else if (c == u'\r')
             out += QStringLiteral("\\r");
+        else if (c == u'\0')
+            out += QStringLiteral("\\0");
+        else if (isBlank(c) && (i < first || i > last))
+            out += u'\\' + c; // a blank at an end would be dropped by the next read
         else if (isName && c == u'=')
             out += QStringLiteral("\\=");
         else if (isName && c == u'[' && out.isEmpty())
@@ -29,66 +143,28 @@ QString escape(const QString& text, bool isName)
     return out;
 }
 
-// Splits "name=value" at the first unescaped "=" and unescapes both halves.
-bool parseEntry(const QString& line, Entry& entry)
-{
-    QString* target = &entry.name;
-    bool inName = true;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'\\' && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            *target += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
-        } else if (c == u'=' && inName) {
-            inName = false;
-            target = &entry.value;
-        } else {
-            *target += c;
-        }
-    }
-    return !inName;
-}
-
 } // namespace
 
-Layout layoutOf(const QByteArray& content)
+Line parseLine(const QString& text)
 {
-    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
-    const qsizetype firstBreak = content.indexOf('\n');
-    return Layout{content.startsWith(byteOrderMark), firstBreak > 0 && content.at(firstBreak - 1) == '\r'};
+    if (std::optional<Line> header = headerOf(text))
+        return *header;
+    return entryOf(text);
 }
 
-Sections parse(const QString& text)
+QString headerLine(const QString& section)
 {
-    Sections sections{Section{}};
-    for (QString line : text.split(u'\n')) {
-        // A carriage return in a name or value is written escaped, so a raw one ends a Windows line.
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            sections.push_back(Section{line.mid(1, line.size() - 2), {}});
-            continue;
-        }
-        Entry entry;
-        if (parseEntry(line, entry))
-            sections.back().entries.push_back(entry);
-    }
-    return sections;
+    return u'[' + section + u']';
 }
 
-QByteArray serialize(const Sections& sections, const Layout& layout)
+QString entryLine(const QString& name, const QString& value)
 {
-    const QString lineEnd = layout.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    if (layout.byteOrderMark)
-        text += QChar(0xFEFF);
-    for (const Section& section : sections) {
-        if (&section != &sections.front())
-            text += u'[' + section.name + u']' + lineEnd;
-        for (const Entry& entry : section.entries)
-            text += escape(entry.name, true) + u'=' + escape(entry.value, false) + lineEnd;
-    }
-    return text.toUtf8();
+    return escape(name, true) + u'=' + escape(value, false);
+}
+
+QString escapeValue(const QString& value)
+{
+    return escape(value, false);
 }
 
 const Section* findSection(const Sections& sections, const QString& name)

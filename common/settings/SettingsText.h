@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -21,19 +20,30 @@ struct Section {
 
 using Sections = std::vector<Section>;
 
-// How a file writes its lines: a file brought from Windows ends them with
-// "\r\n" and may begin with a UTF-8 byte-order mark. A rewrite keeps its form.
-struct Layout {
-    bool byteOrderMark = false;
-    bool crlf = false;
+// One line of the file, without its line end, as the file means it. Blanks
+// (spaces and tabs) around a header's brackets and its name, around an
+// entry's name and around its value are dropped, as the Windows INI readers
+// drop them: " [ NetConfig ] " is the header NetConfig, "Port = 9678" the
+// entry Port. A line that is neither (a blank line, a note) means nothing.
+struct Line {
+    enum class Kind { Other, Header, Entry };
+    Kind kind = Kind::Other;
+    QString name; // the header's section or the entry's name
+    QString value;
+    // Where an entry's value stands in the line's text, so that a new value
+    // can take its place and leave the rest of the line as it was.
+    qsizetype valueBegin = 0;
+    qsizetype valueEnd = 0;
 };
 
-// The form of the file's bytes: CRLF when its first line ends so.
-Layout layoutOf(const QByteArray& content);
-// Lines may end in "\n" or "\r\n"; a byte-order mark is gone once decoded.
-Sections parse(const QString& text);
-// The file's bytes in UTF-8, in the given form.
-QByteArray serialize(const Sections& sections, const Layout& layout = {});
+Line parseLine(const QString& text);
+
+// The lines a write adds. Names and values escape "\" as "\\", line breaks as
+// "\n" and "\r", a NUL as "\0", and a blank at either end with a "\" before
+// it; names also escape "=" as "\=" and a leading "[" as "\[".
+QString headerLine(const QString& section);
+QString entryLine(const QString& name, const QString& value);
+QString escapeValue(const QString& value);
 
 // The first section of a name, and the unnamed section for the empty name;
 // null when there is none.

@@ -5,6 +5,7 @@
 #include "common/settings/ChangeLang.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
+#include "common/settings/SettingsFile.h"
 #include "console/dialogs/DialogGeometry.h"
 #include "console/dialogs/frmLogin.h"
 #include "console/dialogs/frmNewShift.h"
@@ -32,6 +33,9 @@ namespace ov::console {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// A settings file the console cannot read ends it as a page renderer that cannot start does.
+constexpr int SettingsUnreadableExitCode = 1;
 
 // The connection to the server, kept for the process.
 rpc::ObjectClient& serverClient()
@@ -107,6 +111,22 @@ bool MainModule::bindToServer()
     return context.serverWorkstations != nullptr;
 }
 
+// A settings file that is there and cannot be read would leave the console
+// without the server's access code and the server without its start: the
+// operator is told which file and why, rather than that no server runs.
+bool MainModule::settingsReadable()
+{
+    const Expected<void> readable = SettingsFile::ofProgramFolder().checkReadable();
+    if (readable)
+        return true;
+    const QString reason = readable.error().description;
+    QTextStream(stderr) << "OVManager: " << reason << Qt::endl;
+    QMessageBox box(QMessageBox::Critical, programTitle(), reason, QMessageBox::Ok);
+    box.setObjectName(u"msgSettingsFile"_s);
+    box.exec();
+    return false;
+}
+
 void MainModule::showServerUnavailable(const QString& detail)
 {
     QMessageBox box(QMessageBox::Critical, programTitle(),
@@ -141,6 +161,8 @@ void MainModule::runStartUpDialog()
 
 MainModule::Outcome MainModule::Main()
 {
+    if (!settingsReadable())
+        return {false, SettingsUnreadableExitCode};
     QString startedServerOutput;
     if (!reachServer(startedServerOutput) || !bindToServer()) {
         ConsoleWindows::splash().unload();

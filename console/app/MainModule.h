@@ -37,6 +37,8 @@ public:
     static constexpr const char* ProgID = "OVServer2004.OVConnection";
 
 private:
+    // False, once the operator has been told why, when the settings file is there and cannot be read.
+    static bool settingsReadable();
     // The code of the settings file that the server asks of its callers.
     static QString accessCode();
     static int serverStartTimeoutMs();

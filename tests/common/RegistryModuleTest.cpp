@@ -60,13 +60,17 @@ TEST(RegistryModule, AwkwardTextsSurviveTheFile)
 {
     test::TempFolder folder;
     const QStringList values = {QString(), QStringLiteral("a=b"), QStringLiteral("line\nbreak\r"),
-                                QStringLiteral("back\\slash"), QStringLiteral("[Section]"), QStringLiteral("Ünïcødé")};
+                                QStringLiteral("back\\slash"), QStringLiteral("[Section]"), QStringLiteral("Ünïcødé"),
+                                QStringLiteral(" padded "), QStringLiteral("\ttabbed\t"), QStringLiteral("   "),
+                                QStringLiteral("nul") + QChar(u'\0') + QStringLiteral("inside"), QStringLiteral("ends\\")};
     for (int i = 0; i < values.size(); ++i)
         SaveRegSetting(QStringLiteral("S"), QStringLiteral("k=%1[").arg(i), values[i]);
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(GetRegSetting(QStringLiteral("S"), QStringLiteral("k=%1[").arg(i), QStringLiteral("default")), values[i]);
     // An empty value reads as empty text, not as the default.
     EXPECT_EQ(GetRegSetting(QStringLiteral("S"), QStringLiteral("k=0["), QStringLiteral("default")), QString());
+    // A NUL is written escaped: the file stays one that reads whole.
+    EXPECT_TRUE(SettingsFile(folder.file(QStringLiteral("ov2004.conf"))).checkReadable());
 }
 
 TEST(RegistryModule, ASecondReaderSeesAWriteAtOnce)
@@ -98,7 +102,8 @@ TEST(RegistryModule, AwkwardNamesSurviveABatchWrite)
                                QStringLiteral("[Top0]"), QStringLiteral("=x="),     QStringLiteral("\\"),
                                QStringLiteral("a\\=b"), QStringLiteral("\\n"),    QStringLiteral("line\nbreak\r"),
                                QStringLiteral(" PC 5 "), QStringLiteral("Ünïcødé"), QStringLiteral("x]"),
-                               QStringLiteral("#;")};
+                               QStringLiteral("#;"),     QStringLiteral("\tPC6\t"), QStringLiteral("PC") + QChar(u'\0'),
+                               QStringLiteral(" [PC8]")};
     SettingsSection batch;
     for (int i = 0; i < names.size(); ++i)
         batch.set(names[i], QString::number(i * 15) + QStringLiteral("=[\\]"));

@@ -731,6 +731,37 @@ TEST_F(ConsoleStartsServer, AStartedServerThatEndsAtOnceIsToldWithItsReason)
     EXPECT_TRUE(console->output().contains(u"not a database"_s, Qt::CaseInsensitive)) << console->output().toStdString();
 }
 
+// A settings file the console cannot read whole: it says which and why in a
+// box and on its standard error, starts no server and ends with 1 once the
+// operator has read it; the file stays as it was.
+TEST_F(ConsoleStartsServer, ASettingsFileThatCannotBeReadIsToldInABoxAndStartsNoServer)
+{
+    ServersOfProgram servers(server.file(serverProgram));
+    const QString path = server.file(u"ov2004.conf"_s);
+    const QByteArray bytes = "[NetConfig]\r\nServer=127.0.0.1\r\nNote=Caf\xE9\x81\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    }
+    const QString told = u"The settings file "_s + QDir(QFileInfo(server.folder()).canonicalFilePath()).filePath(u"ov2004.conf"_s)
+                         + u" cannot be read: byte 0x81 at byte offset 40 is neither UTF-8 nor a character of windows-1252"_s;
+    ASSERT_TRUE(console->start());
+    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) { return boxShown(s, u"msgSettingsFile"_s); }))
+        << console->output().toStdString();
+    const QList<QJsonObject> boxes = ConsoleUnderTest::windowsOf(console->lastState, u"QMessageBox"_s);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].value(u"text"_s).toString(), told);
+    console->send("key Return");
+    ASSERT_TRUE(console->waitForExit());
+    EXPECT_EQ(console->exitCode(), 1);
+    EXPECT_TRUE(console->output().contains(told)) << console->output().toStdString();
+    EXPECT_TRUE(servers.running().isEmpty());
+    EXPECT_FALSE(QFile::exists(server.file(u"OVServer2004.lock"_s)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
 // The server here waits for the test before it starts: meanwhile the console
 // shows its splash alone and answers on its event loop.
 TEST_F(ConsoleStartsServer, TheSplashShowsWhileTheStartedServerComesUp)

@@ -72,6 +72,7 @@ int ServerMain::exec()
     case ServerStartUp::Outcome::AlreadyRunning:
         return refuseSecondStart(startUp.failure());
     case ServerStartUp::Outcome::LockFailed:
+    case ServerStartUp::Outcome::SettingsFailed:
     case ServerStartUp::Outcome::DatabaseFailed:
     case ServerStartUp::Outcome::WorkstationPortFailed:
     case ServerStartUp::Outcome::WebHostFailed:

@@ -3,6 +3,7 @@
 #include "common/rpc/ObjectServer.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
+#include "common/settings/SettingsFile.h"
 #include "server/datastore/EnumLanguages.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
@@ -70,6 +71,8 @@ ServerStartUp::Outcome ServerStartUp::run()
 {
     if (const Outcome claimed = claimSingleInstance(); claimed != Outcome::Running)
         return claimed;
+    if (!checkSettingsFile())
+        return Outcome::SettingsFailed;
     raiseOpenFileLimit();
     beginLoading();
     if (!readTcpPort())
@@ -116,6 +119,16 @@ ServerStartUp::Outcome ServerStartUp::claimSingleInstance()
     }
     failure_ = process_.instanceGuard->failure();
     return Outcome::LockFailed;
+}
+
+// A settings file that is there and cannot be read whole would run the server
+// on default ports without its access code, and no write may replace it.
+bool ServerStartUp::checkSettingsFile()
+{
+    const Expected<void> readable = SettingsFile::ofProgramFolder().checkReadable();
+    if (!readable)
+        failure_ = readable.error().description;
+    return readable.has_value();
 }
 
 void ServerStartUp::raiseOpenFileLimit()

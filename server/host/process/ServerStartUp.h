@@ -11,13 +11,14 @@ class ConnectionBackend;
 
 // The server's start-up, step by step in its order. A failing step is skipped
 // and start-up goes on, except those that end it: another running instance, a
-// lock that cannot be taken, a workstation port setting that names no port, a
-// database that cannot be opened or written, synchronisation counters that
-// cannot be read, a workstation port that cannot be bound, and a web host that
-// cannot start.
+// lock that cannot be taken, a settings file that is there and cannot be read
+// whole, a workstation port setting that names no port, a database that cannot
+// be opened or written, synchronisation counters that cannot be read, a
+// workstation port that cannot be bound, and a web host that cannot start.
 class ServerStartUp {
 public:
-    enum class Outcome { Running, AlreadyRunning, LockFailed, DatabaseFailed, WorkstationPortFailed, WebHostFailed };
+    enum class Outcome { Running, AlreadyRunning, LockFailed, SettingsFailed, DatabaseFailed, WorkstationPortFailed,
+                         WebHostFailed };
 
     static constexpr std::int16_t UseSecurityProfilesOn = -1;
     static constexpr std::int16_t AutomaticShiftNumber = 1;
@@ -33,6 +34,7 @@ public:
 private:
     // Running when this process is the folder's one server.
     Outcome claimSingleInstance();
+    bool checkSettingsFile();
     void raiseOpenFileLimit();
     void beginLoading();
     bool readTcpPort();
