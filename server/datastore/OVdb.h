@@ -271,8 +271,10 @@ private:
     // own comparison first, then the row whose id differs only in the case of
     // a letter beyond ASCII. A failed reader is given back as it is.
     RecordsetPtr readPerson(PeopleTable table, const QString& text, const QString& id);
-    // The id as its row spells it when only such a letter's case tells them
-    // apart; otherwise the id as given (a row the store finds, none, a failed read).
+    // The id as its row spells it, the row found as readPerson finds it; the
+    // id as given when there is no row or the read fails. Rows filed under a
+    // person's id (bills, account movements) take it, so that a page that
+    // selects them by the account's own id finds them all.
     QString idAsStored(PeopleTable table, const QString& id);
     // The first row, in store order, whose id is the same as the given one
     // (StoredName::same); none when there is none or the read fails.

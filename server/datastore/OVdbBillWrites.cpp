@@ -211,7 +211,7 @@ Expected<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
     return runInsert(u"INSERT INTO Billing (bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen,"
                      " bSynchID, bSite, bEmployee) VALUES (:pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0,"
                      " :pSID, :pSite, :pEmployee)"_s,
-                     {{u"pCustomer"_s, P::Text, row.customer},
+                     {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, row.customer)},
                       {u"pAmount"_s, P::Currency, row.amount},
                       {u"pShift"_s, P::Long, row.shift},
                       {u"pTime"_s, P::Date, row.time},
@@ -248,7 +248,7 @@ Expected<std::int32_t> OVdb::addAccountMovement(const AccountMovement& m)
     return runInsert(u"INSERT INTO CustomerAccountUpdates (cauCustomer, cauSynchID, cauLPAmountPaid, cauAmountBilled,"
                      " cauAmountPaid, cauSite, cauPointsAwarded) VALUES (:pCustomer, :pSID, :pPointsPaid, :pBilled,"
                      " :pPaid, :pSite, :pPoints)"_s,
-                     {{u"pCustomer"_s, P::Text, m.customer},
+                     {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, m.customer)},
                       {u"pSID"_s, P::Long, m.synchId},
                       {u"pPointsPaid"_s, P::Double, m.pointsPaid},
                       {u"pBilled"_s, P::Currency, m.billed},

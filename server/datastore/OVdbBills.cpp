@@ -142,7 +142,7 @@ Expected<int> OVdb::ResetBillingHistory(const QString& CustomerID)
     static const QString text = u"UPDATE %1 SET %2 = 0 WHERE %3 = :CustomerID AND %2 = -1 AND %4 = -1"_s
         .arg(Billing::table, Billing::bOpen, Billing::bCustomer, Billing::bIsBill);
     return runWriter(text,
-              {{u"CustomerID"_s, P::Text, CustomerID}});
+              {{u"CustomerID"_s, P::Text, idAsStored(PeopleTable::Customers, CustomerID)}});
 }
 
 Expected<int> OVdb::toNewShift(std::int32_t pShift)

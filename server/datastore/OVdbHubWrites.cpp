@@ -79,7 +79,8 @@ Expected<std::int32_t> OVdb::addLoyaltyPaymentBill(const LoyaltyPaymentRow& row)
               " :pSID, :pSite)"_s.arg(Billing::bIsLoyaltyBill, Billing::bOpen, Billing::bSynchID, Billing::bSite,
                                       paymentAmountValues(billsAmount));
     });
-    return runInsert(texts[row.billsAmount], {{u"pCustomer"_s, P::Text, row.customer},
+    const QString customer = idAsStored(PeopleTable::Customers, row.customer);
+    return runInsert(texts[row.billsAmount], {{u"pCustomer"_s, P::Text, customer},
                                               {u"pMoney"_s, P::Currency, row.money},
                                               {u"pPoints"_s, P::Currency, row.points},
                                               {u"pPointsPaid"_s, P::Double, row.points},

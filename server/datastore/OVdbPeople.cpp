@@ -53,8 +53,10 @@ QString OVdb::idAsStored(PeopleTable table, const QString& id)
 {
     const RecordsetPtr exact =
         runReader(statementsOf(static_cast<int>(table)).exact, {{u"pID"_s, ParameterType::Text, id}});
-    if (!exact->isOpen() || !exact->eof())
+    if (!exact->isOpen())
         return id;
+    if (!exact->eof())
+        return textOf(exact->value(0));
     return sameIdBeyondStore(table, id).value_or(id);
 }
 

@@ -13,6 +13,7 @@
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "server/sessions/OVBill.h"
 #include "server/sessions/OVCustomer.h"
 #include "server/sessions/OVCustomers.h"
@@ -57,6 +58,10 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     if (!value)
         return LineRefusal::invalidArgument();
     const double money = value->toDouble();
+    if (payment.type == TicketType)
+        if (const Expected<void> taken = CustomerCredentials::checkNewAccount(payment.ticketId, payment.ticketPassword);
+            !taken)
+            return LineRefusal{static_cast<std::int16_t>(taken.error().code), taken.error().description};
     if (!context_.shift.isOpen())
         return refusal(NoShift, "No shift is active!");
     if (available < points)

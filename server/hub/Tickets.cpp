@@ -6,6 +6,7 @@
 #include "server/hub/RandomSource.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sync/SynchCounters.h"
 
@@ -77,6 +78,8 @@ Expected<void> Tickets::saveCard(const QString& CustomerID, const QString& cPass
                                     bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                     std::int32_t cExpirationDays, bool loyalty)
 {
+    if (const Expected<void> taken = CustomerCredentials::checkNewAccount(CustomerID, cPassword); !taken)
+        return taken;
     OVdb& db = *billing_.store.gateway();
     const RecordsetPtr group = db.CustomerGroup(CGroup);
     if (!hasRow(group).value_or(false))

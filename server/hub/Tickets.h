@@ -34,7 +34,8 @@ public:
     bool SaveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup, bool cEnabled,
                   std::int16_t cChangePassword, double cCredit, double cPayment, std::int32_t cExpirationDays,
                   std::int16_t LoyaltyCard = 0);
-    // SaveCard as a step of the caller's change.
+    // SaveCard as a step of the caller's change; an id or password that a
+    // workstation could not carry is refused (CustomerCredentials).
     Expected<void> saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
                                bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                std::int32_t cExpirationDays, bool loyalty);

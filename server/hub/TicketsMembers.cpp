@@ -2,6 +2,7 @@
 #include "server/hub/Tickets.h"
 
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/CustomerCredentials.h"
 
 namespace ov {
 
@@ -18,8 +19,13 @@ void Tickets::addMembers(MemberTable<OVWorkstations>& table)
                 [](Tickets& self, QString& CustomerID, QString& cPassword, QString& CGroup, bool& cEnabled,
                    std::int16_t& cChangePassword, double& cCredit, double& cPayment, std::int32_t& cExpirationDays,
                    std::int16_t& LoyaltyCard) {
-                    return self.SaveCard(CustomerID, cPassword, CGroup, cEnabled, cChangePassword, cCredit, cPayment,
-                                         cExpirationDays, LoyaltyCard);
+                    // An id or password that cannot be stored is the page's error, not a plain false.
+                    if (const Expected<void> taken = CustomerCredentials::checkNewAccount(CustomerID, cPassword);
+                        !taken)
+                        return DispatchResult::failure(taken.error());
+                    return DispatchResult(Variant(self.SaveCard(CustomerID, cPassword, CGroup, cEnabled,
+                                                                cChangePassword, cCredit, cPayment, cExpirationDays,
+                                                                LoyaltyCard)));
                 },
                 defaults(std::int16_t{0}));
 }

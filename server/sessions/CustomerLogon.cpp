@@ -4,6 +4,7 @@
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "server/sessions/OVBill.h"
 #include "server/sessions/OVCustomers.h"
 #include "server/sessions/OVWorkstation.h"
@@ -146,6 +147,9 @@ Expected<void> CustomerLogon::ChangePassword(OVWorkstation& ws, const QString& n
         return refusal(LogonErrors::PasswordNotChanged);
     if (row->eof() || !toBoolean(row->value(QStringLiteral("cCanChangePassword"))).value_or(false))
         return refusal(LogonErrors::PasswordChangeNotAllowed);
+    // A password the station could not send back at a logon is not taken; the old one stays.
+    if (!CustomerCredentials::checkNewPassword(newPassword))
+        return refusal(LogonErrors::PasswordNotChanged);
     if (!billing_.store.setCustomerPassword(ws.CurrentUser(), newPassword))
         return refusal(LogonErrors::PasswordNotChanged);
     return {};

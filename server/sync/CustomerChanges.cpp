@@ -2,6 +2,7 @@
 
 #include "server/datastore/OVdb.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "server/sync/PulledCustomer.h"
 #include "server/sync/ReplyDocument.h"
 #include "server/sync/SynchCounters.h"
@@ -99,7 +100,15 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
             leftOut << leftOutLine(customer, place, pulled.error().description);
             continue;
         }
-        if (const Expected<void> written = writeCustomer(*pulled); !written)
+        const RecordsetPtr row = db_.customer(pulled->id);
+        if (!row->isOpen())
+            return Refusal{pulled->id, u"its row cannot be read: "_s + row->lastError().description};
+        // A new account's id must travel to the stations; one already stored goes on being updated.
+        if (const Expected<void> taken = CustomerCredentials::checkNewId(pulled->id); row->eof() && !taken) {
+            leftOut << leftOutLine(customer, place, taken.error().description);
+            continue;
+        }
+        if (const Expected<void> written = writeCustomer(*pulled, row); !written)
             return Refusal{pulled->id, written.error().description};
     }
     const Expected<void> stored = store_.write(QString::fromLatin1(SynchCounters::CentralCustomersKey), synchID);
@@ -109,11 +118,8 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
     return std::nullopt;
 }
 
-Expected<void> CustomerChanges::writeCustomer(const PulledCustomer& customer)
+Expected<void> CustomerChanges::writeCustomer(const PulledCustomer& customer, const RecordsetPtr& row)
 {
-    const RecordsetPtr row = db_.customer(customer.id);
-    if (!row->isOpen())
-        return notWritten(u"its row cannot be read: "_s + row->lastError().description);
     const bool added = !row->eof()
                        || (row->addNew() && row->setValue(u"cID"_s, Variant(customer.id))
                            && row->setValue(u"cIsLocal"_s, Variant(false)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Expected.h"
+#include "server/datastore/Recordset.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,8 @@ struct PulledCustomer;
 // transaction. A customer whose own data cannot be taken (a missing element,
 // a value that does not convert or lies past its column's range) is left out
 // with a line in the log, and the others are written: one bad customer must
-// not hold back every later one.
+// not hold back every later one. So is a new customer whose id a workstation
+// could not carry (CustomerCredentials).
 // A store that cannot take the reply (a row it cannot read or write, the
 // position or the commit refused) undoes the whole reply, which is logged, so
 // that the next pull asks for the same batch again. A reply with a document
@@ -53,8 +55,9 @@ private:
     std::optional<Refusal> writeAllOrNothing(const pugi::xml_node& document, std::int32_t synchID,
                                              QStringList& leftOut);
     std::optional<Refusal> writeAll(const pugi::xml_node& document, std::int32_t synchID, QStringList& leftOut);
-    // Why the store did not take the customer, in the failure's text.
-    Expected<void> writeCustomer(const PulledCustomer& customer);
+    // Why the store did not take the customer, in the failure's text. The
+    // row is the customer's as read, or none (at EOF) for a new account.
+    Expected<void> writeCustomer(const PulledCustomer& customer, const RecordsetPtr& row);
 
     OVdb& db_;
     BillStore& store_;

@@ -7,6 +7,7 @@
 #include "server/datastore/Recordset.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sync/SynchText.h"
@@ -107,9 +108,11 @@ std::int32_t SuiteBilling::NumOfUnpostedBills()
     return db_.NumOfUnpostedBills();
 }
 
-SuiteBilling::Account SuiteBilling::createAccount(const QString& suite)
+Expected<SuiteBilling::Account> SuiteBilling::createAccount(const QString& suite)
 {
     Account account{suite + u'_' + QString::number(db_.QLTLastSuiteCustomer(suite))};
+    if (const Expected<void> taken = CustomerCredentials::checkNewId(account.id); !taken)
+        return Unexpected(taken.error());
     const Expected<RecordsetPtr> read = rowsOf(db_.customer(account.id));
     // Only an id known to be free is added; a failed look is not one.
     if (!read || !(*read)->eof() || !(*read)->addNew())
@@ -131,9 +134,12 @@ SuiteBilling::Account SuiteBilling::createAccount(const QString& suite)
     return account;
 }
 
-QString SuiteBilling::GenerateQLTCustomerID(QString& SuiteID)
+Expected<QString> SuiteBilling::GenerateQLTCustomerID(QString& SuiteID)
 {
-    return createAccount(SuiteID).id;
+    const Expected<Account> account = createAccount(SuiteID);
+    if (!account)
+        return Unexpected(account.error());
+    return account->id;
 }
 
 void SuiteBilling::setLiveAccount(const QString& wsName, const QString& account)
@@ -142,7 +148,9 @@ void SuiteBilling::setLiveAccount(const QString& wsName, const QString& account)
         ws->QLTCustomerID = account;
 }
 
-void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
+// A suite whose accounts' ids could not be stored checks in no workstation:
+// the first account tells, before anything is written.
+Expected<void> SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
 {
     const RecordsetPtr rows = db_.Workstations();
     for (; !rows->eof(); rows->moveNext()) {
@@ -153,11 +161,13 @@ void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
         const QString wsName = textOf(rows->value(u"wsName"_s));
         QString account;
         if (checkIn) {
-            const Account created = createAccount(suite);
+            const Expected<Account> created = createAccount(suite);
+            if (!created)
+                return Unexpected(created.error());
             // An account that was not stored is not handed to the workstation.
-            if (!created.stored)
+            if (!created->stored)
                 continue;
-            account = created.id;
+            account = created->id;
         } else {
             const RecordsetPtr customer = db_.customer(textOf(rows->value(u"wsQLTCustomerID"_s)));
             if (hasRow(customer).value_or(false) && customer->setValue(u"cEnabled"_s, Variant(false)))
@@ -167,16 +177,17 @@ void SuiteBilling::assignAccounts(const QString& suite, bool checkIn)
         rows->update();
         setLiveAccount(wsName, account);
     }
+    return {};
 }
 
-void SuiteBilling::CheckIn(QString& SuiteID)
+Expected<void> SuiteBilling::CheckIn(QString& SuiteID)
 {
-    assignAccounts(SuiteID, true);
+    return assignAccounts(SuiteID, true);
 }
 
 void SuiteBilling::CheckOut(QString& SuiteID)
 {
-    assignAccounts(SuiteID, false);
+    (void)assignAccounts(SuiteID, false); // a check-out makes no account, so nothing refuses it
 }
 
 } // namespace ov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
+#include "common/automation/Expected.h"
 #include "common/automation/MemberTable.h"
 #include "common/automation/Variant.h"
 #include "server/sessions/BillingServices.h"
@@ -26,7 +27,8 @@ public:
 
     void ConnectBroker(const DispatchPtr& Broker);
     void DisconnectBroker();
-    void CheckIn(QString& SuiteID);
+    // Refused when the suite's account ids could not be stored (CustomerCredentials).
+    Expected<void> CheckIn(QString& SuiteID);
     void CheckOut(QString& SuiteID);
     void MarkBillAsPosted(std::int32_t& BillId);
     bool GetUnpostedBill(Variant& Bill);
@@ -34,7 +36,7 @@ public:
     std::int32_t NumOfUnpostedBills();
     // The charge's QLTBill element; empty when there is no such charge.
     QString RetrieveQLTBillAsXML(std::int32_t bID);
-    QString GenerateQLTCustomerID(QString& SuiteID);
+    Expected<QString> GenerateQLTCustomerID(QString& SuiteID);
 
     static void addMembers(MemberTable<OVWorkstations>& table);
 
@@ -43,9 +45,11 @@ private:
         QString id;
         bool stored = false;
     };
-    Account createAccount(const QString& suite);
+    // The suite's next account, stored or not; refused, with nothing stored,
+    // when its id could not be.
+    Expected<Account> createAccount(const QString& suite);
     // Sets the suite account of every workstation of the suite, row and live object.
-    void assignAccounts(const QString& suite, bool checkIn);
+    Expected<void> assignAccounts(const QString& suite, bool checkIn);
     void setLiveAccount(const QString& wsName, const QString& account);
 
     OVWorkstations& hub_;

@@ -4,6 +4,7 @@
 
 #include "server/hub/LoyaltyPoints.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/CustomerCredentials.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,29 @@ TEST_F(Points, ATicketBillHasNoAmountsAndTheFirstActivationDateStays)
     f.clock.advanceMs(3 * 24 * 3600 * 1000LL);
     ASSERT_EQ(pay(coffee(1)).first, Variant(0));
     EXPECT_EQ(textOf(f.scalar(activated)), first);
+}
+
+// A ticket whose id or password a workstation could not carry is refused
+// with the reason, before anything is written.
+TEST_F(Points, ATicketIdOrPasswordThatCannotBeStoredRefusesThePayment)
+{
+    f.openShift();
+    const QString before = everything();
+    const struct {
+        QString id, password;
+    } cases[] = {{u"a|b"_s, u"pw"_s}, {u" T1"_s, u"pw"_s}, {QString(), u"pw"_s}, {u"T1"_s, u"x\u0001y"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        auto ticket = coffee(1);
+        ticket.type = LoyaltyPoints::TicketType;
+        ticket.serviceId = u"LT"_s;
+        ticket.ticketId = c.id;
+        ticket.ticketPassword = c.password;
+        const auto [code, text] = pay(ticket);
+        EXPECT_EQ(code, Variant(std::int16_t{CustomerCredentials::Refused}));
+        EXPECT_TRUE(textOf(text).contains(u"cannot"_s)) << textOf(text).toStdString();
+        EXPECT_EQ(everything(), before);
+    }
 }
 
 // The account pays the money value on both sides; so does the session.

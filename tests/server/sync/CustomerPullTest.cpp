@@ -176,6 +176,69 @@ TEST(CustomerPull, ACustomerWhoseOwnDataCannotBeTakenIsLeftOutAndTheOthersAreWri
     }
 }
 
+// A reply with the ids written as the central server may write them: "&#1;"
+// stands for a control character the writer would otherwise leave out.
+QByteArray replyReferencing(std::int32_t synchID, const QList<Customer>& customers)
+{
+    return reply(synchID, customers).replace("&amp;#", "&#");
+}
+
+// A new customer whose id a workstation could not carry, or that would look
+// like another, is left out and logged; a customer of such an id already
+// stored goes on being updated. (XML cannot carry NUL: a reference to it
+// ends the text there.)
+TEST(CustomerPull, ANewCustomerWhoseIdCannotBeStoredIsLeftOutAndTheOthersAreWritten)
+{
+    const struct {
+        QString sent;   // as the reply writes it
+        QString id;     // as it is read
+        bool taken;
+    } cases[] = {
+        {u"a|b"_s, u"a|b"_s, false},
+        {u"evil||0|0|00:00|0|0|0.00|0"_s, u"evil||0|0|00:00|0|0|0.00|0"_s, false},
+        {u"x&#1;y"_s, u"x\u0001y"_s, false},
+        {u"x&#x85;y"_s, u"x\u0085y"_s, false},
+        {QString(), QString(), false},
+        {u"&#32;&#32;&#32;"_s, u"   "_s, false},
+        {u" pad"_s, u" pad"_s, false},
+        {u"pad "_s, u"pad "_s, false},
+        {u"pad"_s, u"pad"_s, true},
+        {u"Jürgen"_s, u"Jürgen"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        PullFixture f;
+        f.counters->SetSynchID(u"CSCSID"_s, 12);
+        QList<Customer> batch = customers(2);
+        batch.insert(1, customer(c.sent));
+        f.central.answer(Pull, {200, replyReferencing(900, batch)});
+        ASSERT_TRUE(f.pullOnce(0));
+
+        EXPECT_EQ(f.customerCount(), c.taken ? 3 : 2);
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID IN ('c1', 'c2')"_s), 2);
+        EXPECT_EQ(f.position(), 900);
+        if (c.taken) {
+            EXPECT_TRUE(f.store.log.empty());
+            continue;
+        }
+        ASSERT_EQ(f.store.log.size(), 1);
+        EXPECT_TRUE(f.store.log.front().text.contains(u"from the central server was left out: A customer id cannot"_s))
+            << f.store.log.front().text.toStdString();
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID = '%1'"_s.arg(c.id)), 0);
+    }
+}
+
+TEST(CustomerPull, ACustomerWhoseIdIsAlreadyStoredIsUpdatedWhateverItHolds)
+{
+    PullFixture f;
+    f.addCustomer(u" pad"_s, 0);
+    f.central.answer(Pull, {200, reply(5, {customer(u" pad"_s)})});
+    ASSERT_TRUE(f.pullOnce(0));
+    EXPECT_EQ(f.scalar(u"SELECT cCity FROM Customers WHERE cID = ' pad'"_s), Variant(u"Oslo"_s));
+    EXPECT_EQ(f.customerCount(), 1);
+    EXPECT_TRUE(f.store.log.empty());
+}
+
 TEST(CustomerPull, AValueTheStoreCannotTakeLeavesItsCustomerOutAndTheRestIsWritten)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // The suite billing link on the hub: QLT bills, the broker conversation with a
 // recording broker, and the suites' accounts at check-in and check-out.
 #include "server/sync/SuiteBilling.h"
+#include "server/sessions/CustomerCredentials.h"
 #include "tests/support/BillingFixture.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingConsole.h"
@@ -124,7 +125,7 @@ TEST(SuiteBilling, CheckInGivesEachSuiteWorkstationAnAccountOfItsOwnAndCheckOutD
     f.exec(SuiteRows);
     f.station(u"PC1"_s);
     QString suite = u"7"_s;
-    f.suite().CheckIn(suite);
+    ASSERT_TRUE(f.suite().CheckIn(suite));
     EXPECT_EQ(f.rows(u"SELECT wsName, wsQLTCustomerID FROM Workstations ORDER BY rowid"_s),
               (QStringList{u"PC2|7_1"_s, u"PC1|7_2"_s, u"PC3|"_s, u"PC4|"_s, u"PC5|"_s}));
     EXPECT_EQ(f.rows(u"SELECT cID, CGroup, cCredit, cExpirationDays, cEnabled FROM Customers ORDER BY cID"_s),
@@ -146,7 +147,7 @@ TEST(SuiteBilling, AnEmptySuiteIdChecksInNoWorkstationWithoutASuite)
     SuiteFixture f;
     f.exec(SuiteRows);
     QString none;
-    f.suite().CheckIn(none);
+    ASSERT_TRUE(f.suite().CheckIn(none));
     EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Customers"_s), QStringList{u"0"_s});
     EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Workstations WHERE wsQLTCustomerID <> ''"_s), QStringList{u"0"_s});
 }
@@ -160,9 +161,30 @@ TEST(SuiteBilling, SuiteAccountNumbersFollowTheLargestAndTheSuiteMatchesInItsOwn
     EXPECT_EQ(f.suite().GenerateQLTCustomerID(seven), u"7_11"_s);
     EXPECT_EQ(f.suite().GenerateQLTCustomerID(seven), u"7_12"_s);
     QString otherCase = u"blue"_s;
-    f.suite().CheckIn(otherCase);
+    ASSERT_TRUE(f.suite().CheckIn(otherCase));
     EXPECT_EQ(f.rows(u"SELECT wsQLTCustomerID FROM Workstations WHERE wsName = 'PC3'"_s), QStringList{u""_s});
     EXPECT_TRUE(f.rows(u"SELECT cID FROM Customers WHERE cID LIKE 'blue%'"_s).isEmpty());
+}
+
+// A suite's accounts are named after it: one whose ids a workstation could
+// not carry checks in nothing and hands out no id, with the reason.
+TEST(SuiteBilling, ASuiteWhoseAccountIdsCannotBeStoredIsRefused)
+{
+    for (const QString& name : {u"a|b"_s, u" 7"_s, u"x\u0001y"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        SuiteFixture f;
+        f.exec(SuiteRows);
+        f.exec(u"UPDATE Workstations SET wsSuite = '%1' WHERE wsSuite = '7'"_s.arg(name));
+        QString suite = name;
+        const Expected<void> checkedIn = f.suite().CheckIn(suite);
+        ASSERT_FALSE(checkedIn);
+        EXPECT_EQ(checkedIn.error().code, CustomerCredentials::Refused);
+        const Expected<QString> generated = f.suite().GenerateQLTCustomerID(suite);
+        ASSERT_FALSE(generated);
+        EXPECT_EQ(generated.error().code, CustomerCredentials::Refused);
+        EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Customers"_s), QStringList{u"0"_s});
+        EXPECT_EQ(f.rows(u"SELECT COUNT(*) FROM Workstations WHERE wsQLTCustomerID <> ''"_s), QStringList{u"0"_s});
+    }
 }
 
 TEST(SuiteBilling, AnAccountTheStoreRefusesIsNotHandedToTheWorkstation)
@@ -173,7 +195,7 @@ TEST(SuiteBilling, AnAccountTheStoreRefusesIsNotHandedToTheWorkstation)
     f.station(u"PC1"_s);
     f.hub->Item(u"PC1"_s)->QLTCustomerID = u"earlier"_s;
     QString suite = u"7"_s;
-    f.suite().CheckIn(suite);
+    ASSERT_TRUE(f.suite().CheckIn(suite));
     EXPECT_EQ(f.rows(u"SELECT wsQLTCustomerID FROM Workstations WHERE wsSuite = '7'"_s), (QStringList{u""_s, u""_s}));
     EXPECT_EQ(f.hub->Item(u"PC1"_s)->QLTCustomerID, u"earlier"_s);
 }
