@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct sqlite3;
 
@@ -52,6 +53,10 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
     QString connectionString() const { return file_; }
+    // Nothing while the file at the path of the last open is the file this
+    // connection opened; otherwise what became of it (deleted, renamed or
+    // replaced by another file), in words.
+    std::optional<QString> fileLeftItsPath() const;
     void setConnectionString(const QString& file) { file_ = file; }
 
     // Runs statements without parameters, separated by ';' (schema, pragmas).
@@ -116,6 +121,8 @@ private:
     // Set while the writes are held (holdWrites).
     std::optional<Failure> hold_;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    // The device and inode of the file as it was opened.
+    std::optional<std::pair<quint64, quint64>> opened_;
 };
 
 } // namespace ov

@@ -54,16 +54,22 @@ QString DatabaseMaintenance::backupName(const QDate& day)
 
 DispatchResult DatabaseMaintenance::CompactRepairDatabase()
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(compact());
 }
 
 DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation)
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(backup(BackupLocation));
 }
 
 DispatchResult DatabaseMaintenance::RestoreDatabase(const QString& RestoreDB)
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(restore(RestoreDB));
 }
 
@@ -175,6 +181,12 @@ Expected<QString, QString> DatabaseMaintenance::backupTarget(const QString& loca
     if (QFileInfo::exists(timed))
         return failure(u"The file '%1' already exists."_s.arg(timed));
     return timed;
+}
+
+// The file at the path is not the server's: nothing is closed, copied or opened.
+DispatchResult DatabaseMaintenance::refused(const QString& why)
+{
+    return Variant(ChangeLang::GetText(FailedMessage, u"The operation failed!"_s) + u'\r' + why);
 }
 
 DispatchResult DatabaseMaintenance::answer(const Step& outcome)
