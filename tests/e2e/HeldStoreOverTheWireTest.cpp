@@ -133,8 +133,8 @@ const QString Journal = u"ov2004.mdb-kept"_s;
 // What a station was told of its bill when its customer logged off.
 struct Shown {
     QString customer;
-    QString minutes;
-    QString amount;
+    QString minutes = {};
+    QString amount = {};
 };
 
 void logOffStation(test::FakeWorkstation& station, Shown& shown)
