@@ -123,7 +123,7 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
         return store.AddNewServerSession(*added, Employ);
     });
     if (!written)
-        return shiftRefusedBy(written.error(), QStringLiteral("A new shift was not opened"));
+        return shiftRefusedBy(written.error(), QStringLiteral("The shift of %1 was not opened").arg(Employ));
     if (!wasOpen)
         openShiftForWorkstations();
     if (newShift)
