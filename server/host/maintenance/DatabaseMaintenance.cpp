@@ -183,10 +183,11 @@ Expected<QString, QString> DatabaseMaintenance::backupTarget(const QString& loca
     return timed;
 }
 
-// The file at the path is not the server's: nothing is closed, copied or opened.
+// The file at the path is not the server's: nothing is closed, copied or
+// opened, and the call fails as for a connection that cannot be opened again.
 DispatchResult DatabaseMaintenance::refused(const QString& why)
 {
-    return Variant(ChangeLang::GetText(FailedMessage, u"The operation failed!"_s) + u'\r' + why);
+    return DispatchResult::failure(Failure{StoreErrors::NotADatabase, u"OVConnection"_s, why});
 }
 
 DispatchResult DatabaseMaintenance::answer(const Step& outcome)
