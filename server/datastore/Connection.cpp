@@ -7,7 +7,10 @@
 
 #include <QFileInfo>
 
+#include <QFile>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace ov {
 
@@ -23,6 +26,14 @@ constexpr const char* Pragmas =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;"
     "PRAGMA foreign_keys = OFF;";
+
+std::optional<std::pair<quint64, quint64>> identityOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
+}
 
 } // namespace
 
@@ -69,6 +80,7 @@ bool Connection::openFile(const QString& file, int flags)
         return false;
     }
     db_ = db;
+    opened_ = identityOf(file);
     statements_ = std::make_shared<StatementCache>(db_);
     if (!configure()) {
         const Failure why = error_;
@@ -95,6 +107,20 @@ bool Connection::configure()
 bool Connection::isReadOnly() const
 {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+// The path names another file, or none: the open file may be read on, but
+// nothing written to it reaches the file that the path now names.
+std::optional<QString> Connection::fileLeftItsPath() const
+{
+    if (!db_ || !opened_)
+        return std::nullopt;
+    const auto now = identityOf(file_);
+    if (!now)
+        return QStringLiteral("The database file %1 is gone (deleted or renamed)").arg(file_);
+    if (*now != *opened_)
+        return QStringLiteral("The database file %1 is another file now (replaced)").arg(file_);
+    return std::nullopt;
 }
 
 void Connection::setBusyTimeout(int ms)

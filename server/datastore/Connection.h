@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct sqlite3;
 
@@ -54,6 +55,10 @@ public:
     bool isReadOnly() const;
 
     QString connectionString() const { return file_; }
+    // Nothing while the file at the path of the last open is the file this
+    // connection opened; otherwise what became of it (deleted, renamed or
+    // replaced by another file), in words.
+    std::optional<QString> fileLeftItsPath() const;
     void setConnectionString(const QString& file) { file_ = file; }
 
     // Runs statements without parameters, separated by ';' (schema, pragmas).
@@ -118,6 +123,8 @@ private:
     // Set while the writes are held (holdWrites).
     std::optional<Failure> hold_;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    // The device and inode of the file as it was opened.
+    std::optional<std::pair<quint64, quint64>> opened_;
 };
 
 } // namespace ov

@@ -28,7 +28,13 @@ bool AccountTotals::InsertCustomerAccountUpdate(const QString& cID, double Amoun
 Expected<void> AccountTotals::insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
                                                 double pointsAwarded)
 {
-    const Expected<std::int32_t> synchId = billing_.counters.nextAccountUpdateSynchID();
+    return insertMovementAt(billing_, context_.options.gLocalSiteID, cID, billed, paid, pointsPaid, pointsAwarded);
+}
+
+Expected<void> AccountTotals::insertMovementAt(BillingServices& billing, const QString& site, const QString& cID,
+                                               double billed, double paid, double pointsPaid, double pointsAwarded)
+{
+    const Expected<std::int32_t> synchId = billing.counters.nextAccountUpdateSynchID();
     if (!synchId)
         return Unexpected(synchId.error());
     AccountMovement movement;
@@ -37,18 +43,24 @@ Expected<void> AccountTotals::insertMovement(const QString& cID, double billed, 
     movement.pointsPaid = pointsPaid;
     movement.billed = billed;
     movement.paid = paid;
-    movement.site = context_.options.gLocalSiteID;
+    movement.site = site;
     movement.pointsAwarded = pointsAwarded;
-    return billing_.store.insertAccountMovement(movement);
+    return billing.store.insertAccountMovement(movement);
 }
 
 Expected<void> AccountTotals::moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
                                              double pointsPaid)
 {
-    const Expected<void> totals = billing_.store.addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
+    return moveAccountAt(billing_, context_.options.gLocalSiteID, cID, billed, paid, pointsAwarded, pointsPaid);
+}
+
+Expected<void> AccountTotals::moveAccountAt(BillingServices& billing, const QString& site, const QString& cID,
+                                            double billed, double paid, double pointsAwarded, double pointsPaid)
+{
+    const Expected<void> totals = billing.store.addToCustomerTotals(cID, billed, paid, pointsAwarded, pointsPaid);
     if (!totals)
         return totals;
-    return insertMovement(cID, billed, paid, pointsPaid, pointsAwarded);
+    return insertMovementAt(billing, site, cID, billed, paid, pointsPaid, pointsAwarded);
 }
 
 // Each session left running becomes an open bill with its own id; a row that

@@ -34,6 +34,9 @@ public:
     // Both of the above, in the caller's change.
     Expected<void> moveAccount(const QString& cID, double billed, double paid, double pointsAwarded,
                                   double pointsPaid);
+    // The same for a site given (a write kept from an earlier run, before the options are read).
+    static Expected<void> moveAccountAt(BillingServices& billing, const QString& site, const QString& cID,
+                                        double billed, double paid, double pointsAwarded, double pointsPaid);
     // The movement alone, in the caller's change: for a customer whose row is gone.
     Expected<void> insertMovement(const QString& cID, double billed, double paid, double pointsPaid,
                                      double pointsAwarded);
@@ -44,6 +47,8 @@ public:
     bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
 
 private:
+    static Expected<void> insertMovementAt(BillingServices& billing, const QString& site, const QString& cID,
+                                           double billed, double paid, double pointsPaid, double pointsAwarded);
     Expected<void> storeRunningBill(std::int32_t id);
 
     ServerContext& context_;

@@ -110,6 +110,8 @@ public:
     std::int16_t openAutomaticShift(std::int16_t ShiftNo, const QString& Employ);
     std::int16_t ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password);
     void closeShiftNow();
+    // The same with the store's failure when it could not take the close.
+    Expected<void> closeShift();
     VariantArray Emp(Variant& numOfEmp) const;
 
     // The billing services the hub was made with; null for a hub made without.
@@ -152,6 +154,7 @@ private:
     Expected<void> closeShiftRow(std::int32_t sID);
     // The running shift's row and its open server session.
     Expected<void> closeRunningShift();
+    std::int16_t shiftRefusedBy(const Failure& why, const QString& what) const;
     std::int16_t openNewShift(std::int16_t ShiftNo, const QString& Employ);
     void openShiftForWorkstations();
     void moveBillsTo(std::int32_t sID);

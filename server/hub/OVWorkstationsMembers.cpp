@@ -92,7 +92,10 @@ void addShifts(MemberTable<H>& t)
     t.method(u"LogonEmp"_s, &H::LogonEmp);
     t.method(u"doNewShift"_s, &H::doNewShift);
     t.part<ShiftState>(shift).get(Member::isActiveShift, &ShiftState::isOpen).let(Member::isActiveShift, &ShiftState::setOpen);
-    t.method(Member::closeShiftNow, &H::closeShiftNow);
+    t.method(Member::closeShiftNow, [](H& hub) {
+        const Expected<void> closed = hub.closeShift();
+        return closed ? DispatchResult() : DispatchResult::failure(closed.error());
+    });
     t.part<ShiftState>(shift).get(Member::shiftName, &ShiftState::employee).let(Member::shiftName, &ShiftState::setEmployee);
     t.method(u"Emp"_s, &H::Emp);
     t.method(u"ContinueShift"_s, &H::ContinueShift);

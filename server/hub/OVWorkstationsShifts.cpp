@@ -82,6 +82,13 @@ void OVWorkstations::announceShift(const QString& employee)
     context_.consoles.UpdateSysTray();
 }
 
+// Nothing changed: the store refused the shift's rows, and the reason is said.
+std::int16_t OVWorkstations::shiftRefusedBy(const Failure& why, const QString& what) const
+{
+    context_.report(ShiftLogSource, what + QStringLiteral(": ") + why.toString());
+    return ShiftNotOpened;
+}
+
 std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password)
 {
     if (!employeePasses(Employ, Password))
@@ -116,7 +123,7 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
         return store.AddNewServerSession(*added, Employ);
     });
     if (!written)
-        return ShiftNotOpened;
+        return shiftRefusedBy(written.error(), QStringLiteral("The shift of %1 was not opened").arg(Employ));
     if (!wasOpen)
         openShiftForWorkstations();
     if (newShift)
@@ -154,7 +161,7 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
         return step;
     });
     if (!taken)
-        return ShiftNotOpened;
+        return shiftRefusedBy(taken.error(), QStringLiteral("Shift %1 was not continued").arg(sID));
     openShiftForWorkstations();
     moveBillsTo(sID);
     announceShift(Employ);
@@ -163,20 +170,30 @@ std::int16_t OVWorkstations::ContinueShift(std::int32_t sID, const QString& Empl
 
 void OVWorkstations::closeShiftNow()
 {
-    // With no shift open there is nothing to close: no row changes.
+    (void)closeShift();
+}
+
+// The rows first, together: a store that cannot take them changes nothing, not
+// even the stations, and the failure says why. With no shift open there is
+// nothing to close: no row changes.
+Expected<void> OVWorkstations::closeShift()
+{
     ShiftState& shift = context_.shift;
-    const bool wasOpen = shift.isOpen();
+    if (shift.isOpen()) {
+        const Expected<void> closed = context_.store->together([this] { return closeRunningShift(); });
+        if (!closed) {
+            context_.report(ShiftLogSource, QStringLiteral("Shift %1 was not closed: %2")
+                                                .arg(shift.id())
+                                                .arg(closed.error().toString()));
+            return closed;
+        }
+    }
     for (const WorkstationPtr& ws : snapshot())
         ws->NoActiveShift();
     context_.log(ShiftLogSource, QString::number(shift.id()) + QStringLiteral(" has closed shift!"));
-    // A write refused here is skipped and the close goes on: the shift ends in
-    // memory all the same, and the next new shift closes the rows left open.
-    if (wasOpen)
-        (void)closeShiftRow(shift.id());
     shift.setOpen(false);
-    if (wasOpen)
-        (void)context_.store->CloseServerSession();
     context_.consoles.UpdateSysTray();
+    return {};
 }
 
 VariantArray OVWorkstations::Emp(Variant& numOfEmp) const

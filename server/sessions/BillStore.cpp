@@ -58,9 +58,16 @@ bool BillStore::endRound()
 
 std::optional<StoredBill> BillStore::bill(std::int32_t id)
 {
+    return storedBill(id).value_or(std::nullopt);
+}
+
+Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
+{
     const Expected<RecordsetPtr> rs = db_->billRow(id);
-    if (!rs || (*rs)->eof())
-        return std::nullopt;
+    if (!rs)
+        return Unexpected(rs.error());
+    if ((*rs)->eof())
+        return std::optional<StoredBill>();
     const RecordsetRow row(*rs);
     StoredBill b;
     b.bID = row.getOr(Billing::bID, 0);
@@ -84,7 +91,7 @@ std::optional<StoredBill> BillStore::bill(std::int32_t id)
     b.bTimeLeft = row.getOr(Billing::bTimeLeft, 0);
     b.settleable = row.holds(Billing::bCustomer) && row.holds(Billing::bAmount) && row.holds(Billing::bPayment)
                    && row.holds(Billing::bLoyaltyPoints) && row.holds(Billing::bLPPayment);
-    return b;
+    return std::optional<StoredBill>(std::move(b));
 }
 
 std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)

@@ -85,6 +85,8 @@ public:
     // Bills and their lines. A row that cannot be read counts as missing here:
     // every caller then refuses, as it does for a missing row.
     std::optional<StoredBill> bill(std::int32_t id);
+    // The same, telling a failed read from a missing row.
+    Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
     Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);

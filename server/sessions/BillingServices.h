@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/sessions/KeptBillWrites.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +28,8 @@ public:
 // with a real store on a temporary file. Nothing here is owned.
 struct BillingServices {
     BillingServices(BillStore& billStore, SynchCounters& synchCounters) : store(billStore), counters(synchCounters) {}
+    BillingServices(const BillingServices&) = delete;
+    BillingServices& operator=(const BillingServices&) = delete;
 
     BillStore& store;
     SynchCounters& counters;
@@ -33,6 +37,8 @@ struct BillingServices {
     std::shared_ptr<const OVLogonProfiles> logonProfiles;
     std::shared_ptr<CustomerSource> customers;
     SuiteBillingLink* suiteLink = nullptr;
+    // The bills' writes of money as the kept writes carry them.
+    KeptBillWrites keptBills{*this};
 };
 
 } // namespace ov

@@ -12,12 +12,19 @@ bool ConnectionHold::cannotWrite(const Failure& failure) const
 
 void ConnectionHold::hold(const Failure& why)
 {
-    connection_.holdWrites(why);
+    connection_.holdWrites(forGood_ ? *forGood_ : why);
 }
 
 void ConnectionHold::release()
 {
-    connection_.releaseWrites();
+    if (!forGood_)
+        connection_.releaseWrites();
+}
+
+void ConnectionHold::keepHeld(const Failure& why)
+{
+    forGood_ = why;
+    connection_.holdWrites(why);
 }
 
 bool ConnectionHold::changeOpen() const

@@ -2,6 +2,8 @@
 
 #include "server/services/StoreHold.h"
 
+#include <optional>
+
 namespace ov {
 
 class Connection;
@@ -16,9 +18,13 @@ public:
     void hold(const Failure& why) override;
     void release() override;
     bool changeOpen() const override;
+    // The file is no longer the one at the database's path: held for good, so
+    // that nothing more goes into a file nobody will read again.
+    void keepHeld(const Failure& why);
 
 private:
     Connection& connection_;
+    std::optional<Failure> forGood_;
 };
 
 } // namespace ov

@@ -1,7 +1,6 @@
 // Finishing a session bill at logoff, and re-totals after its other lines changed.
 #include "server/sessions/OVBill.h"
 
-#include "server/hub/AccountTotals.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomer.h"
@@ -9,7 +8,6 @@
 #include "server/sessions/OVPriceList.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
-#include "server/sync/SynchCounters.h"
 
 #include <optional>
 
@@ -28,41 +26,6 @@ bool leftOpen(std::int16_t rule, Currency due)
     case AlwaysClosed: return false;
     default: return true;
     }
-}
-
-// What a closed bill moves on the customer's account.
-struct AccountCharge {
-    QString customer;
-    double amount = 0;
-    double payment = 0;
-    double points = 0;
-};
-
-Expected<void> finishSteps(ServerContext& context, BillingServices& billing, FinishedBill finish,
-                           const std::optional<AccountCharge>& charge)
-{
-    BillStore& store = billing.store;
-    const Expected<std::int32_t> synchId = billing.counters.nextBillSynchID();
-    if (!synchId)
-        return Unexpected(synchId.error());
-    finish.synchId = *synchId;
-    Expected<void> done = store.finishBill(finish);
-    if (done)
-        done = store.stampLines(finish.billId, finish.synchId, finish.site);
-    if (done && charge)
-        done = AccountTotals(context, billing).moveAccount(charge->customer, charge->amount, charge->payment,
-                                                           charge->points, 0);
-    return done;
-}
-
-// The row, its computer-use line, the stamp of every line, the counter and, for a
-// closed bill, the customer's totals and movement: all of them or none, in a
-// commit of their own that no later failure of a round can undo.
-Expected<void> writeFinish(ServerContext& context, BillingServices& billing, const FinishedBill& finish,
-                           const std::optional<AccountCharge>& charge)
-{
-    StoreChange change(billing.store, StoreChange::Alone{});
-    return change.commit(finishSteps(context, billing, finish, charge));
 }
 
 } // namespace
@@ -106,12 +69,9 @@ void OVBill::FinishBill()
         std::optional<AccountCharge> charge;
         if (!open)
             charge = AccountCharge{CurrentUser(), rTotalAmount_.toDouble(), payment_, totalPoints_};
-        KeptWrite write{keptKey(), parent_.wsName,
-                        keptText(open ? QStringLiteral("left open") : QStringLiteral("closed and charged to the account")),
-                        false,
-                        [&context = context_, &billing = billing_, finish = finishedBill(open), charge] {
-                            return writeFinish(context, billing, finish, charge);
-                        }};
+        const QString state = open ? QStringLiteral("left open") : QStringLiteral("closed and charged to the account");
+        KeptWrite write = billing_.keptBills.finished({keptKey(), parent_.wsName, keptText(state)}, CurrentUser(),
+                                                      finishedBill(open), charge);
         finished = context_.keptWrites.write(std::move(write));
     }
     if (!finished)

@@ -169,15 +169,8 @@ bool OVBill::SaveBill()
 {
     if (billId_ <= 0)
         return false;
-    KeptWrite write{keptKey(), parent_.wsName, keptText(QStringLiteral("running")), true,
-                    [&store = billing_.store, id = billId_, lineId = billingDetailId_, row = runningRow(),
-                     line = computerUseRow()] {
-                        StoreChange change(store);
-                        Expected<void> saved = store.saveRunningBill(id, row);
-                        if (saved)
-                            saved = store.saveComputerUseLine(lineId, line);
-                        return change.commit(saved);
-                    }};
+    KeptWrite write = billing_.keptBills.running({keptKey(), parent_.wsName, keptText(QStringLiteral("running"))},
+                                                 billId_, billingDetailId_, runningRow(), computerUseRow());
     return context_.keptWrites.write(std::move(write)).has_value();
 }
 

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <array>
+#include <vector>
+
 namespace ov {
 namespace {
 
@@ -114,8 +119,184 @@ TEST(HeldStoreOverTheWire, AStopBeforeTheStoreIsFreeSaysEveryUnwrittenBillInFull
                          u"account) was not written"_s
                              .arg(shownMinutes, Currency::fromText(shownAmount).value_or(Currency()).toString());
     EXPECT_TRUE(said.contains(full)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"Enter it at the desk."_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"It is kept in "_s + s.server.file(u"ov2004.mdb-kept"_s))) << said.toStdString();
     ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+}
+
+// Two more customers, each at a station of their own.
+const QString MoreCustomers = uR"(
+    INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment, cExpirationDays)
+        VALUES ('bob', 'pw', -1, 0, 'Std', 0, 20000, -1), ('cy', 'pw', -1, 0, 'Std', 0, 20000, -1);
+)"_s;
+const QString Journal = u"ov2004.mdb-kept"_s;
+
+// What a station was told of its bill when its customer logged off.
+struct Shown {
+    QString customer;
+    QString minutes = {};
+    QString amount = {};
+};
+
+void logOffStation(test::FakeWorkstation& station, Shown& shown)
+{
+    const QStringList last = BillingServer::lastAttributesOf(station);
+    shown.minutes = last[MinutesField];
+    shown.amount = last[AmountField];
+    const int attributesBefore = station.receivedWithCode(0).size();
+    station.send(u"2|"_s);
+    ASSERT_TRUE(station.waitForCode(0, attributesBefore + 1));
+}
+
+void expectChargedAsShown(const BillingServer& s, const Shown& shown)
+{
+    SCOPED_TRACE(shown.customer.toStdString());
+    const QString bill = u" FROM Billing WHERE bCustomer = '%1' AND bIsBill <> 0"_s.arg(shown.customer);
+    EXPECT_EQ(s.one(u"SELECT COUNT(*)"_s + bill), u"1"_s);
+    EXPECT_EQ(s.one(u"SELECT bOpen"_s + bill), u"False"_s);
+    EXPECT_EQ(s.one(u"SELECT bAmount"_s + bill).toDouble(), shown.amount.toDouble());
+    EXPECT_EQ(s.one(u"SELECT bdServiceQuantity FROM BillingDetails JOIN Billing ON bdBill = bID WHERE bCustomer = "
+                    u"'%1' AND bdServiceType = 1"_s.arg(shown.customer))
+                  .toDouble(),
+              shown.minutes.toDouble());
+    EXPECT_EQ(s.one(u"SELECT cTotalAmount FROM Customers WHERE cID = '%1'"_s.arg(shown.customer)).toDouble(),
+              shown.amount.toDouble());
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates WHERE cauCustomer = '%1'"_s.arg(shown.customer)),
+              u"1"_s);
+}
+
+enum class Ending { Stop, Kill };
+
+// A station beside the fixture's own, and its attribute messages at its logon.
+struct Station {
+    std::unique_ptr<test::FakeWorkstation> client;
+    QString name;
+    int attributesAtLogon = 0;
+};
+
+// Minutes of every station: each says it is alive before the clock moves, and
+// has its minute's attributes before the next.
+void billAll(BillingServer& s, std::vector<Station>& others, int minutes, int done)
+{
+    for (int minute = done + 1; minute <= done + minutes; ++minute) {
+        for (Station& other : others) {
+            const Variant seenBefore = s.connectTimer(other.name);
+            other.client->send(test::Ping);
+            test::runEventsUntil([&] { return !(s.connectTimer(other.name) == seenBefore); }, 2000);
+        }
+        s.advanceOneMinute();
+        ASSERT_TRUE(s.client->waitForCode(0, s.attributesAtLogon + minute)) << minute;
+        for (Station& other : others)
+            ASSERT_TRUE(other.client->waitForCode(0, other.attributesAtLogon + minute)) << other.name.toStdString();
+    }
+}
+
+// Three customers log off while another program holds the write lock; the
+// server is stopped (SIGTERM, the lock still held) or killed. The start after
+// the lock is gone writes every bill as its station was told it, and charges
+// each account once.
+TEST(HeldStoreOverTheWire, BillsKeptAtAStopOrAKillAreWrittenByTheNextStartAsTheStationsWereTold)
+{
+    for (const Ending ending : {Ending::Stop, Ending::Kill}) {
+        SCOPED_TRACE(ending == Ending::Stop ? "SIGTERM" : "SIGKILL");
+        BillingServer s;
+        ASSERT_TRUE(s.start(3, BillingServer::Time::TestHooks, MoreCustomers));
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        std::vector<Station> others(2);
+        others[0].name = u"PC2"_s;
+        others[1].name = u"PC3"_s;
+        const QStringList customers{u"bob"_s, u"cy"_s};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(s.connect(others[i].client, others[i].name));
+            ASSERT_TRUE(s.logOn(*others[i].client, u"1|%1|pw|0||0|"_s.arg(customers[i])));
+            others[i].attributesAtLogon = others[i].client->receivedWithCode(0).size();
+        }
+        billAll(s, others, 2, 0);
+
+        ConnectionPtr editor = holdWriteLock(s);
+        billAll(s, others, 3, 2);
+        std::array<Shown, 3> shown{Shown{u"ann"_s}, Shown{customers[0]}, Shown{customers[1]}};
+        logOffStation(*s.client, shown[0]);
+        logOffStation(*others[0].client, shown[1]);
+        logOffStation(*others[1].client, shown[2]);
+        ASSERT_EQ(shown[0].minutes.toInt(), 6);
+        EXPECT_TRUE(QFile::exists(s.server.file(Journal))) << "kept on disk before the stations were told";
+
+        if (ending == Ending::Stop) {
+            ASSERT_TRUE(s.server.terminate());
+            const QString said = s.server.output();
+            EXPECT_TRUE(said.contains(u"kept write(s) wait in "_s + s.server.file(Journal))) << said.toStdString();
+        } else {
+            ASSERT_TRUE(s.server.killHard());
+        }
+        ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+        editor.reset();
+        EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bIsBill <> 0"_s), u"0"_s) << "the store took nothing";
+
+        ASSERT_TRUE(s.restart()) << s.server.output().toStdString();
+        for (const Shown& each : shown)
+            expectChargedAsShown(s, each);
+        EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"3"_s);
+        EXPECT_FALSE(QFile::exists(s.server.file(Journal)));
+        ASSERT_TRUE(s.server.terminate());
+    }
+}
+
+// The database file renamed away under the running server: the next minute
+// says so, logons are refused, a logoff is kept (not written into the file
+// nobody reads), and once the file is back the next start writes it.
+TEST(HeldStoreOverTheWire, ADatabaseFileMovedAwayIsToldAndNothingMoreGoesIntoIt)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3, BillingServer::Time::TestHooks, MoreCustomers));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    bill(s, 1);
+    const QString database = s.server.file(u"ov2004.mdb"_s);
+    const QString away = database + u".moved"_s;
+    ASSERT_TRUE(QFile::rename(database, away));
+    bill(s, 1, 1);
+    EXPECT_TRUE(s.server.output().contains(u"The database file %1 is gone"_s.arg(database)))
+        << s.server.output().toStdString();
+
+    std::unique_ptr<test::FakeWorkstation> pc2;
+    ASSERT_TRUE(s.connect(pc2, u"PC2"_s));
+    pc2->send(u"1|bob|pw|0||0|"_s);
+    ASSERT_TRUE(pc2->waitForCode(15)) << pc2->received().join(u'\n').toStdString();
+    EXPECT_TRUE(pc2->receivedWithCode(15).last().contains(u"1009"_s)) << pc2->receivedWithCode(15).last().toStdString();
+
+    Shown shown{u"ann"_s};
+    logOffStation(*s.client, shown);
+    EXPECT_TRUE(QFile::exists(s.server.file(Journal)));
+    ASSERT_TRUE(s.server.terminate());
+    EXPECT_FALSE(QFile::exists(database)) << "the stop made no new file at the path";
+
+    ASSERT_TRUE(QFile::rename(away, database));
+    ASSERT_TRUE(s.restart());
+    expectChargedAsShown(s, shown);
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bCustomer = 'bob'"_s), u"0"_s);
+    ASSERT_TRUE(s.server.terminate());
+}
+
+// A desk's close of the shift that the store cannot take changes nothing: the
+// shift stays open in the rows and in memory, and the failure says why.
+TEST(HeldStoreOverTheWire, AShiftCloseTheStoreCannotTakeChangesNothingAndSaysWhy)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    ConnectionPtr editor = holdWriteLock(s);
+    const DispatchResult closed = s.console->hub->call(u"closeShiftNow"_s, {});
+    ASSERT_FALSE(closed.ok());
+    EXPECT_TRUE(closed.error().description.contains(u"locked"_s)) << closed.error().description.toStdString();
+    const DispatchResult open = s.console->hub->get(u"isActiveShift"_s);
+    ASSERT_TRUE(open.ok());
+    EXPECT_TRUE(toBoolean(open.value()).value_or(false));
+    EXPECT_EQ(s.lastAttributes()[StateField], u"1"_s) << "the station still bills";
+    ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts WHERE sOpen <> 0"_s), u"1"_s);
+
+    const DispatchResult closedNow = s.console->hub->call(u"closeShiftNow"_s, {});
+    EXPECT_TRUE(closedNow.ok());
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Shifts WHERE sOpen <> 0"_s), u"0"_s);
 }
 
 } // namespace

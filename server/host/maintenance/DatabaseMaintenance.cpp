@@ -56,16 +56,22 @@ QString DatabaseMaintenance::backupName(const QDate& day)
 
 DispatchResult DatabaseMaintenance::CompactRepairDatabase()
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(compact());
 }
 
 DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation)
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(backup(BackupLocation));
 }
 
 DispatchResult DatabaseMaintenance::RestoreDatabase(const QString& RestoreDB)
 {
+    if (const std::optional<QString> away = connection_.fileLeftItsPath())
+        return refused(*away);
     return answer(restore(RestoreDB));
 }
 
@@ -190,6 +196,13 @@ Expected<QString, QString> DatabaseMaintenance::backupTarget(const QString& loca
 QString DatabaseMaintenance::fromProgramFolder(const QString& path) const
 {
     return QFileInfo(databaseFile()).dir().absoluteFilePath(path);
+}
+
+// The file at the path is not the server's: nothing is closed, copied or
+// opened, and the call fails as for a connection that cannot be opened again.
+DispatchResult DatabaseMaintenance::refused(const QString& why)
+{
+    return DispatchResult::failure(Failure{StoreErrors::NotADatabase, u"OVConnection"_s, why});
 }
 
 DispatchResult DatabaseMaintenance::answer(const Step& outcome)

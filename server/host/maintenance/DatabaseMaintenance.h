@@ -59,6 +59,7 @@ private:
     Expected<QString, QString> backupTarget(const QString& location) const;
     // The text of the outcome, once the connection is open again.
     DispatchResult answer(const Step& outcome);
+    static DispatchResult refused(const QString& why);
 
     QString databaseFile() const;
     QString besideDatabase(const char* name) const;

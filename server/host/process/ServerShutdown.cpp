@@ -1,7 +1,10 @@
 #include "server/host/process/ServerShutdown.h"
 
 #include "common/rpc/ObjectServer.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/OVdb.h"
 #include "server/host/process/ServerProcess.h"
+#include "server/host/timers/ProcessTimerWork.h"
 #include "server/host/timers/ServerTimers.h"
 #include "server/host/listener/WorkstationListener.h"
 #include "server/host/web/WebHost.h"
@@ -13,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 void ServerShutdown::run(std::function<void()> ended)
 {
+    // The sessions' last bills go nowhere but to the file at the database's path.
+    if (process_.timerWork)
+        process_.timerWork->checkDatabaseFile();
     stopWebHost();
     stopTimersAndListening();
     takeDownHub();
@@ -44,12 +50,22 @@ void ServerShutdown::takeDownHub()
         process_.hub->ServerDown();
 }
 
-// The bills finished by the hub's end included: what the store still does not
-// take is said in full, for the desk to enter by hand.
+// The bills finished by the hub's end included: the store is tried once more,
+// waiting a few seconds for another program's lock (nobody is served any more);
+// what it still does not take stays in the journal for the next start, and is
+// said in full.
 void ServerShutdown::writeKeptOrTellThem()
 {
     KeptWrites& kept = process_.context.keptWrites;
-    if (!kept.retry())
+    if (kept.empty())
+        return;
+    Connection* connection = process_.database ? process_.database->cnn.get() : nullptr;
+    if (connection)
+        connection->setBusyTimeout(StorePatienceMs);
+    const bool written = kept.retry();
+    if (connection)
+        connection->setBusyTimeout(Connection::LoopBusyTimeoutMs);
+    if (!written)
         kept.reportUnwritten();
 }
 

@@ -14,6 +14,8 @@ struct ServerProcess;
 class ServerShutdown {
 public:
     static constexpr int FlushLimitMs = 2000;
+    // How long the stop waits for the store to take the kept writes.
+    static constexpr int StorePatienceMs = 5000;
 
     explicit ServerShutdown(ServerProcess& process) : process_(process) {}
 

@@ -20,6 +20,7 @@
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/host/process/CentralRegistration.h"
 #include "server/host/connection/ConnectionBackend.h"
+#include "server/host/maintenance/KeptWritesReplay.h"
 #include "server/host/maintenance/LeftBills.h"
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/OpenFileLimit.h"
@@ -81,6 +82,8 @@ ServerStartUp::Outcome ServerStartUp::run()
         return Outcome::DatabaseFailed;
     openHubStore();
     if (!loadCounters())
+        return Outcome::DatabaseFailed;
+    if (!writeKeptWrites())
         return Outcome::DatabaseFailed;
     loadTariffCatalogues();
     createHub();
@@ -201,6 +204,19 @@ bool ServerStartUp::loadCounters()
     }
     process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
     process_.context.writeRound = process_.billStore.get();
+    return true;
+}
+
+// What a stopped or killed run kept for a store that took no writes goes in
+// first, before any bill is settled, or the start ends.
+bool ServerStartUp::writeKeptWrites()
+{
+    const QString journal = KeptJournal::pathFor(process_.database->cnn->connectionString());
+    KeptWritesReplay replay(process_.context, process_.billing->keptBills, *process_.database->cnn);
+    if (const std::optional<QString> failure = replay.run(journal)) {
+        failure_ = *failure;
+        return false;
+    }
     return true;
 }
 

@@ -44,6 +44,7 @@ private:
     // The billing services, made before the hub in the order they need each
     // other: the bill store and counters, then the catalogues the bills price with.
     bool loadCounters();
+    bool writeKeptWrites();
     void loadTariffCatalogues();
     void createHub();
     // The customer logon and the session bills.

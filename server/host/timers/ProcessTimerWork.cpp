@@ -1,6 +1,8 @@
 #include "server/host/timers/ProcessTimerWork.h"
 
+#include "server/datastore/OVdb.h"
 #include "server/host/timers/MinuteUsage.h"
+#include "server/sessions/ConnectionHold.h"
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/listener/WorkstationListener.h"
@@ -9,6 +11,12 @@
 #include "server/sync/SiteExchange.h"
 
 namespace ov {
+
+ProcessTimerWork::ProcessTimerWork(ServerProcess& process) : process_(process)
+{
+    if (process_.database && process_.storeHold)
+        databaseFile_.emplace(process_.context, *process_.database->cnn, *process_.storeHold);
+}
 
 bool ProcessTimerWork::loading() const
 {
@@ -32,6 +40,7 @@ void ProcessTimerWork::afterSecond()
 
 void ProcessTimerWork::minute()
 {
+    checkDatabaseFile();
     if (!process_.hub || !process_.usageStore)
         return;
     const OVWorkstations& hub = *process_.hub;
@@ -43,6 +52,12 @@ void ProcessTimerWork::minute()
     for (const auto& ws : hub.snapshot())
         stations.push_back({ws->wsName, ws->wsState()});
     MinuteUsage(*process_.usageStore).run(openShift, stations, process_.clock.now());
+}
+
+void ProcessTimerWork::checkDatabaseFile()
+{
+    if (databaseFile_)
+        databaseFile_->check();
 }
 
 int ProcessTimerWork::synchInterval() const

@@ -1,11 +1,17 @@
+#include "server/services/KeptJournal.h"
 #include "server/services/KeptWrites.h"
 #include "server/services/StoreHold.h"
 #include "server/sessions/ServerContext.h"
 #include "tests/support/FakeHubStore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -18,8 +24,8 @@ const Failure Locked{5, u"Orvane.Connection"_s, u"database is locked"_s};
 const Failure NoRow{3021, u"Billing"_s, u"No row of that key."_s};
 
 // A store that takes writes or refuses them as locked; the hold is the
-// store's switch as the kept writes turn it.
-struct FakeStore : StoreHold {
+// store's switch as the kept writes turn it. A write's data is its text.
+struct FakeStore : StoreHold, KeptWriteTarget {
     bool takesWrites = true;
     // Set: the store refuses every write after this many more.
     std::optional<int> writesBeforeLock;
@@ -32,6 +38,12 @@ struct FakeStore : StoreHold {
     void hold(const Failure&) override { held = true; }
     void release() override { held = false; }
     bool changeOpen() const override { return openChange; }
+    Expected<void> write(const KeptWrite& write) override
+    {
+        const QString what = QString::fromUtf8(write.data);
+        return take(what, faulty.contains(what) ? std::optional<Failure>(NoRow) : std::nullopt);
+    }
+    QStringList faulty;
 
     Expected<void> take(const QString& what, const std::optional<Failure>& ownFault)
     {
@@ -62,7 +74,16 @@ struct KeptFixture : ::testing::Test {
     KeptWrite bill(const QString& key, const QString& what, bool running = false,
                    std::optional<Failure> ownFault = std::nullopt)
     {
-        return KeptWrite{key, u"PC1"_s, what, running, [this, what, ownFault] { return store.take(what, ownFault); }};
+        if (ownFault)
+            store.faulty << what;
+        KeptWrite write;
+        write.key = key;
+        write.source = u"PC1"_s;
+        write.what = what;
+        write.replaceable = running;
+        write.data = what.toUtf8();
+        write.target = &store;
+        return write;
     }
 
     bool logged(const QString& part) const
@@ -216,7 +237,176 @@ TEST_F(KeptFixture, WhatIsUnwrittenAtTheStopIsSaidInFullOnStandardError)
     EXPECT_TRUE(lines[0].startsWith(u"The bill 2 (customer bob, station PC2, 3 minutes, amount 1, left open) was not written"_s));
     EXPECT_TRUE(lines[1].startsWith(u"The bill 1 (customer ann, station PC1, 11 minutes, amount 1.5, closed) was not written"_s));
     EXPECT_TRUE(lines[1].contains(u"database is locked"_s));
-    EXPECT_TRUE(lines[1].contains(u"Enter it at the desk"_s));
+    EXPECT_TRUE(lines[1].contains(u"Enter it at the desk"_s)) << "without a journal, memory was all";
+}
+
+// --- The journal: what is kept is on disk at once ---
+
+QStringList textsOf(const std::vector<KeptWrite>& writes)
+{
+    QStringList texts;
+    for (const KeptWrite& write : writes)
+        texts << QString::fromUtf8(write.data);
+    return texts;
+}
+
+struct JournalFixture : KeptFixture {
+    test::TempFolder folder;
+    QString path = KeptJournal::pathFor(folder.file(u"ov2004.mdb"_s));
+
+    JournalFixture() { kept.setJournal(path); }
+
+    std::vector<KeptWrite> onDisk() const
+    {
+        const Expected<KeptJournal::Contents> contents = KeptJournal::read(path);
+        EXPECT_TRUE(contents) << (contents ? std::string() : contents.error().toString().toStdString());
+        EXPECT_EQ(contents ? contents->droppedBytes : -1, 0);
+        return contents ? contents->writes : std::vector<KeptWrite>();
+    }
+};
+
+// Each write is in the file when write() returns (before the station hears of
+// it), the later minute of a bill too; the file goes once all are written.
+TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileGoesOnceAllAreWritten)
+{
+    EXPECT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s)));
+    EXPECT_FALSE(QFile::exists(path)) << "nothing was kept";
+
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 5 minutes"_s, true)));
+    EXPECT_EQ(textsOf(onDisk()), QStringList{u"bill 1: 5 minutes"_s});
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2 finished"_s)));
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 6 minutes"_s, true)));
+    const std::vector<KeptWrite> written = onDisk();
+    EXPECT_EQ(textsOf(written), (QStringList{u"bill 1: 5 minutes"_s, u"bill 2 finished"_s, u"bill 1: 6 minutes"_s}));
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[1].key, u"2"_s);
+    EXPECT_EQ(written[1].what, u"bill 2 finished"_s);
+    EXPECT_FALSE(written[1].replaceable);
+    EXPECT_TRUE(written[2].replaceable);
+    EXPECT_EQ(written[1].reason, u"database is locked"_s);
+    EXPECT_TRUE(written[1].keptAt.isValid());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+    store.takesWrites = true;
+    EXPECT_TRUE(kept.retry());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A stop with writes waiting names the file they stay in.
+TEST_F(JournalFixture, AStopWithWritesWaitingSaysTheyStayInTheFile)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (customer ann, closed)"_s)));
+    ::testing::internal::CaptureStderr();
+    kept.reportUnwritten();
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(u"The bill 1 (customer ann, closed) was not written"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"It is kept in "_s + path)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"Enter it at the desk"_s)) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+// What the next start does with the file: the writes in their order, a later
+// state of a waiting running bill in the place of the earlier one, never
+// before a write of the same bill that came between.
+TEST_F(JournalFixture, TheNextRunWritesTheFileInItsOrderTheLastStateOfARunningBillWinning)
+{
+    store.takesWrites = false;
+    for (const auto& [key, what, running] :
+         {std::tuple{u"1"_s, u"bill 1: 5 minutes"_s, true}, std::tuple{u"2"_s, u"bill 2: 3 minutes"_s, true},
+          std::tuple{u"1"_s, u"bill 1: 6 minutes"_s, true}, std::tuple{u"1"_s, u"bill 1 finished"_s, false},
+          std::tuple{u"2"_s, u"bill 2: 4 minutes"_s, true}, std::tuple{u"3"_s, u"bill 3 finished"_s, false}})
+        ASSERT_TRUE(kept.write(bill(key, what, running)));
+
+    ServerContext next;
+    FakeStore nextStore;
+    next.storeHold = &nextStore;
+    next.store = &log;
+    next.keptWrites.setJournal(path);
+    EXPECT_TRUE(next.keptWrites.resume(onDisk(), nextStore));
+    EXPECT_EQ(nextStore.written, (QStringList{u"bill 1: 6 minutes"_s, u"bill 2: 4 minutes"_s, u"bill 1 finished"_s,
+                                              u"bill 3 finished"_s}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(logged(u"bill 3 finished is written now. It was kept from "_s));
+}
+
+// A store that still takes nothing at the next start keeps the file as it was.
+TEST_F(JournalFixture, ANextRunWhoseStoreTakesNothingLeavesTheFile)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1 finished"_s)));
+    ServerContext next;
+    FakeStore nextStore;
+    nextStore.takesWrites = false;
+    next.storeHold = &nextStore;
+    next.store = &log;
+    next.keptWrites.setJournal(path);
+    EXPECT_FALSE(next.keptWrites.resume(onDisk(), nextStore));
+    EXPECT_EQ(textsOf(onDisk()), QStringList{u"bill 1 finished"_s});
+}
+
+// A power cut while a record was written leaves part of it: every whole record
+// before it counts, the cut one (its station was never told) does not.
+TEST_F(JournalFixture, ARecordCutOffByAPowerCutIsDroppedAndTheWholeOnesBeforeItCount)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1 finished"_s)));
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2 finished"_s)));
+    const qint64 whole = QFileInfo(path).size();
+    ASSERT_TRUE(kept.write(bill(u"3"_s, u"bill 3 finished"_s)));
+    const qint64 full = QFileInfo(path).size();
+    const qint64 last = full - whole;
+    for (const qint64 cut : {qint64(1), qint64(4), qint64(8), qint64(9), last / 2, last - 1}) {
+        SCOPED_TRACE(cut);
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        const QByteArray bytes = copy.readAll();
+        copy.close();
+        const QString torn = folder.file(u"torn"_s);
+        QFile out(torn);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes.left(whole + cut));
+        out.close();
+        const Expected<KeptJournal::Contents> contents = KeptJournal::read(torn);
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(textsOf(contents->writes), (QStringList{u"bill 1 finished"_s, u"bill 2 finished"_s}));
+        EXPECT_EQ(contents->droppedBytes, cut);
+    }
+}
+
+// A record whose bytes changed (its checksum does not match) ends what counts.
+TEST_F(JournalFixture, ARecordWhoseBytesChangedIsNotTaken)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1 finished"_s)));
+    const qint64 whole = QFileInfo(path).size();
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2 finished"_s)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() - 3] = static_cast<char>(bytes[bytes.size() - 3] ^ 0x20);
+    ASSERT_TRUE(file.seek(0));
+    file.write(bytes);
+    file.close();
+    const Expected<KeptJournal::Contents> contents = KeptJournal::read(path);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(textsOf(contents->writes), QStringList{u"bill 1 finished"_s});
+    EXPECT_EQ(contents->droppedBytes, bytes.size() - whole);
+}
+
+TEST_F(JournalFixture, AFileThatIsNoJournalIsRefused)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SQLite format 3");
+    file.close();
+    const Expected<KeptJournal::Contents> contents = KeptJournal::read(path);
+    ASSERT_FALSE(contents);
+    EXPECT_TRUE(contents.error().description.contains(path));
 }
 
 } // namespace

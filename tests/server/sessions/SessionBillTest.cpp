@@ -1,3 +1,4 @@
+#include "server/services/KeptJournal.h"
 #include "tests/support/BillingFixture.h"
 #include "tests/support/RefuseWrites.h"
 
@@ -6,6 +7,8 @@
 #include "server/hub/OVWorkstations.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <array>
 #include <functional>
@@ -269,6 +272,68 @@ TEST(SessionBill, ABillFinishedWhileTheStoreIsHeldIsWrittenAsShownOnceItIsFree)
 
     ASSERT_TRUE(f.logOn("pc2", "bob", 0));
     EXPECT_EQ(f.hub->Item("pc2")->wsState(), ovBilling);
+}
+
+// The journal of a session kept from a held store, written once the store is
+// free, then read again by a start as if the run had been killed before the
+// file went: nothing is written twice, and no account is charged twice.
+TEST(SessionBill, AJournalWrittenAgainChargesNothingTwice)
+{
+    BillingFixture f(3);
+    const QString journal = KeptJournal::pathFor(f.folder.file("ov2004.mdb"));
+    f.context.keptWrites.setJournal(journal);
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(2);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(id);
+    const QString minutes = QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id);
+    ConnectionPtr editor = f.holdWriteLock();
+    f.minutes(4);
+    const Currency shown = f.billOf("pc1")->rTotalAmount();
+    f.hub->Item("pc1")->logoffUser();
+    const Expected<KeptJournal::Contents> kept = KeptJournal::read(journal);
+    ASSERT_TRUE(kept);
+    ASSERT_GE(kept->writes.size(), 2u) << "the minutes and the finish";
+    ASSERT_TRUE(editor->executeScript(QStringLiteral("COMMIT")));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_TRUE(f.context.keptWrites.resume(kept->writes, f.billing->keptBills));
+        EXPECT_TRUE(f.context.keptWrites.empty());
+        EXPECT_EQ(f.count("SELECT bIsBill" + row), -1);
+        EXPECT_EQ(f.count("SELECT bOpen" + row), 0);
+        EXPECT_EQ(f.money("SELECT bAmount" + row), shown);
+        EXPECT_EQ(f.count(minutes), 7);
+        EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), shown);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
+        EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
+    }
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A journal goes only to the database whose bills it holds: a bill that is not
+// in it, or is another customer's, is told before anything is written.
+TEST(SessionBill, AJournalOfAnotherDatabaseIsToldApart)
+{
+    BillingFixture f(3);
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    FinishedBill finish;
+    finish.billId = id;
+    KeptBillWrites& bills = f.billing->keptBills;
+    EXPECT_TRUE(bills.belongs(bills.finished({"1", "pc1", "bill"}, "ANN", finish, std::nullopt)));
+    EXPECT_FALSE(bills.belongs(bills.finished({"1", "pc1", "bill"}, "bob", finish, std::nullopt)));
+    finish.billId = id + 100;
+    const Expected<void> missing = bills.belongs(bills.finished({"1", "pc1", "bill"}, "ann", finish, std::nullopt));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().description.contains(QStringLiteral("is not in the database")));
 }
 
 // Every rule of the logon profile against an amount due below, at and above

@@ -267,7 +267,27 @@ TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfThe
     ASSERT_TRUE(QFile::remove(databaseFile()));
     const DispatchResult result = maintenance().BackupDatabase(folder.file(u"backups"_s));
     EXPECT_FALSE(result.ok());
-    EXPECT_FALSE(db->cnn->isOpen());
+    EXPECT_TRUE(result.error().description.contains(u"is gone"_s)) << result.error().description.toStdString();
+    // Nothing was closed: the file it holds is the server's last copy of its rows.
+    EXPECT_TRUE(db->cnn->isOpen());
+}
+
+// A file put in the place of the database (an old backup moved over it) is
+// never opened nor copied: the call fails and the connection stays on its file.
+TEST_F(DatabaseMaintenanceTest, AFileInThePlaceOfTheDatabaseIsNeitherOpenedNorCopied)
+{
+    const QString other = folder.file(u"other.mdb"_s);
+    ASSERT_TRUE(QFile::copy(databaseFile(), other));
+    ASSERT_TRUE(QFile::remove(databaseFile()));
+    ASSERT_TRUE(QFile::rename(other, databaseFile()));
+    for (const bool compact : {true, false}) {
+        const DispatchResult result = compact ? maintenance().CompactRepairDatabase()
+                                              : maintenance().BackupDatabase(folder.file(u"backups"_s));
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().description.contains(u"is another file now"_s));
+        EXPECT_TRUE(db->cnn->isOpen());
+    }
+    EXPECT_TRUE(QDir(folder.file(u"backups"_s)).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace ov {
+
+class Connection;
+class ConnectionHold;
+struct ServerContext;
+
+// The database file as the running server checks it each minute: once its
+// path names another file, or none (deleted, renamed, replaced by a backup),
+// nothing more is written to the file the server holds open, which nobody
+// will read again. The money writes are kept as for a store that takes no
+// writes (in the journal, for the next start), and logons are refused.
+class DatabaseFileWatch {
+public:
+    DatabaseFileWatch(ServerContext& context, Connection& connection, ConnectionHold& hold)
+        : context_(context), connection_(connection), hold_(hold)
+    {
+    }
+
+    // True once the file has left its path (said once).
+    bool check();
+
+private:
+    ServerContext& context_;
+    Connection& connection_;
+    ConnectionHold& hold_;
+    bool lost_ = false;
+};
+
+} // namespace ov
