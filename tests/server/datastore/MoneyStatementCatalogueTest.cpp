@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     methodName);
 
 // Late-bound callers pass what they have; the member converts it as a typed
-// parameter would, and refuses what does not convert without running.
+// parameter would, and refuses what does not convert without running: a number
+// beyond the parameter's range with 6, anything else that does not convert with 13.
 TEST_F(SeededDatabase, ArgumentsAreCoercedOrRefused)
 {
     struct Case {
@@ -178,9 +179,9 @@ TEST_F(SeededDatabase, ArgumentsAreCoercedOrRefused)
         {"Bill", {"one"}, DispatchErrors::TypeMismatch},
         {"Bill", {}, 449},
         {"BillPayment", {1, "2.5", std::int16_t(-1)}, 0},
-        {"BillPayment", {1, 2.5, 40000}, DispatchErrors::TypeMismatch},
+        {"BillPayment", {1, 2.5, 40000}, DispatchErrors::Overflow},
         {"ActivateAccount", {"ann", "not a date"}, DispatchErrors::TypeMismatch},
-        {"QLTUnpostedBills", {3000000000.0}, DispatchErrors::TypeMismatch},
+        {"QLTUnpostedBills", {3000000000.0}, DispatchErrors::Overflow},
     };
     for (Case& c : cases) {
         const DispatchResult result = db->call(QString::fromLatin1(c.name), c.args);
