@@ -37,6 +37,7 @@ const MemberTable<csControlObject>& csControlObject::members()
         t.method(u"UpdateWsOrders"_s, &C::UpdateWsOrders);
         t.method(u"UpdateOpenBills"_s, &C::UpdateOpenBills);
         t.method(u"wsListViewChanged"_s, &C::wsListViewChanged);
+        t.method(u"ServerAlert"_s, &C::ServerAlert);
         return t;
     }();
     return table;
@@ -123,6 +124,21 @@ void csControlObject::ServerDown()
     if (ConsoleEnd::isEnding())
         return;
     ConsoleWindows::unloadMain();
+}
+
+// The server goes on: the operator reads it when back at the desk, and the
+// console's other reports go on arriving meanwhile.
+void csControlObject::ServerAlert(const QString& text)
+{
+    if (serverGone_)
+        return;
+    frmMain& main = ConsoleWindows::main();
+    main.statusPanel(2)->setText(text);
+    auto* box = new QMessageBox(QMessageBox::Warning, MainModule::programTitle(), text, QMessageBox::Ok,
+                                ConsoleWindows::visibleMain());
+    box->setObjectName(u"msgServerAlert"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void csControlObject::serverLost()

@@ -35,6 +35,9 @@ public:
     void UpdateWsOrders(const QString& wsName, std::int32_t OrdersNo);
     void UpdateOpenBills();
     DispatchResult wsListViewChanged();
+    // A fault of the running server for the operator: shown in a box that
+    // does not wait and on the status bar.
+    void ServerAlert(const QString& text);
 
     // The server's socket closed without a word: the same as ServerDown.
     void serverLost();

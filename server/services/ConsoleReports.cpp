@@ -55,6 +55,11 @@ void ConsoleReports::UpdateOpenBills() const
     callbacks_.fanOut(QStringLiteral("UpdateOpenBills"), Arguments{});
 }
 
+void ConsoleReports::ServerAlert(const QString& text) const
+{
+    callbacks_.fanOut(QStringLiteral("ServerAlert"), Arguments{Variant(text)});
+}
+
 void ConsoleReports::NewConnect(const QString& wsName) const
 {
     context_.log(wsName, connectedText(wsName));

@@ -38,6 +38,9 @@ public:
     void UpdateStateToControl(const QString& wsName, std::int16_t updateBills) const;
     void UpdateNewApp(const QString& wsName, const QString& ActiveApp) const;
     void UpdateOpenBills() const;
+    // A fault of the server the operator must act on (the database file left
+    // its path): one text, shown by each console without waiting for it.
+    void ServerAlert(const QString& text) const;
     // A workstation joined or left the collection: logged, and the consoles get
     // the status of every workstation; the tray is told too.
     void NewConnect(const QString& wsName) const;

@@ -35,6 +35,9 @@ Expected<void> KeptWrites::write(KeptWrite write)
         enqueue(std::move(write));
         return {};
     }
+    // A file deleted or replaced since the last minute: the hold it brings
+    // refuses the write below, which is then kept.
+    context_.storeHold->fileLeftItsPath();
     const Expected<void> written = write.run();
     if (written || !context_.storeHold->cannotWrite(written.error()))
         return written;

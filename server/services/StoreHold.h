@@ -19,6 +19,10 @@ public:
     // True while a change of the store is open: a kept write is written in a
     // change of its own, never as part of another that may still fail.
     virtual bool changeOpen() const = 0;
+    // True once the store's file is no longer the one at its path; the first
+    // time, the store is held for good and that is said. Asked before every
+    // kept write, so that no money goes into a file nobody will read again.
+    virtual bool fileLeftItsPath() { return false; }
 };
 
 } // namespace ov

@@ -2,7 +2,9 @@
 
 #include "server/services/StoreHold.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace ov {
 
@@ -21,10 +23,15 @@ public:
     // The file is no longer the one at the database's path: held for good, so
     // that nothing more goes into a file nobody will read again.
     void keepHeld(const Failure& why);
+    // What tells whether the file left its path (and holds and says so the
+    // first time); none, or an empty one, when nothing watches the file.
+    void watchFile(std::function<bool()> check) { watch_ = std::move(check); }
+    bool fileLeftItsPath() override { return watch_ && watch_(); }
 
 private:
     Connection& connection_;
     std::optional<Failure> forGood_;
+    std::function<bool()> watch_;
 };
 
 } // namespace ov

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -296,6 +297,24 @@ TEST_F(MainWindowTest, AShiftThatClosesUnderTheConsoleEndsItAfterStoringTheWindo
     ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(false)}).ok());
     EXPECT_EQ(endedWith, 0);
     EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("MainWidth")), QString::number(width));
+}
+
+// A fault of the running server: the box does not wait for the operator, and
+// the status bar keeps the text once the box is closed.
+TEST_F(MainWindowTest, AServerAlertShowsItsTextWithoutWaiting)
+{
+    auto control = std::make_shared<csControlObject>();
+    frmMain& main = shownMain();
+    const QString text = QStringLiteral("The database file /x/ov2004.mdb is gone (deleted or renamed)");
+    ASSERT_TRUE(control->call(QStringLiteral("ServerAlert"), {Variant(text)}).ok());
+    auto* box = main.findChild<QMessageBox*>(QStringLiteral("msgServerAlert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), text);
+    EXPECT_EQ(main.statusPanel(2)->text(), text);
+    EXPECT_FALSE(control->serverGone());
+    ASSERT_TRUE(control->call(QStringLiteral("UpdateShift"), {Variant(true)}).ok()) << "reports go on meanwhile";
+    box->close();
 }
 
 TEST_F(MainWindowTest, FromTheServersEndOnEveryReportIsIgnored)

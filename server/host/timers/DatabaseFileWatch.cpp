@@ -11,6 +11,17 @@ namespace {
 constexpr int CannotOpen = 14;
 } // namespace
 
+DatabaseFileWatch::DatabaseFileWatch(ServerContext& context, Connection& connection, ConnectionHold& hold)
+    : context_(context), connection_(connection), hold_(hold)
+{
+    hold_.watchFile([this] { return check(); });
+}
+
+DatabaseFileWatch::~DatabaseFileWatch()
+{
+    hold_.watchFile({});
+}
+
 bool DatabaseFileWatch::check()
 {
     if (lost_)
@@ -21,11 +32,12 @@ bool DatabaseFileWatch::check()
     lost_ = true;
     hold_.keepHeld(Failure{CannotOpen, QStringLiteral("Orvane.Connection"), *left});
     const KeptJournal* journal = context_.keptWrites.journal();
-    context_.report(QStringLiteral("Server"),
-                    QStringLiteral("%1: the server writes nothing more to the file it opened. Bills and charges are "
-                                   "kept in %2 for the next start, and logons are refused. Stop the server and put "
-                                   "the database file back.")
-                        .arg(*left, journal ? journal->path() : QStringLiteral("memory")));
+    const QString text = QStringLiteral("%1: the server writes nothing more to the file it opened. Bills and charges "
+                                        "are kept in %2 for the next start, and logons are refused. Stop the server "
+                                        "and put the database file back.")
+                             .arg(*left, journal ? journal->path() : QStringLiteral("memory"));
+    context_.report(QStringLiteral("Server"), text);
+    context_.consoles.ServerAlert(text);
     return true;
 }
 

@@ -13,10 +13,11 @@ struct ServerContext;
 // writes (in the journal, for the next start), and logons are refused.
 class DatabaseFileWatch {
 public:
-    DatabaseFileWatch(ServerContext& context, Connection& connection, ConnectionHold& hold)
-        : context_(context), connection_(connection), hold_(hold)
-    {
-    }
+    // The hold asks it before every money write, too (between two minutes).
+    DatabaseFileWatch(ServerContext& context, Connection& connection, ConnectionHold& hold);
+    ~DatabaseFileWatch();
+    DatabaseFileWatch(const DatabaseFileWatch&) = delete;
+    DatabaseFileWatch& operator=(const DatabaseFileWatch&) = delete;
 
     // True once the file has left its path (said once).
     bool check();
