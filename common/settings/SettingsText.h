@@ -22,8 +22,8 @@ using Sections = std::vector<Section>;
 
 // One line of the file, without its line end, as the file means it. Blanks
 // (spaces and tabs) around a header's brackets and its name, around an
-// entry's name and around its value are dropped, as the Windows INI readers
-// drop them: " [ NetConfig ] " is the header NetConfig, "Port = 9678" the
+// entry's name and around its value are dropped, since hand-edited files
+// carry them: " [ NetConfig ] " is the header NetConfig, "Port = 9678" the
 // entry Port. A line that is neither (a blank line, a note) means nothing.
 struct Line {
     enum class Kind { Other, Header, Entry };

@@ -2,6 +2,7 @@
 
 #include "server/datastore/Command.h"
 #include "server/datastore/OVdb.h"
+#include "server/services/KeptJournal.h"
 #include "server/sessions/BillStore.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/ConnectionHold.h"
@@ -102,6 +103,15 @@ struct BillingFixture : HubFixture {
         db->cnn->setBusyTimeout(Connection::LoopBusyTimeoutMs);
         storeHold.emplace(*db->cnn);
         context.storeHold = &*storeHold;
+    }
+
+    // The journal beside the database, where the money writes the store
+    // cannot take are kept from now on; its path.
+    QString keepWritesInJournal()
+    {
+        const QString journal = KeptJournal::pathFor(folder.file("ov2004.mdb"));
+        context.keptWrites.setJournal(journal);
+        return journal;
     }
 
     // Another program's connection to the database, holding its write lock

@@ -280,8 +280,7 @@ TEST(SessionBill, ABillFinishedWhileTheStoreIsHeldIsWrittenAsShownOnceItIsFree)
 TEST(SessionBill, AJournalWrittenAgainChargesNothingTwice)
 {
     BillingFixture f(3);
-    const QString journal = KeptJournal::pathFor(f.folder.file("ov2004.mdb"));
-    f.context.keptWrites.setJournal(journal);
+    const QString journal = f.keepWritesInJournal();
     f.openShift();
     f.addCustomer("ann", 100);
     f.station("pc1");

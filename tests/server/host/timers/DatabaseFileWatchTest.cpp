@@ -21,8 +21,7 @@ TEST(DatabaseFileWatch, AFinishAfterTheDatabaseFileMovedAwayIsKeptNotWrittenInto
 {
     BillingFixture f(3);
     const QString database = f.folder.file("ov2004.mdb");
-    const QString journal = KeptJournal::pathFor(database);
-    f.context.keptWrites.setJournal(journal);
+    const QString journal = f.keepWritesInJournal();
     DatabaseFileWatch watch(f.context, *f.db->cnn, *f.storeHold);
     const auto console = f.console();
     f.openShift();
