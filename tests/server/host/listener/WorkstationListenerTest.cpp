@@ -146,7 +146,8 @@ TEST_F(WorkstationListenerTest, WhatAClientSentIsUnreadUntilItIsHandedOn)
     EXPECT_FALSE(listener.hasUnread(2)); // no such connection
 
     // No event runs here, as in a held loop: the bytes reach the system only.
-    client->write(sockcomm::scramble("25|", 23));
+    // (Key 51: the request is whole as sent, see AWholeMessageIsHandedOnWithoutWaitingForMore.)
+    client->write(sockcomm::scramble("18|", 51));
     ASSERT_TRUE(client->waitForBytesWritten(5000));
     QElapsedTimer held;
     held.start();
