@@ -50,14 +50,6 @@ constexpr int PingAfterMs = 300;
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult advance(BillingServer& s, std::int32_t seconds)
-{
-    const DispatchResult moved = s.hooks->call(u"AdvanceSeconds"_s, {Variant(seconds)});
-    if (!moved.ok())
-        return ::testing::AssertionFailure() << moved.error().description.toStdString();
-    return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult pause(BillingServer& s, std::int32_t seconds)
 {
     const DispatchResult paused = s.hooks->call(u"PauseSeconds"_s, {Variant(seconds)});
@@ -70,7 +62,7 @@ constexpr int PingAfterMs = 300;
 ::testing::AssertionResult tickUntilMadeUp(BillingServer& s, std::int32_t seconds)
 {
     for (std::int32_t second = 0; second < seconds; ++second)
-        if (auto ticked = advance(s, 1); !ticked)
+        if (auto ticked = s.advance(1); !ticked)
             return ticked;
     return ::testing::AssertionSuccess();
 }
@@ -88,16 +80,16 @@ TEST(HeldServerOverTheWire, AStationThatSpokeWhileTheLoopWasHeldIsNotTakenForSil
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, QuietStationRow));
     std::unique_ptr<FakeWorkstation> station;
     ASSERT_TRUE(s.connect(station, QuietStation));
-    ASSERT_TRUE(advance(s, 176));
+    ASSERT_TRUE(s.advance(176));
 
     ASSERT_TRUE(advanceWhileHeld(s, *station, QuietStation, 5));
     EXPECT_TRUE(station->isConnected());
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(QuietStationGone)), u"0"_s);
 
     // Silence past the limit from that ping on still disconnects.
-    ASSERT_TRUE(advance(s, 180));
+    ASSERT_TRUE(s.advance(180));
     EXPECT_TRUE(station->isConnected());
-    ASSERT_TRUE(advance(s, 1));
+    ASSERT_TRUE(s.advance(1));
     EXPECT_TRUE(station->waitUntilClosedByServer());
     EXPECT_TRUE(s.waitForEvent(QuietStationGone));
     EXPECT_TRUE(s.server.terminate());

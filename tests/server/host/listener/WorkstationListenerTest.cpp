@@ -450,6 +450,19 @@ public:
     int turn = 0;
 };
 
+// `count` clients connected one by one, each handed on before the next.
+::testing::AssertionResult connectClients(const WorkstationListener& listener, const RecordingSink& sink, int count,
+                                          std::vector<std::unique_ptr<QTcpSocket>>& clients)
+{
+    for (int i = 1; i <= count; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        if (!clients.back()->waitForConnected(5000) || !test::runEventsUntil([&] { return sink.lastIndex == i; }))
+            return ::testing::AssertionFailure() << "client " << i << " not handed on";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Reads that all come in one turn are handed on over several turns, so that
 // the event loop serves others in between; each connection's reads and its
 // close keep their order.
@@ -462,12 +475,7 @@ TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurns
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     constexpr int Clients = 4;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
-    for (int i = 1; i <= Clients; ++i) {
-        clients.push_back(std::make_unique<QTcpSocket>());
-        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
-        ASSERT_TRUE(clients.back()->waitForConnected(5000));
-        ASSERT_TRUE(test::runEventsUntil([&] { return sink.lastIndex == i; }));
-    }
+    ASSERT_TRUE(connectClients(listener, sink, Clients, clients));
     QTimer turns; // fires once in every turn of the event loop
     QObject::connect(&turns, &QTimer::timeout, [&] { ++sink.turn; });
     turns.start(0);
@@ -517,12 +525,7 @@ TEST(WorkstationListenerSlices, AReadWaitingForALaterSliceIsUnread)
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     constexpr int Clients = 4;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
-    for (int i = 1; i <= Clients; ++i) {
-        clients.push_back(std::make_unique<QTcpSocket>());
-        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
-        ASSERT_TRUE(clients.back()->waitForConnected(5000));
-        ASSERT_TRUE(test::runEventsUntil([&] { return sink.lastIndex == i; }));
-    }
+    ASSERT_TRUE(connectClients(listener, sink, Clients, clients));
     // A byte above any key can begin no message, so each read is handed on at once.
     for (int i = 0; i < Clients; ++i) {
         clients[i]->write(QByteArray(1, static_cast<char>(0xe0 + i)));

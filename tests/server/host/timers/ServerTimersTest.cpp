@@ -36,6 +36,12 @@ struct Timers {
     ManualClock clock;
     CountingWork work;
     ServerTimers timers{clock, work};
+
+    void tickAfter(qint64 ms)
+    {
+        clock.advanceMs(ms);
+        timers.onSecond();
+    }
 };
 
 TEST(ServerTimers, LateTicksAreMadeUpByTheRoundedElapsedSecondsUpToTwenty)
@@ -84,8 +90,7 @@ TEST(ServerTimers, EverySecondOfAPauseIsMadeUpOverTheFollowingTicksUpToTheCap)
         int mostRounds = 0;
         for (int tick = 0; tick < Ticks; ++tick) {
             const int before = t.work.rounds;
-            t.clock.advanceMs(1000);
-            t.timers.onSecond();
+            t.tickAfter(1000);
             mostRounds = std::max(mostRounds, t.work.rounds - before);
         }
         EXPECT_EQ(t.work.rounds, c.ticked + Ticks - 1);
@@ -105,17 +110,14 @@ TEST(ServerTimers, EverySecondOfAPauseIsMadeUpOverTheFollowingTicksUpToTheCap)
 TEST(ServerTimers, TheMinutesWorkRunsOnEverySixtiethSecondTicked)
 {
     Timers t;
-    for (int second = 1; second <= 59; ++second) {
-        t.clock.advanceMs(1000);
-        t.timers.onSecond();
-    }
+    for (int second = 1; second <= 59; ++second)
+        t.tickAfter(1000);
     EXPECT_EQ(t.work.minutes, 0);
-    t.clock.advanceMs(1000);
-    t.timers.onSecond();
+    t.tickAfter(1000);
     EXPECT_EQ(t.work.minutes, 1);
-    t.clock.advanceMs(120'000);
-    for (int tick = 0; tick < 6; ++tick)
-        t.timers.onSecond(); // the clock stands: only owed seconds are ticked
+    t.tickAfter(120'000);
+    for (int tick = 1; tick < 6; ++tick)
+        t.tickAfter(0); // the clock stands: only owed seconds are ticked
     EXPECT_EQ(t.work.rounds, 180);
     EXPECT_EQ(t.work.minutes, 3);
 }
