@@ -29,6 +29,7 @@ public:
     }
     void close(int) override {}
     bool isOpen(int) const override { return false; }
+    bool hasUnread(int) const override { return false; }
 };
 
 struct Server {

@@ -108,4 +108,10 @@ bool ClientConnections::isOpen(int index) const
     return connections_.count(index) != 0;
 }
 
+bool ClientConnections::hasUnread(int index) const
+{
+    const auto found = connections_.find(index);
+    return found != connections_.end() && found->second.link->hasUnread();
+}
+
 } // namespace ov

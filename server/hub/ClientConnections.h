@@ -34,6 +34,7 @@ public:
     bool send(int index, const QByteArray& bytes) override;
     void close(int index) override;
     bool isOpen(int index) const override;
+    bool hasUnread(int index) const override;
 
 private:
     struct Connection {

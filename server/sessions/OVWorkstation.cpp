@@ -7,6 +7,7 @@
 #include "server/sessions/SendGate.h"
 #include "server/sessions/ServerContext.h"
 #include "server/sessions/SessionBill.h"
+#include "server/sessions/WorkstationLinks.h"
 
 #include <cmath>
 
@@ -55,6 +56,14 @@ qint64 OVWorkstation::silenceSeconds(int secondsOfDay)
         heardStamp_ = ConnectTimer;
     }
     return std::llround(static_cast<double>(nowMs - heardAtMs_) / 1000.0);
+}
+
+// What the client sent and the loop has not come to yet came in time: while
+// the loop was held (a long step, a stopped process) its message waited
+// unread, and the tick must not take the station for gone before reading it.
+bool OVWorkstation::silentTooLong(int secondsOfDay)
+{
+    return silenceSeconds(secondsOfDay) > SilenceLimitSeconds && !context_.links->hasUnread(wsIndex);
 }
 
 QString OVWorkstation::CurrentUser() const
@@ -151,11 +160,9 @@ void OVWorkstation::TimeTick()
 
 void OVWorkstation::tick(int secondsOfDay)
 {
-    if (!isVirtual()) {
-        if (silenceSeconds(secondsOfDay) > SilenceLimitSeconds) {
-            heardNow(secondsOfDay);
-            Disconnect();
-        }
+    if (!isVirtual() && silentTooLong(secondsOfDay)) {
+        heardNow(secondsOfDay);
+        Disconnect();
     }
     ++tickCounter_;
     if (tickCounter_ % TicksPerMinute != 0)

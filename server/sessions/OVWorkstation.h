@@ -167,6 +167,7 @@ private:
     int secondsSinceMidnight() const;
     void heardNow(int secondsOfDay);
     qint64 silenceSeconds(int secondsOfDay);
+    bool silentTooLong(int secondsOfDay);
 
     void dispatch(int code, const QString& s);
     void handleLogonRequest();

@@ -25,6 +25,7 @@ public:
     bool send(int, const QByteArray&) override { return false; }
     void close(int) override {}
     bool isOpen(int) const override { return false; }
+    bool hasUnread(int) const override { return false; }
 };
 
 // No database: every read and every write fails.

@@ -17,6 +17,8 @@ public:
     virtual void close(int index) = 0;
     // An accepted connection holds the index (registered or not).
     virtual bool isOpen(int index) const = 0;
+    // That connection has sent something that is not yet handed on (see WorkstationLink).
+    virtual bool hasUnread(int index) const = 0;
 };
 
 } // namespace ov

@@ -153,8 +153,16 @@ struct BillingServer {
             client->send(Ping);
             runEventsUntil([&] { return !(connectTimer() == seenBefore); }, 2000);
         }
-        const DispatchResult moved = hooks->call(u"AdvanceSeconds"_s, {Variant(std::int32_t{SecondsPerMinute})});
-        ASSERT_TRUE(moved.ok()) << moved.error().description.toStdString();
+        ASSERT_TRUE(advance(SecondsPerMinute));
+    }
+
+    // The test hooks tick the seconds.
+    ::testing::AssertionResult advance(std::int32_t seconds)
+    {
+        const DispatchResult moved = hooks->call(u"AdvanceSeconds"_s, {Variant(seconds)});
+        if (!moved.ok())
+            return ::testing::AssertionFailure() << moved.error().description.toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     // When the server last heard from the client (seconds of its day).

@@ -55,14 +55,6 @@ std::int32_t stationCount(const BillingServer& s)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult advance(BillingServer& s, std::int32_t seconds)
-{
-    const DispatchResult moved = s.hooks->call(u"AdvanceSeconds"_s, {Variant(seconds)});
-    if (!moved.ok())
-        return ::testing::AssertionFailure() << moved.error().description.toStdString();
-    return ::testing::AssertionSuccess();
-}
-
 TEST_P(ClockChanges, TheSessionBillsAMinuteAMinuteAndOnlyASilentStationIsDisconnected)
 {
     const ClockChange& c = GetParam();
@@ -85,7 +77,7 @@ TEST_P(ClockChanges, TheSessionBillsAMinuteAMinuteAndOnlyASilentStationIsDisconn
                 s.hooks->call(u"StepWallClock"_s, {Variant(std::int32_t{-c.stepBackAfterSpeaking})});
             ASSERT_TRUE(stepped.ok()) << stepped.error().description.toStdString();
         }
-        ASSERT_TRUE(advance(s, test::SecondsPerMinute));
+        ASSERT_TRUE(s.advance(test::SecondsPerMinute));
         ASSERT_TRUE(s.client->waitForCode(0, ++attributes)) << s.client->received().join(u'\n').toStdString();
         EXPECT_EQ(s.lastAttributes()[StateField], u"1"_s);
         EXPECT_EQ(s.minutesCharged(), 1 + minute);
@@ -98,11 +90,11 @@ TEST_P(ClockChanges, TheSessionBillsAMinuteAMinuteAndOnlyASilentStationIsDisconn
     // are allowed, the next second is not.
     for (int minute = 1; minute <= 2; ++minute) {
         ASSERT_TRUE(speak(s, {{s.client.get(), test::ClientName}}));
-        ASSERT_TRUE(advance(s, test::SecondsPerMinute));
+        ASSERT_TRUE(s.advance(test::SecondsPerMinute));
     }
     EXPECT_EQ(stationCount(s), 2);
     ASSERT_TRUE(speak(s, {{s.client.get(), test::ClientName}}));
-    ASSERT_TRUE(advance(s, 1));
+    ASSERT_TRUE(s.advance(1));
     EXPECT_EQ(stationCount(s), 1);
     EXPECT_TRUE(idle->waitUntilClosedByServer());
     EXPECT_EQ(s.minutesCharged(), 6);

@@ -27,6 +27,9 @@ public:
     // connected (many clients connecting at once).
     void beginConnect();
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    // The connection's descriptor, for a send from another thread while this
+    // one waits in a call (the socket object itself is not touched).
+    qintptr socketDescriptor() const { return socket_.socketDescriptor(); }
     void send(const QString& plain);
     // Bytes as they are, in one send: several messages, or part of one.
     void sendBytes(const QByteArray& bytes);

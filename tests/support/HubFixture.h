@@ -23,6 +23,8 @@ public:
         QStringList sent;
         QList<QByteArray> bytes;
         bool closed = false;
+        // The client's next message has arrived and is not yet handed on.
+        bool unread = false;
         std::function<void()> afterSend;
     };
 
@@ -36,6 +38,7 @@ public:
         return true;
     }
     void close() override { record_->closed = true; }
+    bool hasUnread() const override { return record_->unread; }
 
 private:
     std::shared_ptr<Record> record_;

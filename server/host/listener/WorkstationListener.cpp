@@ -39,6 +39,8 @@ public:
             listener_->release(socket);
     }
 
+    bool hasUnread() const override { return socket_ && listener_ && listener_->hasUnread(index_); }
+
 private:
     QPointer<WorkstationListener> listener_;
     QPointer<QTcpSocket> socket_;
@@ -249,6 +251,17 @@ bool WorkstationListener::moreHasArrived(QTcpSocket& socket)
     int waiting = 0;
     return socket.bytesAvailable() > 0
            || (::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0);
+}
+
+bool WorkstationListener::hasUnread(int index) const
+{
+    const auto found = connections_.find(index);
+    if (found == connections_.end())
+        return false;
+    if (found->second.splitter.holding() || moreHasArrived(*found->second.socket))
+        return true;
+    return std::any_of(events_.begin(), events_.end(),
+                       [index](const SocketEvent& e) { return e.index == index && !e.closes; });
 }
 
 void WorkstationListener::endHold(int index)

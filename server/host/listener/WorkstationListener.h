@@ -93,6 +93,11 @@ public:
     // Run once a second: gives up the clients whose output did not drain in time.
     void giveUpUndrained();
 
+    // The connection sent something not yet handed on: bytes the system holds
+    // for it, a message waiting for the rest of itself, or messages waiting
+    // for the loop to come to them.
+    bool hasUnread(int index) const;
+
     int openCount() const { return static_cast<int>(connections_.size()); }
     // Sockets that were closed and are still handing out their last bytes.
     int closingCount() const { return closing_; }

@@ -2,6 +2,7 @@
 
 #include "server/datastore/OVdb.h"
 #include "server/host/timers/MinuteUsage.h"
+#include "server/host/timers/SecondCatchUp.h"
 #include "server/sessions/ConnectionHold.h"
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ServerProcess.h"
@@ -27,6 +28,18 @@ void ProcessTimerWork::tickRound()
 {
     if (process_.hub)
         process_.hub->tickAll();
+}
+
+void ProcessTimerWork::secondsNotMadeUp(qint64 heldSeconds, qint64 notMadeUp)
+{
+    // The desk settles by hand what no round charged; the log says how much it is.
+    process_.context.report(QStringLiteral("Server"),
+                            QStringLiteral("The server could not tick for %1 s (a stopped process or a paused "
+                                           "machine). Up to %2 s of it are made up; the last %3 s are not: no "
+                                           "session was charged and no usage counted for them.")
+                                .arg(heldSeconds)
+                                .arg(SecondCatchUp::MaxOwedSeconds)
+                                .arg(notMadeUp));
 }
 
 void ProcessTimerWork::afterSecond()

@@ -9,7 +9,8 @@ namespace ov {
 
 struct ServerProcess;
 
-// The timers' work on the running server: the hub's one-second round, the
+// The timers' work on the running server: the hub's one-second round (and
+// the report of a hold too long to be made up), the
 // store tried again for the writes it kept out, the listener's housekeeping
 // (unregistered connections, clients that do not read),
 // the minute's check that the database file is still at its path, the
@@ -21,6 +22,7 @@ public:
 
     bool loading() const override;
     void tickRound() override;
+    void secondsNotMadeUp(qint64 heldSeconds, qint64 notMadeUp) override;
     void afterSecond() override;
     void minute() override;
     int synchInterval() const override;

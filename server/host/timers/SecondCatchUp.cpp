@@ -19,20 +19,27 @@ qint64 SecondCatchUp::wholeSeconds(qint64 ms)
     return roundHalfEven(static_cast<double>(ms) / 1000.0);
 }
 
-int SecondCatchUp::elapsedSeconds(qint64 nowMs)
+qint64 SecondCatchUp::elapsedSeconds(qint64 nowMs) const
 {
     const double difference = static_cast<double>(nowMs) / 1000.0 - static_cast<double>(lastTickSeconds_);
-    qint64 elapsed = roundHalfEven(difference);
-    if (elapsed < 0)
-        elapsed = RoundsAfterTimeWentBack;
-    elapsed = std::min<qint64>(elapsed, MaxRounds);
-    lastTickSeconds_ = wholeSeconds(nowMs);
-    return static_cast<int>(elapsed);
+    const qint64 elapsed = roundHalfEven(difference);
+    return elapsed < 0 ? RoundsAfterTimeWentBack : elapsed;
 }
 
-int SecondCatchUp::extraRounds(qint64 nowMs)
+SecondCatchUp::Due SecondCatchUp::due(qint64 nowMs)
 {
-    return std::max(elapsedSeconds(nowMs) - 1, 0);
+    Due due;
+    due.elapsed = elapsedSeconds(nowMs);
+    lastTickSeconds_ = wholeSeconds(nowMs);
+    owed_ += due.elapsed;
+    if (owed_ > MaxOwedSeconds) {
+        due.notMadeUp = owed_ - MaxOwedSeconds;
+        owed_ = MaxOwedSeconds;
+    }
+    // A tick that finds no whole second passed still makes its regular round.
+    due.rounds = static_cast<int>(std::clamp<qint64>(owed_, 1, MaxRounds));
+    owed_ = std::max<qint64>(owed_ - due.rounds, 0);
+    return due;
 }
 
 } // namespace ov

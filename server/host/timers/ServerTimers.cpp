@@ -9,18 +9,16 @@ ServerTimers::ServerTimers(const Clock& clock, TimerWork& work, QObject* parent)
     : QObject(parent), clock_(clock), work_(work), catchUp_(clock.elapsedMs())
 {
     secondTimer_.setInterval(SecondMs);
-    minuteTimer_.setInterval(MinuteMs);
     synchTimer_.setInterval(MinuteMs);
     connect(&secondTimer_, &QTimer::timeout, this, &ServerTimers::onSecond);
-    connect(&minuteTimer_, &QTimer::timeout, this, &ServerTimers::onMinute);
     connect(&synchTimer_, &QTimer::timeout, this, &ServerTimers::onSynchMinute);
 }
 
 void ServerTimers::start(bool multiSite)
 {
     catchUp_ = SecondCatchUp(clock_.elapsedMs());
+    secondsIntoMinute_ = 0;
     secondTimer_.start();
-    minuteTimer_.start();
     if (multiSite)
         synchTimer_.start();
 }
@@ -28,23 +26,28 @@ void ServerTimers::start(bool multiSite)
 void ServerTimers::stop()
 {
     secondTimer_.stop();
-    minuteTimer_.stop();
     synchTimer_.stop();
 }
 
 void ServerTimers::onSecond()
 {
-    if (!work_.loading())
-        work_.tickRound();
-    // The catch-up runs also while loading: the seconds passed all the same.
-    const int extra = catchUp_.extraRounds(clock_.elapsedMs());
-    for (int round = 0; round < extra; ++round)
-        work_.tickRound();
+    const SecondCatchUp::Due due = catchUp_.due(clock_.elapsedMs());
+    if (due.notMadeUp > 0)
+        work_.secondsNotMadeUp(due.elapsed, due.notMadeUp);
+    for (int round = 0; round < due.rounds; ++round) {
+        // The made-up rounds run also while loading: the seconds passed all the same.
+        if (round > 0 || !work_.loading())
+            work_.tickRound();
+        secondTicked();
+    }
     work_.afterSecond();
 }
 
-void ServerTimers::onMinute()
+void ServerTimers::secondTicked()
 {
+    if (++secondsIntoMinute_ < SecondsPerMinute)
+        return;
+    secondsIntoMinute_ = 0;
     work_.minute();
 }
 

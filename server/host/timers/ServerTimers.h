@@ -10,37 +10,42 @@ namespace ov {
 class Clock;
 class TimerWork;
 
-// The host's three timers: the one-second tick with its catch-up, the minute's
-// usage counting, and the synchronisation minute of multi-site mode. The
-// handlers are public so that a test can drive them under a manual clock.
+// The host's timers: the one-second tick with its catch-up, and the
+// synchronisation minute of multi-site mode. The minute's usage counting runs
+// on every sixtieth second ticked, made-up seconds included, so that the
+// shift's and the stations' minutes keep step with the minutes the sessions
+// are charged. The handlers are public so that a test can drive them under a
+// manual clock.
 class ServerTimers : public QObject {
     Q_OBJECT
 public:
     static constexpr int SecondMs = 1000;
     static constexpr int MinuteMs = 60000;
+    static constexpr int SecondsPerMinute = 60;
 
     ServerTimers(const Clock& clock, TimerWork& work, QObject* parent = nullptr);
 
-    // Starts the one-second and minute timers, and the synchronisation timer
+    // Starts the one-second timer, and the synchronisation timer
     // when multi-site mode is on; a later change of the mode does not move it.
     void start(bool multiSite);
     void stop();
     bool synchRunning() const { return synchTimer_.isActive(); }
 
     void onSecond();
-    void onMinute();
     void onSynchMinute();
 
     int synchTicks() const { return synchTicks_; }
 
 private:
+    void secondTicked();
+
     const Clock& clock_;
     TimerWork& work_;
     SecondCatchUp catchUp_;
     QTimer secondTimer_;
-    QTimer minuteTimer_;
     QTimer synchTimer_;
     int synchTicks_ = 0;
+    int secondsIntoMinute_ = 0;
 };
 
 } // namespace ov

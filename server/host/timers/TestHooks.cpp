@@ -5,6 +5,8 @@
 #include "server/host/process/ServerWindowHost.h"
 #include "common/automation/ManualClock.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace ov {
@@ -30,7 +32,8 @@ const MemberTable<TestHooks>& TestHooks::members()
 {
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
-        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0)))
+        t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0), std::int32_t(0)))
+            .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds, defaults(std::int32_t(0)))
             .method(u"StepWallClock"_s, &TestHooks::StepWallClock, defaults(std::int32_t(0)))
             .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
             .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
@@ -39,19 +42,26 @@ const MemberTable<TestHooks>& TestHooks::members()
     return table;
 }
 
-std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds)
+std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs)
 {
+    QThread::msleep(static_cast<unsigned long>(std::clamp<std::int32_t>(holdMs, 0, MaxHoldMs)));
     const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
     for (std::int32_t i = 0; i < count; ++i) {
         clock_.advanceMs(SecondMs);
         timers_.onSecond();
         if (++secondsIntoMinute_ == SecondsPerMinute) {
             secondsIntoMinute_ = 0;
-            timers_.onMinute();
             if (multiSite_)
                 timers_.onSynchMinute();
         }
     }
+    return count;
+}
+
+std::int32_t TestHooks::PauseSeconds(std::int32_t seconds)
+{
+    const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
+    clock_.advanceMs(qint64{count} * SecondMs);
     return count;
 }
 

@@ -17,8 +17,9 @@ class ServerWindowHost;
 // environment holds OVSERVER_TEST_HOOKS=1 (the production start never sets it)
 // does the server run on a manual clock with its timers' own schedule off, and
 // publish this class on the local object socket. Each advanced second moves the
-// clock by one second and runs the one-second tick; every sixtieth also runs
-// the minute's work, and in multi-site mode the synchronisation minute.
+// clock by one second and runs the one-second tick (whose every sixtieth
+// second runs the minute's work); in multi-site mode every sixtieth also runs
+// the synchronisation minute.
 class TestHooks : public Dispatchable<TestHooks> {
 public:
     static constexpr const char* ProgID = "OVServer2004.TestHooks";
@@ -32,6 +33,8 @@ public:
     static constexpr int SecondMs = 1000;
     // One call moves at most a day, so a wrong argument cannot hang the server.
     static constexpr std::int32_t MaxSecondsPerCall = 86400;
+    // The longest a call holds the loop in real time.
+    static constexpr std::int32_t MaxHoldMs = 10000;
 
     static bool enabled();
     // The manual clock's start: the variable's time, or the wall clock's time
@@ -44,8 +47,14 @@ public:
     {
     }
 
-    // The seconds actually advanced.
-    std::int32_t AdvanceSeconds(std::int32_t seconds);
+    // The seconds actually advanced. With `holdMs`, the loop is first held that
+    // long in real time, as a long step of the loop holds it: what the stations
+    // send meanwhile waits unread while the seconds are ticked.
+    std::int32_t AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs = 0);
+    // Moves the clock (monotonic and time of day) on by the seconds without
+    // running any tick, as a stopped process or a paused machine finds it at its
+    // resume; the ticks that follow make them up. The seconds actually moved.
+    std::int32_t PauseSeconds(std::int32_t seconds);
     // Sets the time of day forward (or back, when negative) without moving the
     // monotonic clock or running any tick, as a time service steps the system
     // clock; the seconds actually stepped.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace ov {
 
-// What the server's three timers drive: the hub's one-second round, the
+// What the server's timers drive: the hub's one-second round, the
 // minute's usage counting and the customer pull of multi-site mode.
 class TimerWork {
 public:
@@ -12,9 +14,13 @@ public:
     virtual bool loading() const = 0;
     // One TimeTick on every workstation, in the hub's order.
     virtual void tickRound() = 0;
+    // The server could not tick for `heldSeconds`; the last `notMadeUp` of
+    // them are past the catch-up's cap and get no round.
+    virtual void secondsNotMadeUp(qint64 heldSeconds, qint64 notMadeUp) = 0;
     // Housekeeping once per one-second tick, after the rounds.
     virtual void afterSecond() = 0;
-    // The minute's shift, session and workstation usage counting.
+    // The minute's shift, session and workstation usage counting, on every
+    // sixtieth second ticked.
     virtual void minute() = 0;
     // The synchronisation interval in minutes, as the options hold it now.
     virtual int synchInterval() const = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 namespace ov {
@@ -49,6 +50,45 @@ TEST(OVWorkstationTick, AnyMessageResetsTheSilenceTimer)
     f.clock.advanceSeconds(170);
     f.hub->tickAll();
     EXPECT_EQ(f.hub->Count(), 1);
+}
+
+// A message that came while the loop was held waits unread when the ticks
+// after the hold judge silence: it came in time, and the station stays. Once
+// read it is the last message, and silence past the limit from it disconnects.
+TEST(OVWorkstationTick, AMessageWaitingUnreadIsNoSilence)
+{
+    struct Case {
+        int silentSeconds; // when the ticks after the hold come
+        bool unread;
+        bool disconnected;
+    };
+    const Case cases[] = {
+        {181, true, false},
+        {3600, true, false}, // a long hold: the message still came before it was read
+        {181, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.silentSeconds) + (c.unread ? " unread" : " nothing sent"));
+        HubFixture f;
+        const auto client = f.hello(QStringLiteral("PC1"));
+        f.clock.advanceSeconds(c.silentSeconds);
+        client.record->unread = c.unread;
+        f.hub->tickAll();
+        f.hub->tickAll();
+        EXPECT_EQ(f.hub->Count(), c.disconnected ? 0 : 1);
+        EXPECT_EQ(client.record->closed, c.disconnected);
+        if (c.disconnected)
+            continue;
+        client.record->unread = false;
+        f.say(client, QStringLiteral("25|"));
+        f.clock.advanceSeconds(180);
+        f.hub->tickAll();
+        EXPECT_EQ(f.hub->Count(), 1);
+        f.clock.advanceSeconds(1);
+        f.hub->tickAll();
+        EXPECT_EQ(f.hub->Count(), 0);
+        EXPECT_TRUE(client.record->closed);
+    }
 }
 
 // The silence runs on the monotonic clock: neither a change of summer time

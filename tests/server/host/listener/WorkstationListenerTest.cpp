@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QTcpSocket>
 
@@ -131,6 +132,38 @@ TEST_F(WorkstationListenerTest, AWholeMessageIsHandedOnWithoutWaitingForMore)
     client->write(logoff);
     ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 2; }));
     EXPECT_EQ(sink.reads[1], request + logoff);
+}
+
+// What a client sent counts as unread until it is handed on: while the loop
+// is held and the bytes wait in the system, and while a message waits for
+// the rest of itself.
+TEST_F(WorkstationListenerTest, WhatAClientSentIsUnreadUntilItIsHandedOn)
+{
+    constexpr int LongerThanAnyTestMs = 3'600'000;
+    listener.setMessageEndWaitMs(LongerThanAnyTestMs);
+    auto client = connectClient(1);
+    EXPECT_FALSE(listener.hasUnread(1));
+    EXPECT_FALSE(listener.hasUnread(2)); // no such connection
+
+    // No event runs here, as in a held loop: the bytes reach the system only.
+    // (Key 51: the request is whole as sent, see AWholeMessageIsHandedOnWithoutWaitingForMore.)
+    client->write(sockcomm::scramble("18|", 51));
+    ASSERT_TRUE(client->waitForBytesWritten(5000));
+    QElapsedTimer held;
+    held.start();
+    while (!listener.hasUnread(1) && held.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_TRUE(listener.hasUnread(1));
+    EXPECT_EQ(sink.readCount[1], 0);
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.readCount[1] == 1; }));
+    EXPECT_FALSE(listener.hasUnread(1));
+
+    // "14|pw" may go on: it waits for the rest of itself.
+    client->write(sockcomm::scramble("14|pw|x|", 29).left(1 + 2 * 5));
+    ASSERT_TRUE(client->waitForBytesWritten(5000));
+    test::runEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(sink.readCount[1], 1);
+    EXPECT_TRUE(listener.hasUnread(1));
 }
 
 // A message whole for the server goes on before its last fields; when they
@@ -417,6 +450,19 @@ public:
     int turn = 0;
 };
 
+// `count` clients connected one by one, each handed on before the next.
+::testing::AssertionResult connectClients(const WorkstationListener& listener, const RecordingSink& sink, int count,
+                                          std::vector<std::unique_ptr<QTcpSocket>>& clients)
+{
+    for (int i = 1; i <= count; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        if (!clients.back()->waitForConnected(5000) || !test::runEventsUntil([&] { return sink.lastIndex == i; }))
+            return ::testing::AssertionFailure() << "client " << i << " not handed on";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Reads that all come in one turn are handed on over several turns, so that
 // the event loop serves others in between; each connection's reads and its
 // close keep their order.
@@ -429,12 +475,7 @@ TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurns
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     constexpr int Clients = 4;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
-    for (int i = 1; i <= Clients; ++i) {
-        clients.push_back(std::make_unique<QTcpSocket>());
-        clients.back()->connectToHost(QHostAddress::LocalHost, listener.port());
-        ASSERT_TRUE(clients.back()->waitForConnected(5000));
-        ASSERT_TRUE(test::runEventsUntil([&] { return sink.lastIndex == i; }));
-    }
+    ASSERT_TRUE(connectClients(listener, sink, Clients, clients));
     QTimer turns; // fires once in every turn of the event loop
     QObject::connect(&turns, &QTimer::timeout, [&] { ++sink.turn; });
     turns.start(0);
@@ -459,6 +500,41 @@ TEST(WorkstationListenerSlices, ABurstLongerThanASliceIsHandedOnOverSeveralTurns
         EXPECT_EQ(sink.reads[i], sent(i - 1));
     for (std::size_t i = 1; i + 1 < sink.events.size(); ++i)
         EXPECT_GT(sink.events[i].turn, sink.events[i - 1].turn) << "read " << i + 1 << " came in the same turn";
+}
+
+// Reads that wait for a later slice are read from the system but not yet
+// handed on: they still count as unread.
+TEST(WorkstationListenerSlices, AReadWaitingForALaterSliceIsUnread)
+{
+    test::useQtApplication();
+    ManualClock clock;
+    class CheckingSink : public SlowSink {
+    public:
+        void received(int index, const QByteArray& bytes) override
+        {
+            SlowSink::received(index, bytes);
+            for (const auto& [other, link] : links)
+                if (reads[other].isEmpty() && !listener->hasUnread(other))
+                    notUnread.push_back(other);
+        }
+        WorkstationListener* listener = nullptr;
+        std::vector<int> notUnread;
+    } sink;
+    WorkstationListener listener(clock, sink);
+    sink.listener = &listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    constexpr int Clients = 4;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    ASSERT_TRUE(connectClients(listener, sink, Clients, clients));
+    // A byte above any key can begin no message, so each read is handed on at once.
+    for (int i = 0; i < Clients; ++i) {
+        clients[i]->write(QByteArray(1, static_cast<char>(0xe0 + i)));
+        ASSERT_TRUE(clients[i]->waitForBytesWritten(5000));
+    }
+    ASSERT_TRUE(test::runEventsUntil([&] { return sink.events.size() == static_cast<std::size_t>(Clients); }));
+    EXPECT_TRUE(sink.notUnread.empty());
+    for (int i = 1; i <= Clients; ++i)
+        EXPECT_FALSE(listener.hasUnread(i));
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "server/host/timers/ServerTimers.h"
+#include "server/host/timers/SecondCatchUp.h"
 #include "server/host/timers/TimerWork.h"
 #include "tests/support/EventLoop.h"
 #include "common/automation/ManualClock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -12,6 +17,7 @@ class CountingWork : public TimerWork {
 public:
     bool loading() const override { return loadingFlag; }
     void tickRound() override { ++rounds; }
+    void secondsNotMadeUp(qint64 held, qint64 dropped) override { notMadeUp.push_back({held, dropped}); }
     void afterSecond() override { ++seconds; }
     void minute() override { ++minutes; }
     int synchInterval() const override { return interval; }
@@ -23,12 +29,19 @@ public:
     int minutes = 0;
     int interval = 0;
     int pulls = 0;
+    std::vector<std::pair<qint64, qint64>> notMadeUp;
 };
 
 struct Timers {
     ManualClock clock;
     CountingWork work;
     ServerTimers timers{clock, work};
+
+    void tickAfter(qint64 ms)
+    {
+        clock.advanceMs(ms);
+        timers.onSecond();
+    }
 };
 
 TEST(ServerTimers, LateTicksAreMadeUpByTheRoundedElapsedSecondsUpToTwenty)
@@ -48,6 +61,65 @@ TEST(ServerTimers, LateTicksAreMadeUpByTheRoundedElapsedSecondsUpToTwenty)
         EXPECT_EQ(t.work.rounds, c.rounds) << c.lateMs << " ms";
         EXPECT_EQ(t.work.seconds, 1);
     }
+}
+
+// A server that could not tick (a stopped process, a paused machine) makes up
+// every second that passed over the ticks after it, at most twenty rounds a
+// tick; the minute's work runs on every sixtieth second ticked, made-up ones
+// included. Up to the cap; the seconds beyond it are left out and said.
+TEST(ServerTimers, EverySecondOfAPauseIsMadeUpOverTheFollowingTicksUpToTheCap)
+{
+    struct Case {
+        qint64 pauseSeconds;
+        qint64 ticked;    // seconds ticked once made up, the tick's own second included
+        qint64 notMadeUp; // seconds left out at the first tick
+    };
+    const Case cases[] = {
+        {19, 20, 0},
+        {20, 21, 0},
+        {120, 121, 0},
+        {SecondCatchUp::MaxOwedSeconds - 1, SecondCatchUp::MaxOwedSeconds, 0},
+        {SecondCatchUp::MaxOwedSeconds, SecondCatchUp::MaxOwedSeconds, 1},
+        {86'400, SecondCatchUp::MaxOwedSeconds, 86'401 - SecondCatchUp::MaxOwedSeconds},
+    };
+    constexpr int Ticks = 100; // more than the cap needs at twenty rounds a tick
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pauseSeconds);
+        Timers t;
+        t.clock.advanceMs(c.pauseSeconds * 1000);
+        int mostRounds = 0;
+        for (int tick = 0; tick < Ticks; ++tick) {
+            const int before = t.work.rounds;
+            t.tickAfter(1000);
+            mostRounds = std::max(mostRounds, t.work.rounds - before);
+        }
+        EXPECT_EQ(t.work.rounds, c.ticked + Ticks - 1);
+        EXPECT_EQ(mostRounds, std::min<qint64>(c.ticked, SecondCatchUp::MaxRounds));
+        EXPECT_EQ(t.work.minutes, t.work.rounds / 60);
+        if (c.notMadeUp == 0) {
+            EXPECT_TRUE(t.work.notMadeUp.empty());
+        } else {
+            ASSERT_EQ(t.work.notMadeUp.size(), 1u);
+            EXPECT_EQ(t.work.notMadeUp.front(), std::make_pair(c.pauseSeconds + 1, c.notMadeUp));
+        }
+    }
+}
+
+// The minute's work keeps step with the seconds ticked, not with a clock of
+// its own: a regular second each, then a two-minute pause.
+TEST(ServerTimers, TheMinutesWorkRunsOnEverySixtiethSecondTicked)
+{
+    Timers t;
+    for (int second = 1; second <= 59; ++second)
+        t.tickAfter(1000);
+    EXPECT_EQ(t.work.minutes, 0);
+    t.tickAfter(1000);
+    EXPECT_EQ(t.work.minutes, 1);
+    t.tickAfter(120'000);
+    for (int tick = 1; tick < 6; ++tick)
+        t.tickAfter(0); // the clock stands: only owed seconds are ticked
+    EXPECT_EQ(t.work.rounds, 180);
+    EXPECT_EQ(t.work.minutes, 3);
 }
 
 TEST(ServerTimers, TheCatchUpMeasuresFromTheWholeSecondOfTheLastTick)

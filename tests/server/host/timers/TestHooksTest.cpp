@@ -15,12 +15,14 @@ class CountingWork : public TimerWork {
 public:
     bool loading() const override { return false; }
     void tickRound() override { ++rounds; }
+    void secondsNotMadeUp(qint64, qint64) override {}
     void afterSecond() override {}
-    void minute() override {}
+    void minute() override { ++minutes; }
     int synchInterval() const override { return 0; }
     void pullCustomers() override {}
 
     int rounds = 0;
+    int minutes = 0;
 };
 
 struct Hooks {
@@ -46,6 +48,26 @@ TEST(TestHooks, AStepOfTheWallClockMovesNeitherTheMonotonicClockNorAnyTick)
     EXPECT_EQ(h.hooks.StepWallClock(-200000), -TestHooks::MaxSecondsPerCall);
     EXPECT_EQ(h.clock.now(), h.start.addSecs(3598 - TestHooks::MaxSecondsPerCall));
     EXPECT_EQ(h.clock.elapsedMs(), 3000);
+}
+
+// Each advanced second ticks once and every sixtieth runs the minute's work
+// once; a pause moves both clocks without a tick, and the ticks after it make
+// the paused seconds up, minutes included.
+TEST(TestHooks, APauseMovesTheClocksWithoutATickAndTheNextTicksMakeItUp)
+{
+    Hooks h;
+    EXPECT_EQ(h.hooks.AdvanceSeconds(120), 120);
+    EXPECT_EQ(h.work.rounds, 120);
+    EXPECT_EQ(h.work.minutes, 2);
+    EXPECT_EQ(h.hooks.PauseSeconds(120), 120);
+    EXPECT_EQ(h.clock.elapsedMs(), 240'000);
+    EXPECT_EQ(h.clock.now(), h.start.addSecs(240));
+    EXPECT_EQ(h.work.rounds, 120);
+    EXPECT_EQ(h.hooks.AdvanceSeconds(60), 60);
+    EXPECT_EQ(h.work.rounds, 300);
+    EXPECT_EQ(h.work.minutes, 5);
+    EXPECT_EQ(h.hooks.PauseSeconds(-5), 0);
+    EXPECT_EQ(h.clock.elapsedMs(), 300'000);
 }
 
 // With its offset, a start in an hour that a change of summer time repeats

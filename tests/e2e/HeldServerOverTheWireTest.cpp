@@ -1,0 +1,139 @@
+// The server held over the wire: its loop held by a long step while a station
+// speaks, and the whole process paused (as by SIGSTOP or a paused virtual
+// machine) while a session bills. A station that spoke in time stays, and the
+// seconds that passed are ticked afterwards: every minute charged and counted,
+// up to the catch-up's cap.
+#include "server/sessions/sockcomm.h"
+#include "tests/e2e/BillingServer.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using test::BillingServer;
+using test::FakeWorkstation;
+
+const QString QuietStation = u"SIL1"_s;
+const QString QuietStationRow =
+    u"INSERT INTO Workstations (wsName, wsVirtual, wsGroup) VALUES ('SIL1', 0, 'Games');"_s;
+const QString QuietStationGone = u"Workstation: SIL1 disconnected!"_s;
+
+// How long the loop is held, and when into the hold the station speaks.
+constexpr std::int32_t HoldMs = 1500;
+constexpr int PingAfterMs = 300;
+
+// The server holds its loop for HoldMs and then ticks `seconds`; the station's
+// ping reaches the server PingAfterMs into the hold, so that it waits unread
+// while the ticks judge silence. Returns once the server has read it.
+::testing::AssertionResult advanceWhileHeld(BillingServer& s, FakeWorkstation& station, const QString& wsName,
+                                            std::int32_t seconds)
+{
+    const Variant heardBefore = s.connectTimer(wsName);
+    const QByteArray ping = sockcomm::scramble(test::Ping.toLatin1(), FakeWorkstation::ClientKey);
+    const int descriptor = static_cast<int>(station.socketDescriptor());
+    std::thread pinger([descriptor, ping] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PingAfterMs));
+        (void)::send(descriptor, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
+    });
+    const DispatchResult moved = s.hooks->call(u"AdvanceSeconds"_s, {Variant(seconds), Variant(HoldMs)});
+    pinger.join();
+    if (!moved.ok())
+        return ::testing::AssertionFailure() << moved.error().description.toStdString();
+    if (!test::runEventsUntil([&] { return !(s.connectTimer(wsName) == heardBefore); }, 5000))
+        return ::testing::AssertionFailure() << wsName.toStdString() << "'s ping was not heard";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult pause(BillingServer& s, std::int32_t seconds)
+{
+    const DispatchResult paused = s.hooks->call(u"PauseSeconds"_s, {Variant(seconds)});
+    if (!paused.ok() || toLong(paused.value()) != seconds)
+        return ::testing::AssertionFailure() << "not paused";
+    return ::testing::AssertionSuccess();
+}
+
+// Ticks a second at a time until the seconds owed are made up.
+::testing::AssertionResult tickUntilMadeUp(BillingServer& s, std::int32_t seconds)
+{
+    for (std::int32_t second = 0; second < seconds; ++second)
+        if (auto ticked = s.advance(1); !ticked)
+            return ticked;
+    return ::testing::AssertionSuccess();
+}
+
+int billingMinutesCounted(const BillingServer& s)
+{
+    return s.one(u"SELECT BillingTime FROM wsUsage WHERE wsName = 'PC1'"_s).toInt();
+}
+
+// Its last message 176 s old, the station pings one second into a held loop;
+// the seconds ticked after the hold pass 180 before its ping is read.
+TEST(HeldServerOverTheWire, AStationThatSpokeWhileTheLoopWasHeldIsNotTakenForSilent)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, QuietStationRow));
+    std::unique_ptr<FakeWorkstation> station;
+    ASSERT_TRUE(s.connect(station, QuietStation));
+    ASSERT_TRUE(s.advance(176));
+
+    ASSERT_TRUE(advanceWhileHeld(s, *station, QuietStation, 5));
+    EXPECT_TRUE(station->isConnected());
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(QuietStationGone)), u"0"_s);
+
+    // Silence past the limit from that ping on still disconnects.
+    ASSERT_TRUE(s.advance(180));
+    EXPECT_TRUE(station->isConnected());
+    ASSERT_TRUE(s.advance(1));
+    EXPECT_TRUE(station->waitUntilClosedByServer());
+    EXPECT_TRUE(s.waitForEvent(QuietStationGone));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A session logged on at 0:00, the server paused for two minutes right after:
+// by 3:00 the minutes of the logon, 0:59, 1:59 and 2:59 are charged, and the
+// shift counts the station's three billing minutes.
+TEST(HeldServerOverTheWire, APausedServerChargesEveryMinuteThatPassedAtItsResume)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    ASSERT_EQ(s.minutesCharged(), 1);
+
+    ASSERT_TRUE(pause(s, 120));
+    ASSERT_TRUE(tickUntilMadeUp(s, 60));
+    EXPECT_EQ(s.minutesCharged(), 4);
+    EXPECT_EQ(billingMinutesCounted(s), 3);
+    EXPECT_TRUE(s.client->isConnected());
+    EXPECT_EQ(s.lastAttributes()[test::StateField], u"1"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Paused for an hour with the station pinging meanwhile: the first ten minutes
+// are made up, the rest not, and the event log says how much was left out.
+TEST(HeldServerOverTheWire, APauseBeyondTheCapIsMadeUpToTheCapAndTheRestIsReported)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    ASSERT_TRUE(pause(s, 3600));
+    ASSERT_TRUE(advanceWhileHeld(s, *s.client, test::ClientName, 1));
+    ASSERT_TRUE(tickUntilMadeUp(s, 39));
+    // 600 s made up and 40 ticked after: charges at 0:59 ... 9:59 besides the logon's.
+    EXPECT_EQ(s.minutesCharged(), 11);
+    EXPECT_EQ(billingMinutesCounted(s), 10);
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE "
+                    "'The server could not tick for 3601 s%the last 3001 s are not%'"_s),
+              u"1"_s);
+    EXPECT_TRUE(s.client->isConnected());
+    EXPECT_TRUE(s.server.terminate());
+}
+
+} // namespace
+} // namespace ov
