@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <vector>
@@ -129,6 +130,8 @@ const QString MoreCustomers = uR"(
         VALUES ('bob', 'pw', -1, 0, 'Std', 0, 20000, -1), ('cy', 'pw', -1, 0, 'Std', 0, 20000, -1);
 )"_s;
 const QString Journal = u"ov2004.mdb-kept"_s;
+// What an empty journal holds: its header.
+constexpr qint64 JournalHeaderBytes = 8;
 
 // What a station was told of its bill when its customer logged off.
 struct Shown {
@@ -224,7 +227,7 @@ TEST(HeldStoreOverTheWire, BillsKeptAtAStopOrAKillAreWrittenByTheNextStartAsTheS
         if (ending == Ending::Stop) {
             ASSERT_TRUE(s.server.terminate());
             const QString said = s.server.output();
-            EXPECT_TRUE(said.contains(u"kept write(s) wait in "_s + s.server.file(Journal))) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"wait in "_s + s.server.file(Journal))) << said.toStdString();
         } else {
             ASSERT_TRUE(s.server.killHard());
         }
@@ -236,8 +239,9 @@ TEST(HeldStoreOverTheWire, BillsKeptAtAStopOrAKillAreWrittenByTheNextStartAsTheS
         for (const Shown& each : shown)
             expectChargedAsShown(s, each);
         EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"3"_s);
-        EXPECT_FALSE(QFile::exists(s.server.file(Journal)));
+        EXPECT_EQ(QFileInfo(s.server.file(Journal)).size(), JournalHeaderBytes) << "emptied, its room kept";
         ASSERT_TRUE(s.server.terminate());
+        EXPECT_FALSE(QFile::exists(s.server.file(Journal))) << "an orderly stop removes an empty journal";
     }
 }
 
