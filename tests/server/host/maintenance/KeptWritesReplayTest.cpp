@@ -5,14 +5,13 @@
 
 #include "server/services/KeptJournal.h"
 #include "tests/support/BillingFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 
 #include <functional>
 
@@ -223,50 +222,18 @@ TEST(KeptWritesReplay, AJournalLeftAfterItsWritesSetsNoBillBack)
     EXPECT_FALSE(KeptJournal(journal).holdsWrites());
 }
 
-// A small file system of its own, mounted for the test; nothing when this
-// process may not mount one.
-struct SmallDisk {
-    QString path;
-    bool mounted = false;
-    SmallDisk(const QString& at, const char* size) : path(at)
-    {
-        QDir().mkpath(path);
-        const QByteArray options = QByteArray("size=") + size;
-        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
-    }
-    // Fills it to the last byte.
-    void fill() const
-    {
-        QFile filler(path + u"/filler"_s);
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
-        QFile one(path + u"/filler-2"_s);
-        if (one.open(QIODevice::WriteOnly))
-            while (one.write("x", 1) == 1 && one.flush()) {
-            }
-    }
-};
-
 // The journal's disk fills up before anything is kept: the room set aside at
 // the start takes every minute and finish the store refuses, so that a kill
 // loses none of them.
 TEST(KeptWritesReplay, ADiskThatFilledUpStillTakesKeptMoney)
 {
     BillingFixture f(3);
-    SmallDisk disk(f.folder.file(u"small"_s), "6m");
-    if (!disk.mounted)
+    const test::SmallDisk disk("6m");
+    if (!disk.mounted())
         GTEST_SKIP() << "this process cannot mount a small file system";
-    const QString journal = KeptJournal::pathFor(disk.path + u"/ov2004.mdb"_s);
+    const QString journal = KeptJournal::pathFor(disk.file(u"ov2004.mdb"_s));
     ASSERT_FALSE(KeptWritesReplay(f.context, f.billing->keptBills, *f.db->cnn).run(journal));
-    disk.fill();
+    ASSERT_TRUE(disk.fill());
 
     f.openShift();
     f.addCustomer("ann", 100);
