@@ -196,6 +196,8 @@ Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kep
                                   QStringLiteral("The bill %1 is not in the database.").arg(billId)});
     if (!(*stored)->isRunning())
         return false;
+    if (!kept.fromKeeping)
+        return true; // written as it came: nothing of the bill can be ahead of it
     const Expected<std::optional<ComputerUseLine>> line = billing_.store.storedComputerUseLine(billId);
     if (!line)
         return Unexpected(line.error());
@@ -216,7 +218,7 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
     BillStore& store = billing_.store;
     if (d.kind == Kind::Running) {
         StoreChange change(store);
-        const Expected<bool> waits = waitsFor(d.billId, {d.line.minutes, d.row.amount}, false);
+        const Expected<bool> waits = waitsFor(d.billId, {d.line.minutes, d.row.amount, write.keptAt.isValid()}, false);
         if (!waits || !*waits)
             return change.commit(waits);
         Expected<void> saved = store.saveRunningBill(d.billId, d.row);
@@ -228,7 +230,7 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
     // for a closed bill, the customer's totals and movement: all of them or
     // none, in a commit of their own that no later failure of a round can undo.
     StoreChange change(store, StoreChange::Alone{});
-    const Expected<bool> waits = waitsFor(d.billId, {d.finish.minutes, d.finish.amount}, true);
+    const Expected<bool> waits = waitsFor(d.billId, {d.finish.minutes, d.finish.amount, write.keptAt.isValid()}, true);
     if (!waits || !*waits)
         return change.commit(waits);
     FinishedBill finish = d.finish;

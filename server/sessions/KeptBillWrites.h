@@ -54,6 +54,9 @@ public:
     struct Progress {
         std::int32_t minutes = 0;
         Currency amount;
+        // A write that was kept (this run's, or a journal's): only such a one
+        // can find the store ahead of it, so only it is compared.
+        bool fromKeeping = false;
     };
 
 private:
