@@ -1,5 +1,7 @@
 #include "common/settings/ProcessLockFile.h"
 
+#include "common/settings/FileKind.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -39,26 +41,13 @@ bool isRegular(int descriptor)
     return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-QString kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return u"a symbolic link"_s;
-    if (S_ISDIR(mode))
-        return u"a directory"_s;
-    if (S_ISFIFO(mode))
-        return u"a named pipe"_s;
-    if (S_ISSOCK(mode))
-        return u"a socket"_s;
-    return u"a device"_s;
-}
-
 // What stands at the path when it is something other than a regular file.
 std::optional<QString> otherThanRegular(const QByteArray& name)
 {
     struct stat info {};
     if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
         return std::nullopt;
-    return kindOf(info.st_mode);
+    return fileKindOf(info.st_mode);
 }
 
 } // namespace

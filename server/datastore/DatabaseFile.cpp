@@ -37,6 +37,9 @@ QStringList existingObjects(Connection& connection)
 // not yet in the file: the write-ahead log, the rollback journal and the
 // journal of the money writes the store could not take (KeptWrites).
 const char* const PendingWriteSuffixes[] = {"-wal", "-journal", "-kept"};
+// The journal of money writes is there, empty, while a server runs (its room
+// set aside), so a killed one leaves it: up to its header it holds no write.
+constexpr off_t EmptyKeptJournalBytes = 8;
 
 QStringList pendingWriteFiles(const QString& file)
 {
@@ -44,7 +47,11 @@ QStringList pendingWriteFiles(const QString& file)
     for (const char* suffix : PendingWriteSuffixes) {
         const QString name = file + QLatin1String(suffix);
         struct stat info {};
-        if (::lstat(QFile::encodeName(name).constData(), &info) == 0)
+        if (::lstat(QFile::encodeName(name).constData(), &info) != 0)
+            continue;
+        const bool emptyJournal = QLatin1String(suffix) == QLatin1String("-kept") && S_ISREG(info.st_mode)
+                                  && info.st_size <= EmptyKeptJournalBytes;
+        if (!emptyJournal)
             found << name;
     }
     return found;

@@ -1,5 +1,7 @@
 #include "server/services/KeptJournal.h"
 
+#include "common/settings/FileKind.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +21,22 @@ namespace ov {
 namespace {
 
 const QString Source = QStringLiteral("Orvane.KeptJournal");
-constexpr char Magic[] = "OVKEPT01";
-constexpr int MagicBytes = 8;
-constexpr int FrameBytes = 8; // length and checksum
+// The header of each form: the earlier one's records carry no mark.
+constexpr char Header[] = "OVKEPT02";
+constexpr char EarlierHeader[] = "OVKEPT01";
+// The first bytes of every record of the current form.
+constexpr char Mark[] = "\xC5KW\x9A";
+constexpr int MarkBytes = 4;
+constexpr int EarlierFrameBytes = 8; // length and checksum
+constexpr int FrameBytes = MarkBytes + EarlierFrameBytes;
 constexpr quint8 RecordVersion = 1;
 constexpr mode_t OwnerAndGroup = 0660;
+// Never through a link, never waiting on a named pipe.
+constexpr int OpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+// Files of damaged bytes beside one journal, at most.
+constexpr int MaxSetAside = 1000;
 
-std::uint32_t crc32(const QByteArray& bytes)
+std::uint32_t crc32(const char* bytes, qsizetype size, std::uint32_t crc = 0)
 {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
@@ -37,9 +48,9 @@ std::uint32_t crc32(const QByteArray& bytes)
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFFu] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ static_cast<std::uint8_t>(bytes[i])) & 0xFFu] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -85,6 +96,140 @@ std::optional<KeptWrite> writeOf(const QByteArray& payload)
     return write;
 }
 
+// The station and the text at the head of a payload, however its end reads.
+std::optional<QString> readableOf(const QByteArray& payload)
+{
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint8 version = 0;
+    QString key, source, what;
+    in >> version >> key >> source >> what;
+    if (version != RecordVersion || in.status() != QDataStream::Ok || what.isEmpty())
+        return std::nullopt;
+    return source + QStringLiteral(": ") + what;
+}
+
+bool markAt(const QByteArray& bytes, qsizetype at)
+{
+    return bytes.size() - at >= MarkBytes && std::memcmp(bytes.constData() + at, Mark, MarkBytes) == 0;
+}
+
+struct Frame {
+    KeptWrite write;
+    qsizetype size = 0;
+};
+
+// A whole record of the current form at `at`: its mark, a length within the
+// file, a checksum of the length and the write that matches, a write that reads.
+std::optional<Frame> frameAt(const QByteArray& bytes, qsizetype at)
+{
+    if (!markAt(bytes, at) || bytes.size() - at < FrameBytes)
+        return std::nullopt;
+    const std::uint32_t length = uint32At(bytes, at + MarkBytes);
+    if (length > KeptJournal::MaxRecordBytes || bytes.size() - at - FrameBytes < static_cast<qsizetype>(length))
+        return std::nullopt;
+    const char* lengthBytes = bytes.constData() + at + MarkBytes;
+    const std::uint32_t sum = crc32(lengthBytes + 8, length, crc32(lengthBytes, 4));
+    if (sum != uint32At(bytes, at + MarkBytes + 4))
+        return std::nullopt;
+    std::optional<KeptWrite> write = writeOf(bytes.mid(at + FrameBytes, length));
+    if (!write)
+        return std::nullopt;
+    return Frame{std::move(*write), FrameBytes + static_cast<qsizetype>(length)};
+}
+
+// A whole record of the earlier form (length, checksum of the write, write).
+std::optional<Frame> earlierFrameAt(const QByteArray& bytes, qsizetype at)
+{
+    if (bytes.size() - at < EarlierFrameBytes + 3)
+        return std::nullopt;
+    const std::uint32_t length = uint32At(bytes, at);
+    const qsizetype payload = at + EarlierFrameBytes;
+    // Its version and the high bytes of a short key's length: most damaged
+    // offsets end here, before a checksum is taken.
+    if (length > KeptJournal::MaxRecordBytes || bytes.size() - payload < static_cast<qsizetype>(length)
+        || static_cast<quint8>(bytes[payload]) != RecordVersion || bytes[payload + 1] != 0 || bytes[payload + 2] != 0)
+        return std::nullopt;
+    if (crc32(bytes.constData() + payload, length) != uint32At(bytes, at + 4))
+        return std::nullopt;
+    std::optional<KeptWrite> write = writeOf(bytes.mid(payload, length));
+    if (!write)
+        return std::nullopt;
+    return Frame{std::move(*write), EarlierFrameBytes + static_cast<qsizetype>(length)};
+}
+
+std::optional<Frame> anyFrameAt(const QByteArray& bytes, qsizetype at)
+{
+    if (std::optional<Frame> frame = frameAt(bytes, at))
+        return frame;
+    return earlierFrameAt(bytes, at);
+}
+
+// What the records among damaged bytes still read: at their start and at
+// every mark within them.
+QStringList readsOf(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    QStringList reads;
+    for (qsizetype at = from; at < to; at = bytes.indexOf(QByteArray(Mark, MarkBytes), at + 1)) {
+        if (at < 0)
+            break;
+        const qsizetype payload = at + (markAt(bytes, at) ? FrameBytes : EarlierFrameBytes);
+        if (payload < to)
+            if (const std::optional<QString> read = readableOf(bytes.mid(payload, to - payload)))
+                if (!reads.contains(*read))
+                    reads << *read;
+    }
+    return reads;
+}
+
+KeptJournal::Damage damageOf(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    return {from, bytes.mid(from, to - from), readsOf(bytes, from, to)};
+}
+
+// Where the records begin: after a header of either form, or, with the
+// header damaged, at the first byte. Fewer bytes than a header that begin
+// as one are a file cut as it was made: they hold nothing.
+qsizetype recordsBegin(const QByteArray& bytes, KeptJournal::Contents& contents)
+{
+    const QByteArray header = KeptJournal::header();
+    if (bytes.size() < KeptJournal::HeaderBytes && header.startsWith(bytes)) {
+        contents.currentForm = false;
+        return bytes.size();
+    }
+    if (bytes.startsWith(header))
+        return KeptJournal::HeaderBytes;
+    contents.currentForm = false;
+    return bytes.startsWith(EarlierHeader) ? KeptJournal::HeaderBytes : 0;
+}
+
+KeptJournal::Contents contentsOf(const QByteArray& bytes)
+{
+    KeptJournal::Contents contents;
+    qsizetype damagedFrom = -1;
+    const auto endDamage = [&](qsizetype at) {
+        if (damagedFrom < 0)
+            return;
+        contents.damage.push_back(damageOf(bytes, damagedFrom, at));
+        contents.droppedBytes += at - damagedFrom;
+        damagedFrom = -1;
+    };
+    qsizetype at = recordsBegin(bytes, contents);
+    while (at < bytes.size()) {
+        if (std::optional<Frame> frame = anyFrameAt(bytes, at)) {
+            endDamage(at);
+            contents.writes.push_back(std::move(frame->write));
+            at += frame->size;
+            continue;
+        }
+        if (damagedFrom < 0)
+            damagedFrom = at;
+        ++at;
+    }
+    endDamage(bytes.size());
+    return contents;
+}
+
 bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
@@ -99,11 +244,6 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-Failure notAJournal(const QString& path)
-{
-    return {EINVAL, Source, QStringLiteral("%1 holds no kept writes of this server.").arg(path)};
-}
-
 int syncFolderOf(const QString& path)
 {
     const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
@@ -113,6 +253,51 @@ int syncFolderOf(const QString& path)
     const int synced = ::fsync(dir) == 0 ? 0 : errno;
     ::close(dir);
     return synced;
+}
+
+Failure failureAt(const QString& path, const QString& what, int error)
+{
+    return {error, Source, QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+Failure notRegular(const QString& path, mode_t mode)
+{
+    return {EINVAL, Source,
+            QStringLiteral("The kept money writes' path %1 holds %2, not a regular file.").arg(path, fileKindOf(mode))};
+}
+
+// The file at the path as it is, or a failure naming what stands there.
+Expected<int> openRegular(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | OpenFlags, OwnerAndGroup);
+    struct stat st {};
+    if (fd < 0) {
+        const int error = errno;
+        if ((error == ELOOP || error == ENXIO || error == EISDIR) && ::lstat(name.constData(), &st) == 0)
+            return Unexpected(notRegular(path, st.st_mode));
+        return Unexpected(failureAt(path, QStringLiteral("The kept writes cannot be opened:"), error));
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Unexpected(notRegular(path, st.st_mode));
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A new file of our own, made whole and synced before anything names it.
+Expected<void> writeNewFile(const QString& path, const QByteArray& bytes, int extraFlags)
+{
+    const Expected<int> fd = openRegular(path, O_WRONLY | O_CREAT | extraFlags);
+    if (!fd)
+        return Unexpected(fd.error());
+    const bool written = writeAll(*fd, bytes) && ::fsync(*fd) == 0;
+    const int error = errno;
+    ::close(*fd);
+    if (!written)
+        return Unexpected(failureAt(path, QStringLiteral("The kept writes cannot be written to"), error));
+    return {};
 }
 
 } // namespace
@@ -129,57 +314,105 @@ bool KeptJournal::exists() const
     return ::lstat(QFile::encodeName(path_).constData(), &st) == 0;
 }
 
+bool KeptJournal::holdsWrites() const
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_size > HeaderBytes;
+}
+
 QByteArray KeptJournal::header()
 {
-    return QByteArray(Magic, MagicBytes);
+    return QByteArray(Header, HeaderBytes);
+}
+
+std::uint32_t KeptJournal::checksum(const QByteArray& bytes)
+{
+    return crc32(bytes.constData(), bytes.size());
 }
 
 QByteArray KeptJournal::record(const KeptWrite& write)
 {
     const QByteArray payload = payloadOf(write);
-    QByteArray out;
-    putUint32(out, static_cast<std::uint32_t>(payload.size()));
-    putUint32(out, crc32(payload));
+    QByteArray length;
+    putUint32(length, static_cast<std::uint32_t>(payload.size()));
+    QByteArray out(Mark, MarkBytes);
+    out += length;
+    putUint32(out, crc32(payload.constData(), payload.size(), crc32(length.constData(), length.size())));
     return out + payload;
 }
 
 Failure KeptJournal::failure(const QString& what, int error) const
 {
-    return {error, Source, QStringLiteral("%1 %2: %3").arg(what, path_, QString::fromLocal8Bit(std::strerror(error)))};
+    return failureAt(path_, what, error);
 }
 
-// Never through a link: the file holds money and is the server's own.
 Expected<void> KeptJournal::open()
 {
     if (fd_ >= 0)
         return {};
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                          OwnerAndGroup);
-    if (fd < 0)
-        return Unexpected(failure(QStringLiteral("The kept writes cannot be written to"), errno));
-    fd_ = fd;
+    const Expected<int> fd = openRegular(path_, O_WRONLY | O_CREAT | O_APPEND);
+    if (!fd)
+        return Unexpected(fd.error());
+    fd_ = *fd;
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && (st.st_mode & 0777) != OwnerAndGroup && st.st_uid == ::geteuid())
         (void)::fchmod(fd_, OwnerAndGroup);
+    size_ = st.st_size;
+    room_ = 0;
+    if (size_ > 0)
+        return {};
+    // A file of its own from here on: its header and its name on disk.
+    if (!writeAll(fd_, header()) || ::fsync(fd_) != 0)
+        return Unexpected(failure(QStringLiteral("The kept writes cannot be written to"), errno));
+    size_ = HeaderBytes;
+    if (const int error = syncFolderOf(path_))
+        return Unexpected(failure(QStringLiteral("The folder of"), error));
     return {};
+}
+
+// Blocks kept for the file beyond its end; its size stays its records'.
+Expected<void> KeptJournal::setAsideRoom()
+{
+    if (const Expected<void> opened = open(); !opened)
+        return opened;
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size_ + RoomBytes) != 0)
+        return Unexpected(failure(QStringLiteral("No room can be set aside for the kept writes in"), errno));
+    room_ = size_ + RoomBytes;
+    return {};
+}
+
+// Half of the room used: more, while the disk has it; what is set aside
+// already serves the records until then.
+void KeptJournal::keepRoomAhead()
+{
+    if (room_ - size_ < RoomBytes / 2)
+        (void)setAsideRoom();
 }
 
 Expected<void> KeptJournal::append(const KeptWrite& write)
 {
     if (const Expected<void> opened = open(); !opened)
         return opened;
-    const off_t before = ::lseek(fd_, 0, SEEK_END);
-    const bool created = before == 0;
-    const QByteArray bytes = (created ? header() : QByteArray()) + record(write);
+    const QByteArray bytes = record(write);
     if (!writeAll(fd_, bytes) || ::fsync(fd_) != 0) {
         const int error = errno;
-        if (before >= 0)
-            (void)::ftruncate(fd_, before); // no half record for the next to follow
+        (void)::ftruncate(fd_, size_); // no half record for the next to follow
         return Unexpected(failure(QStringLiteral("The kept writes cannot be written to"), error));
     }
-    if (created)
-        if (const int error = syncFolderOf(path_))
-            return Unexpected(failure(QStringLiteral("The folder of"), error));
+    size_ += bytes.size();
+    keepRoomAhead();
+    return {};
+}
+
+Expected<void> KeptJournal::clear()
+{
+    if (const Expected<void> opened = open(); !opened)
+        return opened;
+    if (::ftruncate(fd_, 0) != 0 || !writeAll(fd_, header()) || ::fsync(fd_) != 0)
+        return Unexpected(failure(QStringLiteral("The written kept writes cannot be cleared from"), errno));
+    size_ = HeaderBytes;
+    room_ = 0;
+    (void)setAsideRoom();
     return {};
 }
 
@@ -189,45 +422,75 @@ Expected<void> KeptJournal::remove()
         ::close(fd_);
     fd_ = -1;
     if (::unlink(QFile::encodeName(path_).constData()) != 0 && errno != ENOENT)
-        return Unexpected(failure(QStringLiteral("The written kept writes cannot be removed from"), errno));
+        return Unexpected(failure(QStringLiteral("The kept writes cannot be removed:"), errno));
     if (const int error = syncFolderOf(path_))
         return Unexpected(failure(QStringLiteral("The folder of"), error));
     return {};
 }
 
+Expected<bool> KeptJournal::regularOrNothing(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? Expected<bool>(false)
+                               : Unexpected(failureAt(path, QStringLiteral("The kept writes cannot be read:"), errno));
+    if (!S_ISREG(st.st_mode))
+        return Unexpected(notRegular(path, st.st_mode));
+    return true;
+}
+
 Expected<KeptJournal::Contents> KeptJournal::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Expected<int> fd = openRegular(path, O_RDONLY);
+    if (!fd)
+        return Unexpected(fd.error());
+    QFile file;
+    if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*fd);
         return Unexpected(Failure{static_cast<int>(file.error()), Source,
                                   QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())});
+    }
     const QByteArray bytes = file.readAll();
-    Contents contents;
-    if (bytes.size() < MagicBytes) {
-        // The first record's header was cut off with it.
-        if (!header().startsWith(bytes))
-            return Unexpected(notAJournal(path));
-        contents.droppedBytes = bytes.size();
-        return contents;
+    if (file.error() != QFileDevice::NoError)
+        return Unexpected(Failure{static_cast<int>(file.error()), Source,
+                                  QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())});
+    return contentsOf(bytes);
+}
+
+// A name no earlier setting aside took, so that none is written over.
+Expected<QString> KeptJournal::setAside(const QString& path, const std::vector<Damage>& damage)
+{
+    QByteArray bytes;
+    for (const Damage& each : damage)
+        bytes += each.bytes;
+    QString name = path + QLatin1StringView(DamagedSuffix);
+    for (int n = 2;; ++n) {
+        const Expected<void> written = writeNewFile(name, bytes, O_EXCL);
+        if (written)
+            break;
+        if (written.error().code != EEXIST || n > MaxSetAside)
+            return Unexpected(written.error());
+        name = path + QLatin1StringView(DamagedSuffix) + QStringLiteral("-%1").arg(n);
     }
-    if (!bytes.startsWith(header()))
-        return Unexpected(notAJournal(path));
-    qsizetype at = MagicBytes;
-    while (bytes.size() - at >= FrameBytes) {
-        const std::uint32_t length = uint32At(bytes, at);
-        if (length > MaxRecordBytes || bytes.size() - at - FrameBytes < static_cast<qsizetype>(length))
-            break;
-        const QByteArray payload = bytes.mid(at + FrameBytes, length);
-        if (crc32(payload) != uint32At(bytes, at + 4))
-            break;
-        std::optional<KeptWrite> write = writeOf(payload);
-        if (!write)
-            break;
-        contents.writes.push_back(std::move(*write));
-        at += FrameBytes + length;
-    }
-    contents.droppedBytes = bytes.size() - at;
-    return contents;
+    if (const int error = syncFolderOf(name))
+        return Unexpected(failureAt(name, QStringLiteral("The folder of"), error));
+    return name;
+}
+
+Expected<void> KeptJournal::rewrite(const QString& path, const std::vector<KeptWrite>& writes)
+{
+    QByteArray bytes = header();
+    for (const KeptWrite& write : writes)
+        bytes += record(write);
+    const QString fresh = path + QStringLiteral("-new");
+    (void)::unlink(QFile::encodeName(fresh).constData()); // one a cut start left
+    if (const Expected<void> written = writeNewFile(fresh, bytes, O_EXCL); !written)
+        return written;
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        return Unexpected(failureAt(path, QStringLiteral("The fresh kept writes cannot take the place of"), errno));
+    if (const int error = syncFolderOf(path))
+        return Unexpected(failureAt(path, QStringLiteral("The folder of"), error));
+    return {};
 }
 
 } // namespace ov

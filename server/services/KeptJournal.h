@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -13,14 +14,22 @@ namespace ov {
 
 // The kept writes on disk, in a file beside the database: each one appended
 // and synced (the file and, when it is new, its folder) before its station is
-// answered, so that no stop, kill or power cut loses it. A record is its
-// length, its checksum and its write; a record that a power cut cut off is
-// told by them, and the whole records before it still count.
+// answered, so that no stop, kill or power cut loses it. A record begins with
+// a mark, then its length, a checksum of both and its write: a reader that
+// meets damaged bytes finds the next whole record again by its mark, so
+// damage loses only itself. Files of the earlier form (no marks) are read as
+// well. Room for the records to come is set aside when the file is opened, so
+// that a disk that fills still takes kept money.
 class KeptJournal {
 public:
     static constexpr const char* Suffix = "-kept";
+    // Where damaged bytes are set aside, beside the journal.
+    static constexpr const char* DamagedSuffix = "-damaged";
     // At most this much in one record: a larger length is a damaged file.
     static constexpr std::uint32_t MaxRecordBytes = 16u << 20;
+    // Room set aside ahead of the writes; more once half of it is used.
+    static constexpr qint64 RoomBytes = 4 << 20;
+    static constexpr int HeaderBytes = 8;
 
     static QString pathFor(const QString& databaseFile) { return databaseFile + QLatin1StringView(Suffix); }
 
@@ -31,31 +40,63 @@ public:
 
     const QString& path() const { return path_; }
     bool exists() const;
+    // Whether a record follows the header.
+    bool holdsWrites() const;
+    // Opens the file, making it with its header when there is none. A file of
+    // another kind at the path (a link, a named pipe, a folder) is refused.
+    Expected<void> open();
+    // Sets aside room for the records to come; the failure says why not.
+    Expected<void> setAsideRoom();
     // Appends the write and syncs it; the file is made for owner and group only.
     // A write that fails leaves the file as it was before it.
     Expected<void> append(const KeptWrite& write);
-    // Everything in it is written: the file goes, and its folder is synced.
+    // Everything in it is written: only its header stays, and its room.
+    Expected<void> clear();
+    // The file goes, and its folder is synced.
     Expected<void> remove();
 
+    // Bytes that hold no whole record, as they stand in the file.
+    struct Damage {
+        qint64 offset = 0;
+        QByteArray bytes;
+        // What a station's record among them still reads, "<station>: <what>".
+        QStringList reads;
+    };
     struct Contents {
         std::vector<KeptWrite> writes;
-        // Bytes after the last whole record (a record cut off), dropped.
+        std::vector<Damage> damage;
+        // All the damaged bytes.
         qint64 droppedBytes = 0;
+        // Written in the earlier form, or with a header that does not say.
+        bool currentForm = true;
     };
-    // The whole records of the file at `path`, in their order; a file that is
-    // no journal (another header) fails.
+    // Whether a regular file is at `path` (false: nothing); anything else is
+    // refused, without waiting on it (a named pipe) or following it (a link).
+    static Expected<bool> regularOrNothing(const QString& path);
+    // The whole records of the file at `path`, in their order, and the
+    // damaged bytes between and around them.
     static Expected<Contents> read(const QString& path);
+    // The damaged bytes, one after the other, in a new file beside the
+    // journal; its name.
+    static Expected<QString> setAside(const QString& path, const std::vector<Damage>& damage);
+    // A fresh journal at `path` holding just these writes, put in place of
+    // the old file at once.
+    static Expected<void> rewrite(const QString& path, const std::vector<KeptWrite>& writes);
 
-    // A record as it stands in the file, and back.
+    // A record as it stands in the file.
     static QByteArray record(const KeptWrite& write);
     static QByteArray header();
+    // The records' checksum: CRC-32 (IEEE), as every form wrote it.
+    static std::uint32_t checksum(const QByteArray& bytes);
 
 private:
-    Expected<void> open();
     Failure failure(const QString& what, int error) const;
+    void keepRoomAhead();
 
     QString path_;
     int fd_ = -1;
+    qint64 size_ = 0;
+    qint64 room_ = 0;
 };
 
 } // namespace ov

@@ -25,6 +25,24 @@ void KeptWrites::setJournal(const QString& path)
     journal_ = std::make_unique<KeptJournal>(path);
 }
 
+void KeptWrites::prepareJournal()
+{
+    if (!journal_)
+        return;
+    if (const Expected<void> room = journal_->setAsideRoom(); !room)
+        context_.report(QStringLiteral("Server"),
+                        reasonOf(room.error())
+                            + QStringLiteral(" Money that the store cannot take may find no room on the disk either."));
+}
+
+void KeptWrites::removeEmptyJournal()
+{
+    if (!journal_ || !waiting_.empty() || !journal_->exists() || journal_->holdsWrites())
+        return;
+    if (const Expected<void> removed = journal_->remove(); !removed)
+        context_.report(QStringLiteral("Server"), reasonOf(removed.error()));
+}
+
 Expected<void> KeptWrites::write(KeptWrite write)
 {
     if (!waiting_.empty()) {
@@ -70,9 +88,12 @@ void KeptWrites::keepOnDisk(const KeptWrite& write)
     if (!journal_)
         return;
     const Expected<void> appended = journal_->append(write);
-    if (appended)
+    if (appended) {
+        inJournal_[write.key] = {write.what, true};
         return;
-    notOnDisk_ = true;
+    }
+    if (const auto it = inJournal_.find(write.key); it != inJournal_.end())
+        it->last = false;
     context_.report(write.source, write.what + QStringLiteral(" is kept in memory only: %1").arg(reasonOf(appended.error())));
 }
 
@@ -99,6 +120,7 @@ bool KeptWrites::resume(std::vector<KeptWrite> writes, KeptWriteTarget& target)
 {
     for (KeptWrite& write : writes) {
         write.target = &target;
+        inJournal_[write.key] = {write.what, true};
         if (!replaceWaiting(write))
             waiting_.push_back(std::move(write));
     }
@@ -126,6 +148,8 @@ bool KeptWrites::retry()
         }
         const KeptWrite done = std::move(waiting_.front());
         waiting_.pop_front();
+        if (std::none_of(waiting_.begin(), waiting_.end(), [&](const KeptWrite& w) { return w.key == done.key; }))
+            inJournal_.remove(done.key); // what the journal still holds of it is in the store
         sayWritten(done, written);
     }
     retrying_ = false;
@@ -150,14 +174,18 @@ void KeptWrites::sayWritten(const KeptWrite& done, const Expected<void>& written
                                          + kept);
 }
 
-// Nothing waits: the journal has nothing more to keep.
+// Nothing waits: the journal has nothing more to keep. One that cannot be
+// emptied is harmless: a start writes from it only what is newer than the store.
 void KeptWrites::allWritten()
 {
-    notOnDisk_ = false;
-    if (!journal_ || !journal_->exists())
+    inJournal_.clear();
+    if (!journal_ || !journal_->holdsWrites())
         return;
-    if (const Expected<void> removed = journal_->remove(); !removed)
-        context_.report(QStringLiteral("Server"), reasonOf(removed.error()));
+    if (const Expected<void> cleared = journal_->clear(); !cleared)
+        context_.report(QStringLiteral("Server"),
+                        reasonOf(cleared.error())
+                            + QStringLiteral(" Its writes are all in the store: the next start writes from it only "
+                                             "what is newer than the store holds."));
 }
 
 void KeptWrites::second()
@@ -172,30 +200,53 @@ QString KeptWrites::reason() const
     return reasonOf(why_);
 }
 
-QStringList KeptWrites::unwritten() const
+std::vector<const KeptWrite*> KeptWrites::lastOfEachKey() const
 {
-    QStringList lines;
+    std::vector<const KeptWrite*> last;
     for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
         const bool later = std::any_of(std::next(it), waiting_.end(), [&](const KeptWrite& w) { return w.key == it->key; });
         if (!later)
-            lines << it->what;
+            last.push_back(&*it);
     }
+    return last;
+}
+
+QStringList KeptWrites::unwritten() const
+{
+    QStringList lines;
+    for (const KeptWrite* last : lastOfEachKey())
+        lines << last->what;
     return lines;
+}
+
+// Only what is in neither the store nor the journal goes to the desk; a bill
+// whose last state the journal could not take is said as the journal holds it.
+QString KeptWrites::whereKept(const KeptWrite& last) const
+{
+    const auto it = journal_ ? inJournal_.find(last.key) : inJournal_.end();
+    if (it == inJournal_.end())
+        return QStringLiteral("Enter it at the desk.");
+    if (it->last)
+        return QStringLiteral("It is kept in %1 and written when the server starts again.").arg(journal_->path());
+    return QStringLiteral("%1 holds it only as it stood before: %2; the next start writes that. What goes beyond it "
+                          "is in neither the store nor that file: enter that at the desk.")
+        .arg(journal_->path(), it->what);
 }
 
 // The event log is in the store that took no writes: standard error only.
 void KeptWrites::reportUnwritten() const
 {
-    const bool onDisk = journal_ && !notOnDisk_;
-    const QString where = onDisk ? QStringLiteral("It is kept in %1 and written when the server starts again.")
-                                       .arg(journal_->path())
-                                 : QStringLiteral("Enter it at the desk.");
-    for (const QString& line : unwritten())
+    int inJournal = 0;
+    for (const KeptWrite* last : lastOfEachKey()) {
         std::fprintf(stderr, "%s was not written: the store took no writes until the server stopped (%s). %s\n",
-                     qPrintable(line), qPrintable(reasonOf(why_)), qPrintable(where));
-    if (onDisk && !waiting_.empty())
-        std::fprintf(stderr, "%zu kept write(s) wait in %s: the next start writes them before it settles anything.\n",
-                     waiting_.size(), qPrintable(journal_->path()));
+                     qPrintable(last->what), qPrintable(reasonOf(why_)), qPrintable(whereKept(*last)));
+        if (journal_ && inJournal_.contains(last->key))
+            ++inJournal;
+    }
+    if (inJournal > 0)
+        std::fprintf(stderr, "%d bill(s) wait in %s as kept write(s): the next start writes them before it settles "
+                             "anything.\n",
+                     inJournal, qPrintable(journal_->path()));
 }
 
 void KeptWrites::sayKept(const KeptWrite& write) const

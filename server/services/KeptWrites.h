@@ -5,6 +5,7 @@
 #include "server/services/KeptWrite.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,9 @@ struct ServerContext;
 // The writes of money that the store could not take, kept in the order they
 // came and written again, in that order, once the store takes writes. Each is
 // in the journal beside the database before the caller goes on (so before its
-// station is answered); the journal goes once all of them are written, and a
-// start writes what a stopped or killed run left in it before anything else.
+// station is answered); the journal is emptied once all of them are written
+// (and removed at an orderly stop), and a start writes what a stopped or
+// killed run left in it before anything else.
 // While any waits, the store is held (StoreHold): a new write waits behind
 // them at once, without trying the store, and every other write of the store
 // is refused. Each is reported on standard error (and to the event log when it
@@ -39,6 +41,11 @@ public:
     // Where the kept writes go on disk; without one they are kept in memory only.
     void setJournal(const QString& path);
     const KeptJournal* journal() const { return journal_.get(); }
+    // The journal made ready for the run, with room set aside for its
+    // writes; what fails is said, and the run goes on.
+    void prepareJournal();
+    // At an orderly stop: a journal that holds no write goes.
+    void removeEmptyJournal();
 
     // Writes it now when nothing waits; keeps it when something waits or the
     // store cannot take it. The failure comes back only when the write failed
@@ -62,7 +69,8 @@ public:
     QString reason() const;
     // What waits, one line for each key: the last write of it.
     QStringList unwritten() const;
-    // At the stop: every unwritten one in full on standard error, and where it is kept.
+    // At the stop: every unwritten one in full on standard error, and where
+    // it is kept: the journal, or, for what it could not take, the desk.
     void reportUnwritten() const;
 
 private:
@@ -73,6 +81,8 @@ private:
     void keepOnDisk(const KeptWrite& write);
     void sayWritten(const KeptWrite& done, const Expected<void>& written) const;
     void allWritten();
+    std::vector<const KeptWrite*> lastOfEachKey() const;
+    QString whereKept(const KeptWrite& last) const;
 
     const ServerContext& context_;
     std::deque<KeptWrite> waiting_;
@@ -80,8 +90,13 @@ private:
     QElapsedTimer sinceTry_;
     bool retrying_ = false;
     std::unique_ptr<KeptJournal> journal_;
-    // A write that the journal refused: those are in memory only.
-    bool notOnDisk_ = false;
+    // What the journal holds of a waiting key: the text of its last record
+    // there, and whether that is the key's last write (the journal took it).
+    struct InJournal {
+        QString what;
+        bool last = false;
+    };
+    QHash<QString, InJournal> inJournal_;
 };
 
 } // namespace ov

@@ -96,9 +96,16 @@ Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
 
 std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)
 {
+    return storedComputerUseLine(billId).value_or(std::nullopt);
+}
+
+Expected<std::optional<ComputerUseLine>> BillStore::storedComputerUseLine(std::int32_t billId)
+{
     const Expected<RecordsetPtr> rs = db_->computerUseLineOf(billId);
-    if (!rs || (*rs)->eof())
-        return std::nullopt;
+    if (!rs)
+        return Unexpected(rs.error());
+    if ((*rs)->eof())
+        return std::optional<ComputerUseLine>();
     const RecordsetRow row(*rs);
     ComputerUseLine line;
     line.bdID = row.getOr(BillingDetails::bdID, 0);
@@ -107,7 +114,7 @@ std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)
     line.bdUnroundedAmount = row.getOr(BillingDetails::bdUnroundedAmount, Currency());
     line.bdLPUnroundedAmount = row.getOr(BillingDetails::bdLPUnroundedAmount, Currency());
     line.bdLoyaltyPoints = row.getOr(BillingDetails::bdLoyaltyPoints, 0.0);
-    return line;
+    return std::optional<ComputerUseLine>(line);
 }
 
 Expected<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)

@@ -88,6 +88,8 @@ public:
     // The same, telling a failed read from a missing row.
     Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
+    // The same, telling a failed read from a missing line.
+    Expected<std::optional<ComputerUseLine>> storedComputerUseLine(std::int32_t billId);
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
     Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);

@@ -9,6 +9,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <tuple>
+
 namespace ov {
 
 namespace {
@@ -184,7 +186,7 @@ KeptWrite KeptBillWrites::finished(Label label, const QString& customer, const F
     return labelled(std::move(label), *this, false, std::move(data));
 }
 
-Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId)
+Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kept, bool finish)
 {
     const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
     if (!stored)
@@ -192,7 +194,19 @@ Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId)
     if (!*stored)
         return Unexpected(Failure{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
                                   QStringLiteral("The bill %1 is not in the database.").arg(billId)});
-    return (*stored)->isRunning();
+    if (!(*stored)->isRunning())
+        return false;
+    if (!kept.fromKeeping)
+        return true; // written as it came: nothing of the bill can be ahead of it
+    const Expected<std::optional<ComputerUseLine>> line = billing_.store.storedComputerUseLine(billId);
+    if (!line)
+        return Unexpected(line.error());
+    if (!*line)
+        return true; // nothing of the kind in the store to be ahead of it
+    const Progress held{(*line)->bdServiceQuantity, (*stored)->bAmount};
+    if (finish)
+        return held.minutes <= kept.minutes;
+    return std::tie(held.minutes, held.amount) < std::tie(kept.minutes, kept.amount);
 }
 
 Expected<void> KeptBillWrites::write(const KeptWrite& write)
@@ -204,7 +218,7 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
     BillStore& store = billing_.store;
     if (d.kind == Kind::Running) {
         StoreChange change(store);
-        const Expected<bool> waits = waitsFor(d.billId);
+        const Expected<bool> waits = waitsFor(d.billId, {d.line.minutes, d.row.amount, write.keptAt.isValid()}, false);
         if (!waits || !*waits)
             return change.commit(waits);
         Expected<void> saved = store.saveRunningBill(d.billId, d.row);
@@ -216,7 +230,7 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
     // for a closed bill, the customer's totals and movement: all of them or
     // none, in a commit of their own that no later failure of a round can undo.
     StoreChange change(store, StoreChange::Alone{});
-    const Expected<bool> waits = waitsFor(d.billId);
+    const Expected<bool> waits = waitsFor(d.billId, {d.finish.minutes, d.finish.amount, write.keptAt.isValid()}, true);
     if (!waits || !*waits)
         return change.commit(waits);
     FinishedBill finish = d.finish;

@@ -2,12 +2,14 @@
 // server's database while a customer bills and logs off: nothing of the session
 // may be lost, and the stations go on being served.
 #include "tests/e2e/BillingServer.h"
+#include "tests/support/SmallDisk.h"
 
 #include "server/datastore/Connection.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <vector>
@@ -129,6 +131,8 @@ const QString MoreCustomers = uR"(
         VALUES ('bob', 'pw', -1, 0, 'Std', 0, 20000, -1), ('cy', 'pw', -1, 0, 'Std', 0, 20000, -1);
 )"_s;
 const QString Journal = u"ov2004.mdb-kept"_s;
+// What an empty journal holds: its header.
+constexpr qint64 JournalHeaderBytes = 8;
 
 // What a station was told of its bill when its customer logged off.
 struct Shown {
@@ -224,7 +228,7 @@ TEST(HeldStoreOverTheWire, BillsKeptAtAStopOrAKillAreWrittenByTheNextStartAsTheS
         if (ending == Ending::Stop) {
             ASSERT_TRUE(s.server.terminate());
             const QString said = s.server.output();
-            EXPECT_TRUE(said.contains(u"kept write(s) wait in "_s + s.server.file(Journal))) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"wait in "_s + s.server.file(Journal))) << said.toStdString();
         } else {
             ASSERT_TRUE(s.server.killHard());
         }
@@ -236,7 +240,55 @@ TEST(HeldStoreOverTheWire, BillsKeptAtAStopOrAKillAreWrittenByTheNextStartAsTheS
         for (const Shown& each : shown)
             expectChargedAsShown(s, each);
         EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"3"_s);
-        EXPECT_FALSE(QFile::exists(s.server.file(Journal)));
+        EXPECT_EQ(QFileInfo(s.server.file(Journal)).size(), JournalHeaderBytes) << "emptied, its room kept";
+        ASSERT_TRUE(s.server.terminate());
+        EXPECT_FALSE(QFile::exists(s.server.file(Journal))) << "an orderly stop removes an empty journal";
+    }
+}
+
+// The program folder on a small disk that fills up while another program
+// holds the write lock: the room the start set aside for the journal takes
+// every minute and finish the stations were told. After a kill the next start
+// writes them; after a stop the words and the next start agree on each bill.
+TEST(HeldStoreOverTheWire, BillsKeptWhileTheDiskIsFullAreWrittenAsTheStationsWereTold)
+{
+    for (const Ending ending : {Ending::Kill, Ending::Stop}) {
+        SCOPED_TRACE(ending == Ending::Stop ? "SIGTERM" : "SIGKILL");
+        const test::SmallDisk disk("256m"); // the server program is copied in too
+        if (!disk.mounted())
+            GTEST_SKIP() << "this process cannot mount a small file system";
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(disk.path()));
+        BillingServer s;
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        ASSERT_TRUE(s.server.folder().startsWith(disk.path()));
+        ASSERT_TRUE(s.start(3));
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        bill(s, 1);
+        ConnectionPtr editor = holdWriteLock(s);
+        ASSERT_TRUE(disk.fill());
+        bill(s, 6, 1);
+        Shown shown{u"ann"_s};
+        logOffStation(*s.client, shown);
+        EXPECT_FALSE(s.server.output().contains(u"kept in memory only"_s)) << s.server.output().toStdString();
+
+        if (ending == Ending::Stop) {
+            ASSERT_TRUE(s.server.terminate());
+            const QString said = s.server.output();
+            const QString full = u"The bill 1 (customer ann, station PC1, %1 minutes, amount %2, closed and charged to "
+                                 u"the account) was not written"_s
+                                     .arg(shown.minutes, Currency::fromText(shown.amount).value_or(Currency()).toString());
+            EXPECT_TRUE(said.contains(full)) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"It is kept in "_s + s.server.file(Journal))) << said.toStdString();
+            EXPECT_FALSE(said.contains(u"Enter it at the desk"_s)) << said.toStdString();
+        } else {
+            ASSERT_TRUE(s.server.killHard());
+        }
+        ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+        editor.reset();
+        ASSERT_TRUE(disk.unfill());
+        ASSERT_TRUE(s.restart()) << s.server.output().toStdString();
+        expectChargedAsShown(s, shown);
         ASSERT_TRUE(s.server.terminate());
     }
 }

@@ -176,6 +176,44 @@ TEST(StartRefusals, ALockFileThatIsNoRegularFileEndsTheStartNamingIt)
     }
 }
 
+// Something other than a file where the kept money writes are: a named pipe
+// there held the start for good, with no port and no word. The start ends
+// naming it, and the next start after it is moved away runs.
+TEST(StartRefusals, AKeptWritesPathThatIsNoRegularFileEndsTheStartNamingIt)
+{
+    const struct {
+        Stand stand;
+        QString kind;
+    } cases[] = {{Stand::Pipe, u"a named pipe"_s}, {Stand::Folder, u"a directory"_s}, {Stand::DanglingLink, u"a symbolic link"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        ASSERT_TRUE(server.terminate());
+        const QString journal = server.file(Database + u"-kept"_s);
+        const QByteArray name = QFile::encodeName(journal);
+        if (c.stand == Stand::Pipe)
+            ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
+        else if (c.stand == Stand::Folder)
+            ASSERT_EQ(::mkdir(name.constData(), 0755), 0);
+        else
+            ASSERT_EQ(::symlink(QFile::encodeName(server.file(u"elsewhere"_s)).constData(), name.constData()), 0);
+
+        EXPECT_FALSE(server.start());
+        ASSERT_TRUE(server.waitForExit());
+        EXPECT_EQ(server.exitCode(), 1);
+        const QString output = server.output();
+        EXPECT_TRUE(output.contains(u"The kept money writes' path "_s + journal + u" holds "_s + c.kind
+                                    + u", not a regular file."_s))
+            << output.toStdString();
+        EXPECT_FALSE(QFile::exists(server.file(u"elsewhere"_s)));
+
+        ASSERT_TRUE(QDir(journal).exists() ? QDir().rmdir(journal) : ::unlink(name.constData()) == 0);
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        ASSERT_TRUE(server.terminate());
+    }
+}
+
 // A database that is gone while its log or journal (or the journal of kept
 // money writes) stays is not replaced by a new, empty one beside them.
 TEST(StartRefusals, AMissingDatabaseWhoseWritesRemainEndsTheStartNamingThem)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/services/KeptJournal.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,9 +14,12 @@ struct ServerContext;
 
 // Start-up's first write: the money that a stopped or killed run kept in its
 // journal (the store took no writes then) is written, in its order, before
-// anything else is settled; the journal goes once all of it is written. A
-// journal whose bills this database does not hold, or one the store cannot
-// take now, ends the start, and nothing is touched.
+// anything else is settled; the journal is emptied once all of it is written,
+// and made ready, with room set aside, for this run. Damaged bytes in it are
+// set aside in a file of their own and every whole record around them is
+// written; the journal begins afresh, so that no later write follows damage.
+// A journal whose bills this database does not hold, one the store cannot
+// take now, or something other than a file at its path ends the start.
 class KeptWritesReplay {
 public:
     // How long the start waits for another program's write lock.
@@ -30,6 +35,8 @@ public:
 
 private:
     std::optional<QString> writeAll(const QString& journalPath);
+    std::optional<QString> beginAfresh(const QString& journalPath, const KeptJournal::Contents& contents);
+    void sayDamage(const QString& journalPath, const KeptJournal::Contents& contents, const QString& setAside);
 
     ServerContext& context_;
     KeptBillWrites& bills_;

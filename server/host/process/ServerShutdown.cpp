@@ -53,12 +53,17 @@ void ServerShutdown::takeDownHub()
 // The bills finished by the hub's end included: the store is tried once more,
 // waiting a few seconds for another program's lock (nobody is served any more);
 // what it still does not take stays in the journal for the next start, and is
-// said in full.
+// said in full. A journal left with nothing in it goes.
 void ServerShutdown::writeKeptOrTellThem()
 {
     KeptWrites& kept = process_.context.keptWrites;
-    if (kept.empty())
-        return;
+    if (!kept.empty())
+        writeKeptNow(kept);
+    kept.removeEmptyJournal();
+}
+
+void ServerShutdown::writeKeptNow(KeptWrites& kept)
+{
     Connection* connection = process_.database ? process_.database->cnn.get() : nullptr;
     if (connection)
         connection->setBusyTimeout(StorePatienceMs);

@@ -4,6 +4,7 @@
 
 namespace ov {
 
+class KeptWrites;
 struct ServerProcess;
 
 // The orderly end of the server: the web host stops, the hub says goodbye to
@@ -27,6 +28,7 @@ private:
     void stopTimersAndListening();
     void takeDownHub();
     void writeKeptOrTellThem();
+    void writeKeptNow(KeptWrites& kept);
     void closeConnections();
     void releaseObjects();
     void letOutputLeave(std::function<void()> ended);

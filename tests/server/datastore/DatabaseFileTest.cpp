@@ -222,5 +222,18 @@ TEST(DatabaseFile, AMissingDatabaseWhoseWritesRemainBesideItIsNotMadeAnew)
     }
 }
 
+// The empty journal of money writes that a killed server leaves (the running
+// server keeps one, its room set aside) holds nothing to lose: a database made
+// anew beside it loses nothing, while one record in it refuses as above.
+TEST(DatabaseFile, AnEmptyJournalOfMoneyWritesRefusesNoNewDatabase)
+{
+    TempFolder folder;
+    const QString journal = databaseIn(folder) + q("-kept");
+    writeFile(journal, QByteArray("OVKEPT02"));
+    const Expected<OVdbPtr> opened = OVdb::openDatabase(databaseIn(folder));
+    ASSERT_TRUE(opened) << opened.error().toString().toStdString();
+    EXPECT_TRUE(QFile::exists(databaseIn(folder)));
+}
+
 } // namespace
 } // namespace ov::test

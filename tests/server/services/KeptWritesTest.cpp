@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 
@@ -250,6 +253,27 @@ QStringList textsOf(const std::vector<KeptWrite>& writes)
     return texts;
 }
 
+// Files of this process grow no further than `bytes` while it lives: a write
+// beyond fails (EFBIG) rather than ending the process.
+struct FileSizeLimit {
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = rlim_t(bytes);
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
 struct JournalFixture : KeptFixture {
     test::TempFolder folder;
     QString path = KeptJournal::pathFor(folder.file(u"ov2004.mdb"_s));
@@ -266,8 +290,8 @@ struct JournalFixture : KeptFixture {
 };
 
 // Each write is in the file when write() returns (before the station hears of
-// it), the later minute of a bill too; the file goes once all are written.
-TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileGoesOnceAllAreWritten)
+// it), the later minute of a bill too; the file is emptied once all are written.
+TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileIsEmptiedOnceAllAreWritten)
 {
     EXPECT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s)));
     EXPECT_FALSE(QFile::exists(path)) << "nothing was kept";
@@ -293,7 +317,8 @@ TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileGoesOnceAllAreWritt
 
     store.takesWrites = true;
     EXPECT_TRUE(kept.retry());
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(onDisk().empty());
+    EXPECT_FALSE(kept.journal()->holdsWrites());
 }
 
 // A stop with writes waiting names the file they stay in.
@@ -330,7 +355,7 @@ TEST_F(JournalFixture, TheNextRunWritesTheFileInItsOrderTheLastStateOfARunningBi
     EXPECT_TRUE(next.keptWrites.resume(onDisk(), nextStore));
     EXPECT_EQ(nextStore.written, (QStringList{u"bill 1: 6 minutes"_s, u"bill 2: 4 minutes"_s, u"bill 1 finished"_s,
                                               u"bill 3 finished"_s}));
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(onDisk().empty());
     EXPECT_TRUE(logged(u"bill 3 finished is written now. It was kept from "_s));
 }
 
@@ -398,15 +423,37 @@ TEST_F(JournalFixture, ARecordWhoseBytesChangedIsNotTaken)
     EXPECT_EQ(contents->droppedBytes, bytes.size() - whole);
 }
 
-TEST_F(JournalFixture, AFileThatIsNoJournalIsRefused)
+// The file cannot grow past its size (a disk that failed, a limit): each
+// bill is said at the stop where it is, in the journal as its last write, in
+// the journal only as an earlier state, or nowhere but at the desk.
+TEST_F(JournalFixture, TheStopSaysOfEachBillWhereItIsKept)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("SQLite format 3");
-    file.close();
-    const Expected<KeptJournal::Contents> contents = KeptJournal::read(path);
-    ASSERT_FALSE(contents);
-    EXPECT_TRUE(contents.error().description.contains(path));
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (5 minutes, running)"_s, true)));
+    ASSERT_TRUE(kept.write(bill(u"2"_s, u"The bill 2 (3 minutes, closed)"_s)));
+    {
+        const FileSizeLimit limit(QFileInfo(path).size());
+        ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (6 minutes, running)"_s, true)));
+        ASSERT_TRUE(kept.write(bill(u"3"_s, u"The bill 3 (2 minutes, closed)"_s)));
+    }
+    EXPECT_TRUE(logged(u"The bill 3 (2 minutes, closed) is kept in memory only"_s));
+    ::testing::internal::CaptureStderr();
+    kept.reportUnwritten();
+    const QStringList lines = QString::fromStdString(::testing::internal::GetCapturedStderr()).split(u'\n');
+    const auto lineOf = [&](const QString& start) {
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+        return it == lines.end() ? QString() : *it;
+    };
+    const QString kept2 = lineOf(u"The bill 2 (3 minutes, closed) was not written"_s);
+    EXPECT_TRUE(kept2.endsWith(u"It is kept in "_s + path + u" and written when the server starts again."_s)) << kept2.toStdString();
+    const QString kept1 = lineOf(u"The bill 1 (6 minutes, running) was not written"_s);
+    EXPECT_TRUE(kept1.endsWith(path + u" holds it only as it stood before: The bill 1 (5 minutes, running); the next "
+                                      u"start writes that. What goes beyond it is in neither the store nor that file: "
+                                      u"enter that at the desk."_s))
+        << kept1.toStdString();
+    const QString kept3 = lineOf(u"The bill 3 (2 minutes, closed) was not written"_s);
+    EXPECT_TRUE(kept3.endsWith(u"Enter it at the desk."_s)) << kept3.toStdString();
+    EXPECT_EQ(textsOf(onDisk()), (QStringList{u"The bill 1 (5 minutes, running)"_s, u"The bill 2 (3 minutes, closed)"_s}));
 }
 
 } // namespace

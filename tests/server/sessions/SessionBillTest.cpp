@@ -310,7 +310,7 @@ TEST(SessionBill, AJournalWrittenAgainChargesNothingTwice)
         EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
         EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
     }
-    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_FALSE(KeptJournal(journal).holdsWrites()) << "emptied once all is written";
 }
 
 // A journal goes only to the database whose bills it holds: a bill that is not
