@@ -17,9 +17,11 @@ namespace ov::test {
 
 // One request as the fixture server received it.
 struct RecordedRequest {
+    QByteArray method; // "GET", "POST", ...
     QString path;
     QString query; // as sent, still percent-encoded
     QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body; // as sent, the whole of its Content-Length
 
     // The value of a header (names without regard to case); empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -48,6 +50,8 @@ public:
 
     const QList<RecordedRequest>& requests() const { return requests_; }
     QList<RecordedRequest> requestsFor(const QString& path) const;
+    // Those of one method only ("GET", "POST").
+    QList<RecordedRequest> requestsFor(const QString& path, const QByteArray& method) const;
     void clearRequests() { requests_.clear(); }
 
     // Where the fixture pages live in the source tree.
