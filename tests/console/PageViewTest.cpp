@@ -146,6 +146,8 @@ TEST_F(PageViewTest, AReloadAsksByGetForTheAddressLastReachedByGet)
         {"the opening itself", [] {}, 0, "/pages/form.html", "", true},
         {"the answer of a form sent by POST", follow("sendPost", "answerPage"), 1, "/pages/form.html", "", true},
         {"the answer of a form sent by GET", follow("sendGet", "answerPage"), 0, "/pages/answer.html", "amount=10", false},
+        {"the page the server sends a POST's answer on to (303)", follow("sendPostOn", "answerPage"), 1,
+         "/pages/answer.html", "sent=on", false},
         {"a page a link leads to", follow("follow", "answerPage"), 0, "/pages/answer.html", "sent=link", false},
         {"a link out of a POST's answer",
          [&] {
@@ -154,6 +156,7 @@ TEST_F(PageViewTest, AReloadAsksByGetForTheAddressLastReachedByGet)
          },
          1, "/pages/form.html", "from=answer", false},
     };
+    server->redirect("/pages/sent.html", "/pages/answer.html?sent=on");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server->clearRequests();
@@ -165,7 +168,8 @@ TEST_F(PageViewTest, AReloadAsksByGetForTheAddressLastReachedByGet)
         view->reload();
         ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
         runFor(300);
-        EXPECT_EQ(server->requestsFor("/pages/answer.html", "POST").size(), c.posts);
+        EXPECT_EQ(server->requestsFor("/pages/answer.html", "POST").size() + server->requestsFor("/pages/sent.html", "POST").size(),
+                  c.posts);
         ASSERT_EQ(server->requests().size(), before + 1);
         const RecordedRequest reload = server->requests().last();
         EXPECT_EQ(reload.method, "GET");

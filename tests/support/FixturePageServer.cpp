@@ -182,6 +182,9 @@ QByteArray FixturePageServer::responseFor(const QString& path) const
     if (challenged_.contains(path))
         return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Orvane\"\r\nContent-Length: 0\r\n"
                "Connection: close\r\n\r\n";
+    if (redirects_.contains(path))
+        return "HTTP/1.1 303 See Other\r\nLocation: " + redirects_.value(path) +
+               "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
     if (bodies_.contains(path))
         return response("200 OK", contentType(path), bodies_.value(path));
     if (path.contains(QLatin1String("..")) || !path.startsWith(QLatin1Char('/')))

@@ -45,6 +45,8 @@ public:
     void clearBody(const QString& path) { bodies_.remove(path); }
     // The path answers 401 with a Basic challenge, whatever credentials come.
     void challenge(const QString& path) { challenged_.insert(path); }
+    // The path answers 303 See Other to the address given (a form's answer sent on by the server).
+    void redirect(const QString& path, const QByteArray& location) { redirects_.insert(path, location); }
     void hold(const QString& path);
     void release(const QString& path);
 
@@ -67,6 +69,7 @@ private:
     QTcpServer server_;
     QHash<QString, QByteArray> bodies_;
     QSet<QString> challenged_;
+    QHash<QString, QByteArray> redirects_;
     QHash<QString, QList<QTcpSocket*>> held_;
     QList<QString> heldPaths_;
     QHash<QTcpSocket*, QByteArray> pending_;
