@@ -11,7 +11,6 @@ struct PageLoad {
         Page,     // a page of the server
         WaitPage, // a document the window writes with the wait text
         Blank,    // a document the window writes with nothing in it
-        Reload,   // the page shown, loaded again
     };
 
     Kind kind = Kind::Page;

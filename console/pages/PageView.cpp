@@ -90,6 +90,8 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
     auto* channel = new QWebChannel(page);
     channel->registerObject(PageBridge::channelName(), &bridge_);
     page->setWebChannel(channel, bridgeWorld);
+    page->setUrlRequestInterceptor(
+        new TopLevelRequestWatch([this](const TopLevelRequest& request) { onTopLevelRequest(request); }, page));
     page->scripts().insert(bridgeScript(policy_));
     setPage(page);
     connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
@@ -136,8 +138,7 @@ void PageView::open(const PageAddress& address, const PageOpenOptions& options)
         load.request.setHeader(QByteArrayLiteral("Authorization"), options.authorization);
     load.noHistory = options.noHistory;
     pageOrigin_ = address.origin();
-    beginOpening(load);
-    emit opening();
+    openPage(load);
 }
 
 // The wait page carries a number of its own: only its own word and its own
@@ -161,11 +162,23 @@ void PageView::reset()
     beginOpening(load);
 }
 
+// A GET of the address last reached by GET, never a form sent again; the
+// page of an opening still on its way is fresh anyway.
 void PageView::reload()
 {
+    if (pagePending_ || !lastGet_)
+        return;
     PageLoad load;
-    load.kind = PageLoad::Kind::Reload;
+    load.request = QWebEngineHttpRequest(lastGet_->address);
+    if (!lastGet_->authorization.isEmpty())
+        load.request.setHeader(QByteArrayLiteral("Authorization"), lastGet_->authorization);
+    openPage(load);
+}
+
+void PageView::openPage(PageLoad load)
+{
     beginOpening(load);
+    pagePending_ = true;
     emit opening();
 }
 
@@ -182,6 +195,10 @@ void PageView::beginOpening(PageLoad load)
     }
     ++opening_;
     openingStarted_ = false;
+    pagePending_ = false;
+    // A document the window writes takes the place of its page: nothing to reload.
+    if (load.writesDocument())
+        lastGet_.reset();
     documentToken_.clear();
     // The wait page it follows stays and completes; any other document was
     // left behind when that wait page's opening began.
@@ -246,7 +263,7 @@ void PageView::hand(const PageLoad& load)
     EngineLoad handed;
     handed.load = load;
     handed.opening = opening_;
-    handed.address = load.kind == PageLoad::Kind::Reload ? url() : load.request.url();
+    handed.address = load.request.url();
     engineLoad_ = handed;
     startInEngine(load);
     settleTimer_.start();
@@ -265,9 +282,6 @@ void PageView::startInEngine(const PageLoad& load)
     case PageLoad::Kind::Blank:
         clearHistoryAtLoad_ = false;
         writeDocument(load.mark, QString());
-        return;
-    case PageLoad::Kind::Reload:
-        page()->triggerAction(QWebEnginePage::Reload);
         return;
     }
 }
@@ -316,8 +330,8 @@ void PageView::markStarted()
 }
 
 // The engine asks about every top-level navigation before its request
-// leaves. The load handed over starts with the question for its address (or
-// for a reload); a redirect of it moves its address.
+// leaves. The load handed over starts with the question for its address; a
+// redirect of it moves its address.
 void PageView::onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type)
 {
     if (!engineLoad_ || engineLoad_->load.writesDocument())
@@ -327,10 +341,35 @@ void PageView::onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationT
             engineLoad_->address = url;
         return;
     }
-    const bool itsOwn = engineLoad_->load.kind == PageLoad::Kind::Reload ? type == QWebEnginePage::NavigationTypeReload
-                                                                        : sameAddress(url, engineLoad_->address);
-    if (itsOwn)
+    if (sameAddress(url, engineLoad_->address))
         markStarted();
+}
+
+// Every request for the top-level document, whoever made it: the last one
+// made by GET is what a reload asks for again.
+void PageView::onTopLevelRequest(const TopLevelRequest& request)
+{
+    if (request.isGet())
+        lastGet_ = ReachedPage{request.url, authorizationSent(request)};
+}
+
+// The window's own load carries its "Authorization", and so does a redirect
+// of it to the same origin; a link or form of the page carries none.
+QByteArray PageView::authorizationSent(const TopLevelRequest& request) const
+{
+    if (!engineLoad_ || engineLoad_->load.kind != PageLoad::Kind::Page)
+        return {};
+    switch (request.navigation) {
+    case QWebEngineUrlRequestInfo::NavigationTypeLink:
+    case QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted:
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+        return {};
+    default:
+        break;
+    }
+    if (originOf(request.url) != originOf(engineLoad_->load.request.url()))
+        return {};
+    return engineLoad_->load.request.header(QByteArrayLiteral("Authorization"));
 }
 
 // A frame's navigation ends the reporting of the document shown, but leaves
@@ -351,8 +390,7 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         reportedLoading_ = true;
         if (engineLoad_ && !engineLoad_->startReported) {
             engineLoad_->startReported = true;
-            const bool itsAddress = engineLoad_->load.kind != PageLoad::Kind::Page ||
-                                    sameAddress(info.url(), engineLoad_->address);
+            const bool itsAddress = engineLoad_->load.writesDocument() || sameAddress(info.url(), engineLoad_->address);
             if (itsAddress && !engineLoad_->started)
                 markStarted();
         }
@@ -373,12 +411,17 @@ void PageView::endEngineLoad(const QWebEngineLoadingInfo* info)
 {
     const EngineLoad ended = *engineLoad_;
     engineLoad_.reset();
-    if (!info || ended.opening != opening_ || ended.load.writesDocument())
+    if (ended.opening != opening_ || ended.load.writesDocument())
+        return;
+    // A page that loaded is pending until it completes; any other end is its last word.
+    if (!info || info->status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+        pagePending_ = false;
+    if (!info)
         return;
     const bool answeredWithAnError = info->status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                                      info->errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     if (answeredWithAnError && sameAddress(info->url(), ended.address))
-        emit refused(info->errorCode(), ended.load.kind == PageLoad::Kind::Page ? ended.load.request.url() : ended.address);
+        emit refused(info->errorCode(), ended.load.request.url());
 }
 
 // While anything is to hand over or in the engine, the view looks at the
@@ -480,6 +523,7 @@ void PageView::completeLoad(quint64 opening, const QJsonObject& report)
 {
     if (opening != opening_)
         return;
+    pagePending_ = false;
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});

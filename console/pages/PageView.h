@@ -4,6 +4,7 @@
 #include "console/pages/PageBridge.h"
 #include "console/pages/PageLoad.h"
 #include "console/pages/PageSnapshot.h"
+#include "console/pages/TopLevelRequestWatch.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -32,6 +33,14 @@ struct PageOpenOptions {
 // Openings. Each opening of the window (open, showWaitPage, reset, reload)
 // has a number of its own and is one load that ends in its page or, for a
 // page the server refuses, in its refusal, and in nothing else:
+// - A reload is a GET of the address the window last reached by GET (its
+//   own opening, a link or a form sent by GET the page followed, a redirect),
+//   with the "Authorization" that request carried: the answer to a form sent
+//   by POST is never asked for again, as a browser would only after asking
+//   the operator. A reload while the window's last page opening (or reload)
+//   has not yet brought its page is dropped: that opening brings its page
+//   afresh, and the reload never brings back the page it leaves. After the
+//   wait page or a reset a reload has nothing to load.
 // - The engine holds one load of the window at a time. An opening that comes
 //   while the engine loads stops that load (a wait page is let to end: the
 //   opening after it is its next step) and is handed over only once the
@@ -87,7 +96,7 @@ public:
     // Drops whatever is shown or loading for a blank page; nothing reports
     // until the next opening.
     void reset();
-    // The page shown, loaded again as an opening of its own.
+    // The page shown, loaded again as an opening of its own (see above).
     void reload();
 
     // The window's document is set: a completed top-level page that still reports.
@@ -110,6 +119,11 @@ signals:
 
 private:
     class Page;
+    // A page the window reached by GET, and the "Authorization" its request carried.
+    struct ReachedPage {
+        QUrl address;
+        QByteArray authorization;
+    };
     // The load in the engine, from its handing until its end.
     struct EngineLoad {
         PageLoad load;
@@ -121,6 +135,7 @@ private:
         int quietChecks = 0;    // checks in a row that found the engine idle
     };
 
+    void openPage(PageLoad load);
     void beginOpening(PageLoad load);
     bool openingIsWaitPage() const;
     void stopEngineLoad();
@@ -137,6 +152,8 @@ private:
     void watchEngineLoad();
     void onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
     void onFrameNavigation();
+    void onTopLevelRequest(const TopLevelRequest& request);
+    QByteArray authorizationSent(const TopLevelRequest& request) const;
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void askCompletion();
     void takeCompletion(quint64 opening, bool asked, const QJsonObject& report);
@@ -153,6 +170,8 @@ private:
     quint64 opening_ = 0;         // the number of the window's last opening
     quint64 openingMark_ = 0;     // the document the window wrote for it (0: none)
     bool openingStarted_ = false; // its page (or reload) has started in the engine
+    bool pagePending_ = false;    // the last opening is a page (or reload) that has not yet brought it
+    std::optional<ReachedPage> lastGet_; // what a reload loads; none after the wait page or a reset
     quint64 stoppedFor_ = 0;      // the opening that stopped the engine last
     quint64 lastMark_ = 0;
     bool clearHistoryAtLoad_ = false;

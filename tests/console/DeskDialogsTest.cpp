@@ -10,6 +10,8 @@
 #include "console/dialogs/frmWsStatusOptions.h"
 #include "console/context/ConsoleContext.h"
 
+#include <QFile>
+
 using namespace ov::console;
 using namespace ov::test;
 
@@ -322,6 +324,33 @@ TEST_F(DeskDialogsTest, OrdersReloadOnceOnSuccess)
         EXPECT_EQ(reload.query, listShown ? "" : "report=cmdSuccess");
         EXPECT_EQ(reload.header("Authorization"), listShown ? operatorHeader : QByteArray());
     }
+}
+
+// "Mark order 7 served" is a form sent by POST whose answer reports the
+// success: the reload after it asks for the list by GET, as the opening did,
+// and the order reaches the server once.
+TEST_F(DeskDialogsTest, OrdersReloadAfterAFormsSuccessNeverSendsTheFormAgain)
+{
+    QFile file(FixturePageServer::pagesFolder() + "/ovm/ovOrders.asp");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray form = "<form method=\"post\" action=\"/ovm/ovOrders.asp?report=cmdSuccess\"><input type=\"hidden\" "
+                            "name=\"served\" value=\"7\"><button type=\"submit\" id=\"markServed\">Mark order 7 served"
+                            "</button></form><p id=\"outside\">";
+    server->setBody("/ovm/ovOrders.asp", file.readAll().replace("<p id=\"outside\">", form));
+    orders->ShowForm("cmdView", 0);
+    waitForPage(orders, "/ovm/ovOrders.asp");
+    clickIn(orders->browser(), "markServed");
+    EXPECT_TRUE(waitFor([] { return server->requestsFor("/ovm/ovOrders.asp", "GET").size() == 2; }));
+    runFor(500);
+    const QList<RecordedRequest> posts = server->requestsFor("/ovm/ovOrders.asp", "POST");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, "served=7");
+    const QList<RecordedRequest> gets = server->requestsFor("/ovm/ovOrders.asp", "GET");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_EQ(gets.last().query, "");
+    EXPECT_EQ(gets.last().header("Authorization"), operatorHeader);
+    EXPECT_FALSE(orders->isShown());
+    server->clearBody("/ovm/ovOrders.asp");
 }
 
 TEST(ColumnWidthsQuery, OnePairPerColumnTheListHasInAFixedOrder)

@@ -99,6 +99,40 @@ TEST_F(MainWindowMoneyCommands, OptionsMenuShowsTheOptionsPageUntilItsOutcome)
     pages->clearBody("/ovm/OVOptions.asp");
 }
 
+// The main pane shows the answer of a search form sent by POST; a payment's
+// success reloads the pane: the search reaches the server once, and the pane
+// shows its node's page as the node asked for it.
+TEST_F(MainWindowMoneyCommands, APaymentsReloadOfTheMainPaneNeverSendsItsSearchAgain)
+{
+    const QString shifts = QStringLiteral("/OVM/OVShifts.asp");
+    pages->setBody(shifts, "<html id=\"ovInstance\"><body id=\"shiftsPage\"><form method=\"post\" action=\"?search=1\">"
+                           "<input type=\"hidden\" name=\"name\" value=\"ann\"><button type=\"submit\" id=\"search\">Search"
+                           "</button></form></body></html>");
+    pages->setBody("/ovm/ovAddPayment.asp", "<html id=\"ovInstance\" BillID=\"9\" PaymentAmount=\"4.5\" CustomerId=\"ann\">"
+                                            "<body id=\"cmdSuccess\">paid</body></html>");
+    frmMain& main = activeMain();
+    const auto shows = [&](const char* search) {
+        return main.ovBrowser()->hasDocument() &&
+               evaluate(main.ovBrowser(), "location.pathname + location.search").toString() == shifts + search;
+    };
+    main.NodeClick(main.treeNode(QStringLiteral("shifts")));
+    ASSERT_TRUE(waitFor([&] { return shows(""); }));
+    clickIn(main.ovBrowser(), "search");
+    ASSERT_TRUE(waitFor([&] { return shows("?search=1"); }));
+    consoleContext().shiftActive = true;
+    main.BillPayment("ann", 9, 4.5, 1);
+    EXPECT_TRUE(waitFor([&] { return pages->requestsFor(shifts, "GET").size() == 2 && shows(""); }));
+    runFor(500);
+    ASSERT_EQ(pages->requestsFor(shifts, "POST").size(), 1);
+    EXPECT_EQ(pages->requestsFor(shifts, "POST").first().body, "name=ann");
+    const QList<RecordedRequest> gets = pages->requestsFor(shifts, "GET");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_EQ(gets.last().query, "");
+    EXPECT_EQ(gets.last().header("Authorization"), gets.first().header("Authorization"));
+    pages->clearBody(shifts);
+    pages->clearBody("/ovm/ovAddPayment.asp");
+}
+
 // Whatever the pane showed, and whether or not it was in view.
 TEST_F(MainWindowMoneyCommands, AccountDialogsCancelLoadsTheCustomerAccountsList)
 {

@@ -404,6 +404,23 @@ TEST_F(MainWindowTest, TheLastNodesPageShowsWhateverTheOneBeforeBrings)
     pages->clearBody(panePages.lastPath);
 }
 
+// The main pane is reloaded (as a payment's success or the end of a dialog
+// reloads it) at every moment of a node's page still on its way: the pane
+// ends on the node's page, never on the page before, and each page reaches
+// the server once.
+TEST_F(MainWindowTest, AReloadWhileANodesPageIsOnItsWayBringsOnlyThatPage)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitFor([&] { return main.ovBrowser()->hasDocument(); }));
+    const OpeningPages panePages{*pages, "/OVM/OVShifts.asp", "/OVM/OvRecentBills.asp"};
+    holdEveryReloadMoment(
+        main.ovBrowser(), panePages, [&] { main.NodeClick(main.treeNode(QStringLiteral("shifts"))); },
+        [&] { main.NodeClick(main.treeNode(QStringLiteral("recentbills"))); }, [&] { main.ovBrowser()->reload(); });
+    EXPECT_EQ(main.activeList(), 1);
+    pages->clearBody(panePages.firstPath);
+    pages->clearBody(panePages.lastPath);
+}
+
 } // namespace
 
 namespace {

@@ -271,6 +271,35 @@ TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsOnlyTheCustome
     EXPECT_TRUE(customer->isShown());
 }
 
+// The account window shows the answer of a top-up form sent by POST; a
+// payment's success reloads the window: the top-up reaches the server once,
+// and the window shows the account page as its opening asked for it.
+TEST_F(MoneyDialogEdges, APaymentsReloadNeverSendsTheAccountsFormAgain)
+{
+    const QByteArray topUp = "<form method=\"post\" action=\"?topup=10\"><input type=\"hidden\" name=\"amount\" "
+                             "value=\"10\"><button type=\"submit\" id=\"topUp\">Top up 10</button></form></body>";
+    server->setBody("/OVM/OVCustomer.asp", ovmPage("OVCustomer.asp").replace("</body>", topUp));
+    const auto shows = [](const char* search) {
+        return customer->browser()->hasDocument() &&
+               evaluate(customer->browser(), "location.search").toString() == QLatin1String(search);
+    };
+    openCustomerAccount();
+    clickIn(customer->browser(), "topUp");
+    ASSERT_TRUE(waitFor([&] { return shows("?topup=10"); }));
+    report("/ovm/ovAddPayment.asp", "ovAddPayment.asp", "cmdSuccess");
+    payment->ShowForm("AddPayment", "c 7&8", -1, 0, -1, "Members");
+    EXPECT_TRUE(waitFor([&] { return shows("?ID=c%207%268"); }));
+    runFor(500);
+    const QList<RecordedRequest> posts = server->requestsFor("/OVM/OVCustomer.asp", "POST");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, "amount=10");
+    const QList<RecordedRequest> gets = server->requestsFor("/OVM/OVCustomer.asp", "GET");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_EQ(gets.last().query, "ID=c%207%268");
+    EXPECT_EQ(gets.last().header("Authorization"), "Basic b3A6cHc=");
+    server->setBody("/OVM/OVCustomer.asp", ovmPage("OVCustomer.asp"));
+}
+
 TEST_F(MoneyDialogEdges, AccountPaymentOpensOnlyWithAShiftAndKeepsTheAccountOpen)
 {
     for (const bool shift : {false, true}) {

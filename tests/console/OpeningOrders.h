@@ -117,4 +117,78 @@ inline void holdEveryOrder(console::PageView* view, const OpeningPages& pages, c
     }
 }
 
+// A moment of a pending opening at which the window is told to reload: before
+// the opening's request leaves, while the server holds its answer (gapMs after
+// the request arrived), or gapMs after the answer was let go, when the page
+// may already have come. The loop is held around the reload as a busy machine holds it.
+struct ReloadMoment {
+    bool answered;
+    int gapMs; // negative: at once
+
+    std::string text() const
+    {
+        if (!answered)
+            return gapMs < 0 ? "a reload before the request leaves"
+                             : "a reload " + std::to_string(gapMs) + " ms after the request arrived";
+        return "a reload " + (gapMs < 0 ? std::string("at once") : std::to_string(gapMs) + " ms") +
+               " after the answer was let go";
+    }
+};
+
+inline std::vector<ReloadMoment> reloadMoments()
+{
+    std::vector<ReloadMoment> moments;
+    for (const bool answered : {false, true}) {
+        for (const int gapMs : {-1, 0, 10, 30, 80, 300})
+            moments.push_back({answered, gapMs});
+    }
+    return moments;
+}
+
+// The window shows the first page; the operator opens the last one, which the
+// server answers only when the moment says, and a reload comes at that
+// moment. After each moment the last page is the one shown and never the
+// first one again: the first page was asked for once, the last one once, or
+// twice when the reload came after the view had reported it (a reload of the
+// page shown asks again), and the view reported nothing but the last page.
+inline void holdEveryReloadMoment(console::PageView* view, const OpeningPages& pages, const std::function<void()>& openFirst,
+                                  const std::function<void()>& openLast, const std::function<void()>& reload)
+{
+    const auto shows = [&](const QString& path) {
+        return view->hasDocument() && evaluate(view, QStringLiteral("location.pathname")).toString() == path;
+    };
+    for (const ReloadMoment& moment : reloadMoments()) {
+        SCOPED_TRACE(moment.text());
+        pages.prepare({OpeningOrder::First::Fast, -1});
+        openFirst();
+        ASSERT_TRUE(waitFor([&] { return shows(pages.firstPath); }, 10000));
+        pages.server.hold(pages.lastPath);
+        QStringList loads;
+        const auto loaded = QObject::connect(view, &console::PageView::loaded, [&](const console::PageSnapshot& page) {
+            loads.append(page.chain.isEmpty() ? QStringLiteral("-") : page.chain.first().id);
+        });
+        openLast();
+        if (moment.answered || moment.gapMs >= 0)
+            waitFor([&] { return !pages.server.requestsFor(pages.lastPath).isEmpty(); }, 3000);
+        if (moment.answered)
+            pages.server.release(pages.lastPath);
+        if (moment.gapMs >= 0)
+            runFor(moment.gapMs);
+        QThread::msleep(busyMachineMs);
+        const bool reloadedAfterItCame = !loads.isEmpty();
+        reload();
+        QThread::msleep(busyMachineMs);
+        pages.server.release(pages.lastPath);
+        const bool shown = waitFor([&] { return shows(pages.lastPath); }, 10000);
+        // A reload that went on asks again now.
+        runFor(500);
+        QObject::disconnect(loaded);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(shows(pages.lastPath));
+        EXPECT_EQ(pages.server.requestsFor(pages.firstPath).size(), 1);
+        EXPECT_EQ(pages.server.requestsFor(pages.lastPath).size(), reloadedAfterItCame ? 2 : 1);
+        EXPECT_EQ(loads.join(' ').toStdString(), reloadedAfterItCame ? "lastPage lastPage" : "lastPage");
+    }
+}
+
 } // namespace ov::test

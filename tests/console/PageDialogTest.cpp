@@ -272,4 +272,19 @@ TEST_F(PageDialogTest, TheLastOpeningsPageShowsWhateverTheOneBeforeBrings)
     server->clearBody(pages.lastPath);
 }
 
+// The dialog's page is reloaded (as a payment's success reloads the account
+// window) at every moment of an opening of the operator's still on its way:
+// the dialog ends on the page the operator asked for, never on the one the
+// opening left, and each page reaches the server once.
+TEST_F(PageDialogTest, AReloadWhileAnOpeningIsOnItsWayBringsOnlyThatOpeningsPage)
+{
+    const OpeningPages pages{*server, "/pages/history.asp", "/pages/account.asp"};
+    holdEveryReloadMoment(
+        dialog->browser(), pages, [&] { dialog->ShowForm("Open", pages.firstPath); },
+        [&] { dialog->ShowForm("Open", pages.lastPath); }, [&] { dialog->browser()->reload(); });
+    EXPECT_EQ(dialog->successes, 0);
+    server->clearBody(pages.firstPath);
+    server->clearBody(pages.lastPath);
+}
+
 } // namespace

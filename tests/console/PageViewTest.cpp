@@ -21,6 +21,7 @@
 
 using namespace ov::console;
 using ov::test::FixturePageServer;
+using ov::test::RecordedRequest;
 using ov::test::runFor;
 using ov::test::waitFor;
 
@@ -118,6 +119,67 @@ TEST_F(PageViewTest, OperatorHeaderGoesOnTheTopLevelRequestOnly)
     server->clearRequests();
     openAndWait(address("/pages/marker.html"));
     EXPECT_FALSE(server->requestsFor("/pages/marker.html").value(0).hasHeader("Authorization"));
+}
+
+// A reload asks again, by GET and once, for the address the view last
+// reached by GET, with the header that request carried: the opening's own,
+// a form sent by GET or a link, never the answer of a form sent by POST.
+TEST_F(PageViewTest, AReloadAsksByGetForTheAddressLastReachedByGet)
+{
+    const QByteArray header = operatorAuthorization("anna", "s3cret");
+    const auto follow = [&](const char* id, const char* shownAfter) {
+        return [=, this] {
+            clickElement(id);
+            ASSERT_TRUE(waitFor([&] {
+                return view->hasDocument() && evaluate("document.body.id").toString() == shownAfter;
+            })) << id;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> steps; // after the form page was opened with the operator's header
+        int posts;                   // forms sent by POST on the way
+        const char* path;            // what the reload asks for
+        const char* query;
+        bool header;
+    } cases[] = {
+        {"the opening itself", [] {}, 0, "/pages/form.html", "", true},
+        {"the answer of a form sent by POST", follow("sendPost", "answerPage"), 1, "/pages/form.html", "", true},
+        {"the answer of a form sent by GET", follow("sendGet", "answerPage"), 0, "/pages/answer.html", "amount=10", false},
+        {"the page the server sends a POST's answer on to (303)", follow("sendPostOn", "answerPage"), 1,
+         "/pages/answer.html", "sent=on", false},
+        {"a page a link leads to", follow("follow", "answerPage"), 0, "/pages/answer.html", "sent=link", false},
+        {"a link out of a POST's answer",
+         [&] {
+             follow("sendPost", "answerPage")();
+             follow("back", "formPage")();
+         },
+         1, "/pages/form.html", "from=answer", false},
+    };
+    server->redirect("/pages/sent.html", "/pages/answer.html?sent=on");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearRequests();
+        openAndWait(address("/pages/form.html"), {false, header});
+        c.steps();
+        runFor(100);
+        const qsizetype before = server->requests().size();
+        log.clear();
+        view->reload();
+        ASSERT_TRUE(waitFor([&] { return !log.isEmpty(); }));
+        runFor(300);
+        EXPECT_EQ(server->requestsFor("/pages/answer.html", "POST").size() + server->requestsFor("/pages/sent.html", "POST").size(),
+                  c.posts);
+        ASSERT_EQ(server->requests().size(), before + 1);
+        const RecordedRequest reload = server->requests().last();
+        EXPECT_EQ(reload.method, "GET");
+        EXPECT_EQ(reload.path, c.path);
+        EXPECT_EQ(reload.query, c.query);
+        EXPECT_EQ(reload.header("Authorization"), c.header ? header : QByteArray());
+        EXPECT_EQ(log.size(), 1);
+        EXPECT_EQ(evaluate("location.pathname + location.search").toString(),
+                  QString::fromLatin1(c.path) + (*c.query ? "?" : "") + c.query);
+    }
 }
 
 TEST_F(PageViewTest, QueryValueArrivesWhole)

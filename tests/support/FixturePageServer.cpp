@@ -28,6 +28,7 @@ RecordedRequest parseHead(const QByteArray& head)
     RecordedRequest request;
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
     const QByteArray target = requestLine.value(1);
     const qsizetype mark = target.indexOf('?');
     request.path = QString::fromUtf8(mark < 0 ? target : target.left(mark));
@@ -92,6 +93,16 @@ void FixturePageServer::release(const QString& path)
         writeAnswer(socket, path);
 }
 
+QList<RecordedRequest> FixturePageServer::requestsFor(const QString& path, const QByteArray& method) const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& request : requestsFor(path)) {
+        if (request.method == method)
+            found.append(request);
+    }
+    return found;
+}
+
 QList<RecordedRequest> FixturePageServer::requestsFor(const QString& path) const
 {
     QList<RecordedRequest> found;
@@ -131,7 +142,18 @@ void FixturePageServer::readFrom(QTcpSocket* socket)
             socket->abort();
         return;
     }
-    const RecordedRequest request = parseHead(data.left(end));
+    RecordedRequest request = parseHead(data.left(end));
+    // A form's body is read whole before the answer: closing on unread bytes
+    // would reset the connection under the answer.
+    const qsizetype bodyStart = end + 4;
+    const qsizetype bodyLength = request.header("Content-Length").toLongLong();
+    if (bodyLength > maxHeaderBytes) {
+        socket->abort();
+        return;
+    }
+    if (data.size() - bodyStart < bodyLength)
+        return;
+    request.body = data.mid(bodyStart, bodyLength);
     pending_.remove(socket);
     requests_.append(request);
     answer(socket, request);
@@ -160,6 +182,9 @@ QByteArray FixturePageServer::responseFor(const QString& path) const
     if (challenged_.contains(path))
         return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Orvane\"\r\nContent-Length: 0\r\n"
                "Connection: close\r\n\r\n";
+    if (redirects_.contains(path))
+        return "HTTP/1.1 303 See Other\r\nLocation: " + redirects_.value(path) +
+               "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
     if (bodies_.contains(path))
         return response("200 OK", contentType(path), bodies_.value(path));
     if (path.contains(QLatin1String("..")) || !path.startsWith(QLatin1Char('/')))

@@ -17,9 +17,11 @@ namespace ov::test {
 
 // One request as the fixture server received it.
 struct RecordedRequest {
+    QByteArray method; // "GET", "POST", ...
     QString path;
     QString query; // as sent, still percent-encoded
     QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body; // as sent, the whole of its Content-Length
 
     // The value of a header (names without regard to case); empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -43,11 +45,15 @@ public:
     void clearBody(const QString& path) { bodies_.remove(path); }
     // The path answers 401 with a Basic challenge, whatever credentials come.
     void challenge(const QString& path) { challenged_.insert(path); }
+    // The path answers 303 See Other to the address given (a form's answer sent on by the server).
+    void redirect(const QString& path, const QByteArray& location) { redirects_.insert(path, location); }
     void hold(const QString& path);
     void release(const QString& path);
 
     const QList<RecordedRequest>& requests() const { return requests_; }
     QList<RecordedRequest> requestsFor(const QString& path) const;
+    // Those of one method only ("GET", "POST").
+    QList<RecordedRequest> requestsFor(const QString& path, const QByteArray& method) const;
     void clearRequests() { requests_.clear(); }
 
     // Where the fixture pages live in the source tree.
@@ -63,6 +69,7 @@ private:
     QTcpServer server_;
     QHash<QString, QByteArray> bodies_;
     QSet<QString> challenged_;
+    QHash<QString, QByteArray> redirects_;
     QHash<QString, QList<QTcpSocket*>> held_;
     QList<QString> heldPaths_;
     QHash<QTcpSocket*, QByteArray> pending_;
