@@ -126,7 +126,8 @@ Expected<std::int32_t> OVdb::highestBillId()
 {
     const Expected<RecordsetPtr> rs = rowsOf(runReader(
         u"SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Billing'), 0),"
-        " COALESCE((SELECT MAX(bID) FROM Billing), 0)) AS highest"_s));
+        " COALESCE((SELECT MAX(bID) FROM Billing), 0)) AS highest"_s,
+        {}, {{u"highest"_s, ColumnKind::Long}}));
     if (!rs)
         return Unexpected(rs.error());
     return toLong((*rs)->value(0)).value_or(0);

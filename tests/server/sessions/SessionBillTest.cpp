@@ -402,9 +402,10 @@ TEST(SessionBill, TheProfilesRuleLeavesTheBillOpenOrClosesItByTheAmountDue)
     }
 }
 
-// A minute whose bill row has gone keeps nothing, its computer-use line
-// included: the save changed no row and the change is not kept.
-TEST(SessionBill, AMinuteWhoseBillRowIsGoneKeepsNothing)
+// A minute whose bill row has gone writes nothing, its computer-use line
+// included: it is kept for a store that holds the bill, never written beside
+// a missing row.
+TEST(SessionBill, AMinuteWhoseBillRowIsGoneWritesNothingAndIsKept)
 {
     BillingFixture f;
     f.openShift();
@@ -418,6 +419,7 @@ TEST(SessionBill, AMinuteWhoseBillRowIsGoneKeepsNothing)
     ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DELETE FROM Billing WHERE bID = %1").arg(id)));
     f.minutes(2);
     EXPECT_EQ(f.count(minutes), before);
+    EXPECT_FALSE(f.context.keptWrites.empty());
 }
 
 TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)
