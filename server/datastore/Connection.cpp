@@ -4,6 +4,7 @@
 #include "server/datastore/Command.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
+#include "server/datastore/WriteAheadLogOwner.h"
 
 #include <QFileInfo>
 
@@ -88,6 +89,8 @@ bool Connection::openFile(const QString& file, int flags)
         error_ = why;
         return false;
     }
+    if (notesLogOwner_)
+        WriteAheadLogOwner::note(file);
     return true;
 }
 
@@ -151,9 +154,17 @@ void Connection::applyQueryOnly()
         executeStatement(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
+bool Connection::checkpointIntoOpenFile()
+{
+    return db_ && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+}
+
 void Connection::close()
 {
     statements_.reset(); // finalizes the idle statements; lent ones finalize when dropped
+    // The engine leaves the log of a file that left its path where it is.
+    if (db_ && fileLeftItsPath())
+        checkpointIntoOpenFile();
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;

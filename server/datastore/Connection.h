@@ -60,6 +60,15 @@ public:
     // replaced by another file), in words.
     std::optional<QString> fileLeftItsPath() const;
     void setConnectionString(const QString& file) { file_ = file; }
+    // Everything in the log goes into the file this connection opened, and
+    // the log is emptied: once that file has left its path, the log at the
+    // path would otherwise be read into whatever file is there now. A close
+    // does it, too, for a file that left its path. False when it could not
+    // finish (a reader holds the log).
+    bool checkpointIntoOpenFile();
+    // The server's own database: every open notes the log beside the file as
+    // that file's (WriteAheadLogOwner).
+    void noteLogOwner() { notesLogOwner_ = true; }
 
     // Runs statements without parameters, separated by ';' (schema, pragmas).
     bool executeScript(const QString& sql);
@@ -125,6 +134,7 @@ private:
     int busyTimeoutMs_ = BusyTimeoutMs;
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
+    bool notesLogOwner_ = false;
 };
 
 } // namespace ov

@@ -5,6 +5,7 @@
 #include "server/datastore/Schema.h"
 #include "server/datastore/StatusFieldDefaults.h"
 #include "server/datastore/Transaction.h"
+#include "server/datastore/WriteAheadLogOwner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +85,8 @@ Expected<void> usableBeforeOpen(const QString& file, bool exists)
     if (exists) {
         if (const std::optional<QString> reason = unwritable(file))
             return Unexpected(notWritable(file, *reason));
+        if (const std::optional<QString> foreign = WriteAheadLogOwner::foreignLog(file))
+            return Unexpected(Failure{SQLITE_CANTOPEN, Source, *foreign});
         return {};
     }
     // A new database beside them would take the place of the one they belong to:
@@ -153,6 +156,7 @@ Expected<void> DatabaseFile::openOrCreate(Connection& connection, const QString&
         return Unexpected(Failure{SQLITE_CANTOPEN, Source,
                              QStringLiteral("The database %1 cannot be created: %2")
                                  .arg(file, QString::fromLocal8Bit(std::strerror(errno)))});
+    connection.noteLogOwner();
     if (!(exists ? connection.open(file) : connection.create(file))) {
         Failure error = connection.lastError();
         error.description = QStringLiteral("The database %1 cannot be opened: %2").arg(file, error.description);

@@ -16,7 +16,8 @@ public:
     // in one transaction. A file that is not a database, or a database that
     // lacks tables of the schema, fails with a clear error and is left as it is;
     // so do a file the server cannot write, and a missing file whose log or
-    // journal is still there (nothing is created beside them).
+    // journal is still there (nothing is created beside them), and a file
+    // beside a log that the server noted as another file's (WriteAheadLogOwner).
     static Expected<void> openOrCreate(Connection& connection, const QString& file);
 
     // The schema's tables and stored queries that the open database lacks.

@@ -119,6 +119,11 @@ public:
     Expected<RecordsetPtr> computerUseLineOf(std::int32_t billId);
     // The inserts give the new row's key.
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
+    // The highest bill id the file's sequence or rows have taken (0 for none).
+    Expected<std::int32_t> highestBillId();
+    // The next new row of Billing takes an id above `id`, whatever the file's
+    // sequence said (a file copied over or restored holds an older one).
+    Expected<void> keepBillIdsPast(std::int32_t id);
     Expected<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<int> saveRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);

@@ -3,6 +3,9 @@
 // the new row's key) or the error that stopped it. Not late bound.
 
 #include "server/datastore/OVdb.h"
+#include "common/automation/Conversions.h"
+#include "server/datastore/ReaderRows.h"
+#include "server/datastore/Recordset.h"
 #include "server/datastore/TableColumns.h"
 
 #include <array>
@@ -117,6 +120,33 @@ Expected<std::int32_t> OVdb::addRunningBill(const RunningBillRow& row)
                " :pSite, :pPoints, :pLoyalty, :pEmployee)"_s.arg(c.amount, c.unroundedAmount, c.payment);
     });
     return runInsert(texts[row.loyalty], runningBillParameters(row));
+}
+
+Expected<std::int32_t> OVdb::highestBillId()
+{
+    const Expected<RecordsetPtr> rs = rowsOf(runReader(
+        u"SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Billing'), 0),"
+        " COALESCE((SELECT MAX(bID) FROM Billing), 0)) AS highest"_s,
+        {}, {{u"highest"_s, ColumnKind::Long}}));
+    if (!rs)
+        return Unexpected(rs.error());
+    return toLong((*rs)->value(0)).value_or(0);
+}
+
+// The engine's own table of AUTOINCREMENT sequences takes ordinary writes.
+Expected<void> OVdb::keepBillIdsPast(std::int32_t id)
+{
+    const Parameter past{u"pID"_s, P::Long, id};
+    const Expected<int> raised =
+        runWriter(u"UPDATE sqlite_sequence SET seq = :pID WHERE name = 'Billing' AND seq < :pID"_s, {past});
+    if (!raised)
+        return Unexpected(raised.error());
+    const Expected<int> added = runWriter(u"INSERT INTO sqlite_sequence (name, seq) SELECT 'Billing', :pID WHERE NOT "
+                                          "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'Billing')"_s,
+                                          {past});
+    if (!added)
+        return Unexpected(added.error());
+    return {};
 }
 
 Expected<int> OVdb::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)

@@ -4,6 +4,8 @@
 #include "server/datastore/RowReader.h"
 #include "server/datastore/TableColumns.h"
 
+#include <algorithm>
+
 namespace ov {
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,9 +119,37 @@ Expected<std::optional<ComputerUseLine>> BillStore::storedComputerUseLine(std::i
     return std::optional<ComputerUseLine>(line);
 }
 
+Expected<void> BillStore::rememberHandedOutBills()
+{
+    const Expected<std::int32_t> highest = db_->highestBillId();
+    if (!highest)
+        return Unexpected(highest.error());
+    highestBillId_ = std::max(highestBillId_, *highest);
+    return {};
+}
+
+Expected<OVdb*> BillStore::billInserter()
+{
+    OVdb& db = writer();
+    if (highestBillId_ > 0)
+        if (const Expected<void> past = db.keepBillIdsPast(highestBillId_); !past)
+            return Unexpected(past.error());
+    return &db;
+}
+
+Expected<std::int32_t> BillStore::handedOut(const Expected<std::int32_t>& id)
+{
+    if (id)
+        highestBillId_ = std::max(highestBillId_, *id);
+    return id;
+}
+
 Expected<std::int32_t> BillStore::addRunningBill(const RunningBillRow& row)
 {
-    return writer().addRunningBill(row);
+    const Expected<OVdb*> db = billInserter();
+    if (!db)
+        return Unexpected(db.error());
+    return handedOut((*db)->addRunningBill(row));
 }
 
 Expected<void> BillStore::rewriteRunningBill(std::int32_t id, const RunningBillRow& row)
@@ -210,7 +240,10 @@ Expected<void> BillStore::billCredit(std::int32_t id, double amount)
 
 Expected<std::int32_t> BillStore::addPaymentRow(const PaymentRow& row)
 {
-    return writer().addPaymentRow(row);
+    const Expected<OVdb*> db = billInserter();
+    if (!db)
+        return Unexpected(db.error());
+    return handedOut((*db)->addPaymentRow(row));
 }
 
 std::vector<std::int32_t> BillStore::runningSessionBills()

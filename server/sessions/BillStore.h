@@ -90,7 +90,13 @@ public:
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
     // The same, telling a failed read from a missing line.
     Expected<std::optional<ComputerUseLine>> storedComputerUseLine(std::int32_t billId);
+    // A new bill, and a payment row, take an id above every one handed out
+    // since the file was opened, even when the file's own sequence went back
+    // (copied over or restored under the server): a kept write of an earlier
+    // bill never lands on another session's row.
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
+    // The ids the opened file had handed out already, read once at the start.
+    Expected<void> rememberHandedOutBills();
     Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
@@ -151,10 +157,14 @@ public:
 private:
     // Every write joins the open round first.
     OVdb& writer();
+    // The writer, its Billing sequence past every id handed out.
+    Expected<OVdb*> billInserter();
+    Expected<std::int32_t> handedOut(const Expected<std::int32_t>& id);
 
     OVdbPtr db_;
     bool roundOpen_ = false;
     std::unique_ptr<Transaction> round_;
+    std::int32_t highestBillId_ = 0;
 };
 
 // One change of several statements: kept whole or not at all. A change made

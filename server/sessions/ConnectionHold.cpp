@@ -2,16 +2,26 @@
 
 #include "server/datastore/Connection.h"
 #include "server/datastore/StoreError.h"
+#include "server/sessions/KeptBillWrites.h"
 
 namespace ov {
 
+// A store that lost a bill's row takes no more of its money: it is kept.
 bool ConnectionHold::cannotWrite(const Failure& failure) const
 {
-    return StoreErrors::storeCannotWrite(failure);
+    return StoreErrors::storeCannotWrite(failure) || KeptBillWrites::isBillGone(failure);
 }
 
+// A bill's row gone means the file is not the one the server wrote to (copied
+// over, restored, rows deleted from outside): nothing more goes into it.
 void ConnectionHold::hold(const Failure& why)
 {
+    if (!forGood_ && KeptBillWrites::isBillGone(why)) {
+        keepHeld(why);
+        if (sayBillGone_)
+            sayBillGone_(why);
+        return;
+    }
     connection_.holdWrites(forGood_ ? *forGood_ : why);
 }
 

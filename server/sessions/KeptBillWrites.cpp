@@ -17,6 +17,8 @@ namespace {
 
 enum class Kind : quint8 { Running = 1, Finished = 2 };
 
+const QString BillGoneSource = QStringLiteral("Orvane.BillGone");
+
 QDataStream& operator<<(QDataStream& out, Currency value)
 {
     return out << qint64(value.raw());
@@ -192,7 +194,7 @@ Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kep
     if (!stored)
         return Unexpected(stored.error());
     if (!*stored)
-        return Unexpected(Failure{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, BillGoneSource,
                                   QStringLiteral("The bill %1 is not in the database.").arg(billId)});
     if (!(*stored)->isRunning())
         return false;
@@ -245,6 +247,11 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
         done = AccountTotals::moveAccountAt(billing_, finish.site, d.charge->customer, d.charge->amount,
                                            d.charge->payment, d.charge->points, 0);
     return change.commit(done);
+}
+
+bool KeptBillWrites::isBillGone(const Failure& failure)
+{
+    return failure.code == StoreErrors::NoCurrentRecord && failure.source == BillGoneSource;
 }
 
 Expected<void> KeptBillWrites::belongs(const KeptWrite& write)

@@ -45,6 +45,11 @@ public:
                        const std::optional<AccountCharge>& charge);
 
     Expected<void> write(const KeptWrite& write) override;
+    // The failure of a write whose bill's row is not in the store (the file
+    // copied over, restored, or the row deleted from outside): the store is no
+    // longer the one the bill was written to, and the money is kept as for a
+    // store that takes no writes, never dropped.
+    static bool isBillGone(const Failure& failure);
     // Whether the write is one of this database's bills: its row is there and
     // is its customer's. A journal never goes to another file.
     Expected<void> belongs(const KeptWrite& write);

@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
 
 #include <array>
 #include <vector>
@@ -326,6 +329,129 @@ TEST(HeldStoreOverTheWire, ADatabaseFileMovedAwayIsToldAndNothingMoreGoesIntoIt)
     expectChargedAsShown(s, shown);
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bCustomer = 'bob'"_s), u"0"_s);
     ASSERT_TRUE(s.server.terminate());
+}
+
+// An outside program's checkpoint: every write of the log is in the file.
+void checkpoint(const BillingServer& s)
+{
+    ConnectionPtr other = Connection::create();
+    ASSERT_TRUE(other->open(s.server.file(u"ov2004.mdb"_s)));
+    ASSERT_TRUE(other->executeScript(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+}
+
+// A copy of the database as it stands now, before any bill.
+QString takeBackup(const BillingServer& s)
+{
+    checkpoint(s);
+    const QString backup = s.server.file(u"backup.mdb"_s);
+    EXPECT_TRUE(QFile::copy(s.server.file(u"ov2004.mdb"_s), backup));
+    return backup;
+}
+
+// Three stations billing: ann at PC1 (the fixture's), bob at PC2 and cy at PC3.
+std::vector<Station> threeStationsBilling(BillingServer& s)
+{
+    std::vector<Station> others(2);
+    others[0].name = u"PC2"_s;
+    others[1].name = u"PC3"_s;
+    const QStringList customers{u"bob"_s, u"cy"_s};
+    EXPECT_TRUE(s.openShiftAndLogOn());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(s.connect(others[i].client, others[i].name));
+        EXPECT_TRUE(s.logOn(*others[i].client, u"1|%1|pw|0||0|"_s.arg(customers[i])));
+        others[i].attributesAtLogon = others[i].client->receivedWithCode(0).size();
+    }
+    return others;
+}
+
+const QString FourthCustomer = MoreCustomers + uR"(
+    INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment, cExpirationDays)
+        VALUES ('dee', 'pw', -1, 0, 'Std', 0, 20000, -1);
+)"_s;
+
+// A backup copied with cp over the live file (the same inode) after a
+// checkpoint, while three stations bill: a logon meanwhile takes a bill id no
+// session had, the three finishes find their rows gone and are kept in the
+// journal (the consoles told, logons refused), never dropped.
+TEST(HeldStoreOverTheWire, ABackupCopiedOverTheLiveFileKeepsTheMoneyAndNoBillIdComesAgain)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3, BillingServer::Time::TestHooks, FourthCustomer));
+    const QString backup = takeBackup(s);
+    std::vector<Station> others = threeStationsBilling(s);
+    billAll(s, others, 2, 0);
+    const QString handedOut = s.one(u"SELECT group_concat(bID) FROM Billing"_s);
+    ASSERT_EQ(handedOut, u"1,2,3"_s);
+
+    checkpoint(s);
+    ASSERT_EQ(QProcess::execute(u"cp"_s, {backup, s.server.file(u"ov2004.mdb"_s)}), 0);
+    std::unique_ptr<test::FakeWorkstation> pc4;
+    ASSERT_TRUE(s.connect(pc4, u"PC4"_s));
+    ASSERT_TRUE(s.logOn(*pc4, u"1|dee|pw|0||0|"_s));
+    EXPECT_EQ(s.one(u"SELECT bID FROM Billing WHERE bCustomer = 'dee'"_s).toInt(), 4)
+        << "a bill id handed out before is never handed out again";
+
+    std::array<Shown, 3> shown{Shown{u"ann"_s}, Shown{u"bob"_s}, Shown{u"cy"_s}};
+    logOffStation(*s.client, shown[0]);
+    logOffStation(*others[0].client, shown[1]);
+    logOffStation(*others[1].client, shown[2]);
+    const QString said = s.server.output();
+    EXPECT_FALSE(said.contains(u"could not be finished"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"is not the one the server wrote its bills to"_s)) << said.toStdString();
+    ASSERT_TRUE(s.console->waitForCall(u"ServerAlert"_s));
+    EXPECT_TRUE(s.console->console->callsOf(u"ServerAlert"_s).front().contains(u"logons are refused"_s));
+
+    others[0].client->send(u"1|bob|pw|0||0|"_s);
+    ASSERT_TRUE(others[0].client->waitForCode(15));
+    EXPECT_TRUE(others[0].client->receivedWithCode(15).last().contains(u"1009"_s));
+
+    ASSERT_TRUE(s.server.terminate());
+    const QString stop = s.server.output();
+    for (const Shown& each : shown)
+        EXPECT_TRUE(stop.contains(u"(customer %1, station "_s.arg(each.customer))) << stop.toStdString();
+    EXPECT_TRUE(stop.contains(u"4 bill(s) wait in "_s + s.server.file(Journal))) << stop.toStdString();
+    EXPECT_FALSE(stop.contains(u"Enter it at the desk"_s)) << stop.toStdString();
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bIsBill <> 0"_s), u"0"_s) << "nothing went into the copy";
+}
+
+enum class Noticed { BeforeTheStop, NotBeforeAKill };
+
+// An old backup moved over the live file (another inode) while a session
+// bills. Noticed, what the old file's log held goes into the old file and the
+// log at the path is empty: a stop leaves nothing there to read into the
+// backup. Killed before it is noticed, the log left at the path is the old
+// file's: the next start refuses, naming both.
+TEST(HeldStoreOverTheWire, TheLogOfADatabaseFileReplacedUnderTheServerIsNeverReadIntoTheNewOne)
+{
+    for (const Noticed noticed : {Noticed::BeforeTheStop, Noticed::NotBeforeAKill}) {
+        SCOPED_TRACE(noticed == Noticed::BeforeTheStop ? "stop" : "kill");
+        BillingServer s;
+        ASSERT_TRUE(s.start(3));
+        const QString database = s.server.file(u"ov2004.mdb"_s);
+        const QString log = database + u"-wal"_s;
+        const QString backup = takeBackup(s);
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        bill(s, 2);
+        ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(database).constData()), 0);
+
+        if (noticed == Noticed::BeforeTheStop) {
+            bill(s, 1, 2);
+            ASSERT_TRUE(s.server.terminate());
+            EXPECT_TRUE(s.server.output().contains(u"is another file now (replaced)"_s))
+                << s.server.output().toStdString();
+            EXPECT_LE(QFileInfo(log).size(), 32) << "the old file's writes are left in the log at the path";
+            EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing"_s), u"0"_s) << "the backup took the old file's writes";
+        } else {
+            ASSERT_TRUE(s.server.killHard());
+            ASSERT_GT(QFileInfo(log).size(), 32);
+            EXPECT_FALSE(s.restart());
+            const QString said = s.server.output();
+            EXPECT_TRUE(said.contains(u"The write-ahead log %1 holds writes of another database file, not of %2"_s
+                                          .arg(log, database)))
+                << said.toStdString();
+            EXPECT_GT(QFileInfo(log).size(), 32) << "the start changes nothing";
+        }
+    }
 }
 
 // A desk's close of the shift that the store cannot take changes nothing: the

@@ -202,6 +202,10 @@ bool ServerStartUp::loadCounters()
         failure_ = u"The synchronisation counters cannot be read: "_s + loaded.error().description;
         return false;
     }
+    if (const Expected<void> bills = process_.billStore->rememberHandedOutBills(); !bills) {
+        failure_ = u"The bill numbers handed out cannot be read: "_s + bills.error().description;
+        return false;
+    }
     process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
     process_.context.writeRound = process_.billStore.get();
     return true;

@@ -15,11 +15,13 @@ DatabaseFileWatch::DatabaseFileWatch(ServerContext& context, Connection& connect
     : context_(context), connection_(connection), hold_(hold)
 {
     hold_.watchFile([this] { return check(); });
+    hold_.onBillGone([this](const Failure& why) { billGone(why); });
 }
 
 DatabaseFileWatch::~DatabaseFileWatch()
 {
     hold_.watchFile({});
+    hold_.onBillGone({});
 }
 
 bool DatabaseFileWatch::check()
@@ -31,14 +33,28 @@ bool DatabaseFileWatch::check()
         return false;
     lost_ = true;
     hold_.keepHeld(Failure{CannotOpen, QStringLiteral("Orvane.Connection"), *left});
+    // What was written to the file stays with it, not in the log at the path,
+    // where the next start would read it into the file that is there now.
+    connection_.checkpointIntoOpenFile();
+    sayHeld(*left + QStringLiteral(": the server writes nothing more to the file it opened."));
+    return true;
+}
+
+void DatabaseFileWatch::billGone(const Failure& why)
+{
+    sayHeld(QStringLiteral("%1 The database file %2 is not the one the server wrote its bills to (copied over, "
+                           "restored, or rows deleted from outside): the server writes nothing more to it.")
+                .arg(why.description, connection_.connectionString()));
+}
+
+void DatabaseFileWatch::sayHeld(const QString& what)
+{
     const KeptJournal* journal = context_.keptWrites.journal();
-    const QString text = QStringLiteral("%1: the server writes nothing more to the file it opened. Bills and charges "
-                                        "are kept in %2 for the next start, and logons are refused. Stop the server "
-                                        "and put the database file back.")
-                             .arg(*left, journal ? journal->path() : QStringLiteral("memory"));
+    const QString text = QStringLiteral("%1 Bills and charges are kept in %2 for the next start, and logons are "
+                                        "refused. Stop the server and put the database file back.")
+                             .arg(what, journal ? journal->path() : QStringLiteral("memory"));
     context_.report(QStringLiteral("Server"), text);
     context_.consoles.ServerAlert(text);
-    return true;
 }
 
 } // namespace ov

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 namespace ov {
 
 class Connection;
+struct Failure;
 class ConnectionHold;
 struct ServerContext;
 
@@ -23,6 +26,11 @@ public:
     bool check();
 
 private:
+    // A money write found its bill's row gone: the file at the path is not
+    // the one the server wrote its bills to.
+    void billGone(const Failure& why);
+    void sayHeld(const QString& what);
+
     ServerContext& context_;
     Connection& connection_;
     ConnectionHold& hold_;

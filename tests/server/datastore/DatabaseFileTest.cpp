@@ -2,11 +2,14 @@
 #include "server/datastore/DatabaseFile.h"
 #include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/OVdb.h"
+#include "server/datastore/WriteAheadLogOwner.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -233,6 +236,46 @@ TEST(DatabaseFile, AnEmptyJournalOfMoneyWritesRefusesNoNewDatabase)
     const Expected<OVdbPtr> opened = OVdb::openDatabase(databaseIn(folder));
     ASSERT_TRUE(opened) << opened.error().toString().toStdString();
     EXPECT_TRUE(QFile::exists(databaseIn(folder)));
+}
+
+// The server's database replaced by an older copy (another file) while its
+// log holds writes, as a kill leaves it: opened, the engine would read the log
+// into the copy. Only a log that the note gives to another file, and that
+// holds writes, ends the open; it names both files.
+TEST(DatabaseFile, ALogLeftBesideAnotherDatabaseFileEndsTheOpenNamingBoth)
+{
+    enum class Then { NothingReplaced, CopyMovedOver, CopyMovedOverLogEmptied, CopyMovedOverNoNote };
+    for (const Then then : {Then::NothingReplaced, Then::CopyMovedOver, Then::CopyMovedOverLogEmptied,
+                            Then::CopyMovedOverNoNote}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        TempFolder folder;
+        const QString file = databaseIn(folder);
+        const QString copy = folder.file(q("copy.mdb"));
+        const ConnectionPtr running = Connection::create();
+        ASSERT_TRUE(DatabaseFile::openOrCreate(*running, file));
+        ASSERT_TRUE(running->executeScript(q("PRAGMA wal_checkpoint(TRUNCATE)")));
+        ASSERT_TRUE(QFile::copy(file, copy));
+        ASSERT_TRUE(running->executeScript(q("INSERT INTO EventLog (elEvent) VALUES ('after the copy')")));
+        ASSERT_GT(QFile(file + q("-wal")).size(), 32);
+        if (then == Then::CopyMovedOverLogEmptied)
+            ASSERT_TRUE(running->checkpointIntoOpenFile());
+        if (then == Then::CopyMovedOverNoNote)
+            ASSERT_TRUE(QFile::remove(WriteAheadLogOwner::notePath(file)));
+        if (then != Then::NothingReplaced)
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+
+        const ConnectionPtr next = Connection::create();
+        const Expected<void> opened = DatabaseFile::openOrCreate(*next, file);
+        if (then == Then::CopyMovedOver) {
+            ASSERT_FALSE(opened);
+            EXPECT_TRUE(opened.error().description.contains(
+                q("The write-ahead log %1-wal holds writes of another database file, not of %1").arg(file)))
+                << opened.error().description.toStdString();
+            EXPECT_FALSE(next->isOpen());
+        } else {
+            EXPECT_TRUE(opened) << opened.error().description.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -313,6 +313,42 @@ TEST(SessionBill, AJournalWrittenAgainChargesNothingTwice)
     EXPECT_FALSE(KeptJournal(journal).holdsWrites()) << "emptied once all is written";
 }
 
+// The file's bills and its sequence taken back from outside (a backup copied
+// over it, an older file restored), after bills handed out this run or before
+// the start: the next bill and the next payment row take ids no bill had.
+TEST(SessionBill, ABillIdHandedOutIsNeverHandedOutAgain)
+{
+    const QString restore = QStringLiteral("DELETE FROM BillingDetails; DELETE FROM Billing; DELETE FROM sqlite_sequence");
+    for (const bool beforeTheStart : {false, true}) {
+        SCOPED_TRACE(beforeTheStart ? "handed out before the start" : "handed out by this run");
+        BillingFixture f(3);
+        f.openShift();
+        f.addCustomer("ann", 100);
+        f.addCustomer("bob", 100);
+        f.station("pc1");
+        f.station("pc2");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+        const std::int32_t first = f.billOf("pc1")->BillId();
+        f.hub->Item("pc1")->logoffUser();
+        BillStore store(f.db);
+        if (beforeTheStart)
+            ASSERT_TRUE(store.rememberHandedOutBills());
+        BillStore& adding = beforeTheStart ? store : *f.bills;
+        ASSERT_TRUE(f.db->cnn->executeScript(restore));
+
+        RunningBillRow row;
+        row.customer = QStringLiteral("bob");
+        const Expected<std::int32_t> bill = adding.addRunningBill(row);
+        ASSERT_TRUE(bill);
+        EXPECT_GT(*bill, first);
+        PaymentRow payment;
+        payment.customer = QStringLiteral("bob");
+        const Expected<std::int32_t> paid = adding.addPaymentRow(payment);
+        ASSERT_TRUE(paid);
+        EXPECT_GT(*paid, *bill);
+    }
+}
+
 // A journal goes only to the database whose bills it holds: a bill that is not
 // in it, or is another customer's, is told before anything is written.
 TEST(SessionBill, AJournalOfAnotherDatabaseIsToldApart)
@@ -366,9 +402,10 @@ TEST(SessionBill, TheProfilesRuleLeavesTheBillOpenOrClosesItByTheAmountDue)
     }
 }
 
-// A minute whose bill row has gone keeps nothing, its computer-use line
-// included: the save changed no row and the change is not kept.
-TEST(SessionBill, AMinuteWhoseBillRowIsGoneKeepsNothing)
+// A minute whose bill row has gone writes nothing, its computer-use line
+// included: it is kept for a store that holds the bill, never written beside
+// a missing row.
+TEST(SessionBill, AMinuteWhoseBillRowIsGoneWritesNothingAndIsKept)
 {
     BillingFixture f;
     f.openShift();
@@ -382,6 +419,7 @@ TEST(SessionBill, AMinuteWhoseBillRowIsGoneKeepsNothing)
     ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DELETE FROM Billing WHERE bID = %1").arg(id)));
     f.minutes(2);
     EXPECT_EQ(f.count(minutes), before);
+    EXPECT_FALSE(f.context.keptWrites.empty());
 }
 
 TEST(AccountTotals, StartUpStoresEveryRunningSessionWithConsecutiveIds)

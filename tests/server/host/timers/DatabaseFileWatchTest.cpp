@@ -49,5 +49,44 @@ TEST(DatabaseFileWatch, AFinishAfterTheDatabaseFileMovedAwayIsKeptNotWrittenInto
     EXPECT_EQ(console->callsOf(QStringLiteral("ServerAlert")).size(), 1);
 }
 
+// A bill's row gone from the file the server holds (a backup copied over it,
+// or the row deleted from outside) before the bill's next minute and its
+// finish: both are kept in the journal, never dropped; the consoles are told
+// once, and a logon is refused while the store is not the one the bills were
+// written to.
+TEST(DatabaseFileWatch, AMoneyWriteThatFindsItsBillsRowGoneIsKeptAndTheStoreHeld)
+{
+    BillingFixture f(3);
+    const QString journal = f.keepWritesInJournal();
+    DatabaseFileWatch watch(f.context, *f.db->cnn, *f.storeHold);
+    const auto console = f.console();
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    f.station("pc2");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(2);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DELETE FROM BillingDetails; DELETE FROM Billing")));
+
+    f.minutes(1);
+    f.hub->Item("pc1")->logoffUser();
+
+    const Expected<KeptJournal::Contents> kept = KeptJournal::read(journal);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(std::any_of(kept->writes.begin(), kept->writes.end(), [](const KeptWrite& w) { return w.replaceable; }))
+        << "the minute is in the journal";
+    EXPECT_TRUE(std::any_of(kept->writes.begin(), kept->writes.end(), [](const KeptWrite& w) { return !w.replaceable; }))
+        << "the finish is in the journal";
+    EXPECT_FALSE(f.context.keptWrites.empty());
+    const QStringList alerts = console->callsOf(QStringLiteral("ServerAlert"));
+    ASSERT_EQ(alerts.size(), 1) << "the console is told once";
+    EXPECT_TRUE(alerts.front().contains(QStringLiteral("The bill %1 is not in the database.").arg(id)))
+        << alerts.front().toStdString();
+    EXPECT_FALSE(f.logOn("pc2", "bob", 5.0)) << "a logon goes into a store that lost the bills";
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing"), 0);
+}
+
 } // namespace
 } // namespace ov
