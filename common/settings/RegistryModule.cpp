@@ -2,6 +2,8 @@
 
 #include "common/settings/SettingsFile.h"
 
+#include <QDebug>
+
 namespace ov::RegistryModule {
 
 namespace {
@@ -9,6 +11,13 @@ namespace {
 SettingsFile settingsFile()
 {
     return SettingsFile::ofProgramFolder();
+}
+
+// The caller goes on without the value; the operator is told why it was not kept.
+void report(const Expected<void>& written)
+{
+    if (!written)
+        qWarning().noquote() << written.error().description;
 }
 
 } // namespace
@@ -20,7 +29,7 @@ QString GetRegSetting(const QString& section, const QString& key, const QString&
 
 void SaveRegSetting(const QString& section, const QString& key, const QString& value)
 {
-    settingsFile().write(section, key, value);
+    report(settingsFile().write(section, key, value));
 }
 
 SettingsSection GetRegSection(const QString& section)
@@ -30,7 +39,7 @@ SettingsSection GetRegSection(const QString& section)
 
 void SaveRegSection(const QString& section, const SettingsSection& values)
 {
-    settingsFile().writeSection(section, values);
+    report(settingsFile().writeSection(section, values));
 }
 
 } // namespace ov::RegistryModule

@@ -21,8 +21,11 @@ qsizetype lineEndAt(const QString& text, qsizetype at)
 
 } // namespace
 
-SettingsDocument::SettingsDocument(const QString& text)
+SettingsDocument::SettingsDocument(const QString& whole)
 {
+    const qsizetype endOfFile = whole.indexOf(SettingsText::EndOfFile);
+    const QString text = endOfFile < 0 ? whole : whole.left(endOfFile);
+    afterEnd_ = endOfFile < 0 ? QString() : whole.mid(endOfFile);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype endLength = lineEndAt(text, i);
@@ -83,7 +86,7 @@ QString SettingsDocument::text() const
     QString text;
     for (const Line& line : lines_)
         text += line.text + line.end;
-    return text;
+    return text + afterEnd_;
 }
 
 std::optional<SettingsDocument::Span> SettingsDocument::findSection(const QString& section) const
@@ -109,12 +112,12 @@ SettingsDocument::Span SettingsDocument::appendSection(const QString& section)
     return Span{lines_.size(), lines_.size()};
 }
 
-// An unchanged value leaves its line as it was, blanks and escapes included.
+// An unchanged value leaves its line as it was, blanks and quotes included.
 void SettingsDocument::setValue(Line& line, const QString& value)
 {
     if (line.meaning.value == value)
         return;
-    line.text = line.text.left(line.meaning.valueBegin) + SettingsText::escapeValue(value)
+    line.text = line.text.left(line.meaning.valueBegin) + SettingsText::writtenValue(value)
                 + line.text.mid(line.meaning.valueEnd);
     line.meaning = SettingsText::parseLine(line.text);
 }

@@ -14,6 +14,8 @@ namespace ov {
 // file mixes them) unless the write changes its value. A changed value takes
 // the place of the old one in its line; a new entry goes after the last entry
 // of its section, a new section at the end, each with the file's first line end.
+// A Ctrl-Z ends the text a read sees; it and whatever follows it stay at the
+// end of the file as they were, after every line a write adds.
 class SettingsDocument {
 public:
     explicit SettingsDocument(const QString& text);
@@ -22,6 +24,7 @@ public:
     SettingsText::Sections sections() const;
     // Sets every value of the batch in the first section of the name (made
     // when missing), each on the first entry of its name (added when missing).
+    // The names and values are ones a line can hold (SettingsText::unwritableName).
     void setValues(const QString& section, const SettingsSection& values);
     QString text() const;
 
@@ -47,6 +50,7 @@ private:
 
     std::vector<Line> lines_;
     QString lineEnd_; // the file's first, or "\n"
+    QString afterEnd_; // from the Ctrl-Z that ends the file on, kept as it is
 };
 
 } // namespace ov

@@ -21,9 +21,10 @@ namespace ov {
 // take the file as this process last parsed it unless it changed on disk since
 // (SettingsFileCache), so a change by the other program is seen at once; every
 // write starts from the file on disk, changes only the lines of the values it
-// sets (SettingsDocument), keeps the file's encoding, and replaces it
-// atomically under a lock shared by both programs. A file that is there and
-// cannot be read whole reads as missing and is never written over.
+// sets (SettingsDocument), keeps the file's encoding, and puts it on disk
+// under a lock shared by both programs, keeping the file's owner, mode and
+// links (SettingsFileWriter). A file that is there and cannot be read whole
+// reads as missing and is never written over.
 class SettingsFile {
 public:
     static constexpr const char* FileName = "ov2004.conf";
@@ -39,16 +40,17 @@ public:
     Expected<void> checkReadable() const;
 
     std::optional<QString> read(const QString& section, const QString& name) const;
-    // False when the file could not be written; the old contents then stay.
-    bool write(const QString& section, const QString& name, const QString& value) const;
+    // Fails when the file could not be written, naming the file and why; the
+    // old contents then stay. A section, name or value a line cannot hold
+    // (SettingsText::unwritableValue) is refused so, the file untouched.
+    Expected<void> write(const QString& section, const QString& name, const QString& value) const;
 
     // Every value of a section in one reading of the file; empty when the file
     // or the section is missing.
     SettingsSection readSection(const QString& section) const;
     // Sets every value of the batch in the section in one replacement of the
-    // file; the section's other values stay. False when the file could not be
-    // written; the old contents then stay.
-    bool writeSection(const QString& section, const SettingsSection& values) const;
+    // file; the section's other values stay. Fails as write does.
+    Expected<void> writeSection(const QString& section, const SettingsSection& values) const;
 
 private:
     QString path_;

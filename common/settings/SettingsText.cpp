@@ -1,146 +1,83 @@
 #include "common/settings/SettingsText.h"
 
-#include <optional>
 #include <utility>
 
 namespace ov::SettingsText {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
-// One character of a name or value as the line writes it: escaped or not,
-// and where its bytes stand in the line.
-struct Written {
-    QChar character;
-    bool escaped = false;
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-using Run = std::vector<Written>;
-
-QChar unescaped(QChar next)
+bool isQuote(QChar c)
 {
-    if (next == u'n')
-        return QChar(u'\n');
-    if (next == u'r')
-        return QChar(u'\r');
-    if (next == u'0')
-        return QChar(u'\0');
-    return next;
+    return c == u'"' || c == u'\'';
 }
 
-// The name's and the value's characters, split at the first unescaped "=";
-// false when the line holds none.
-bool splitEntry(const QString& text, Run& name, Run& value)
+// The part of text[begin, end) without the blanks at its ends.
+std::pair<qsizetype, qsizetype> withoutBlanks(const QString& text, qsizetype begin, qsizetype end)
 {
-    Run* target = &name;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype begin = i;
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            ++i;
-            target->push_back(Written{unescaped(text[i]), true, begin, i + 1});
-        } else if (c == u'=' && target == &name) {
-            target = &value;
-        } else {
-            target->push_back(Written{c, false, begin, i + 1});
-        }
-    }
-    return target == &value;
-}
-
-// Drops the unescaped blanks at both ends.
-void trim(Run& run)
-{
-    const auto blank = [](const Written& w) { return !w.escaped && isBlank(w.character); };
-    while (!run.empty() && blank(run.back()))
-        run.pop_back();
-    std::size_t leading = 0;
-    while (leading < run.size() && blank(run[leading]))
-        ++leading;
-    run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(leading));
-}
-
-QString textOf(const Run& run)
-{
-    QString text;
-    text.reserve(static_cast<qsizetype>(run.size()));
-    for (const Written& w : run)
-        text += w.character;
-    return text;
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
     while (begin < end && isBlank(text[begin]))
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return {begin, end};
+}
+
+QString trimmedPart(const QString& text, qsizetype begin, qsizetype end)
+{
+    const auto [from, to] = withoutBlanks(text, begin, end);
+    return text.mid(from, to - from);
+}
+
+bool heldInQuotes(const QString& value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
 }
 
 std::optional<Line> headerOf(const QString& text)
 {
-    const QString trimmed = trimmedBlanks(text);
-    if (trimmed.size() < 2 || !trimmed.startsWith(u'[') || !trimmed.endsWith(u']'))
+    const auto [begin, end] = withoutBlanks(text, 0, text.size());
+    if (begin == end || text[begin] != u'[')
         return std::nullopt;
-    return Line{Line::Kind::Header, trimmedBlanks(trimmed.mid(1, trimmed.size() - 2)), {}, 0, 0};
+    const qsizetype close = text.lastIndexOf(u']');
+    if (close <= begin)
+        return std::nullopt;
+    return Line{Line::Kind::Header, trimmedPart(text, begin + 1, close), {}, 0, 0};
 }
 
 Line entryOf(const QString& text)
 {
-    Run name;
-    Run value;
-    if (!splitEntry(text, name, value))
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0)
         return Line{};
-    // Before the trim the name runs up to the "="; an empty value stands where the blanks after it end.
-    qsizetype valueBegin = (name.empty() ? 0 : name.back().end) + 1;
-    while (valueBegin < text.size() && isBlank(text[valueBegin]))
-        ++valueBegin;
-    trim(name);
-    trim(value);
-    const qsizetype begin = value.empty() ? valueBegin : value.front().begin;
-    const qsizetype end = value.empty() ? valueBegin : value.back().end;
-    return Line{Line::Kind::Entry, textOf(name), textOf(value), begin, end};
+    auto [begin, end] = withoutBlanks(text, equals + 1, text.size());
+    QString value = text.mid(begin, end - begin);
+    if (heldInQuotes(value))
+        value = value.mid(1, value.size() - 2);
+    return Line{Line::Kind::Entry, trimmedPart(text, 0, equals), value, begin, end};
 }
 
-QString escape(const QString& text, bool isName)
+bool hasBlankAtAnEnd(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size() - 1;
-    while (first < text.size() && isBlank(text[first]))
-        ++first;
-    while (last >= first && isBlank(text[last]))
-        --last;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            out += QStringLiteral("\\n");
-        else if (c == u'\r')
-            out += QStringLiteral("\\r");
-        else if (c == u'\0')
-            out += QStringLiteral("\\0");
-        else if (isBlank(c) && (i < first || i > last))
-            out += u'\\' + c; // a blank at an end would be dropped by the next read
-        else if (isName && c == u'=')
-            out += QStringLiteral("\\=");
-        else if (isName && c == u'[' && out.isEmpty())
-            out += QStringLiteral("\\[");
-        else
-            out += c;
-    }
-    return out;
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+// What no line can hold: it would end the line or the file, or the file
+// could not be read whole.
+std::optional<QString> lineBreaking(const QString& text)
+{
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return u"it holds a line break"_s;
+    if (text.contains(QChar(u'\0')))
+        return u"it holds a NUL"_s;
+    if (text.contains(EndOfFile))
+        return u"it holds a Ctrl-Z, which ends the file"_s;
+    return std::nullopt;
 }
 
 } // namespace
@@ -159,12 +96,41 @@ QString headerLine(const QString& section)
 
 QString entryLine(const QString& name, const QString& value)
 {
-    return escape(name, true) + u'=' + escape(value, false);
+    return name + u'=' + writtenValue(value);
 }
 
-QString escapeValue(const QString& value)
+QString writtenValue(const QString& value)
 {
-    return escape(value, false);
+    if (hasBlankAtAnEnd(value) || heldInQuotes(value))
+        return u'"' + value + u'"';
+    return value;
+}
+
+std::optional<QString> unwritableSection(const QString& section)
+{
+    if (std::optional<QString> reason = lineBreaking(section))
+        return reason;
+    if (hasBlankAtAnEnd(section))
+        return u"it begins or ends with a blank"_s;
+    return std::nullopt;
+}
+
+std::optional<QString> unwritableName(const QString& name)
+{
+    if (std::optional<QString> reason = unwritableSection(name))
+        return reason;
+    if (name.isEmpty())
+        return u"it is empty"_s;
+    if (name.contains(u'='))
+        return u"it holds \"=\""_s;
+    if (name.startsWith(u'['))
+        return u"it begins with \"[\""_s;
+    return std::nullopt;
+}
+
+std::optional<QString> unwritableValue(const QString& value)
+{
+    return lineBreaking(value);
 }
 
 const Section* findSection(const Sections& sections, const QString& name)

@@ -1,6 +1,7 @@
 #include "console/statuslist/ListLayout.h"
 
 #include "common/automation/Conversions.h"
+#include "common/settings/SettingsText.h"
 
 #include <cmath>
 #include <limits>
@@ -127,7 +128,8 @@ void ListLayout::saveIconPositions(int viewMode)
     SettingsSection lefts;
     for (const QString& key : list_.keysInListOrder()) {
         const std::optional<QPointF> place = list_.iconPositionTwips(key);
-        if (!place)
+        // A name no line of the settings file can hold keeps no place; the others still do.
+        if (!place || SettingsText::unwritableName(key))
             continue;
         tops.set(key, coordinateText(place->y()));
         lefts.set(key, coordinateText(place->x()));

@@ -59,7 +59,8 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
         return LineRefusal::invalidArgument();
     const double money = value->toDouble();
     if (payment.type == TicketType)
-        if (const Expected<void> taken = CustomerCredentials::checkNewAccount(payment.ticketId, payment.ticketPassword);
+        if (const Expected<void> taken = CustomerCredentials::checkNewAccount(payment.ticketId, payment.ticketPassword,
+                                                                                    context_.codePage);
             !taken)
             return LineRefusal{static_cast<std::int16_t>(taken.error().code), taken.error().description};
     if (!context_.shift.isOpen())

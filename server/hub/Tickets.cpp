@@ -74,11 +74,16 @@ bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant&
     return false;
 }
 
+Expected<void> Tickets::checkNewAccount(const QString& CustomerID, const QString& cPassword) const
+{
+    return CustomerCredentials::checkNewAccount(CustomerID, cPassword, context_.codePage);
+}
+
 Expected<void> Tickets::saveCard(const QString& CustomerID, const QString& cPassword, const QString& CGroup,
                                     bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                     std::int32_t cExpirationDays, bool loyalty)
 {
-    if (const Expected<void> taken = CustomerCredentials::checkNewAccount(CustomerID, cPassword); !taken)
+    if (const Expected<void> taken = checkNewAccount(CustomerID, cPassword); !taken)
         return taken;
     OVdb& db = *billing_.store.gateway();
     const RecordsetPtr group = db.CustomerGroup(CGroup);

@@ -40,6 +40,9 @@ public:
                                bool cEnabled, std::int16_t cChangePassword, double cCredit,
                                std::int32_t cExpirationDays, bool loyalty);
 
+    // The id and password of a new ticket as the workstations' code page must carry them (CustomerCredentials).
+    Expected<void> checkNewAccount(const QString& CustomerID, const QString& cPassword) const;
+
     void setRandomSource(RandomSource& random) { random_ = &random; }
 
 private:

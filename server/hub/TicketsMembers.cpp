@@ -20,7 +20,7 @@ void Tickets::addMembers(MemberTable<OVWorkstations>& table)
                    std::int16_t& cChangePassword, double& cCredit, double& cPayment, std::int32_t& cExpirationDays,
                    std::int16_t& LoyaltyCard) {
                     // An id or password that cannot be stored is the page's error, not a plain false.
-                    if (const Expected<void> taken = CustomerCredentials::checkNewAccount(CustomerID, cPassword);
+                    if (const Expected<void> taken = self.checkNewAccount(CustomerID, cPassword);
                         !taken)
                         return DispatchResult::failure(taken.error());
                     return DispatchResult(Variant(self.SaveCard(CustomerID, cPassword, CGroup, cEnabled,

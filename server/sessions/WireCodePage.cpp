@@ -144,4 +144,9 @@ QString WireCodePage::toText(const QByteArray& bytes) const
     return text;
 }
 
+bool WireCodePage::carries(const QString& text) const
+{
+    return toText(fromText(text)) == text;
+}
+
 } // namespace ov

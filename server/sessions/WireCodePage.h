@@ -26,6 +26,9 @@ public:
     const QString& name() const { return name_; }
     QByteArray fromText(const QString& text) const;
     QString toText(const QByteArray& bytes) const;
+    // Whether the text goes out and comes back as it is, no character of it
+    // turned into "?" or into a look-alike on the way.
+    bool carries(const QString& text) const;
 
 private:
     struct Converters;

@@ -42,8 +42,9 @@ QString leftOutLine(const pugi::xml_node& customer, int place, const QString& re
 
 } // namespace
 
-CustomerChanges::CustomerChanges(OVdb& db, BillStore& store, std::function<void(const QString&)> log)
-    : db_(db), store_(store), log_(std::move(log))
+CustomerChanges::CustomerChanges(OVdb& db, BillStore& store, WireCodePage wire,
+                                 std::function<void(const QString&)> log)
+    : db_(db), store_(store), wire_(std::move(wire)), log_(std::move(log))
 {
 }
 
@@ -104,7 +105,7 @@ std::optional<CustomerChanges::Refusal> CustomerChanges::writeAll(const pugi::xm
         if (!row->isOpen())
             return Refusal{pulled->id, u"its row cannot be read: "_s + row->lastError().description};
         // A new account's id must travel to the stations; one already stored goes on being updated.
-        if (const Expected<void> taken = CustomerCredentials::checkNewId(pulled->id); row->eof() && !taken) {
+        if (const Expected<void> taken = CustomerCredentials::checkNewId(pulled->id, wire_); row->eof() && !taken) {
             leftOut << leftOutLine(customer, place, taken.error().description);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "common/automation/Expected.h"
 #include "server/datastore/Recordset.h"
+#include "server/sessions/WireCodePage.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +40,7 @@ public:
         std::int32_t recordsNumber = 0;
     };
 
-    CustomerChanges(OVdb& db, BillStore& store, std::function<void(const QString&)> log);
+    CustomerChanges(OVdb& db, BillStore& store, WireCodePage wire, std::function<void(const QString&)> log);
 
     Outcome apply(const QString& reply);
     // Logs that a reply was not taken, and why.
@@ -61,6 +62,7 @@ private:
 
     OVdb& db_;
     BillStore& store_;
+    WireCodePage wire_; // the workstations' code page, which a new id must go in
     std::function<void(const QString&)> log_;
 };
 

@@ -20,7 +20,7 @@ LocalSite localSiteOf(const OVWorkstations& hub)
 SiteExchange::SiteExchange(OVWorkstations& hub, BillingServices& billing)
     : options_(hub.context().options),
       log_([&hub](const QString& text) { hub.context().log(QStringLiteral("Server"), text); }),
-      changes_(*billing.store.gateway(), billing.store, log_),
+      changes_(*billing.store.gateway(), billing.store, hub.context().codePage, log_),
       export_(*billing.store.gateway(), [&hub] { return localSiteOf(hub); }),
       pull_(hub.context().options, network_, billing.counters, changes_),
       notices_(hub.context().options, network_, export_),

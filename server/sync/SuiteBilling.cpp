@@ -10,6 +10,7 @@
 #include "server/sessions/CustomerCredentials.h"
 #include "server/sessions/OVLogonProfiles.h"
 #include "server/sessions/OVWorkstation.h"
+#include "server/sessions/ServerContext.h"
 #include "server/sync/SynchText.h"
 
 namespace ov {
@@ -111,7 +112,7 @@ std::int32_t SuiteBilling::NumOfUnpostedBills()
 Expected<SuiteBilling::Account> SuiteBilling::createAccount(const QString& suite)
 {
     Account account{suite + u'_' + QString::number(db_.QLTLastSuiteCustomer(suite))};
-    if (const Expected<void> taken = CustomerCredentials::checkNewId(account.id); !taken)
+    if (const Expected<void> taken = CustomerCredentials::checkNewId(account.id, hub_.context().codePage); !taken)
         return Unexpected(taken.error());
     const Expected<RecordsetPtr> read = rowsOf(db_.customer(account.id));
     // Only an id known to be free is added; a failed look is not one.

@@ -81,8 +81,8 @@ TEST_F(SettingsFileCacheTest, AChangeOnDiskIsSeenAtOnce)
         {"another time", [&](time_t t) { overwriteInPlace(path, "[S]\nKey=two\n", t + 1); }, u"two"_s},
         {"the same size and time", [&](time_t t) { overwriteInPlace(path, "[S]\nKey=two\n", t); }, u"two"_s},
         {"replaced by rename", [&](time_t t) { replaceByRename(path, "[S]\nKey=two\n", t); }, u"two"_s},
-        {"written by the other program", [&](time_t) { SettingsFile(path).write(u"S"_s, u"Key"_s, u"two"_s); },
-         u"two"_s},
+        {"written by the other program",
+         [&](time_t) { EXPECT_TRUE(SettingsFile(path).write(u"S"_s, u"Key"_s, u"two"_s)); }, u"two"_s},
         {"removed", [&](time_t) { QFile::remove(path); }, std::nullopt},
     };
     time_t read = old;

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 
 // A settings file as a cafe brings it: a value before every section, two
-// sections, and a value with an escaped line break.
+// sections, and a value with backslashes, which are characters like any other.
 const QByteArray Lines[] = {
     "Top=product",
     "[NetConfig]",
@@ -69,7 +69,7 @@ TEST_P(SettingsFileForms, EveryValueReadsAsWritten)
     EXPECT_EQ(GetRegSetting(u"NetConfig"_s, u"Port"_s, u"9678"_s), u"9100"_s);
     EXPECT_EQ(GetRegSetting(u"netconfig"_s, u"httpport"_s, u"8001"_s), u"8100"_s);
     EXPECT_EQ(GetRegSetting(u"OVConnection"_s, u"AccessCode"_s, QString()), u"0123abcd"_s);
-    EXPECT_EQ(GetRegSetting(u"OVConnection"_s, u"Note"_s, QString()), u"first\r\nsecond"_s);
+    EXPECT_EQ(GetRegSetting(u"OVConnection"_s, u"Note"_s, QString()), u"first\\r\\nsecond"_s);
     const SettingsSection section = RegistryModule::GetRegSection(u"NetConfig"_s);
     ASSERT_EQ(section.entries().size(), 2u);
     EXPECT_EQ(section.entries()[0], SettingsSection::Entry(u"Port"_s, u"9100"_s));

@@ -5,6 +5,7 @@
 #include "common/settings/SettingsFile.h"
 #include "tests/support/FolderReach.h"
 #include "tests/support/RawHttpClient.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <QDir>
@@ -71,18 +72,19 @@ struct WindowsForm {
     const char* name;
     QString lineEnd;
     std::function<QByteArray(const QString&)> encode;
+    QString endOfFile; // after the last line
 };
 
-// The file's lines: a note, a header with a blank after it, blanks around "=".
+// The file's lines: a note, headers with a note after them, blanks around "=".
 QStringList windowsLines(const test::ServerUnderTest& server)
 {
     return {u"; Orvane server, brought from Windows"_s,
-            u"[NetConfig] "_s,
+            u"[NetConfig]   ; ports of this cafe"_s,
             u"Port = %1"_s.arg(server.tcpPort()),
             u"HTTPPort = %1"_s.arg(server.httpPort()),
             u"Server=127.0.0.1"_s,
             QString(),
-            u"[OVConnection]"_s,
+            u"[OVConnection] ; console link"_s,
             u"Note=Café Müller"_s};
 }
 
@@ -95,19 +97,22 @@ QString joined(const QStringList& lines, const QString& end)
 }
 
 // The server listens on the file's workstation and web ports and stores its
-// access code there; the file keeps its encoding, line ends, notes and
-// spacing, and gains only the code the first start writes.
+// access code in the file's own [OVConnection] section, though its header
+// carries a note; the file keeps its encoding, line ends, notes, spacing and
+// Ctrl-Z, and gains only the code the first start writes.
 TEST(SettingsFormsOverTheWire, TheServerRunsOnAWindowsSettingsFileAndKeepsItsForm)
 {
     const WindowsForm forms[] = {
-        {"UTF-16 with a byte-order mark and CRLF", u"\r\n"_s, utf16LE},
-        {"UTF-8 with carriage returns only", u"\r"_s, [](const QString& text) { return text.toUtf8(); }},
+        {"UTF-16 with a byte-order mark and CRLF", u"\r\n"_s, utf16LE, QString()},
+        {"UTF-8 with carriage returns only", u"\r"_s, [](const QString& text) { return text.toUtf8(); }, QString()},
+        {"UTF-8 with CRLF and a Ctrl-Z at its end", u"\r\n"_s, [](const QString& text) { return text.toUtf8(); },
+         u"\x1A"_s},
     };
     for (const WindowsForm& form : forms) {
         SCOPED_TRACE(form.name);
         test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
         QStringList lines = windowsLines(server);
-        ASSERT_TRUE(writeBytes(settingsPath(server), form.encode(joined(lines, form.lineEnd))));
+        ASSERT_TRUE(writeBytes(settingsPath(server), form.encode(joined(lines, form.lineEnd) + form.endOfFile)));
 
         ASSERT_TRUE(server.start()) << server.output().toStdString();
         EXPECT_TRUE(portOpen(server.tcpPort()));
@@ -121,7 +126,7 @@ TEST(SettingsFormsOverTheWire, TheServerRunsOnAWindowsSettingsFileAndKeepsItsFor
         ASSERT_TRUE(server.terminate());
 
         lines.append(u"AccessCode="_s + code);
-        EXPECT_EQ(bytesOf(settingsPath(server)), form.encode(joined(lines, form.lineEnd)));
+        EXPECT_EQ(bytesOf(settingsPath(server)), form.encode(joined(lines, form.lineEnd) + form.endOfFile));
     }
 }
 
@@ -191,6 +196,54 @@ TEST(SettingsFormsOverTheWire, ASettingsFileThatCannotBeReadEndsTheStartNamingIt
         EXPECT_EQ(bytesOf(settingsPath(server)), before);
         EXPECT_EQ(QFileInfo(settingsPath(server)).isDir(), c.name == std::string("a directory"));
     }
+}
+
+// A start that cannot store what it writes would say it runs while no console
+// or page knows its access code, or while its web port is known nowhere: it
+// ends with exit code 1 and names the file before it says "running". A
+// read-only file that already holds all of it is no fault.
+TEST(SettingsFormsOverTheWire, AReadOnlySettingsFileEndsTheStartOnlyWhenTheStartMustWriteToIt)
+{
+    test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
+    {
+        test::ReadOnlyFile readOnly(settingsPath(server));
+        if (!readOnly.readOnly())
+            GTEST_SKIP() << "no file this process cannot write";
+        const QByteArray before = bytesOf(settingsPath(server));
+        EXPECT_FALSE(server.start());
+        ASSERT_TRUE(server.waitForExit());
+        EXPECT_EQ(server.exitCode(), 1);
+        const QString output = server.output();
+        EXPECT_TRUE(output.contains(u"OV Server: The access code cannot be stored: The settings file "_s
+                                    + namedPath(server) + u" cannot be written: "_s))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(u"running"_s)) << output.toStdString();
+        EXPECT_FALSE(portOpen(server.tcpPort()));
+        EXPECT_EQ(bytesOf(settingsPath(server)), before);
+    }
+
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    ASSERT_TRUE(server.terminate());
+    {
+        test::ReadOnlyFile readOnly(settingsPath(server));
+        ASSERT_TRUE(readOnly.readOnly());
+        ASSERT_TRUE(server.start()) << server.output().toStdString();
+        ASSERT_TRUE(server.terminate());
+    }
+
+    // The web port written with a leading zero is bound as the number, which the start writes back.
+    const QString port = QString::number(server.httpPort());
+    server.setSetting(u"NetConfig"_s, u"HTTPPort"_s, u"0"_s + port);
+    test::ReadOnlyFile readOnly(settingsPath(server));
+    ASSERT_TRUE(readOnly.readOnly());
+    EXPECT_FALSE(server.start());
+    ASSERT_TRUE(server.waitForExit());
+    EXPECT_EQ(server.exitCode(), 1);
+    const QString output = server.output();
+    EXPECT_TRUE(output.contains(u"OV Server: The web port "_s + port + u" cannot be stored: The settings file "_s
+                                + namedPath(server) + u" cannot be written: "_s))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(u"running"_s)) << output.toStdString();
 }
 
 } // namespace

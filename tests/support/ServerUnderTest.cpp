@@ -6,6 +6,8 @@
 #include "server/datastore/Recordset.h"
 #include "tests/support/EventLoop.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -129,7 +131,10 @@ int ServerUnderTest::reservePort(quint32 port)
 
 void ServerUnderTest::setSetting(const QString& section, const QString& key, const QString& value)
 {
-    SettingsFile(file(QString::fromLatin1(SettingsFile::FileName))).write(section, key, value);
+    const SettingsFile settings(file(QString::fromLatin1(SettingsFile::FileName)));
+    const Expected<void> written = settings.write(section, key, value);
+    if (!written)
+        ADD_FAILURE() << written.error().description.toStdString();
 }
 
 QString ServerUnderTest::setting(const QString& section, const QString& key) const

@@ -2,22 +2,27 @@
 
 #include "common/rpc/AccessCodeMatch.h"
 #include "common/settings/RegistryModule.h"
+#include "common/settings/SettingsFile.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
 
 namespace ov {
 
-AccessCode AccessCode::loadOrCreate()
+using namespace Qt::StringLiterals;
+
+Expected<AccessCode> AccessCode::loadOrCreate()
 {
     QString code = stored();
-    if (code.isEmpty()) {
-        code = generate();
-        RegistryModule::SaveRegSetting(QString::fromLatin1(Section), QString::fromLatin1(Key), code);
-        // A code that could not be stored is one no console can know: refuse every caller.
-        if (stored() != code)
-            code.clear();
-    }
+    if (!code.isEmpty())
+        return AccessCode(code);
+    code = generate();
+    // A code that is not stored is one no console can know.
+    const Expected<void> written =
+        SettingsFile::ofProgramFolder().write(QString::fromLatin1(Section), QString::fromLatin1(Key), code);
+    if (!written)
+        return Unexpected(Failure{written.error().code, written.error().source,
+                                  u"The access code cannot be stored: "_s + written.error().description});
     return AccessCode(code);
 }
 

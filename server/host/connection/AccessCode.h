@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Expected.h"
+
 #include <QString>
 
 namespace ov {
@@ -14,8 +16,9 @@ public:
     static constexpr const char* Key = "AccessCode";
     static constexpr int RandomBytes = 24;
 
-    // The stored code, generated and stored first when there is none.
-    static AccessCode loadOrCreate();
+    // The stored code, generated and stored first when there is none; fails,
+    // naming the settings file and why, when a new code cannot be stored.
+    static Expected<AccessCode> loadOrCreate();
     // The code as the settings file holds it; empty when there is none yet.
     static QString stored();
     explicit AccessCode(QString code) : code_(std::move(code)) {}

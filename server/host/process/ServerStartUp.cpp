@@ -72,7 +72,7 @@ ServerStartUp::Outcome ServerStartUp::run()
 {
     if (const Outcome claimed = claimSingleInstance(); claimed != Outcome::Running)
         return claimed;
-    if (!checkSettingsFile())
+    if (!checkSettingsFile() || !storeAccessCode())
         return Outcome::SettingsFailed;
     raiseOpenFileLimit();
     beginLoading();
@@ -132,6 +132,19 @@ bool ServerStartUp::checkSettingsFile()
     if (!readable)
         failure_ = readable.error().description;
     return readable.has_value();
+}
+
+// Consoles and pages know the server by the stored code: one the file cannot
+// keep would leave every one of them refused while the server ran.
+bool ServerStartUp::storeAccessCode()
+{
+    Expected<AccessCode> code = AccessCode::loadOrCreate();
+    if (!code) {
+        failure_ = code.error().description;
+        return false;
+    }
+    process_.accessCode = std::move(code.value());
+    return true;
 }
 
 void ServerStartUp::raiseOpenFileLimit()
@@ -326,7 +339,6 @@ void ServerStartUp::startTimers()
 
 void ServerStartUp::publishObjects()
 {
-    process_.accessCode = AccessCode::loadOrCreate();
     process_.objects = std::make_unique<rpc::ObjectServer>(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
     ConnectionBackend* backend = &backend_;
     process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });

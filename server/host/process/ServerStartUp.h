@@ -12,7 +12,8 @@ class ConnectionBackend;
 // The server's start-up, step by step in its order. A failing step is skipped
 // and start-up goes on, except those that end it: another running instance, a
 // lock that cannot be taken, a settings file that is there and cannot be read
-// whole, a workstation port setting that names no port, a database that cannot
+// whole or cannot store what the start writes (the access code, the web
+// port), a workstation port setting that names no port, a database that cannot
 // be opened or written, synchronisation counters that cannot be read, a
 // workstation port that cannot be bound, and a web host that cannot start.
 class ServerStartUp {
@@ -35,6 +36,7 @@ private:
     // Running when this process is the folder's one server.
     Outcome claimSingleInstance();
     bool checkSettingsFile();
+    bool storeAccessCode();
     void raiseOpenFileLimit();
     void beginLoading();
     bool readTcpPort();

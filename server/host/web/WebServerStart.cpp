@@ -4,6 +4,7 @@
 #include "common/settings/ChangeLang.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
+#include "common/settings/SettingsFile.h"
 #include "server/host/connection/OVConnection.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/web/MachineAddresses.h"
@@ -37,7 +38,8 @@ bool WebServerStart::run()
             + started.error().description;
         return false;
     }
-    recordSettings();
+    if (!recordSettings())
+        return false;
     publishConnection();
     ServerRequestFilter::install(process_, host);
     return true;
@@ -53,14 +55,21 @@ void WebServerStart::configure()
     host.setLimits(WebLimits::fromSettings());
 }
 
-void WebServerStart::recordSettings()
+// The port bound is the one stations' pages and the central server are told
+// of at the next start as well: one the file cannot keep ends this start.
+bool WebServerStart::recordSettings()
 {
     WebHost& host = *process_.webHost;
     const QString port = QString::number(host.port());
-    RegistryModule::SaveRegSetting(NetConfig, u"HTTPPort"_s, port);
+    const Expected<void> stored = SettingsFile::ofProgramFolder().write(NetConfig, u"HTTPPort"_s, port);
+    if (!stored) {
+        failure_ = u"The web port "_s + port + u" cannot be stored: "_s + stored.error().description;
+        return false;
+    }
     // The host listens on every address; the one given out is a real one.
     const QString server = RegistryModule::GetRegSetting(NetConfig, u"Server"_s, MachineAddresses::advertised().toString());
     process_.hub->SetServerSettigns(server, port, host.root());
+    return true;
 }
 
 void WebServerStart::publishConnection()

@@ -13,7 +13,7 @@ class ConnectionBackend;
 // the html folder of the program folder; writes back the port it got, hands
 // name, port and root to the hub and publishes OVConnection to the pages as
 // "Orvane". A host that does not start leaves the failure text and nothing
-// written back.
+// written back; so does a port the settings file cannot store.
 class WebServerStart {
 public:
     static constexpr std::int16_t FailureMessage = 1040;
@@ -28,7 +28,7 @@ public:
 
 private:
     void configure();
-    void recordSettings();
+    bool recordSettings();
     void publishConnection();
 
     ServerProcess& process_;

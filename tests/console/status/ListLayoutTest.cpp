@@ -121,18 +121,23 @@ TEST_F(ListLayoutTest, AStoredCoordinateThatIsNoSingleKeepsItsPlace)
     }
 }
 
+// A workstation whose name no line of the settings file can hold as a name
+// keeps no place; the others keep theirs.
 TEST_F(ListLayoutTest, ClosingInListModeWritesTheModeTwoSectionsAndLastView)
 {
-    list.addRow(u"PC=1"_s, {100.5, 200});
-    list.addRow(u"[PC2]"_s, {300, 400});
+    list.addRow(u"PC1"_s, {100.5, 200});
+    list.addRow(u"PC=2"_s, {300, 400});
+    list.addRow(u"[PC3]"_s, {500, 600});
+    list.addRow(u"PC]4"_s, {700, 800});
     list.columnWidths = {{u"Name"_s, 1500.f}};
     list.mode = 2;
     layout.save();
 
-    EXPECT_EQ(stored(u"wsViewPositionTop2"_s, u"PC=1"_s), u"200"_s);
-    EXPECT_EQ(stored(u"wsViewPositionLeft2"_s, u"PC=1"_s), u"100.5"_s);
-    EXPECT_EQ(stored(u"wsViewPositionTop2"_s, u"[PC2]"_s), u"400"_s);
-    EXPECT_EQ(stored(u"wsViewPositionLeft2"_s, u"[PC2]"_s), u"300"_s);
+    EXPECT_EQ(stored(u"wsViewPositionTop2"_s, u"PC1"_s), u"200"_s);
+    EXPECT_EQ(stored(u"wsViewPositionLeft2"_s, u"PC1"_s), u"100.5"_s);
+    EXPECT_EQ(stored(u"wsViewPositionTop2"_s, u"PC]4"_s), u"800"_s);
+    EXPECT_EQ(stored(u"wsViewPositionLeft2"_s, u"PC]4"_s), u"700"_s);
+    EXPECT_EQ(RegistryModule::GetRegSection(u"wsViewPositionTop2"_s).entries().size(), 2u);
     EXPECT_EQ(stored(u"wsView"_s, u"LastView"_s), u"2"_s);
     EXPECT_TRUE(RegistryModule::GetRegSection(u"wsViewPositionTop0"_s).isEmpty());
     EXPECT_TRUE(sent.empty());

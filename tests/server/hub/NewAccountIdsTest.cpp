@@ -30,8 +30,18 @@ const IdCase Ids[] = {
     {u"   "_s, false},
     {u" pad"_s, false},
     {u"pad "_s, false},
+    {u"pad\u200B"_s, false},
+    {u"\u200B"_s, false},
+    {u"\u2800"_s, false},
+    {u"\u3164"_s, false},
+    {u"\uFEFFpad"_s, false},
+    {u"Ελένη"_s, false},
+    {u"ｐａｄ"_s, false},
+    {u"İpek"_s, false},
+    {u"ırmak"_s, false},
     {u"pad"_s, true},
     {u"Jürgen"_s, true},
+    {u"€uro"_s, true},
 };
 
 // A group "Std" in the store, as SaveCard reads it, and in the logon profiles.

@@ -1,6 +1,7 @@
 // Customer and ticket ids and passwords that a workstation could not carry,
 // or ids that would look like another, are refused before they are stored.
 #include "server/sessions/CustomerCredentials.h"
+#include "server/sessions/WireCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ const char* const Separator = "hold \"|\"";
 const char* const Control = "control character";
 const char* const Blank = "begin or end with a blank";
 const char* const Nothing = "empty or blanks only";
+const char* const Unseen = "shows as nothing";
+const char* const CodePage = "code page";
+
+const WireCodePage Windows1252;
 
 TEST(CustomerCredentials, NewIdsThatCouldNotTravelOrLookLikeAnotherAreRefused)
 {
@@ -58,9 +63,55 @@ TEST(CustomerCredentials, NewIdsThatCouldNotTravelOrLookLikeAnotherAreRefused)
         {u"x\u00A0y"_s, nullptr},
         {u"€uro"_s, nullptr},
         {u"7_12"_s, nullptr},
+        // What a station shows as nothing, whatever its code page.
+        {u"pad\u200B"_s, Unseen},
+        {u"\u200B"_s, Unseen},
+        {u"\uFEFFpad"_s, Unseen},
+        {u"p\u00ADad"_s, Unseen}, // a soft hyphen, which windows-1252 has a byte for
+        {u"p\u200Dad"_s, Unseen},
+        {u"pad\u2060"_s, Unseen},
+        {u"pad\u034F"_s, Unseen},
+        {u"pad\uFE0F"_s, Unseen},
+        {u"pad\U000E0041"_s, Unseen},
+        {u"\u2800"_s, Unseen},
+        {u"\u3164"_s, Unseen},
+        {u"\u115F"_s, Unseen},
+        {u"\u1160"_s, Unseen},
+        {u"\uFFA0"_s, Unseen},
+        {u"pad\u3164"_s, Unseen},
+        // What windows-1252 has no byte for: a station would send "?".
+        {u"Ελένη"_s, CodePage},
+        {u"ｐａｄ"_s, CodePage},
+        {u"İpek"_s, CodePage},
+        {u"ırmak"_s, CodePage},
+        {u"pad\U0001F600"_s, CodePage},
+        {u"Œuvre ŠŽž"_s, nullptr},
+        {u"what?"_s, nullptr},
     };
     for (const Case& c : cases)
-        expectChecked(c, CustomerCredentials::checkNewId(c.text));
+        expectChecked(c, CustomerCredentials::checkNewId(c.text, Windows1252));
+}
+
+// The code page is the wire's own: what it carries is taken, and what shows
+// as nothing is refused under every one.
+TEST(CustomerCredentials, NewIdsAreCheckedAgainstTheConfiguredCodePage)
+{
+    const WireCodePage greek(u"windows-1253"_s);
+    const WireCodePage turkish(u"windows-1254"_s);
+    const struct {
+        Case c;
+        const WireCodePage& wire;
+    } cases[] = {
+        {{u"Ελένη"_s, nullptr}, greek},
+        {{u"Jürgen"_s, CodePage}, greek},
+        {{u"Ελένη\u200B"_s, Unseen}, greek},
+        {{u"İpek"_s, nullptr}, turkish},
+        {{u"ırmak"_s, nullptr}, turkish},
+        {{u"Ελένη"_s, CodePage}, turkish},
+        {{u"\u2800"_s, Unseen}, turkish},
+    };
+    for (const auto& [c, wire] : cases)
+        expectChecked(c, CustomerCredentials::checkNewId(c.text, wire));
 }
 
 TEST(CustomerCredentials, PasswordsMayBeEmptyOrHoldBlanksButNoSeparatorOrControlCharacter)
@@ -82,13 +133,13 @@ TEST(CustomerCredentials, PasswordsMayBeEmptyOrHoldBlanksButNoSeparatorOrControl
 
 TEST(CustomerCredentials, AnAccountIsCheckedIdFirst)
 {
-    const Expected<void> both = CustomerCredentials::checkNewAccount(u" pad"_s, u"a|b"_s);
+    const Expected<void> both = CustomerCredentials::checkNewAccount(u" pad"_s, u"a|b"_s, Windows1252);
     ASSERT_FALSE(both);
     EXPECT_TRUE(both.error().description.startsWith(u"A customer id"_s)) << both.error().description.toStdString();
-    const Expected<void> password = CustomerCredentials::checkNewAccount(u"pad"_s, u"a|b"_s);
+    const Expected<void> password = CustomerCredentials::checkNewAccount(u"pad"_s, u"a|b"_s, Windows1252);
     ASSERT_FALSE(password);
     EXPECT_TRUE(password.error().description.startsWith(u"A password"_s));
-    EXPECT_TRUE(CustomerCredentials::checkNewAccount(u"pad"_s, QString()));
+    EXPECT_TRUE(CustomerCredentials::checkNewAccount(u"pad"_s, QString(), Windows1252));
 }
 
 } // namespace

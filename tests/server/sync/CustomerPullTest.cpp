@@ -202,6 +202,10 @@ TEST(CustomerPull, ANewCustomerWhoseIdCannotBeStoredIsLeftOutAndTheOthersAreWrit
         {u"&#32;&#32;&#32;"_s, u"   "_s, false},
         {u" pad"_s, u" pad"_s, false},
         {u"pad "_s, u"pad "_s, false},
+        {u"pad&#x200B;"_s, u"pad\u200B"_s, false},
+        {u"&#x2800;"_s, u"\u2800"_s, false},
+        {u"Ελένη"_s, u"Ελένη"_s, false},
+        {u"ırmak"_s, u"ırmak"_s, false},
         {u"pad"_s, u"pad"_s, true},
         {u"Jürgen"_s, u"Jürgen"_s, true},
     };

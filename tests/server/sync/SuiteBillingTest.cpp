@@ -170,7 +170,7 @@ TEST(SuiteBilling, SuiteAccountNumbersFollowTheLargestAndTheSuiteMatchesInItsOwn
 // not carry checks in nothing and hands out no id, with the reason.
 TEST(SuiteBilling, ASuiteWhoseAccountIdsCannotBeStoredIsRefused)
 {
-    for (const QString& name : {u"a|b"_s, u" 7"_s, u"x\u0001y"_s}) {
+    for (const QString& name : {u"a|b"_s, u" 7"_s, u"x\u0001y"_s, u"7\u200B"_s, u"Ελ"_s}) {
         SCOPED_TRACE(name.toStdString());
         SuiteFixture f;
         f.exec(SuiteRows);

@@ -17,14 +17,17 @@ using namespace Qt::StringLiterals;
 TEST(AccessCode, TheFirstStartGeneratesACodeThatLaterStartsKeep)
 {
     test::TempFolder folder;
-    const AccessCode first = AccessCode::loadOrCreate();
+    const Expected<AccessCode> first = AccessCode::loadOrCreate();
+    ASSERT_TRUE(first);
     const QString stored = RegistryModule::GetRegSetting(u"OVConnection"_s, u"AccessCode"_s, {});
     EXPECT_GE(stored.size(), 32);
-    EXPECT_TRUE(first.matches(stored));
-    EXPECT_TRUE(AccessCode::loadOrCreate().matches(stored));
+    EXPECT_TRUE(first->matches(stored));
+    ASSERT_TRUE(AccessCode::loadOrCreate());
+    EXPECT_TRUE(AccessCode::loadOrCreate()->matches(stored));
 
     test::TempFolder other;
-    EXPECT_FALSE(AccessCode::loadOrCreate().matches(stored)); // each installation has its own
+    ASSERT_TRUE(AccessCode::loadOrCreate());
+    EXPECT_FALSE(AccessCode::loadOrCreate()->matches(stored)); // each installation has its own
 }
 
 TEST(AccessCode, OnlyTheExactCodeMatches)
