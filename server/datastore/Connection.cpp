@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/datastore/Command.h"
+#include "server/datastore/ProgramFolderFile.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
 #include "server/datastore/WriteAheadLogOwner.h"
@@ -99,6 +100,7 @@ bool Connection::configure()
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     sqlite3_progress_handler(db_, StatementStop::CheckSteps, &StatementStop::progress, nullptr);
+    authorizer_->install(db_);
     // Reading the schema is the first thing that fails on a file that is not a database.
     if (!executeScript(QString::fromLatin1(Pragmas)) || !executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
         return false;
@@ -202,6 +204,11 @@ bool Connection::executeScript(const QString& sql)
     return true;
 }
 
+std::vector<ReadColumn> Connection::columnsRead(const QString& sql)
+{
+    return db_ ? authorizer_->columnsRead(db_, sql.toUtf8()) : std::vector<ReadColumn>{};
+}
+
 StatementCache::Compiled Connection::prepare(const QString& sql)
 {
     if (!statements_) {
@@ -239,6 +246,22 @@ RecordsetPtr Connection::execute(const QString& sql)
     return rs;
 }
 
+const Failure& Connection::outsideProgramFolder(const QString& file)
+{
+    error_ = {SQLITE_CANTOPEN, Source, QStringLiteral("The file '%1' is not inside the program folder.").arg(file)};
+    return error_;
+}
+
+Expected<void> Connection::openNamed(const QString& file)
+{
+    const QString target = file.isEmpty() ? file_ : file;
+    if (QFileInfo::exists(target) && !ProgramFolderFile::holds(target))
+        return Unexpected(outsideProgramFolder(target));
+    if (file.isEmpty() ? open() : open(file))
+        return {};
+    return Unexpected(error_);
+}
+
 const MemberTable<Connection>& Connection::members()
 {
     const auto failed = [](const Connection& c) {
@@ -246,11 +269,8 @@ const MemberTable<Connection>& Connection::members()
     };
     static const MemberTable<Connection> table = MemberTable<Connection>(QStringLiteral("Connection"))
         // Without a file, Open opens the one ConnectionString names.
-        .method(QStringLiteral("Open"), [](Connection& c, const QString& file) -> Expected<void> {
-            if (file.isEmpty() ? c.open() : c.open(file))
-                return {};
-            return Unexpected(c.error_);
-        }, defaults(QString()))
+        .method(QStringLiteral("Open"), [](Connection& c, const QString& file) { return c.openNamed(file); },
+                defaults(QString()))
         .method(QStringLiteral("Close"), &Connection::close)
         .method(QStringLiteral("Execute"), [failed](Connection& c, const QString& sql) {
             auto rs = c.execute(sql);
@@ -258,7 +278,12 @@ const MemberTable<Connection>& Connection::members()
         })
         .get(QStringLiteral("State"), [](Connection& c) { return std::int32_t{c.isOpen() ? StateOpen : StateClosed}; })
         .get(QStringLiteral("ConnectionString"), [](Connection& c) { return c.file_; })
-        .let(QStringLiteral("ConnectionString"), &Connection::setConnectionString);
+        .let(QStringLiteral("ConnectionString"), [](Connection& c, const QString& file) -> Expected<void> {
+            if (!ProgramFolderFile::holds(file))
+                return Unexpected(c.outsideProgramFolder(file));
+            c.setConnectionString(file);
+            return {};
+        });
     return table;
 }
 

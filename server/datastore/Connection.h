@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/MemberTable.h"
+#include "server/datastore/StatementAuthorizer.h"
 #include "server/datastore/StatementCache.h"
 #include "server/datastore/StoreError.h"
 
@@ -25,7 +26,8 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 //   if (!cnn->open(path)) log(cnn->lastError().toString());
 //
 // Every open sets the journal to WAL with synchronous FULL: a committed change
-// survives a crash of the process and a power cut. Each statement and each
+// survives a crash of the process and a power cut. No statement reaches a file
+// outside the program folder (StatementAuthorizer), nor does the Open member. Each statement and each
 // recordset Update commits on its own unless a Transaction is open.
 // Single-threaded, like the rest of the server.
 class Connection : public Dispatchable<Connection> {
@@ -82,6 +84,8 @@ public:
     // One statement compiled on this connection, from the cache when the same
     // text was compiled before; the handle returns it there when dropped.
     StatementCache::Compiled prepare(const QString& sql);
+    // The table columns that the statement reads; none when it does not compile.
+    std::vector<ReadColumn> columnsRead(const QString& sql);
     // How many compiled statements wait in the cache.
     int cachedStatements() const { return statements_ ? statements_->idleCount() : 0; }
 
@@ -116,6 +120,10 @@ private:
     Connection() = default;
     bool openFile(const QString& file, int flags);
     bool configure();
+    // The pages' Open: only a file inside the program folder (a page sets
+    // ConnectionString only to one, too).
+    Expected<void> openNamed(const QString& file);
+    const Failure& outsideProgramFolder(const QString& file);
     Failure refusedOr(Failure engine) const;
     // The failure that refuses a write now, when one does.
     const std::optional<Failure>& refusingFailure() const { return refusal_ ? refusal_ : hold_; }
@@ -124,6 +132,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<StatementCache> statements_;
+    std::unique_ptr<StatementAuthorizer> authorizer_ = std::make_unique<StatementAuthorizer>();
     QString file_;
     Failure error_;
     int transactionDepth_ = 0;

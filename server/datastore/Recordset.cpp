@@ -1,5 +1,6 @@
 #include "server/datastore/Recordset.h"
 
+#include "server/datastore/ComputedColumnKind.h"
 #include "server/datastore/Schema.h"
 
 #include <sqlite3.h>
@@ -15,6 +16,7 @@ struct RecordsetColumn {
     std::optional<ColumnKind> kind; // nullopt: the stored value decides
     QString table;                  // the table it comes from; empty when computed
     QString origin;                 // its name in that table
+    bool computed = false;          // its kind told from the statement's words (ComputedColumnKind)
     bool writable = false;          // it comes from the recordset's base table
 };
 
@@ -128,6 +130,7 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
             fieldIndexes_.insert(c.name.toLower(), i);
         columns_.push_back(std::move(c));
     }
+    kindComputedColumns(command->text());
     // Changes go to one table; a row joined from several cannot be written.
     if (tables.size() == 1) {
         for (RecordsetColumn& c : columns_)
@@ -139,6 +142,21 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
     open_ = true;
     position_ = 0;
     return runIfWriting();
+}
+
+// The columns that neither a declaration nor a table gives a kind take one from
+// the statement's words; the statement is compiled again for them only.
+void Recordset::kindComputedColumns(const QString& sql)
+{
+    std::optional<std::vector<ReadColumn>> reads;
+    for (RecordsetColumn& c : columns_) {
+        if (c.kind || !c.table.isEmpty())
+            continue;
+        if (!reads)
+            reads = connection_->columnsRead(sql);
+        c.kind = ComputedColumnKind::of(c.name, *reads);
+        c.computed = c.kind.has_value();
+    }
 }
 
 // A reader's rows wait for the first read (one opened only to add a row never
@@ -395,7 +413,9 @@ Variant Recordset::readField(int index)
     const RecordsetColumn& column = columns_[index];
     if (!column.kind)
         return StoredValues::toVariant(stored);
-    auto converted = StoredValues::toVariant(*column.kind, stored, error_);
+    // A mean of amounts, or any TOTAL, is a real number of ten-thousandths.
+    const bool realAmount = column.computed && *column.kind == ColumnKind::Currency;
+    auto converted = StoredValues::toVariant(*column.kind, realAmount ? StoredValues::wholeNumber(stored) : stored, error_);
     if (!converted) {
         error_.description += QStringLiteral(" (field %1)").arg(column.name);
         return {};
@@ -480,6 +500,9 @@ bool Recordset::update()
 {
     if (!requireOpen("Update"))
         return false;
+    // Refused even with nothing to write: the page learns it holds no writable rows.
+    if (readOnly_)
+        return fail(StoreErrors::NotAllowedInContext, QStringLiteral("The recordset is read-only."));
     bool ok = true;
     if (editMode_ == EditMode::Adding)
         ok = insertPending();

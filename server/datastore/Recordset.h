@@ -106,6 +106,7 @@ private:
     Recordset();
     bool openWith(const CommandPtr& command, bool readOnly);
     bool runIfWriting();
+    void kindComputedColumns(const QString& sql);
     bool ensureLoaded();
     bool requireOpen(const char* operation);
     bool fail(int code, const QString& description);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 
 namespace ov::StoredValues {
@@ -21,6 +22,18 @@ std::optional<StoredValue> mismatch(Failure& error, const QString& what)
 {
     error = {StoreErrors::TypeMismatch, QString::fromLatin1(Source), QStringLiteral("Type mismatch: ") + what};
     return std::nullopt;
+}
+
+// A number that a whole-number or money column cannot hold is out of range,
+// as a member's argument would be; anything else is of the wrong kind.
+std::optional<StoredValue> refused(Failure& error, const Variant& value, const QString& what)
+{
+    if (toDouble(value)) {
+        error = {StoreErrors::Overflow, QString::fromLatin1(Source),
+                 QStringLiteral("Overflow: the value %1 is out of range").arg(textOf(value))};
+        return std::nullopt;
+    }
+    return mismatch(error, textOf(value) + what);
 }
 
 template <class T>
@@ -76,6 +89,16 @@ int bind(sqlite3_stmt* statement, int index, const StoredValue& value)
         value);
 }
 
+StoredValue wholeNumber(const StoredValue& value)
+{
+    const auto* real = std::get_if<double>(&value);
+    // 2^63 is the first double past the 64-bit range.
+    constexpr double Limit = 9223372036854775808.0;
+    if (!real || !std::isfinite(*real) || *real >= Limit || *real < -Limit)
+        return value;
+    return static_cast<std::int64_t>(std::nearbyint(*real));
+}
+
 QString formatDate(AutomationDate date)
 {
     return date.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + date.time().toString(QStringLiteral("HH:mm:ss"));
@@ -103,11 +126,11 @@ std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Fa
     }
     case ColumnKind::Long: {
         const auto n = toLong(value);
-        return n ? std::optional<StoredValue>(std::int64_t{*n}) : mismatch(error, shown + QStringLiteral(" is not a Long"));
+        return n ? std::optional<StoredValue>(std::int64_t{*n}) : refused(error, value, QStringLiteral(" is not a Long"));
     }
     case ColumnKind::Integer: {
         const auto n = toInteger(value);
-        return n ? std::optional<StoredValue>(std::int64_t{*n}) : mismatch(error, shown + QStringLiteral(" is not an Integer"));
+        return n ? std::optional<StoredValue>(std::int64_t{*n}) : refused(error, value, QStringLiteral(" is not an Integer"));
     }
     case ColumnKind::Double: {
         const auto n = toDouble(value);
@@ -115,7 +138,7 @@ std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Fa
     }
     case ColumnKind::Currency: {
         const auto c = toCurrency(value);
-        return c ? std::optional<StoredValue>(c->raw()) : mismatch(error, shown + QStringLiteral(" is not an amount"));
+        return c ? std::optional<StoredValue>(c->raw()) : refused(error, value, QStringLiteral(" is not an amount"));
     }
     case ColumnKind::Date: {
         const auto d = toDate(value);

@@ -40,6 +40,10 @@ std::optional<Variant> toVariant(ColumnKind kind, const StoredValue& value, Fail
 // Long when they fit and Double otherwise.
 Variant toVariant(const StoredValue& value);
 
+// A real number rounded half to even to a whole one when it fits 64 bits;
+// any other value as it is.
+StoredValue wholeNumber(const StoredValue& value);
+
 QString formatDate(AutomationDate date);
 std::optional<AutomationDate> parseDate(const QString& text);
 

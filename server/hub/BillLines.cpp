@@ -197,7 +197,7 @@ LineOutcome BillLines::commit(const Target& bill, const std::function<Expected<v
         }
         const Expected<void> kept = transaction.commit(steps);
         if (!kept)
-            return LineRefusal::notStored(kept.error().toString());
+            return LineRefusal::notStored(kept.error());
     }
     if (bill.session)
         bill.session->retotal(sessionLines.first, sessionLines.second);

@@ -216,6 +216,11 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
     const Expected<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
     const Expected<void> paid = change.commit(id);
     if (!paid) {
+        // An amount out of range is the page's own error: its number and text as they are.
+        if (paid.error().code == StoreErrors::Overflow) {
+            ErrorMsg = paid.error().description;
+            return StoreErrors::Overflow;
+        }
         ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
                                                                      : paid.error().toString();
         return NotStored;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Variant.h"
+#include "server/datastore/StoreError.h"
 #include "server/hub/BillSettlement.h"
 
 #include <QString>
@@ -25,6 +26,14 @@ struct LineRefusal {
     static LineRefusal invalidArgument() { return {InvalidArgument, QStringLiteral("Invalid procedure call or argument")}; }
     static LineRefusal notEnoughCredit() { return {NotEnoughCredit, QStringLiteral("Not enough credit or payment!")}; }
     static LineRefusal notStored(const QString& why) { return {NotStored, why}; }
+    // A write the store refused: an amount out of range is the caller's own
+    // error and comes back as it is (6 and its text); any other is NotStored.
+    static LineRefusal notStored(const Failure& why)
+    {
+        if (why.code == StoreErrors::Overflow)
+            return {StoreErrors::Overflow, why.description};
+        return notStored(why.toString());
+    }
 
     // Writes the code (16-bit) and the text into the caller's arguments, where given.
     void reportTo(Variant* ErrorCode, Variant* ErrorStatus) const

@@ -70,7 +70,7 @@ LineOutcome LoyaltyPoints::pay(const Payment& payment)
     StoreChange change(billing_.store);
     const Expected<void> paid = change.commit(paySteps(payment, group, points, money));
     if (!paid)
-        return LineRefusal::notStored(paid.error().toString());
+        return LineRefusal::notStored(paid.error());
     tellSessions(payment.customer, points, money);
     return std::nullopt;
 }

@@ -23,6 +23,9 @@ void Tickets::addMembers(MemberTable<OVWorkstations>& table)
                     if (const Expected<void> taken = self.checkNewAccount(CustomerID, cPassword);
                         !taken)
                         return DispatchResult::failure(taken.error());
+                    // The credit is money: one too large fails as a money argument does.
+                    if (!Currency::fromDouble(cCredit))
+                        return binding_detail::refusedArgument<Currency>(Variant(cCredit), u"OVWorkstations"_s);
                     return DispatchResult(Variant(self.SaveCard(CustomerID, cPassword, CGroup, cEnabled,
                                                                 cChangePassword, cCredit, cPayment, cExpirationDays,
                                                                 LoyaltyCard)));

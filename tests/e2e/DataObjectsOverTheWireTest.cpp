@@ -7,7 +7,11 @@
 #include "tests/support/ServerUnderTest.h"
 #include "tests/support/WebRootFixture.h"
 
+#include "server/datastore/Connection.h"
+
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
@@ -22,6 +26,18 @@ using namespace Qt::StringLiterals;
 using test::RawHttpClient;
 
 const QString Docs = QStringLiteral(OV_DOCS "/console-pages.md");
+
+// How a page shows a value: its kind and value, a Date by its local parts.
+constexpr const char* ShownValue = R"js(
+function two(n) { return (n < 10 ? '0' : '') + n; }
+function shown(v) {
+    if (v === null) return 'null';
+    if (v instanceof Date)
+        return 'Date ' + v.getFullYear() + '-' + two(v.getMonth() + 1) + '-' + two(v.getDate()) + ' '
+            + two(v.getHours()) + ':' + two(v.getMinutes()) + ':' + two(v.getSeconds());
+    return typeof v + ' ' + v;
+}
+)js";
 
 // The codes the data layer gives itself; any other failure is the engine's own.
 const QList<int> LayerCodes = {6, 13, 438, 3021, 3219, 3251, 3265, 3704, -2147217864, -2147217904};
@@ -89,6 +105,67 @@ for (; !rs.EOF; rs.MoveNext()) seen.push(rs('empID') + '/' + rs('Password'));
     EXPECT_EQ(get("/asp/reads.asp").body, "dora/e,erik/x");
 }
 
+// A database file of one table, made outside the server.
+bool makeDatabase(const QString& file)
+{
+    const ConnectionPtr db = Connection::create();
+    return db->create(file) && db->executeScript(u"CREATE TABLE t (x); INSERT INTO t VALUES (1)"_s);
+}
+
+// Every way a statement opens a file by name stays inside the program folder,
+// on the data store's own connection as on a page's: a file outside, a link
+// inside that leads outside and a URI name are refused, an existing file
+// inside may be attached; Open and ConnectionString keep to the folder too.
+TEST_F(DataObjectsOverTheWire, NoStatementOfAConnectionReachesAFileOutsideTheProgramFolder)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString there = QDir(outside.path()).canonicalPath();
+    ASSERT_TRUE(makeDatabase(there + u"/existing.db"_s));
+    ASSERT_TRUE(makeDatabase(server.file(u"inside.db"_s)));
+    ASSERT_TRUE(QFile::link(there + u"/existing.db"_s, server.file(u"link.db"_s)));
+    const QString inside = QDir(server.folder()).canonicalPath();
+
+    // Each line: a statement, and whether it may run.
+    const std::pair<QString, bool> statements[] = {
+        {u"ATTACH DATABASE '%1/planted.db' AS planted"_s.arg(there), false},
+        {u"ATTACH DATABASE '%1/existing.db' AS planted"_s.arg(there), false},
+        {u"VACUUM INTO '%1/planted.db'"_s.arg(there), false},
+        {u"ATTACH DATABASE 'file:%1/planted.db' AS planted"_s.arg(there), false},
+        {u"ATTACH DATABASE '%1/link.db' AS planted"_s.arg(inside), false},
+        {u"PRAGMA temp_store_directory = '%1'"_s.arg(there), false},
+        {u"ATTACH DATABASE '%1/inside.db' AS kept"_s.arg(inside), true},
+        {u"DETACH DATABASE kept"_s, true},
+        {u"SELECT COUNT(*) FROM Employees"_s, true},
+    };
+    QString page = u"<%\nvar lines = [];\n"
+                   "function run(name, call) { try { call(); lines.push(name + ': ok'); }"
+                   " catch (e) { lines.push(name + ': fails ' + e.number); } }\n"
+                   "var connections = { store: Orvane.OVDatabase().cnn,"
+                   " own: Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb') };\n"
+                   "for (var name in connections) { var cn = connections[name];\n"_s;
+    for (const auto& [sql, allowed] : statements)
+        page += u"run(name + ' ' + %1, function () { cn.Execute(%1); });\n"_s.arg(u'"' + sql + u'"');
+    page += u"run(name + ' Open', function () { cn.Open('%1/existing.db'); });\n"
+            "run(name + ' ConnectionString', function () { cn.ConnectionString = '%1/existing.db'; });\n"
+            "run(name + ' still', function () { cn.Execute('SELECT COUNT(*) FROM Employees'); });\n"
+            "}\n%>"
+            "<%= lines.join('\\n') %>"_s.arg(there);
+    writePage(u"files.asp"_s, page.toUtf8());
+    const test::HttpReply reply = get("/asp/files.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+
+    QStringList expected;
+    for (const QString& connection : {u"store"_s, u"own"_s}) {
+        for (const auto& [sql, allowed] : statements)
+            expected << connection + u' ' + sql + (allowed ? u": ok"_s : u": fails 23"_s);
+        expected << connection + u" Open: fails 14"_s << connection + u" ConnectionString: fails 14"_s
+                 << connection + u" still: ok"_s;
+    }
+    EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
+    EXPECT_EQ(QDir(there).entryList(QDir::Files), QStringList{u"existing.db"_s}) << "nothing written outside";
+}
+
 struct DocumentedObject {
     const char* heading;
     const char* name; // as the page's lines name it
@@ -149,10 +226,110 @@ QString disagreement(const QString& member, const QString& outcome, const QStrin
     return {};
 }
 
+// The rows of a table of the docs whose header line is `header`: each row's
+// cells, trimmed, until the table ends.
+QList<QStringList> documentedTable(const QString& header)
+{
+    QFile in(Docs);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream text(&in);
+    text.setEncoding(QStringConverter::Utf8);
+    QList<QStringList> rows;
+    bool inside = false;
+    while (!text.atEnd()) {
+        const QString line = text.readLine();
+        if (line == header) {
+            inside = true;
+            text.readLine(); // the separator
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (!line.startsWith(u'|'))
+            break;
+        QStringList cells = line.mid(1, line.size() - 2).split(u'|');
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        rows << cells;
+    }
+    return rows;
+}
+
+QString unquoted(const QString& cell, QChar mark)
+{
+    return cell.startsWith(mark) && cell.endsWith(mark) ? cell.mid(1, cell.size() - 2) : QString();
+}
+
+const QString BillRow = u"INSERT INTO Billing (bID, bCustomer, bOpen, bAmount, bTime) "
+                        "VALUES (42, 'Anna', -1, 125000, '2026-03-04 05:06:07');"_s;
+
+// Each result column of the table reads, over the bill of its example, as
+// the table's last column says, through a connection's Execute and through
+// CreateRecordset alike.
+TEST_F(DataObjectsOverTheWire, ComputedColumnsReadAsTheirTableSays)
+{
+    ASSERT_TRUE(server.runSql(BillRow));
+    const QList<QStringList> rows = documentedTable(u"| Result column | Reads as | Seen by a page |"_s);
+    ASSERT_GE(rows.size(), 8);
+    QString page = QString::fromLatin1(ShownValue) + u"var lines = [];\n"
+                   "var db = Orvane.OVDatabase();\n"
+                   "var cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');\n"_s;
+    QStringList expected;
+    for (const QStringList& row : rows) {
+        const QString column = unquoted(row.value(0), u'`');
+        const QString seen = unquoted(row.value(2), u'`');
+        ASSERT_FALSE(column.isEmpty() || seen.isEmpty() || column.contains(u'"')) << row.join(u'|').toStdString();
+        const QString sql = u"\"SELECT "_s + column + u" FROM Billing WHERE bID = 42\""_s;
+        page += u"lines.push(shown(cn.Execute(%1)(0)));\n"
+                "lines.push(shown(db.CreateRecordset(db.CreateCommand(%1))(0)));\n"_s.arg(sql);
+        expected << column + u": "_s + seen << column + u": "_s + seen;
+    }
+    page += u"%><%= lines.join('\\n') %>"_s;
+    writePage(u"computed.asp"_s, (u"<%\n"_s + page).toUtf8());
+    const test::HttpReply reply = get("/asp/computed.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    QStringList got = QString::fromUtf8(reply.body).split(u'\n');
+    for (int i = 0; i < got.size() && i < expected.size(); ++i)
+        got[i] = expected[i].section(u": "_s, 0, 0) + u": "_s + got[i];
+    EXPECT_EQ(got, expected);
+}
+
+// A value out of range fails with 6 and the text the table gives for where it
+// went: a member's argument, a field, a statement's parameter (which
+// CustomerPayment hands back); a text that is no number fails with 13.
+TEST_F(DataObjectsOverTheWire, AValueOutOfRangeFailsWithTheTextTheDocsGive)
+{
+    ASSERT_TRUE(server.runSql(u"INSERT INTO CustomerGroups (cgID) VALUES ('Std');"
+                              "INSERT INTO Customers (cID, cCredit) VALUES ('ann', 0);"_s));
+    const QList<QStringList> rows = documentedTable(u"| Where the value goes | The text of 6 |"_s);
+    ASSERT_EQ(rows.size(), 3);
+    writePage(u"range.asp"_s, R"page(<%
+var lines = [];
+function failure(call) { try { call(); return 'nothing'; } catch (e) { return e.number + ' ' + e.description; } }
+var hub = Orvane.Workstations(OVAccessCode);
+var db = Orvane.OVDatabase();
+lines.push(failure(function () { hub.SaveCard('T1', 'pw', 'Std', true, -1, 1e20, 0, 1); }));
+var rs = db.CreateRecordset(db.CreateCommand("SELECT cID, cCredit FROM Customers WHERE cID = 'ann'"));
+lines.push(failure(function () { rs.Fields('cCredit').Value = 1e20; }));
+var text = ref();
+lines.push(hub.CustomerPayment('ann', 1e20, text) + ' ' + text.value);
+lines.push(failure(function () { rs.Fields('cCredit').Value = 'abc'; }).split(' ')[0]);
+lines.push(failure(function () { hub.SaveCard('T1', 'pw', 'Std', true, -1, 'abc', 0, 1); }).split(' ')[0]);
+%><%= lines.join('\n') %>)page");
+    const test::HttpReply reply = get("/asp/range.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    QStringList expected;
+    for (const QStringList& row : rows)
+        expected << u"6 "_s + unquoted(row.value(1), u'"');
+    expected << u"13"_s << u"13"_s;
+    EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
+    EXPECT_EQ(server.rows(u"SELECT COUNT(*) FROM Billing"_s), QStringList{u"0"_s}) << "no payment stored";
+}
+
 TEST_F(DataObjectsOverTheWire, TheDataObjectsBehaveAsTheirSectionSays)
 {
-    ASSERT_TRUE(server.runSql(u"INSERT INTO Billing (bID, bCustomer, bOpen, bAmount, bTime) "
-                              "VALUES (42, 'Anna', -1, 125000, '2026-03-04 05:06:07');"_s));
+    ASSERT_TRUE(server.runSql(BillRow));
     const test::HttpReply reply = get("/asp/data-objects.asp");
     ASSERT_EQ(reply.status, 200) << server.output().toStdString();
     const QHash<QString, QString> results = documentedResults();

@@ -208,10 +208,14 @@ struct BillingFixture : HubFixture {
         return rs->isOpen() && !rs->eof() ? rs->value(0) : Variant();
     }
     Currency money(const QString& sql) { return toCurrency(scalar(sql)).value_or(Currency::fromWhole(-999)); }
-    // A sum or other computed column, which carries the stored ten-thousandths.
+    // A sum or other computed column: money where the store tells it is
+    // (SUM(bAmount)), else the stored ten-thousandths (COALESCE(SUM(bAmount), 0)).
     Currency summed(const QString& sql)
     {
-        return Currency::fromRaw(static_cast<std::int64_t>(toDouble(scalar(sql)).value_or(-9990000)));
+        const Variant value = scalar(sql);
+        if (value.type() == Variant::Type::Currency)
+            return value.asCurrency();
+        return Currency::fromRaw(static_cast<std::int64_t>(toDouble(value).value_or(-9990000)));
     }
     long long count(const QString& sql) { return toLong(scalar(sql)).value_or(-1); }
 };

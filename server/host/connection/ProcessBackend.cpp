@@ -3,6 +3,7 @@
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
+#include "server/datastore/ProgramFolderFile.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
 #include "server/host/maintenance/PageStore.h"
 #include "server/host/process/ProcessHostServices.h"
@@ -52,9 +53,7 @@ DispatchPtr ProcessBackend::centralServer()
 
 bool ProcessBackend::insideProgramFolder(const QString& filePath)
 {
-    const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
-    const QString file = QFileInfo(filePath).canonicalFilePath();
-    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/');
+    return ProgramFolderFile::holds(filePath);
 }
 
 DispatchPtr ProcessBackend::openConnection(const QString& filePath)

@@ -320,8 +320,67 @@ TEST_F(RecordsetTest, ComputedColumnsAndJoinedRowsCannotBeChanged)
 
     auto direct = db->cnn->execute(q("SELECT * FROM Billing"));
     ASSERT_TRUE(direct->isOpen());
+    EXPECT_FALSE(direct->update()) << "refused with nothing to write as well";
+    EXPECT_EQ(direct->lastError().code, StoreErrors::NotAllowedInContext);
     EXPECT_FALSE(direct->setValue(q("bCustomer"), q("bob")));
     EXPECT_EQ(direct->lastError().code, StoreErrors::NotAllowedInContext);
+}
+
+// A result column that no table column gives reads by the statement's words:
+// named after a column of its tables, or one aggregate of one column.
+TEST_F(RecordsetTest, ComputedColumnsReadInTheFormOfTheColumnTheyComeFrom)
+{
+    exec(q("INSERT INTO Billing (bCustomer, bAmount, bOpen, bTime) VALUES ('ann', 2, -1, '2024-03-01 10:00:00')"));
+    exec(q("INSERT INTO Billing (bCustomer, bAmount, bOpen, bTime) VALUES ('bob', 3, 0, '2024-03-02 11:00:00')"));
+    const std::pair<const char*, Variant> cases[] = {
+        {"SELECT SUM(bAmount) FROM Billing", Variant(Currency::fromRaw(5))},
+        {"SELECT total(bAmount) FROM Billing", Variant(Currency::fromRaw(5))},
+        {"SELECT AVG(bAmount) FROM Billing", Variant(Currency::fromRaw(2))}, // 2.5 half to even
+        {"SELECT MAX(\"bAmount\") FROM Billing", Variant(Currency::fromRaw(3))},
+        {"SELECT max(b.bTime) FROM Billing b", Variant(*AutomationDate::fromCivil(2024, 3, 2, 11))},
+        {"SELECT MIN(DISTINCT bTime) FROM Billing", Variant(*AutomationDate::fromCivil(2024, 3, 1, 10))},
+        {"SELECT MIN(bOpen) FROM Billing", Variant(true)},
+        {"SELECT MAX(bOpen) FROM Billing", Variant(false)},
+        {"SELECT SUM(bAmount) AS bAmount FROM Billing", Variant(Currency::fromRaw(5))},
+        {"SELECT bAmount + 0 AS BAMOUNT FROM Billing WHERE bCustomer = 'bob'", Variant(Currency::fromRaw(3))},
+        {"SELECT (SELECT MAX(bTime) FROM Billing) AS bTime", Variant(*AutomationDate::fromCivil(2024, 3, 2, 11))},
+        // Anything else reads as stored.
+        {"SELECT SUM(bAmount) AS Total FROM Billing", Variant(std::int32_t{5})},
+        {"SELECT bAmount + 0 FROM Billing WHERE bCustomer = 'bob'", Variant(std::int32_t{3})},
+        {"SELECT SUM(bOpen) FROM Billing", Variant(std::int32_t{-1})},
+        {"SELECT COUNT(*) FROM Billing", Variant(std::int32_t{2})},
+        {"SELECT 7 AS bAmount", Variant(std::int32_t{7})},
+    };
+    for (const auto& [sql, expected] : cases) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(read(q(sql))->value(0), expected);
+        EXPECT_EQ(db->cnn->execute(q(sql))->value(0), expected);
+    }
+}
+
+// A number too large for a whole-number or money column is out of range; a text that holds no number is of the wrong kind.
+TEST_F(RecordsetTest, AValueOutOfRangeFailsTheWriteWithOverflowAndOneThatIsNoNumberWithMismatch)
+{
+    addCustomers({"a"});
+    auto rs = customers();
+    const std::tuple<const char*, Variant, int> cases[] = {
+        {"cCredit", Variant(1e20), StoreErrors::Overflow},
+        {"cCredit", Variant(q("1e20")), StoreErrors::Overflow},
+        {"cCredit", Variant(q("abc")), StoreErrors::TypeMismatch},
+        {"cTotalPayment", Variant(-1e20), StoreErrors::Overflow},
+        {"cExpirationDays", Variant(1e20), StoreErrors::Overflow},
+        {"cExpirationDays", Variant(3e9), StoreErrors::Overflow},
+        {"cExpirationDays", Variant(q("abc")), StoreErrors::TypeMismatch},
+        {"cActivationDate", Variant(q("abc")), StoreErrors::TypeMismatch},
+    };
+    for (const auto& [field, value, code] : cases) {
+        SCOPED_TRACE(field + (u' ' + textOf(value)).toStdString());
+        EXPECT_FALSE(rs->setValue(q(field), value));
+        EXPECT_EQ(rs->lastError().code, code);
+    }
+    EXPECT_FALSE(rs->setValue(q("cCredit"), 1e20));
+    EXPECT_EQ(rs->lastError().description, q("Overflow: the value 1E+20 is out of range (field cCredit)"));
+    EXPECT_EQ(rs->editMode(), Recordset::EditMode::None) << "nothing was set";
 }
 
 TEST_F(RecordsetTest, ReadsReturnTheKindOfTheirColumn)
