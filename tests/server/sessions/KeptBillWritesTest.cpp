@@ -270,5 +270,30 @@ TEST(KeptBillWrites, ABillLeftRunningIsStoredAsSoonAsAnotherProgramsLockGoes)
     EXPECT_EQ(told, 1);
 }
 
+// A finish the store took at once was in the open bills when the station's
+// logoff told the consoles; one that waited for the store is told once written.
+TEST(KeptBillWrites, AFinishThatWaitedForTheStoreIsToldToTheDeskOnceWritten)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        BillingFixture f; // the group leaves every bill open
+        f.openShift();
+        f.addCustomer("ann", 100);
+        f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+        f.minutes(1);
+        int told = 0;
+        f.billing->keptBills.onStoredLater([&told] { ++told; });
+        ConnectionPtr editor = held ? f.holdWriteLock() : nullptr;
+        f.hub->Item("pc1")->logoffUser();
+        EXPECT_EQ(told, 0);
+        if (editor)
+            ASSERT_TRUE(editor->executeScript(QStringLiteral("COMMIT")));
+        EXPECT_TRUE(f.context.keptWrites.retry());
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = -1"), 1);
+        EXPECT_EQ(told, held ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace ov
