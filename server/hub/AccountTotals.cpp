@@ -4,6 +4,7 @@
 #include "server/hub/CustomerBills.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"

@@ -2,6 +2,7 @@
 #include "server/sessions/OVBill.h"
 
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomer.h"
 #include "server/sessions/OVLogonProfile.h"

@@ -4,6 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
 #include "server/sessions/OVCustomer.h"

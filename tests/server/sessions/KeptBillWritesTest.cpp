@@ -3,6 +3,7 @@
 // another program's write lock at the start only delays it.
 #include "server/hub/AccountTotals.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillWrite.h"
 #include "tests/support/BillingFixture.h"
 
 #include <gtest/gtest.h>
