@@ -103,6 +103,12 @@ Expected<RecordsetPtr> OVdb::billRow(std::int32_t id)
     return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
 }
 
+Expected<RecordsetPtr> OVdb::billFlag(std::int32_t id)
+{
+    static const QString text = u"SELECT %1 FROM %2 WHERE %3 = :pID"_s.arg(Billing::bIsBill, Billing::table, Billing::bID);
+    return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
+}
+
 Expected<RecordsetPtr> OVdb::computerUseLineOf(std::int32_t billId)
 {
     static const QString text = u"SELECT * FROM %1 WHERE %2 = :pBill AND %3 = 1 ORDER BY %4 LIMIT 1"_s.arg(

@@ -4,6 +4,7 @@
 #include "server/hub/CustomerBills.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sessions/ServerContext.h"
@@ -63,14 +64,16 @@ Expected<void> AccountTotals::moveAccountAt(BillingServices& billing, const QStr
     return insertMovementAt(billing, site, cID, billed, paid, pointsPaid, pointsAwarded);
 }
 
-// Each session left running becomes an open bill with its own id; a row that
-// cannot be stored stays as it was for the next start.
+// Each session left running becomes an open bill with its own id, as a kept
+// write: one the store cannot take now (another program holds its write lock)
+// is in the journal at once and written as soon as the store takes writes,
+// never left for another start. A row refused for a fault of its own stays as
+// it was for the next start.
 void AccountTotals::MakeBillsAndAccountsTotals()
 {
-    BillStore& store = billing_.store;
-    for (const std::int32_t id : store.runningSessionBills()) {
-        StoreChange change(store);
-        const Expected<void> stored = change.commit(storeRunningBill(id));
+    for (const std::int32_t id : billing_.store.runningSessionBills()) {
+        BillWrite<LeftBillState> write(billing_.keptBills, leftBill(id));
+        const Expected<void> stored = context_.keptWrites.write(write);
         if (!stored)
             context_.report(QStringLiteral("Server"), QStringLiteral("The running bill %1 could not be stored: %2")
                                                           .arg(id)
@@ -78,16 +81,20 @@ void AccountTotals::MakeBillsAndAccountsTotals()
     }
 }
 
-Expected<void> AccountTotals::storeRunningBill(std::int32_t id)
+// The bill as the store holds it, for the desk to read should it be kept.
+LeftBillState AccountTotals::leftBill(std::int32_t id) const
 {
-    BillStore& store = billing_.store;
-    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
-    if (!synchId)
-        return Unexpected(synchId.error());
-    const Expected<void> stored = store.storeRunningBill(id, *synchId);
-    if (!stored)
-        return stored;
-    return store.stampLines(id, *synchId, context_.options.gLocalSiteID);
+    LeftBillState left;
+    left.billId = id;
+    left.site = context_.options.gLocalSiteID;
+    if (const std::optional<StoredBill> bill = billing_.store.bill(id)) {
+        left.customer = bill->bCustomer;
+        left.wsName = bill->bWsName;
+        left.amount = bill->bAmount;
+    }
+    if (const std::optional<ComputerUseLine> line = billing_.store.computerUseLine(id))
+        left.minutes = line->bdServiceQuantity;
+    return left;
 }
 
 void AccountTotals::ResetBillingHistory(const QString& CustomerID)

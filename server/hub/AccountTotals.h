@@ -13,6 +13,7 @@ class OVWorkstations;
 template <class T>
 class MemberTable;
 struct BillingServices;
+struct LeftBillState;
 struct ServerContext;
 
 // The customers' running totals and their account movements, and the start-up
@@ -49,7 +50,7 @@ public:
 private:
     static Expected<void> insertMovementAt(BillingServices& billing, const QString& site, const QString& cID,
                                            double billed, double paid, double pointsPaid, double pointsAwarded);
-    Expected<void> storeRunningBill(std::int32_t id);
+    LeftBillState leftBill(std::int32_t id) const;
 
     ServerContext& context_;
     BillingServices& billing_;

@@ -44,4 +44,16 @@ struct KeptWrite {
     Expected<void> run() const { return target->write(*this); }
 };
 
+// A money write as its maker holds it: written to the store as it stands, and
+// made into a kept write (its description and its data) only when the store
+// cannot take it, so that a write the store takes at once costs no more than
+// the write itself. KeptWrites asks for either only while it writes it.
+class MoneyWrite {
+public:
+    virtual ~MoneyWrite() = default;
+    // The write as a kept write's target would make it (no keeping time).
+    virtual Expected<void> writeNow() = 0;
+    virtual KeptWrite kept() const = 0;
+};
+
 } // namespace ov

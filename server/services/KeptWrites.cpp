@@ -18,6 +18,17 @@ QString reasonOf(const Failure& failure)
     return failure.description.isEmpty() ? failure.toString() : failure.description;
 }
 
+// A write that is a kept write already.
+class ReadyWrite final : public MoneyWrite {
+public:
+    explicit ReadyWrite(KeptWrite write) : write_(std::move(write)) {}
+    Expected<void> writeNow() override { return write_.run(); }
+    KeptWrite kept() const override { return write_; }
+
+private:
+    KeptWrite write_;
+};
+
 } // namespace
 
 void KeptWrites::setJournal(const QString& path)
@@ -45,8 +56,15 @@ void KeptWrites::removeEmptyJournal()
 
 Expected<void> KeptWrites::write(KeptWrite write)
 {
+    ReadyWrite ready(std::move(write));
+    return this->write(ready);
+}
+
+Expected<void> KeptWrites::write(MoneyWrite& money)
+{
     if (!waiting_.empty()) {
         // Behind what waits, without trying the store: it would only be refused.
+        KeptWrite write = money.kept();
         write.keptAt = QDateTime::currentDateTimeUtc();
         write.reason = reasonOf(why_);
         keepOnDisk(write);
@@ -56,10 +74,10 @@ Expected<void> KeptWrites::write(KeptWrite write)
     // A file deleted or replaced since the last minute: the hold it brings
     // refuses the write below, which is then kept.
     context_.storeHold->fileLeftItsPath();
-    const Expected<void> written = write.run();
+    const Expected<void> written = money.writeNow();
     if (written || !context_.storeHold->cannotWrite(written.error()))
         return written;
-    keep(std::move(write), written.error());
+    keep(money.kept(), written.error());
     return {};
 }
 

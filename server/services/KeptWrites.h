@@ -51,6 +51,8 @@ public:
     // store cannot take it. The failure comes back only when the write failed
     // for a fault of its own and was not kept.
     Expected<void> write(KeptWrite write);
+    // The same for a write made into a kept one only when it must be kept.
+    Expected<void> write(MoneyWrite& write);
     // The writes a journal holds, as they were kept (the replace rule applied
     // in their order), each to be written to `target`; they are in the journal
     // already. Then a retry: true when all of them are written.

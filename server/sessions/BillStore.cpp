@@ -96,6 +96,16 @@ Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
     return std::optional<StoredBill>(std::move(b));
 }
 
+Expected<std::optional<bool>> BillStore::runningBill(std::int32_t id)
+{
+    const Expected<RecordsetPtr> rs = db_->billFlag(id);
+    if (!rs)
+        return Unexpected(rs.error());
+    if ((*rs)->eof())
+        return std::optional<bool>();
+    return std::optional<bool>(!RecordsetRow(*rs).getOr(Billing::bIsBill, false));
+}
+
 std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)
 {
     return storedComputerUseLine(billId).value_or(std::nullopt);

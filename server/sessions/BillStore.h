@@ -87,6 +87,10 @@ public:
     std::optional<StoredBill> bill(std::int32_t id);
     // The same, telling a failed read from a missing row.
     Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
+    // Whether the bill is running (not yet stored) as storedBill() reads it,
+    // from its flag alone; nullopt when there is no such bill. A money write
+    // asks no more of the row, and reading all of it would cost more than the write.
+    Expected<std::optional<bool>> runningBill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
     // The same, telling a failed read from a missing line.
     Expected<std::optional<ComputerUseLine>> storedComputerUseLine(std::int32_t billId);

@@ -10,12 +10,13 @@
 #include <QIODevice>
 
 #include <tuple>
+#include <variant>
 
 namespace ov {
 
 namespace {
 
-enum class Kind : quint8 { Running = 1, Finished = 2 };
+enum class Kind : quint8 { Running = 1, Finished = 2, Left = 3 };
 
 const QString BillGoneSource = QStringLiteral("Orvane.BillGone");
 
@@ -101,16 +102,7 @@ QDataStream& versioned(QDataStream& stream)
 }
 
 // What a write's data says, read back.
-struct Decoded {
-    Kind kind = Kind::Running;
-    std::int32_t billId = 0;
-    QString customer;
-    std::int32_t lineId = 0;
-    RunningBillRow row;
-    ComputerUseRow line;
-    FinishedBill finish;
-    std::optional<AccountCharge> charge;
-};
+using Decoded = std::variant<RunningBillState, FinishedBillState, LeftBillState>;
 
 Failure unreadable(const KeptWrite& write)
 {
@@ -118,29 +110,72 @@ Failure unreadable(const KeptWrite& write)
             QStringLiteral("The kept write of bill %1 cannot be read.").arg(write.key)};
 }
 
+Failure missing(std::int32_t billId)
+{
+    return {StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
+            QStringLiteral("The bill %1 is not in the database.").arg(billId)};
+}
+
+// A money write that finds its bill's row gone: the file under the server is
+// not the one it wrote its bills to, so the write is kept, never dropped.
+Failure gone(std::int32_t billId)
+{
+    return {StoreErrors::NoCurrentRecord, BillGoneSource, missing(billId).description};
+}
+
+void readRunning(Reader& r, RunningBillState& state)
+{
+    r& state.lineId;
+    runningFields(r, state.row);
+    lineFields(r, state.line);
+}
+
+void readFinished(Reader& r, FinishedBillState& state)
+{
+    finishFields(r, state.finish);
+    bool charged = false;
+    r& charged;
+    if (charged) {
+        AccountCharge charge;
+        chargeFields(r, charge);
+        state.charge = charge;
+    }
+}
+
 Expected<Decoded> decode(const KeptWrite& write)
 {
     QDataStream in(write.data);
     versioned(in);
     Reader r{in};
-    Decoded d;
     quint8 kind = 0;
-    r& kind& d.billId& d.customer;
-    d.kind = static_cast<Kind>(kind);
-    if (d.kind == Kind::Running) {
-        r& d.lineId;
-        runningFields(r, d.row);
-        lineFields(r, d.line);
-    } else if (d.kind == Kind::Finished) {
-        finishFields(r, d.finish);
-        bool charged = false;
-        r& charged;
-        if (charged) {
-            AccountCharge charge;
-            chargeFields(r, charge);
-            d.charge = charge;
-        }
-    } else {
+    std::int32_t billId = 0;
+    QString customer;
+    r& kind& billId& customer;
+    Decoded d;
+    switch (static_cast<Kind>(kind)) {
+    case Kind::Running: {
+        RunningBillState state;
+        state.billId = billId;
+        readRunning(r, state);
+        d = std::move(state);
+        break;
+    }
+    case Kind::Finished: {
+        FinishedBillState state;
+        state.customer = customer;
+        readFinished(r, state);
+        d = std::move(state);
+        break;
+    }
+    case Kind::Left: {
+        LeftBillState state;
+        state.billId = billId;
+        state.customer = customer;
+        r& state.site;
+        d = std::move(state);
+        break;
+    }
+    default:
         return Unexpected(unreadable(write));
     }
     if (in.status() != QDataStream::Ok || !in.atEnd())
@@ -148,12 +183,56 @@ Expected<Decoded> decode(const KeptWrite& write)
     return d;
 }
 
-KeptWrite labelled(KeptBillWrites::Label label, KeptWriteTarget& target, bool replaceable, QByteArray data)
+std::int32_t billOf(const RunningBillState& state)
+{
+    return state.billId;
+}
+
+std::int32_t billOf(const FinishedBillState& state)
+{
+    return state.finish.billId;
+}
+
+std::int32_t billOf(const LeftBillState& state)
+{
+    return state.billId;
+}
+
+const QString& customerOf(const RunningBillState& state)
+{
+    return state.row.customer;
+}
+
+const QString& customerOf(const FinishedBillState& state)
+{
+    return state.customer;
+}
+
+const QString& customerOf(const LeftBillState& state)
+{
+    return state.customer;
+}
+
+// The bill in full, as the desk would enter it.
+struct Described {
+    std::int32_t billId;
+    const QString& customer;
+    const QString& wsName;
+    std::int32_t minutes;
+    Currency amount;
+    QString state;
+};
+
+KeptWrite labelled(const Described& bill, KeptWriteTarget& target, bool replaceable, QByteArray data)
 {
     KeptWrite write;
-    write.key = std::move(label.key);
-    write.source = std::move(label.source);
-    write.what = std::move(label.what);
+    write.key = QString::number(bill.billId);
+    write.source = bill.wsName;
+    write.what = QStringLiteral("The bill %1 (customer %2, station %3, %4 minutes, amount %5, %6)")
+                     .arg(bill.billId)
+                     .arg(bill.customer, bill.wsName)
+                     .arg(bill.minutes)
+                     .arg(bill.amount.toString(), bill.state);
     write.replaceable = replaceable;
     write.data = std::move(data);
     write.target = &target;
@@ -162,44 +241,58 @@ KeptWrite labelled(KeptBillWrites::Label label, KeptWriteTarget& target, bool re
 
 } // namespace
 
-KeptWrite KeptBillWrites::running(Label label, std::int32_t billId, std::int32_t lineId, const RunningBillRow& row,
-                                  const ComputerUseRow& line)
+KeptWrite KeptBillWrites::kept(const RunningBillState& state)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     Writer w{versioned(out)};
-    w& quint8(Kind::Running)& billId& row.customer& lineId;
-    runningFields(w, row);
-    lineFields(w, line);
-    return labelled(std::move(label), *this, true, std::move(data));
+    w& quint8(Kind::Running)& state.billId& state.row.customer& state.lineId;
+    runningFields(w, state.row);
+    lineFields(w, state.line);
+    const Described bill{state.billId, state.row.customer, state.row.wsName, state.line.minutes, state.row.amount,
+                         QStringLiteral("running")};
+    return labelled(bill, *this, true, std::move(data));
 }
 
-KeptWrite KeptBillWrites::finished(Label label, const QString& customer, const FinishedBill& finish,
-                                   const std::optional<AccountCharge>& charge)
+KeptWrite KeptBillWrites::kept(const FinishedBillState& state)
+{
+    const FinishedBill& finish = state.finish;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    Writer w{versioned(out)};
+    w& quint8(Kind::Finished)& finish.billId& state.customer;
+    finishFields(w, finish);
+    w& state.charge.has_value();
+    if (state.charge)
+        chargeFields(w, *state.charge);
+    const Described bill{finish.billId, state.customer, finish.wsName, finish.minutes, finish.amount,
+                         finish.open ? QStringLiteral("left open")
+                                     : QStringLiteral("closed and charged to the account")};
+    return labelled(bill, *this, false, std::move(data));
+}
+
+KeptWrite KeptBillWrites::kept(const LeftBillState& state)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     Writer w{versioned(out)};
-    w& quint8(Kind::Finished)& finish.billId& customer;
-    finishFields(w, finish);
-    w& charge.has_value();
-    if (charge)
-        chargeFields(w, *charge);
-    return labelled(std::move(label), *this, false, std::move(data));
+    w& quint8(Kind::Left)& state.billId& state.customer& state.site;
+    const Described bill{state.billId, state.customer, state.wsName, state.minutes, state.amount,
+                         QStringLiteral("left running by the last run, stored as an open bill")};
+    return labelled(bill, *this, false, std::move(data));
 }
 
 Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kept, bool finish)
 {
+    if (!kept.fromKeeping)
+        return stillRunning(billId); // written as it came: nothing of the bill can be ahead of it
     const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
     if (!stored)
         return Unexpected(stored.error());
     if (!*stored)
-        return Unexpected(Failure{StoreErrors::NoCurrentRecord, BillGoneSource,
-                                  QStringLiteral("The bill %1 is not in the database.").arg(billId)});
+        return Unexpected(gone(billId));
     if (!(*stored)->isRunning())
         return false;
-    if (!kept.fromKeeping)
-        return true; // written as it came: nothing of the bill can be ahead of it
     const Expected<std::optional<ComputerUseLine>> line = billing_.store.storedComputerUseLine(billId);
     if (!line)
         return Unexpected(line.error());
@@ -211,31 +304,41 @@ Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kep
     return std::tie(held.minutes, held.amount) < std::tie(kept.minutes, kept.amount);
 }
 
-Expected<void> KeptBillWrites::write(const KeptWrite& write)
+Expected<bool> KeptBillWrites::stillRunning(std::int32_t billId)
 {
-    const Expected<Decoded> decoded = decode(write);
-    if (!decoded)
-        return Unexpected(decoded.error());
-    const Decoded& d = *decoded;
+    const Expected<std::optional<bool>> running = billing_.store.runningBill(billId);
+    if (!running)
+        return Unexpected(running.error());
+    if (!*running)
+        return Unexpected(gone(billId));
+    return **running;
+}
+
+Expected<void> KeptBillWrites::write(const RunningBillState& state, bool fromKeeping)
+{
     BillStore& store = billing_.store;
-    if (d.kind == Kind::Running) {
-        StoreChange change(store);
-        const Expected<bool> waits = waitsFor(d.billId, {d.line.minutes, d.row.amount, write.keptAt.isValid()}, false);
-        if (!waits || !*waits)
-            return change.commit(waits);
-        Expected<void> saved = store.saveRunningBill(d.billId, d.row);
-        if (saved)
-            saved = store.saveComputerUseLine(d.lineId, d.line);
-        return change.commit(saved);
-    }
-    // The row, its computer-use line, the stamp of every line, the counter and,
-    // for a closed bill, the customer's totals and movement: all of them or
-    // none, in a commit of their own that no later failure of a round can undo.
-    StoreChange change(store, StoreChange::Alone{});
-    const Expected<bool> waits = waitsFor(d.billId, {d.finish.minutes, d.finish.amount, write.keptAt.isValid()}, true);
+    StoreChange change(store);
+    const Expected<bool> waits = waitsFor(state.billId, {state.line.minutes, state.row.amount, fromKeeping}, false);
     if (!waits || !*waits)
         return change.commit(waits);
-    FinishedBill finish = d.finish;
+    Expected<void> saved = store.saveRunningBill(state.billId, state.row);
+    if (saved)
+        saved = store.saveComputerUseLine(state.lineId, state.line);
+    return change.commit(saved);
+}
+
+// The row, its computer-use line, the stamp of every line, the counter and,
+// for a closed bill, the customer's totals and movement: all of them or
+// none, in a commit of their own that no later failure of a round can undo.
+Expected<void> KeptBillWrites::write(const FinishedBillState& state, bool fromKeeping)
+{
+    BillStore& store = billing_.store;
+    StoreChange change(store, StoreChange::Alone{});
+    const Expected<bool> waits =
+        waitsFor(state.finish.billId, {state.finish.minutes, state.finish.amount, fromKeeping}, true);
+    if (!waits || !*waits)
+        return change.commit(waits);
+    FinishedBill finish = state.finish;
     const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return change.commit(synchId);
@@ -243,10 +346,48 @@ Expected<void> KeptBillWrites::write(const KeptWrite& write)
     Expected<void> done = store.finishBill(finish);
     if (done)
         done = store.stampLines(finish.billId, finish.synchId, finish.site);
-    if (done && d.charge)
-        done = AccountTotals::moveAccountAt(billing_, finish.site, d.charge->customer, d.charge->amount,
-                                           d.charge->payment, d.charge->points, 0);
-    return change.commit(done);
+    if (done && state.charge)
+        done = AccountTotals::moveAccountAt(billing_, finish.site, state.charge->customer, state.charge->amount,
+                                           state.charge->payment, state.charge->points, 0);
+    const Expected<void> committed = change.commit(done);
+    toldStored(committed, fromKeeping);
+    return committed;
+}
+
+// The row becomes a stored bill, open at the desk, with the next bill
+// synchronisation id, which its lines get too; the customer's totals move
+// only when the desk closes it.
+Expected<void> KeptBillWrites::write(const LeftBillState& state, bool fromKeeping)
+{
+    BillStore& store = billing_.store;
+    StoreChange change(store, StoreChange::Alone{});
+    const Expected<bool> waits = waitsFor(state.billId, {}, false);
+    if (!waits || !*waits)
+        return change.commit(waits);
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    if (!synchId)
+        return change.commit(synchId);
+    Expected<void> stored = store.storeRunningBill(state.billId, *synchId);
+    if (stored)
+        stored = store.stampLines(state.billId, *synchId, state.site);
+    const Expected<void> committed = change.commit(stored);
+    toldStored(committed, fromKeeping);
+    return committed;
+}
+
+void KeptBillWrites::toldStored(const Expected<void>& written, bool fromKeeping) const
+{
+    if (written && fromKeeping && storedLater_)
+        storedLater_();
+}
+
+Expected<void> KeptBillWrites::write(const KeptWrite& write)
+{
+    const Expected<Decoded> decoded = decode(write);
+    if (!decoded)
+        return Unexpected(decoded.error());
+    const bool fromKeeping = write.keptAt.isValid();
+    return std::visit([&](const auto& state) { return this->write(state, fromKeeping); }, *decoded);
 }
 
 bool KeptBillWrites::isBillGone(const Failure& failure)
@@ -259,18 +400,17 @@ Expected<void> KeptBillWrites::belongs(const KeptWrite& write)
     const Expected<Decoded> decoded = decode(write);
     if (!decoded)
         return Unexpected(decoded.error());
-    const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(decoded->billId);
+    const std::int32_t billId = std::visit([](const auto& state) { return billOf(state); }, *decoded);
+    const QString customer = std::visit([](const auto& state) { return customerOf(state); }, *decoded);
+    const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
     if (!stored)
         return Unexpected(stored.error());
-    const Failure notOurs{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"), QString()};
     if (!*stored)
-        return Unexpected(Failure{notOurs.code, notOurs.source,
-                                  QStringLiteral("The bill %1 is not in the database.").arg(decoded->billId)});
-    const QString& customer = decoded->customer;
+        return Unexpected(missing(billId));
     if (!customer.isEmpty() && (*stored)->bCustomer.compare(customer, Qt::CaseInsensitive) != 0)
-        return Unexpected(Failure{notOurs.code, notOurs.source,
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
                                   QStringLiteral("The bill %1 of the database is %2's, not %3's.")
-                                      .arg(decoded->billId)
+                                      .arg(billId)
                                       .arg((*stored)->bCustomer, customer)});
     return {};
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "common/automation/Currency.h"
+#include "server/datastore/BillRows.h"
 #include "server/services/KeptWrite.h"
+#include "server/sessions/BillStore.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace ov {
 
 struct BillingServices;
-struct ComputerUseRow;
-struct FinishedBill;
-struct RunningBillRow;
 
 // What a closed bill moves on the customer's account.
 struct AccountCharge {
@@ -23,27 +23,57 @@ struct AccountCharge {
     double points = 0;
 };
 
+// A running bill's state: its row and its computer-use line.
+struct RunningBillState {
+    std::int32_t billId = 0;
+    std::int32_t lineId = 0;
+    RunningBillRow row;
+    ComputerUseRow line;
+};
+
+// A bill's finish, with the charge to the account of a bill closed at once.
+struct FinishedBillState {
+    QString customer;
+    FinishedBill finish;
+    std::optional<AccountCharge> charge;
+};
+
+// A bill that the last run left running, stored as an open bill at the start.
+// Its figures are what the store holds of it, for the desk to read.
+struct LeftBillState {
+    std::int32_t billId = 0;
+    QString customer;
+    QString site;
+    QString wsName;
+    std::int32_t minutes = 0;
+    Currency amount;
+};
+
 // A session bill's writes of money as kept writes: its running state (the row
-// and its computer-use line) and its finish with the charge to the account,
-// each as data that a later run can write as it was meant. A write goes only
-// to a bill that is still running in the store, and only where it is newer
-// than what the store holds of the bill: one that is not has taken it already
-// (a journal written again after a kill, or one that could not be emptied),
-// so a bill is never charged twice nor set back.
+// and its computer-use line), its finish with the charge to the account, and
+// the storing of a bill the last run left running, each as data that a later
+// run can write as it was meant. A write goes only to a bill that is still
+// running in the store, and only where it is newer than what the store holds
+// of the bill: one that is not has taken it already (a journal written again
+// after a kill, or one that could not be emptied), so a bill is never charged
+// twice nor set back.
 class KeptBillWrites : public KeptWriteTarget {
 public:
     explicit KeptBillWrites(BillingServices& billing) : billing_(billing) {}
 
-    struct Label {
-        QString key;
-        QString source;
-        QString what;
-    };
-    KeptWrite running(Label label, std::int32_t billId, std::int32_t lineId, const RunningBillRow& row,
-                      const ComputerUseRow& line);
-    KeptWrite finished(Label label, const QString& customer, const FinishedBill& finish,
-                       const std::optional<AccountCharge>& charge);
+    // Each state as a kept write: its key (the bill), its station and the bill
+    // in full as the desk would enter it.
+    KeptWrite kept(const RunningBillState& state);
+    KeptWrite kept(const FinishedBillState& state);
+    KeptWrite kept(const LeftBillState& state);
 
+    // Each state written as it stands; `fromKeeping` for a write that was
+    // kept, which alone can find the store ahead of it.
+    Expected<void> write(const RunningBillState& state, bool fromKeeping);
+    Expected<void> write(const FinishedBillState& state, bool fromKeeping);
+    Expected<void> write(const LeftBillState& state, bool fromKeeping);
+
+    // A kept write read back from its data and written as above.
     Expected<void> write(const KeptWrite& write) override;
     // The failure of a write whose bill's row is not in the store (the file
     // copied over, restored, or the row deleted from outside): the store is no
@@ -53,6 +83,10 @@ public:
     // Whether the write is one of this database's bills: its row is there and
     // is its customer's. A journal never goes to another file.
     Expected<void> belongs(const KeptWrite& write);
+
+    // Told once a bill that was kept became a stored bill (a finish, a bill
+    // left running): the desk's list of open bills changed after its station was.
+    void onStoredLater(std::function<void()> tell) { storedLater_ = std::move(tell); }
 
     // How far a state of a bill went: the minutes of its computer-use line
     // (a bill has one) and its amount.
@@ -69,8 +103,12 @@ private:
     // its row is running and behind it (a finish: not beyond it). A running
     // state is ahead with more minutes, or as many and a higher amount.
     Expected<bool> waitsFor(std::int32_t billId, const Progress& kept, bool finish);
+    // Whether the bill is still running; a missing bill is a failure.
+    Expected<bool> stillRunning(std::int32_t billId);
+    void toldStored(const Expected<void>& written, bool fromKeeping) const;
 
     BillingServices& billing_;
+    std::function<void()> storedLater_;
 };
 
 } // namespace ov

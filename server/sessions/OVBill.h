@@ -115,9 +115,6 @@ private:
     void warnBeforeTimeout();
     bool closesAtFinish() const;
     struct FinishedBill finishedBill(bool open) const;
-    // A kept write of this bill: its key, and the bill in full with its state.
-    QString keptKey() const;
-    QString keptText(const QString& state) const;
     struct RunningBillRow runningRow() const;
     struct ComputerUseRow computerUseRow() const;
 

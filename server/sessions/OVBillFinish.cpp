@@ -2,6 +2,7 @@
 #include "server/sessions/OVBill.h"
 
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/OVCustomer.h"
 #include "server/sessions/OVLogonProfile.h"
@@ -69,10 +70,8 @@ void OVBill::FinishBill()
         std::optional<AccountCharge> charge;
         if (!open)
             charge = AccountCharge{CurrentUser(), rTotalAmount_.toDouble(), payment_, totalPoints_};
-        const QString state = open ? QStringLiteral("left open") : QStringLiteral("closed and charged to the account");
-        KeptWrite write = billing_.keptBills.finished({keptKey(), parent_.wsName, keptText(state)}, CurrentUser(),
-                                                      finishedBill(open), charge);
-        finished = context_.keptWrites.write(std::move(write));
+        BillWrite<FinishedBillState> write(billing_.keptBills, {CurrentUser(), finishedBill(open), charge});
+        finished = context_.keptWrites.write(write);
     }
     if (!finished)
         context_.report(parent_.wsName, QStringLiteral("The bill %1 could not be finished: ").arg(billId_)

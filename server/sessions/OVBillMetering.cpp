@@ -4,6 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "server/sessions/BillStore.h"
+#include "server/sessions/BillWrite.h"
 #include "server/sessions/BillingServices.h"
 #include "server/sessions/CurrencyArithmetic.h"
 #include "server/sessions/OVCustomer.h"
@@ -147,20 +148,6 @@ void OVBill::warnBeforeTimeout()
         parent_.PlayTimeoutSound();
 }
 
-QString OVBill::keptKey() const
-{
-    return QString::number(billId_);
-}
-
-QString OVBill::keptText(const QString& state) const
-{
-    return QStringLiteral("The bill %1 (customer %2, station %3, %4 minutes, amount %5, %6)")
-        .arg(billId_)
-        .arg(CurrentUser(), parent_.wsName)
-        .arg(elapsedTime_)
-        .arg(rTotalAmount_.toString(), state);
-}
-
 // The row and its computer-use line are saved together. A save that the store
 // cannot take now waits in KeptWrites until it can (a later minute of the bill
 // taking its place); one refused for a fault of its own is rewritten by the
@@ -169,9 +156,9 @@ bool OVBill::SaveBill()
 {
     if (billId_ <= 0)
         return false;
-    KeptWrite write = billing_.keptBills.running({keptKey(), parent_.wsName, keptText(QStringLiteral("running"))},
-                                                 billId_, billingDetailId_, runningRow(), computerUseRow());
-    return context_.keptWrites.write(std::move(write)).has_value();
+    BillWrite<RunningBillState> write(billing_.keptBills,
+                                      {billId_, billingDetailId_, runningRow(), computerUseRow()});
+    return context_.keptWrites.write(write).has_value();
 }
 
 QString OVBill::CreditDesc() const

@@ -52,6 +52,20 @@ void bill(BillingServer& s, int minutes, int done = 0)
     }
 }
 
+// The server tries the store again every few seconds of its one-second round:
+// whether the bill is stored within that many of them.
+bool storedWithin(BillingServer& s, int seconds)
+{
+    for (int second = 0; second < seconds; ++second) {
+        test::runEventsUntil([] { return false; }, 1000);
+        if (!s.advance(1))
+            return false;
+        if (s.one(u"SELECT bIsBill"_s + Bill) == u"True"_s)
+            return true;
+    }
+    return false;
+}
+
 void logOff(BillingServer& s)
 {
     const int attributesBefore = s.client->receivedWithCode(0).size();
@@ -78,15 +92,7 @@ TEST(HeldStoreOverTheWire, ASessionBilledWhileTheStoreIsHeldIsChargedAsShownOnce
     EXPECT_EQ(s.one(u"SELECT bIsBill"_s + Bill), u"False"_s) << "the store took nothing yet";
 
     ASSERT_TRUE(editor->executeScript(u"COMMIT"_s));
-    // The server tries the store again every few seconds of its one-second round.
-    bool written = false;
-    for (int second = 0; second < SecondsToWrite && !written; ++second) {
-        test::runEventsUntil([] { return false; }, 1000);
-        const DispatchResult moved = s.hooks->call(u"AdvanceSeconds"_s, {Variant(std::int32_t{1})});
-        ASSERT_TRUE(moved.ok());
-        written = s.one(u"SELECT bIsBill"_s + Bill) == u"True"_s;
-    }
-    ASSERT_TRUE(written) << s.server.output().toStdString();
+    ASSERT_TRUE(storedWithin(s, SecondsToWrite)) << s.server.output().toStdString();
     EXPECT_EQ(s.one(u"SELECT bOpen"_s + Bill), u"False"_s);
     EXPECT_EQ(s.one(u"SELECT bAmount"_s + Bill).toDouble(), shownAmount.toDouble());
     EXPECT_EQ(s.minutesCharged(), shownMinutes.toInt());
@@ -126,6 +132,47 @@ TEST(HeldStoreOverTheWire, AStopBeforeTheStoreIsFreeSaysEveryUnwrittenBillInFull
     EXPECT_TRUE(said.contains(full)) << said.toStdString();
     EXPECT_TRUE(said.contains(u"It is kept in "_s + s.server.file(u"ov2004.mdb-kept"_s))) << said.toStdString();
     ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+}
+
+// A server killed with a session running leaves its bill running in the store.
+// The next start meets another program's write lock: the bill is kept (on disk
+// at once, said on standard error) and the start runs on; as soon as the lock
+// goes, the bill is stored as an open bill and the consoles reload their open
+// bills, without another restart.
+TEST(HeldStoreOverTheWire, ABillLeftByAKilledServerIsStoredAsSoonAsAnotherProgramsLockGoes)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(3));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    bill(s, 2);
+    const QString shownMinutes = s.lastAttributes()[MinutesField];
+    ASSERT_TRUE(s.server.killHard());
+    ASSERT_EQ(s.one(u"SELECT bIsBill"_s + Bill), u"False"_s);
+    const QString charged = s.one(u"SELECT bAmount"_s + Bill);
+
+    ConnectionPtr editor = holdWriteLock(s);
+    ASSERT_TRUE(s.restart()) << s.server.output().toStdString();
+    EXPECT_EQ(s.one(u"SELECT bIsBill"_s + Bill), u"False"_s) << "the store took nothing yet";
+    const QString kept = u"The bill 1 (customer ann, station PC1, %1 minutes, amount %2, left running by the last run, "
+                         u"stored as an open bill) could not be written (database is locked)"_s
+                             .arg(shownMinutes, Currency::fromText(charged).value_or(Currency()).toString());
+    EXPECT_TRUE(s.server.output().contains(kept)) << s.server.output().toStdString();
+    EXPECT_GT(QFileInfo(s.server.file(u"ov2004.mdb-kept"_s)).size(), 8) << "on disk at once";
+    const int openBillsTold = s.console->console->callsOf(u"UpdateOpenBills"_s).size();
+
+    ASSERT_TRUE(editor->executeScript(u"ROLLBACK"_s));
+    ASSERT_TRUE(storedWithin(s, SecondsToWrite)) << s.server.output().toStdString();
+    EXPECT_EQ(s.one(u"SELECT bOpen"_s + Bill), u"True"_s) << "waiting at the desk";
+    EXPECT_EQ(s.one(u"SELECT bAmount"_s + Bill), charged);
+    EXPECT_EQ(s.one(u"SELECT bSynchID"_s + Bill),
+              s.one(u"SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"_s));
+    EXPECT_EQ(s.one(u"SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"_s).toDouble(), 0.0);
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"0"_s);
+    EXPECT_TRUE(s.console->waitForCall(u"UpdateOpenBills"_s, openBillsTold + 1));
+
+    ASSERT_TRUE(s.server.terminate());
+    EXPECT_TRUE(s.server.output().contains(u"left running by the last run, stored as an open bill) is written now."_s))
+        << s.server.output().toStdString();
 }
 
 // Two more customers, each at a station of their own.

@@ -220,6 +220,10 @@ bool ServerStartUp::loadCounters()
         return false;
     }
     process_.billing = std::make_unique<BillingServices>(*process_.billStore, *process_.counters);
+    // A bill stored after its station was told (it waited for the store) is
+    // new to the desk's list of open bills.
+    const ConsoleReports& consoles = process_.context.consoles;
+    process_.billing->keptBills.onStoredLater([&consoles] { consoles.UpdateOpenBills(); });
     process_.context.writeRound = process_.billStore.get();
     return true;
 }

@@ -363,10 +363,10 @@ TEST(SessionBill, AJournalOfAnotherDatabaseIsToldApart)
     FinishedBill finish;
     finish.billId = id;
     KeptBillWrites& bills = f.billing->keptBills;
-    EXPECT_TRUE(bills.belongs(bills.finished({"1", "pc1", "bill"}, "ANN", finish, std::nullopt)));
-    EXPECT_FALSE(bills.belongs(bills.finished({"1", "pc1", "bill"}, "bob", finish, std::nullopt)));
+    EXPECT_TRUE(bills.belongs(bills.kept(FinishedBillState{"ANN", finish, std::nullopt})));
+    EXPECT_FALSE(bills.belongs(bills.kept(FinishedBillState{"bob", finish, std::nullopt})));
     finish.billId = id + 100;
-    const Expected<void> missing = bills.belongs(bills.finished({"1", "pc1", "bill"}, "ann", finish, std::nullopt));
+    const Expected<void> missing = bills.belongs(bills.kept(FinishedBillState{"ann", finish, std::nullopt}));
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().description.contains(QStringLiteral("is not in the database")));
 }

@@ -1,0 +1,300 @@
+// A bill's money write the store takes at once goes straight in, without its
+// kept form; a bill the last run left running is stored as a kept write, so
+// another program's write lock at the start only delays it.
+#include "server/hub/AccountTotals.h"
+#include "server/hub/OVWorkstations.h"
+#include "server/sessions/BillWrite.h"
+#include "tests/support/BillingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <variant>
+
+namespace ov {
+namespace {
+
+using test::BillingFixture;
+
+using BillState = std::variant<RunningBillState, FinishedBillState, LeftBillState>;
+
+// The bill of the fixture as the store holds it before the write.
+enum class Before { Running, Stored, Missing };
+
+struct Case {
+    const char* name;
+    Before before;
+    // The state written, for the bill and its computer-use line.
+    std::function<BillState(std::int32_t billId, std::int32_t lineId)> state;
+};
+
+RunningBillState minute(std::int32_t billId, std::int32_t lineId, bool loyalty)
+{
+    RunningBillState s;
+    s.billId = billId;
+    s.lineId = lineId;
+    s.row.customer = QStringLiteral("ann");
+    s.row.customerGroup = QStringLiteral("Std");
+    s.row.wsName = QStringLiteral("pc1");
+    s.row.amount = Currency::fromRaw(25000);
+    s.row.unroundedAmount = Currency::fromRaw(24321);
+    s.row.payment = 5;
+    s.row.credit = 0.5;
+    s.row.loyalty = loyalty;
+    s.row.timeLeft = 97;
+    s.row.points = 1.25;
+    s.line.bill = billId;
+    s.line.minutes = 9;
+    s.line.priceList = QStringLiteral("Hourly");
+    s.line.wsName = QStringLiteral("pc1");
+    s.line.amount = Currency::fromRaw(15000);
+    s.line.unroundedAmount = Currency::fromRaw(14321);
+    s.line.loyalty = loyalty;
+    s.line.points = 1.25;
+    return s;
+}
+
+FinishedBillState finish(std::int32_t billId, std::int32_t lineId, bool open, bool loyalty)
+{
+    FinishedBillState s;
+    s.customer = QStringLiteral("ann");
+    s.finish.billId = billId;
+    s.finish.lineId = lineId;
+    s.finish.amount = Currency::fromRaw(30000);
+    s.finish.unroundedAmount = Currency::fromRaw(28765);
+    s.finish.lineAmount = Currency::fromRaw(20000);
+    s.finish.lineUnroundedAmount = Currency::fromRaw(18765);
+    s.finish.wsName = QStringLiteral("pc1");
+    s.finish.open = open;
+    s.finish.site = QStringLiteral("site1");
+    s.finish.points = 2.5;
+    s.finish.linePoints = 2;
+    s.finish.minutes = 11;
+    s.finish.priceList = QStringLiteral("Hourly");
+    s.finish.employee = QStringLiteral("ann");
+    s.finish.loyalty = loyalty;
+    if (!open)
+        s.charge = AccountCharge{QStringLiteral("ann"), 3, 5, 2.5};
+    return s;
+}
+
+LeftBillState left(std::int32_t billId)
+{
+    LeftBillState s{billId, QStringLiteral("ann"), QStringLiteral("site1"), QStringLiteral("pc1"), 2,
+                    Currency::fromWhole(1)};
+    return s;
+}
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all{
+        {"a minute", Before::Running, [](auto b, auto l) { return minute(b, l, false); }},
+        {"a minute paid in points", Before::Running, [](auto b, auto l) { return minute(b, l, true); }},
+        {"a minute of a stored bill", Before::Stored, [](auto b, auto l) { return minute(b, l, false); }},
+        {"a minute of a missing bill", Before::Missing, [](auto b, auto l) { return minute(b, l, false); }},
+        {"a finish left open", Before::Running, [](auto b, auto l) { return finish(b, l, true, false); }},
+        {"a finish closed and charged", Before::Running, [](auto b, auto l) { return finish(b, l, false, false); }},
+        {"a finish in points", Before::Running, [](auto b, auto l) { return finish(b, l, false, true); }},
+        {"a finish of a stored bill", Before::Stored, [](auto b, auto l) { return finish(b, l, false, false); }},
+        {"a finish of a missing bill", Before::Missing, [](auto b, auto l) { return finish(b, l, true, false); }},
+        {"a bill left running", Before::Running, [](auto b, auto) { return left(b); }},
+        {"a bill left running, stored", Before::Stored, [](auto b, auto) { return left(b); }},
+        {"a bill left running, missing", Before::Missing, [](auto b, auto) { return left(b); }},
+    };
+    return all;
+}
+
+// Every row of the tables a bill's write may change, as text.
+QStringList storeRows(BillingFixture& f)
+{
+    QStringList rows;
+    for (const char* table : {"Billing", "BillingDetails", "Customers", "CustomerAccountUpdates",
+                              "RecordsSynchronizationID"}) {
+        const RecordsetPtr rs = f.db->cnn->execute(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+        for (; rs->isOpen() && !rs->eof(); rs->moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                fields << rs->fieldName(i) + QLatin1Char('=') + textOf(rs->value(i));
+            rows << QLatin1String(table) + QLatin1Char(':') + fields.join(QLatin1Char(','));
+        }
+    }
+    return rows;
+}
+
+// A running session of ann on pc1, two minutes in, with the bill as the case wants it.
+struct WrittenBill {
+    BillingFixture f{3};
+    BillState state;
+
+    explicit WrittenBill(const Case& c)
+    {
+        f.openShift();
+        f.addCustomer("ann", 100);
+        f.station("pc1");
+        EXPECT_TRUE(f.logOn("pc1", "ann", 5.0));
+        f.minutes(2);
+        const std::int32_t id = f.billOf("pc1")->BillId();
+        const auto lineId = static_cast<std::int32_t>(
+            f.count(QStringLiteral("SELECT bdID FROM BillingDetails WHERE bdBill = %1 AND bdServiceType = 1").arg(id)));
+        if (c.before == Before::Stored)
+            EXPECT_TRUE(f.db->cnn->executeScript(QStringLiteral("UPDATE Billing SET bIsBill = -1 WHERE bID = %1").arg(id)));
+        state = c.state(c.before == Before::Missing ? id + 100 : id, lineId);
+    }
+};
+
+QString outcome(const Expected<void>& written)
+{
+    return written ? QStringLiteral("written") : written.error().toString();
+}
+
+// The write made as it stands and the same write made from its kept form (the
+// data a journal holds, read back) leave the same store and give the same answer.
+TEST(KeptBillWrites, AWriteTakenAtOnceStoresWhatItsKeptFormStores)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        WrittenBill straight(c);
+        KeptBillWrites& straightBills = straight.f.billing->keptBills;
+        const Expected<void> straightWritten = std::visit(
+            [&](const auto& s) {
+                BillWrite write(straightBills, s);
+                return write.writeNow();
+            },
+            straight.state);
+
+        WrittenBill fromData(c);
+        KeptBillWrites& dataBills = fromData.f.billing->keptBills;
+        const KeptWrite kept = std::visit([&](const auto& s) { return dataBills.kept(s); }, fromData.state);
+        const Expected<void> dataWritten = dataBills.write(kept);
+
+        EXPECT_EQ(outcome(straightWritten), outcome(dataWritten));
+        const QStringList rows = storeRows(straight.f);
+        EXPECT_EQ(rows, storeRows(fromData.f));
+        EXPECT_EQ(rows.size(), storeRows(fromData.f).size());
+    }
+}
+
+// A write taken at once asks only the bill's flag whether it still runs; the
+// answer is the one the whole row gives, whatever the flag holds.
+TEST(KeptBillWrites, ABillsFlagAloneTellsARunningBillAsItsWholeRowDoes)
+{
+    BillingFixture f;
+    BillStore& store = *f.bills;
+    for (const char* flag : {"0", "-1", "1", "NULL", "0.0", "'0'", "'-1'"}) {
+        SCOPED_TRACE(flag);
+        ASSERT_TRUE(f.db->cnn->executeScript(
+            QStringLiteral("INSERT INTO Billing (bCustomer, bIsBill, bOpen) VALUES ('ann', %1, -1)").arg(flag)));
+        const auto id = static_cast<std::int32_t>(f.count(QStringLiteral("SELECT MAX(bID) FROM Billing")));
+        const Expected<std::optional<StoredBill>> whole = store.storedBill(id);
+        const Expected<std::optional<bool>> flagAlone = store.runningBill(id);
+        ASSERT_TRUE(whole);
+        ASSERT_TRUE(flagAlone);
+        ASSERT_TRUE(whole->has_value());
+        EXPECT_EQ(*flagAlone, std::optional<bool>((*whole)->isRunning()));
+    }
+    const Expected<std::optional<bool>> none = store.runningBill(9999);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_value());
+}
+
+// The description a kept write carries names the bill in full, whichever
+// path made it, for the desk to enter it by hand.
+TEST(KeptBillWrites, AKeptWriteSaysTheBillInFull)
+{
+    BillingFixture f;
+    KeptBillWrites& bills = f.billing->keptBills;
+    EXPECT_EQ(bills.kept(minute(7, 3, false)).what,
+              QStringLiteral("The bill 7 (customer ann, station pc1, 9 minutes, amount 2.5, running)"));
+    EXPECT_EQ(bills.kept(finish(7, 3, true, false)).what,
+              QStringLiteral("The bill 7 (customer ann, station pc1, 11 minutes, amount 3, left open)"));
+    EXPECT_EQ(bills.kept(finish(7, 3, false, false)).what,
+              QStringLiteral("The bill 7 (customer ann, station pc1, 11 minutes, amount 3, closed and charged to "
+                             "the account)"));
+    EXPECT_EQ(bills.kept(left(7)).what,
+              QStringLiteral("The bill 7 (customer ann, station pc1, 2 minutes, amount 1, left running by the last "
+                             "run, stored as an open bill)"));
+    EXPECT_EQ(bills.kept(left(7)).key, QStringLiteral("7"));
+    EXPECT_EQ(bills.kept(left(7)).source, QStringLiteral("pc1"));
+}
+
+// A start whose store another program holds finds a bill the last run left
+// running: it is kept in the journal at once, logons wait for it, and once the
+// lock goes it is stored as an open bill, with the next bill synchronisation
+// id on it and its lines, the customer's totals untouched, and the desk told.
+TEST(KeptBillWrites, ABillLeftRunningIsStoredAsSoonAsAnotherProgramsLockGoes)
+{
+    BillingFixture f(3);
+    const QString journal = f.keepWritesInJournal();
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(2);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    const QString row = QStringLiteral(" FROM Billing WHERE bID = %1").arg(id);
+    const Currency charged = f.money("SELECT bAmount" + row);
+    const std::int32_t synchBefore = f.counters->gBSID();
+    int told = 0;
+    f.billing->keptBills.onStoredLater([&told] { ++told; });
+
+    ConnectionPtr editor = f.holdWriteLock();
+    f.hub->accounts()->MakeBillsAndAccountsTotals();
+    EXPECT_EQ(f.count("SELECT bIsBill" + row), 0) << "the store took nothing yet";
+    EXPECT_EQ(f.context.keptWrites.size(), 1u);
+    const Expected<KeptJournal::Contents> kept = KeptJournal::read(journal);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->writes.size(), 1u) << "on disk at once";
+    EXPECT_TRUE(kept->writes.front().what.contains(QStringLiteral("left running by the last run")));
+    EXPECT_EQ(told, 0);
+
+    ASSERT_TRUE(editor->executeScript(QStringLiteral("COMMIT")));
+    EXPECT_TRUE(f.context.keptWrites.retry());
+    EXPECT_EQ(f.count("SELECT bIsBill" + row), -1);
+    EXPECT_EQ(f.count("SELECT bOpen" + row), -1) << "open at the desk";
+    EXPECT_EQ(f.money("SELECT bAmount" + row), charged);
+    EXPECT_GT(f.counters->gBSID(), synchBefore);
+    EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
+    EXPECT_EQ(f.count(QStringLiteral("SELECT COUNT(*) FROM BillingDetails WHERE bdBill = %1 AND bdSynchID = %2")
+                          .arg(id)
+                          .arg(f.counters->gBSID())),
+              1);
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(KeptJournal(journal).holdsWrites()) << "emptied once written";
+
+    // Written again (a journal left after its writes): nothing more happens.
+    const std::int32_t synchStored = f.counters->gBSID();
+    EXPECT_TRUE(f.context.keptWrites.resume(kept->writes, f.billing->keptBills));
+    EXPECT_EQ(f.counters->gBSID(), synchStored);
+    EXPECT_EQ(f.count("SELECT bSynchID" + row), f.counters->gBSID());
+    EXPECT_EQ(told, 1);
+}
+
+// A finish the store took at once was in the open bills when the station's
+// logoff told the consoles; one that waited for the store is told once written.
+TEST(KeptBillWrites, AFinishThatWaitedForTheStoreIsToldToTheDeskOnceWritten)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        BillingFixture f; // the group leaves every bill open
+        f.openShift();
+        f.addCustomer("ann", 100);
+        f.station("pc1");
+        ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+        f.minutes(1);
+        int told = 0;
+        f.billing->keptBills.onStoredLater([&told] { ++told; });
+        ConnectionPtr editor = held ? f.holdWriteLock() : nullptr;
+        f.hub->Item("pc1")->logoffUser();
+        EXPECT_EQ(told, 0);
+        if (editor)
+            ASSERT_TRUE(editor->executeScript(QStringLiteral("COMMIT")));
+        EXPECT_TRUE(f.context.keptWrites.retry());
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = -1"), 1);
+        EXPECT_EQ(told, held ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace ov
