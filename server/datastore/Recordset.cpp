@@ -186,13 +186,16 @@ bool Recordset::ensureLoaded()
         return false;
     std::vector<RecordsetRow> loaded;
     sqlite3_stmt* st = pending_.get();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        RecordsetRow row(columns_.size());
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            row.values[i] = StoredValues::read(st, int(i));
-        loaded.push_back(std::move(row));
-    }
+    const int rc = connection_->runSteps(st, [&] {
+        int last;
+        while ((last = sqlite3_step(st)) == SQLITE_ROW) {
+            RecordsetRow row(columns_.size());
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                row.values[i] = StoredValues::read(st, int(i));
+            loaded.push_back(std::move(row));
+        }
+        return last;
+    });
     pending_.reset();
     loaded_ = true;
     if (rc != SQLITE_DONE) {
@@ -513,9 +516,12 @@ std::optional<qint64> Recordset::runRowStatement(const QString& sql, const std::
     for (std::size_t i = 0; i < values.size(); ++i)
         StoredValues::bind(raw, int(i) + 1, values[i]);
     std::optional<qint64> rowid;
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        rowid = sqlite3_column_int64(raw, 0);
+    const int rc = connection_->runSteps(raw, [&] {
+        int last;
+        while ((last = sqlite3_step(raw)) == SQLITE_ROW)
+            rowid = sqlite3_column_int64(raw, 0);
+        return last;
+    });
     if (rc != SQLITE_DONE) {
         error_ = connection_->engineError(Source);
         return std::nullopt;
