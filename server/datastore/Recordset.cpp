@@ -1,5 +1,7 @@
 #include "server/datastore/Recordset.h"
 
+#include <algorithm>
+
 #include "server/datastore/Schema.h"
 
 #include <sqlite3.h>
@@ -161,6 +163,7 @@ void Recordset::close()
     pending_.reset();
     columns_.clear();
     rows_.clear();
+    deletedRows_ = 0;
     newRow_.reset();
     fieldIndexes_.clear();
     baseTable_.clear();
@@ -202,6 +205,7 @@ bool Recordset::ensureLoaded()
         // A reader that fails while fetching reads as empty, like one that failed to open.
         error_ = connection_->engineError(Source);
         rows_.clear();
+        deletedRows_ = 0;
         position_ = 0;
         return false;
     }
@@ -227,6 +231,7 @@ void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
     const int firstAdded = int(rows_.size());
     for (RecordsetRow& a : added)
         rows_.push_back(std::move(a));
+    deletedRows_ = int(std::count_if(rows_.begin(), rows_.end(), [](const RecordsetRow& r) { return r.deleted; }));
     position_ = wasOnAdded && !added.empty() ? firstAdded + currentAdded : 0;
 }
 
@@ -234,10 +239,7 @@ void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
 
 int Recordset::liveCount() const
 {
-    int n = 0;
-    for (const RecordsetRow& r : rows_)
-        n += r.deleted ? 0 : 1;
-    return n;
+    return int(rows_.size()) - deletedRows_;
 }
 
 bool Recordset::hasCurrentRow() const
@@ -646,6 +648,7 @@ bool Recordset::deleteCurrent()
     if (!runRowStatement(sql, values))
         return false;
     row.deleted = true;
+    ++deletedRows_;
     return true;
 }
 
