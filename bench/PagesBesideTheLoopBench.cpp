@@ -5,6 +5,7 @@
 // through a recordset of the data store, over 20,000 and 100,000 bills, beside
 // the same query and the same reads run on bare SQLite over the same file in
 // the same run (aim: within 3 times).
+#include "bench/BlockingStation.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
 
@@ -28,6 +29,7 @@ using test::RawHttpClient;
 
 constexpr int Samples = 20;
 constexpr int DefaultUserCode = 17;
+constexpr int SettingsCode = 35;
 constexpr int ReportWaitMs = 300000;
 const QString RichAnn = u"UPDATE Customers SET cTotalPayment = 1000000000 WHERE cID = 'ann';"_s;
 
@@ -79,16 +81,17 @@ struct Figures {
     double logonMs = 0;
 };
 
-Figures measureStation(BillingServer& s)
+// The round trip on a plain blocking socket of its own (as a station's
+// program writes), the logon through the billing client.
+Figures measureStation(BillingServer& s, bench::BlockingStation& station)
 {
     std::vector<double> trips, logons;
+    const QByteArray ask = bench::BlockingStation::wire(u"18|"_s);
     const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)}).value().asObject();
     for (int i = 0; i < Samples; ++i) {
-        const int before = s.client->receivedWithCode(DefaultUserCode).size();
         QElapsedTimer timer;
         timer.start();
-        s.client->send(u"18|"_s);
-        if (s.client->waitForCode(DefaultUserCode, before + 1))
+        if (station.ask(ask, DefaultUserCode))
             trips.push_back(elapsedMs(timer));
         timer.start();
         if (s.logOn(*s.client))
@@ -99,7 +102,7 @@ Figures measureStation(BillingServer& s)
 }
 
 // `pages` long pages of round `round` running while the station is measured.
-Figures besidePages(BillingServer& s, int pages, int round)
+Figures besidePages(BillingServer& s, bench::BlockingStation& station, int pages, int round)
 {
     std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int i = 0; i < pages; ++i) {
@@ -109,7 +112,7 @@ Figures besidePages(BillingServer& s, int pages, int round)
     }
     const QString started = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'runs %1'"_s.arg(round);
     test::runEventsUntil([&] { return s.one(started).toInt() >= pages; }, RawHttpClient::WaitMs);
-    const Figures figures = measureStation(s);
+    const Figures figures = measureStation(s, station);
     s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('bench', 'ends %1')"_s.arg(round));
     for (const auto& client : clients)
         client->reply(ReportWaitMs);
@@ -124,15 +127,21 @@ void StationBesideLongPages(benchmark::State& state)
         state.SkipWithError("the server did not start");
         return;
     }
+    bench::BlockingStation station(s.server.tcpPort());
+    if (!station.connected()
+        || !station.ask(bench::BlockingStation::wire(u"5|BENCH|BENCH-PC|127.0.0.1|Linux|"_s), SettingsCode)) {
+        state.SkipWithError("the station did not register");
+        return;
+    }
     int round = 0;
     for (auto _ : state) {
-        const Figures idle = besidePages(s, 0, ++round);
+        const Figures idle = besidePages(s, station, 0, ++round);
         std::printf("%-22s round trip 18 -> 17 %8.2f ms   logon %8.2f ms\n", "idle (anchor)", idle.roundTripMs,
                     idle.logonMs);
         state.counters["idle_round_trip_ms"] = idle.roundTripMs;
         state.counters["idle_logon_ms"] = idle.logonMs;
         for (const int pages : {1, 4}) {
-            const Figures busy = besidePages(s, pages, ++round);
+            const Figures busy = besidePages(s, station, pages, ++round);
             std::printf("%d long page(s) running  round trip 18 -> 17 %8.2f ms   logon %8.2f ms"
                         "   (+%.2f ms, +%.2f ms over idle; aim: a few ms)\n",
                         pages, busy.roundTripMs, busy.logonMs, busy.roundTripMs - idle.roundTripMs,
