@@ -21,9 +21,11 @@ using test::BillingServer;
 using test::RawHttpClient;
 
 constexpr int DefaultUserCode = 17;
-// A report reads every row through the script bridge: far below the pages'
-// time limit, far above an ordinary answer's wait.
-constexpr int ReportWaitMs = 60000;
+// A report reads every row through the script bridge: how long that takes
+// depends on the machine, so the report's page gets a limit far beyond it and
+// the test waits as long.
+constexpr int ReportSeconds = 600;
+constexpr int ReportWaitMs = ReportSeconds * 1000;
 
 // A page's own connection to the server's database, as docs/console-pages.md writes it.
 const QByteArray OwnConnection = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
@@ -39,10 +41,11 @@ void writePage(const BillingServer& s, const QString& name, const QByteArray& sc
     file.write("<% " + OwnConnection + script + " %>");
 }
 
-::testing::AssertionResult marked(const BillingServer& s, const QString& text, int count = 1)
+::testing::AssertionResult marked(const BillingServer& s, const QString& text, int count = 1,
+                                  int timeoutMs = RawHttpClient::WaitMs)
 {
     const QString query = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(text);
-    if (test::runEventsUntil([&] { return s.one(query).toInt() >= count; }, RawHttpClient::WaitMs))
+    if (test::runEventsUntil([&] { return s.one(query).toInt() >= count; }, timeoutMs))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "not marked: " << text.toStdString();
 }
@@ -88,8 +91,39 @@ TEST(PagesBesideTheLoopOverTheWire, APageThatRunsLongHoldsNoStationNorLogon)
     EXPECT_TRUE(s.server.terminate());
 }
 
+// With one worker, a second page waits for the first in the web host: the
+// station is answered meanwhile, and the second page runs once the first ends.
+TEST(PagesBesideTheLoopOverTheWire, APageWaitingForAWorkerWaitsInTheWebHost)
+{
+    BillingServer s;
+    writePage(s, u"long.asp"_s, R"js(mark("long page runs");
+        while (marks("long page may end") == 0) {}
+        Response.Write("ended"); )js");
+    writePage(s, u"short.asp"_s, R"js(Response.Write(marks("long page may end")); )js");
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+
+    const auto first = ask(s, "/asp/long.asp");
+    ASSERT_TRUE(marked(s, u"long page runs"_s));
+    const auto second = ask(s, "/asp/short.asp");
+    const int answersBefore = s.client->receivedWithCode(DefaultUserCode).size();
+    s.client->send(u"18|"_s);
+    EXPECT_TRUE(s.client->waitForCode(DefaultUserCode, answersBefore + 1)) << "the round trip waited for a page";
+    EXPECT_FALSE(second->hasPendingBytes()) << "the second page ran beside the first";
+
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'long page may end')"_s));
+    const auto ended = first->reply();
+    const auto waited = second->reply();
+    ASSERT_TRUE(ended && waited);
+    EXPECT_EQ(ended->body, "ended");
+    EXPECT_EQ(waited->body, "1") << "the second page ran after the first";
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // 20,000 bills (a busy cafe's week) read through a recordset of the data
-// store, each field read as a page reads it, while a station bills.
+// store, each field read as a page reads it, while a station bills: halfway
+// through, the report waits until the station has had an answer.
 TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
 {
     constexpr int Bills = 20000;
@@ -98,13 +132,17 @@ TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
         var rs = db.CreateRecordset(db.CreateCommand("SELECT * FROM Billing WHERE bIsBill <> 0 ORDER BY bID"));
         var count = 0, billed = 0, paid = 0, late = 0;
         while (!rs.EOF) {
-            ++count;
+            if (++count == 10000) {
+                mark("report half read");
+                while (marks("report may go on") == 0) {}
+            }
             billed += Math.round(rs.Fields("bAmount").Value * 10000);
             paid += Math.round(rs("bPayment") * 10000);
             if (rs.Fields("bTime").Value.getHours() >= 5) ++late;
             rs.MoveNext();
         }
         Response.Write(count + "|" + billed + "|" + paid + "|" + late); )js");
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportSeconds));
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks,
                         uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
                             INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
@@ -112,7 +150,13 @@ TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
                             FROM n;)"_s.arg(Bills)));
     ASSERT_TRUE(s.openShiftAndLogOn());
 
-    const auto answer = ask(s, "/asp/report.asp")->reply(ReportWaitMs);
+    const auto report = ask(s, "/asp/report.asp");
+    ASSERT_TRUE(marked(s, u"report half read"_s, 1, ReportWaitMs));
+    const int answersBefore = s.client->receivedWithCode(DefaultUserCode).size();
+    s.client->send(u"18|"_s);
+    EXPECT_TRUE(s.client->waitForCode(DefaultUserCode, answersBefore + 1)) << "the station waited for the report";
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'report may go on')"_s));
+    const auto answer = report->reply(ReportWaitMs);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     const QString expected = s.one(u"SELECT COUNT(*) || '|' || SUM(bAmount) || '|' || SUM(bPayment) || '|' || COUNT(*)"
