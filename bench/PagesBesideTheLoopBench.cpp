@@ -190,6 +190,8 @@ void ReportBesideBareSqlite(benchmark::State& state)
     const QString rows = uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
         INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
         SELECT 'ann', 'PC1', '2026-03-04 05:06:07', (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1 FROM n;)"_s.arg(bills);
+    // The figure is the point, whatever it is: no limit cuts the page short.
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportWaitMs / 1000));
     if (!s.start(0, BillingServer::Time::TestHooks, rows)) {
         state.SkipWithError("the server did not start");
         return;

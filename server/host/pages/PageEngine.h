@@ -31,9 +31,10 @@ class WebHost;
 // page took is collected and given back. The answer is sent from the loop.
 class PageEngine : public PageRunner {
 public:
-    // Long enough for a report over a busy month's bills on an ordinary
-    // machine: a page holds a worker, never the loop, while it runs.
-    static constexpr int DefaultScriptTimeoutSeconds = 60;
+    // Long enough for a report over a busy month's bills (some 80,000, each
+    // field read through the script bridge) on an ordinary machine, even a
+    // busy one: a page holds a worker, never the loop, while it runs.
+    static constexpr int DefaultScriptTimeoutSeconds = 300;
     static constexpr int DefaultScriptHeapLimitMB = 256;
     static constexpr int DefaultPageWorkers = 4;
     static constexpr int MostPageWorkers = 16;
