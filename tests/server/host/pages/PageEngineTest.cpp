@@ -395,8 +395,13 @@ TEST_F(PageEngineTest, OutputBeyondTheLimitAnswers500)
 // its events while the page runs, and the page ends by its time limit.
 TEST_F(PageEngineTest, APageHoldsNoneOfTheLoopAndEndsByItsTimeLimit)
 {
-    // The 1 MiB write fits in it on a busy machine.
+    // The 1 MiB write fits in it on a busy machine; the thread sanitizer's
+    // instrumented engine takes several times as long.
+#ifdef OV_THREAD_SANITIZE
+    constexpr int TimeoutSeconds = 25;
+#else
     constexpr int TimeoutSeconds = 5;
+#endif
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
     const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 8000) {}";
     const struct {
