@@ -399,6 +399,8 @@ TEST_F(PageEngineTest, APageHoldsNoneOfTheLoopAndEndsByItsTimeLimit)
     // instrumented engine takes several times as long.
 #ifdef OV_THREAD_SANITIZE
     constexpr int TimeoutSeconds = 25;
+    // Its shadow memory makes the process grow several times what the page allocates.
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"4096"_s);
 #else
     constexpr int TimeoutSeconds = 5;
 #endif
