@@ -1,10 +1,11 @@
 // Pages of the real server over loopback: 8 clients at once ask for a small
 // page that reads the hub's Count and writes the status document of 500
 // connected workstations. The anchor is a static file of the same size class
-// asked of the same server in the same run. The server runs its pages in one
-// reused script engine; the second benchmark measures, in-process, what a
-// fresh engine per request would add to every page: building the engine with
-// its bridge and compiling the page.
+// asked of the same server in the same run. The server runs its pages on a
+// pool of workers, each with its script engine reused from page to page; the
+// second benchmark measures, in-process, what a fresh engine per request would
+// add to every page: building the engines with their bridges and compiling
+// the page.
 #include "bench/LoopbackLoad.h"
 #include "common/settings/FileChangeStamp.h"
 #include "server/host/pages/PageEngine.h"
@@ -95,6 +96,17 @@ void StatusPageUnderLoad(benchmark::State& state)
     state.counters["status_page_workstation_elements"] = sample ? double(sample->body.count("<Workstation>")) : 0;
 }
 
+// Runs the page and waits for its answer, which a worker of the engine gives back through the loop.
+QByteArray answered(PageEngine& engine, const QString& path)
+{
+    const auto request =
+        std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
+    const auto response = std::make_shared<WebResponse>();
+    engine.runPage(path, request, response);
+    test::runEventsUntil([&] { return response->isEnded(); }, bench::LoopbackLoad::WaitMs);
+    return response->body();
+}
+
 // A web root holding one small page, for the engine benchmarks below.
 struct OnePageRoot {
     test::TempFolder folder;
@@ -122,10 +134,7 @@ void FreshEngineForOnePage(benchmark::State& state)
     OnePageRoot root;
     for (auto _ : state) {
         PageEngine engine(root.host);
-        WebRequest request(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
-        WebResponse response;
-        engine.runPage(root.path, request, response);
-        benchmark::DoNotOptimize(response.body());
+        benchmark::DoNotOptimize(answered(engine, root.path));
     }
 }
 
@@ -135,10 +144,7 @@ void ReusedEngineForOnePage(benchmark::State& state)
     OnePageRoot root;
     PageEngine engine(root.host);
     for (auto _ : state) {
-        WebRequest request(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
-        WebResponse response;
-        engine.runPage(root.path, request, response);
-        benchmark::DoNotOptimize(response.body());
+        benchmark::DoNotOptimize(answered(engine, root.path));
     }
 }
 

@@ -11,6 +11,7 @@
 // that sync is part of its figure, and the first hello of a station also
 // writes the station's row.
 #include "bench/AnchorTimer.h"
+#include "bench/BlockingStation.h"
 #include "bench/MinimalResponder.h"
 #include "server/sessions/sockcomm.h"
 #include "tests/support/FakeWorkstation.h"
@@ -35,7 +36,6 @@ namespace {
 using namespace ov;
 using namespace Qt::StringLiterals;
 
-constexpr int ReplyWaitSeconds = 5;
 constexpr int WarmUpRounds = 20;
 constexpr double AimUs = 1000; // above the anchor
 constexpr int DefaultUserCode = 17;
@@ -43,58 +43,10 @@ constexpr int AskDefaultUserCode = 18;
 constexpr int HelloCode = 5;
 constexpr int SettingsCode = 35;
 
-// One station's connection: a plain blocking socket on 127.0.0.1.
-class Station {
-public:
-    explicit Station(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        const timeval wait{ReplyWaitSeconds, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Station() { ::close(fd_); }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    bool connected() const { return connected_; }
-
-    // Sends the message in one write and reads until a message with the code
-    // has come; false when none came within the wait.
-    bool ask(const QByteArray& message, int code)
-    {
-        if (::send(fd_, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) != message.size())
-            return false;
-        QByteArray received;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                return false;
-            received.append(chunk, got);
-            for (const QString& text : test::FakeWorkstation::decodeAll(received))
-                if (test::FakeWorkstation::hasCode(text, code))
-                    return true;
-        }
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
-
-QByteArray wire(const QString& plain)
-{
-    return sockcomm::scramble(plain.toLatin1(), test::FakeWorkstation::ClientKey);
-}
-
 QByteArray hello(int number, bool closed)
 {
     const QString name = u"BENCH-%1"_s.arg(number, 4, 10, QChar(u'0'));
-    return wire(u"5|%1|%1-PC|127.0.0.1|Linux"_s.arg(name) + (closed ? u"|"_s : QString()));
+    return bench::BlockingStation::wire(u"5|%1|%1-PC|127.0.0.1|Linux"_s.arg(name) + (closed ? u"|"_s : QString()));
 }
 
 struct Figures {
@@ -135,9 +87,9 @@ void StationDefaultUser(benchmark::State& state)
     const bench::MinimalResponder echo(bench::MinimalResponder::echo);
     if (!startBoth(state, server, echo))
         return;
-    Station station(server.tcpPort());
-    Station anchorStation(echo.port());
-    const QByteArray ask = wire(u"18|"_s);
+    bench::BlockingStation station(server.tcpPort());
+    bench::BlockingStation anchorStation(echo.port());
+    const QByteArray ask = bench::BlockingStation::wire(u"18|"_s);
     if (!station.connected() || !anchorStation.connected() || !station.ask(hello(0, true), SettingsCode)) {
         state.SkipWithError("the station did not register");
         return;
@@ -173,7 +125,7 @@ enum class HelloKind {
 bool meetStations(std::uint16_t port, int count)
 {
     for (int number = 1; number <= count; ++number) {
-        Station station(port);
+        bench::BlockingStation station(port);
         if (!station.connected() || !station.ask(hello(number, true), SettingsCode))
             return false;
     }
@@ -200,14 +152,14 @@ void StationHello(benchmark::State& state, HelloKind kind)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
     }
-    std::vector<std::unique_ptr<Station>> stations;
+    std::vector<std::unique_ptr<bench::BlockingStation>> stations;
     for (auto _ : state) {
         bench::AnchorTimer timer;
         bool answered = true;
         for (int number = 1; number <= samples; ++number) {
             const QByteArray message = hello(number, kind != HelloKind::Open);
-            Station* station = stations.emplace_back(std::make_unique<Station>(server.tcpPort())).get();
-            Station* anchorStation = stations.emplace_back(std::make_unique<Station>(echo.port())).get();
+            bench::BlockingStation* station = stations.emplace_back(std::make_unique<bench::BlockingStation>(server.tcpPort())).get();
+            bench::BlockingStation* anchorStation = stations.emplace_back(std::make_unique<bench::BlockingStation>(echo.port())).get();
             timer.subject([&] { answered = station->ask(message, SettingsCode) && answered; });
             timer.anchor([&] { answered = anchorStation->ask(message, HelloCode) && answered; });
             std::this_thread::sleep_for(HelloSpacing);

@@ -221,9 +221,13 @@ bool Command::execute()
     StatementHandle statement = prepareBound();
     if (!statement)
         return false;
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    }
+    sqlite3_stmt* raw = statement.get();
+    const int rc = connection_->runSteps(raw, [raw] {
+        int last;
+        while ((last = sqlite3_step(raw)) == SQLITE_ROW) {
+        }
+        return last;
+    });
     if (rc != SQLITE_DONE) {
         error_ = connection_->engineError(Source);
         return false;

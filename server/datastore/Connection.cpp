@@ -219,6 +219,16 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
     return statements_->acquire(sql.toUtf8());
 }
 
+int Connection::runSteps(sqlite3_stmt* statement, const std::function<int()>& steps)
+{
+    if (!writeGate_ || sqlite3_stmt_readonly(statement))
+        return steps();
+    int rc = SQLITE_ABORT;
+    if (!writeGate_([&] { rc = steps(); }))
+        error_ = {SQLITE_ABORT, Source, QStringLiteral("The server is stopping: the change was not made.")};
+    return rc;
+}
+
 bool Connection::executeStatement(const QString& sql)
 {
     if (!db_) {
@@ -228,8 +238,13 @@ bool Connection::executeStatement(const QString& sql)
     StatementCache::Compiled compiled = prepare(sql);
     int rc = compiled.resultCode;
     if (rc == SQLITE_OK && compiled.statement) {
-        while ((rc = sqlite3_step(compiled.statement.get())) == SQLITE_ROW) {
-        }
+        sqlite3_stmt* statement = compiled.statement.get();
+        rc = runSteps(statement, [statement] {
+            int last;
+            while ((last = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            return last;
+        });
         if (rc == SQLITE_DONE)
             return true;
     }

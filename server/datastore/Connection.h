@@ -7,11 +7,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ov {
 
@@ -29,7 +31,9 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 // survives a crash of the process and a power cut. No statement reaches a file
 // outside the program folder (StatementAuthorizer), nor does the Open member. Each statement and each
 // recordset Update commits on its own unless a Transaction is open.
-// Single-threaded, like the rest of the server.
+// One thread uses a connection at a time. A page's connection is read on the
+// page's worker and writes through its write gate, which runs each writing
+// statement as one step on the server's loop while the worker waits.
 class Connection : public Dispatchable<Connection> {
 public:
     // How long a write waits for another connection's write lock before failing.
@@ -101,6 +105,16 @@ public:
     void releaseWrites();
     bool writesHeld() const { return hold_.has_value(); }
 
+    // Runs `write`, a statement that changes data, where the connection's
+    // writes belong; false when it could not be run there (the server stops).
+    using WriteGate = std::function<bool(const std::function<void()>& write)>;
+    // Every statement that changes data goes through the gate from now on,
+    // one statement at a time; none when the gate is empty.
+    void setWriteGate(WriteGate gate) { writeGate_ = std::move(gate); }
+    // Steps through a statement with `steps` (which returns the last result
+    // code): through the write gate when the statement changes data.
+    int runSteps(sqlite3_stmt* statement, const std::function<int()>& steps);
+
     // For the layer's own classes.
     sqlite3* handle() const { return db_; }
     int transactionDepth() const { return transactionDepth_; }
@@ -141,6 +155,7 @@ private:
     // Set while the writes are held (holdWrites).
     std::optional<Failure> hold_;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    WriteGate writeGate_;
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;

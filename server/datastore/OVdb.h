@@ -64,6 +64,7 @@ public:
     ConnectionPtr cnhtm = Connection::create(); // never opened by the server
 
     void setActiveShiftSource(const ActiveShiftSource* source) { shiftSource_ = source; }
+    const ActiveShiftSource* activeShiftSource() const { return shiftSource_; }
 
     CommandPtr CreateCommand(const QString& cmdText);
     RecordsetPtr CreateRecordset(const CommandPtr& cmd);

@@ -3,6 +3,8 @@
 #include "server/datastore/ComputedColumnKind.h"
 #include "server/datastore/Schema.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <set>
@@ -179,6 +181,7 @@ void Recordset::close()
     pending_.reset();
     columns_.clear();
     rows_.clear();
+    deletedRows_ = 0;
     newRow_.reset();
     fieldIndexes_.clear();
     baseTable_.clear();
@@ -204,19 +207,23 @@ bool Recordset::ensureLoaded()
         return false;
     std::vector<RecordsetRow> loaded;
     sqlite3_stmt* st = pending_.get();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        RecordsetRow row(columns_.size());
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            row.values[i] = StoredValues::read(st, int(i));
-        loaded.push_back(std::move(row));
-    }
+    const int rc = connection_->runSteps(st, [&] {
+        int last;
+        while ((last = sqlite3_step(st)) == SQLITE_ROW) {
+            RecordsetRow row(columns_.size());
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                row.values[i] = StoredValues::read(st, int(i));
+            loaded.push_back(std::move(row));
+        }
+        return last;
+    });
     pending_.reset();
     loaded_ = true;
     if (rc != SQLITE_DONE) {
         // A reader that fails while fetching reads as empty, like one that failed to open.
         error_ = connection_->engineError(Source);
         rows_.clear();
+        deletedRows_ = 0;
         position_ = 0;
         return false;
     }
@@ -242,6 +249,7 @@ void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
     const int firstAdded = int(rows_.size());
     for (RecordsetRow& a : added)
         rows_.push_back(std::move(a));
+    deletedRows_ = int(std::count_if(rows_.begin(), rows_.end(), [](const RecordsetRow& r) { return r.deleted; }));
     position_ = wasOnAdded && !added.empty() ? firstAdded + currentAdded : 0;
 }
 
@@ -249,10 +257,7 @@ void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
 
 int Recordset::liveCount() const
 {
-    int n = 0;
-    for (const RecordsetRow& r : rows_)
-        n += r.deleted ? 0 : 1;
-    return n;
+    return int(rows_.size()) - deletedRows_;
 }
 
 bool Recordset::hasCurrentRow() const
@@ -536,9 +541,12 @@ std::optional<qint64> Recordset::runRowStatement(const QString& sql, const std::
     for (std::size_t i = 0; i < values.size(); ++i)
         StoredValues::bind(raw, int(i) + 1, values[i]);
     std::optional<qint64> rowid;
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        rowid = sqlite3_column_int64(raw, 0);
+    const int rc = connection_->runSteps(raw, [&] {
+        int last;
+        while ((last = sqlite3_step(raw)) == SQLITE_ROW)
+            rowid = sqlite3_column_int64(raw, 0);
+        return last;
+    });
     if (rc != SQLITE_DONE) {
         error_ = connection_->engineError(Source);
         return std::nullopt;
@@ -663,6 +671,7 @@ bool Recordset::deleteCurrent()
     if (!runRowStatement(sql, values))
         return false;
     row.deleted = true;
+    ++deletedRows_;
     return true;
 }
 

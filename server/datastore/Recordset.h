@@ -138,6 +138,9 @@ private:
     StatementHandle pending_;     // compiled and bound, not yet stepped
     std::vector<store_detail::RecordsetColumn> columns_;
     std::vector<store_detail::RecordsetRow> rows_;
+    // How many of rows_ are deleted: EOF and BOF are asked at every step of a
+    // loop over the rows, and must not walk them each time.
+    int deletedRows_ = 0;
     std::unique_ptr<store_detail::RecordsetRow> newRow_; // the row being added
     QHash<QString, int> fieldIndexes_; // lower-case name -> first column of that name
     QString baseTable_; // the one table the columns come from; empty when none or several

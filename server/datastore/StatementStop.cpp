@@ -1,33 +1,47 @@
 #include "server/datastore/StatementStop.h"
 
-#include <atomic>
-
 namespace ov {
 
 namespace {
 
-std::atomic<bool> requested{false};
+thread_local StatementStop::Flag ownFlag{false};
+thread_local StatementStop::Flag* followed = nullptr;
 
 } // namespace
 
+StatementStop::Flag& StatementStop::current()
+{
+    return followed ? *followed : ownFlag;
+}
+
 void StatementStop::request()
 {
-    requested.store(true, std::memory_order_relaxed);
+    current().store(true, std::memory_order_relaxed);
 }
 
 void StatementStop::clear()
 {
-    requested.store(false, std::memory_order_relaxed);
+    current().store(false, std::memory_order_relaxed);
 }
 
 bool StatementStop::isRequested()
 {
-    return requested.load(std::memory_order_relaxed);
+    return current().load(std::memory_order_relaxed);
 }
 
 int StatementStop::progress(void*)
 {
     return isRequested() ? 1 : 0;
+}
+
+StatementStop::Scope::Scope(Flag& flag) : previous_(followed)
+{
+    followed = &flag;
+}
+
+StatementStop::Scope::~Scope()
+{
+    followed = previous_;
 }
 
 } // namespace ov

@@ -1,21 +1,44 @@
 #pragma once
 
+#include <atomic>
+
 namespace ov {
 
-// Stops the statements of every connection from another thread: once
-// requested, the statement running now and each one started after it end with
-// an interruption, until the request is cleared. The page engine's watchdog
-// stops a page's database work so when the page passes its limits.
+// Stops the statements a thread runs from another thread: once its stop flag
+// is set, the statement running now on that thread and each one started after
+// it end with an interruption, until the flag is cleared. Each thread has a
+// flag of its own; a Scope points the thread at another flag for a while (a
+// page's worker at its watchdog's, a page's write run on the loop at the
+// page's), so that a page's limits stop its own statements and never the
+// server's.
 class StatementStop {
 public:
-    // How many engine steps a statement takes between two looks at the request.
+    using Flag = std::atomic<bool>;
+
+    // How many engine steps a statement takes between two looks at the flag.
     static constexpr int CheckSteps = 1000;
 
+    // The calling thread's flag.
     static void request();
     static void clear();
     static bool isRequested();
     // The engine's progress callback, installed on every connection.
     static int progress(void* unused);
+
+    // While it lives, the calling thread's statements follow `flag`.
+    class Scope {
+    public:
+        explicit Scope(Flag& flag);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Flag* previous_;
+    };
+
+private:
+    static Flag& current();
 };
 
 } // namespace ov

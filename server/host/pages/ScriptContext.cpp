@@ -18,7 +18,8 @@ QString resourceText(const QString& name)
 
 } // namespace
 
-ScriptContext::ScriptContext(const QStringList& pageGlobals) : bridge_(engine_), watchdog_(engine_)
+ScriptContext::ScriptContext(const QStringList& pageGlobals, StatementStop::Flag& statements)
+    : bridge_(engine_), watchdog_(engine_, statements)
 {
     QJSEngine::setObjectOwnership(&literals_, QJSEngine::CppOwnership);
     const QJSValue literalFunction = engine_.evaluate(u"(function (writer) { return function (n) { writer.write(n); }; })"_s);

@@ -16,7 +16,7 @@ namespace ov {
 // takes away what the first left; an engine it cannot clean is replaced.
 class ScriptContext {
 public:
-    explicit ScriptContext(const QStringList& pageGlobals);
+    ScriptContext(const QStringList& pageGlobals, StatementStop::Flag& statements);
     ScriptContext(const ScriptContext&) = delete;
     ScriptContext& operator=(const ScriptContext&) = delete;
 

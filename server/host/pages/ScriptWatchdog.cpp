@@ -9,7 +9,8 @@
 
 namespace ov {
 
-ScriptWatchdog::ScriptWatchdog(QJSEngine& engine) : engine_(engine), thread_([this] { watch(); }) {}
+ScriptWatchdog::ScriptWatchdog(QJSEngine& engine, StatementStop::Flag& statements)
+    : engine_(engine), statements_(statements), thread_([this] { watch(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog()
 {
@@ -62,7 +63,7 @@ std::size_t ScriptWatchdog::lastGrowth() const
 void ScriptWatchdog::clearStop()
 {
     engine_.setInterrupted(false);
-    StatementStop::clear();
+    statements_.store(false);
 }
 
 void ScriptWatchdog::watch()
@@ -102,7 +103,7 @@ void ScriptWatchdog::fire(Stop why)
     // The script stops at its next step; a database statement it is waiting
     // for stops too.
     engine_.setInterrupted(true);
-    StatementStop::request();
+    statements_.store(true);
     stop_ = why;
     armed_ = false;
 }

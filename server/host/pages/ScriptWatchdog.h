@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "server/datastore/StatementStop.h"
+
 class QJSEngine;
 
 namespace ov {
@@ -15,15 +17,15 @@ namespace ov {
 // armed, a thread of its own looks at the clock and at the resident memory
 // every few milliseconds and interrupts the engine when the run passes its
 // deadline or the process has grown by more than the memory limit since the
-// run began; the database statements running then are stopped as well. The
-// engine stays interrupted, and statements stopped, until the caller resets
-// them (clearStop).
+// run began; the database statements of the run's thread (those following
+// its stop flag) are stopped as well. The engine stays interrupted, and
+// statements stopped, until the caller resets them (clearStop).
 class ScriptWatchdog {
 public:
     enum class Stop { None, Time, Memory };
     static constexpr std::chrono::milliseconds PollInterval{10};
 
-    explicit ScriptWatchdog(QJSEngine& engine);
+    ScriptWatchdog(QJSEngine& engine, StatementStop::Flag& statements);
     ~ScriptWatchdog();
     ScriptWatchdog(const ScriptWatchdog&) = delete;
     ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
@@ -44,6 +46,7 @@ private:
     void fire(Stop why);
 
     QJSEngine& engine_;
+    StatementStop::Flag& statements_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::chrono::steady_clock::time_point deadline_;

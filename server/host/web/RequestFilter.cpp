@@ -78,7 +78,7 @@ void RequestFilter::checkCredentials(const RequestPath& path, const WebRequestPt
                 return;
             }
             resume(path, *request, *response, later);
-            parts_.host.finish(*request, *response);
+            parts_.host.finish(request, response);
         });
     if (admitted)
         resume(path, *request, *response, *admitted);

@@ -85,18 +85,21 @@ void WebHost::handle(const WebRequestPtr& request, const WebResponsePtr& respons
     if (filter_)
         filter_(request, response);
     if (!response->isDeferred())
-        finish(*request, *response);
+        finish(request, response);
 }
 
-void WebHost::finish(WebRequest& request, WebResponse& response)
+void WebHost::finish(const WebRequestPtr& request, const WebResponsePtr& response)
 {
-    if (!response.isHandled())
+    if (!response->isHandled())
         serve(request, response);
-    response.end();
+    if (!response->isDeferred())
+        response->end();
 }
 
-void WebHost::serve(WebRequest& request, WebResponse& response)
+void WebHost::serve(const WebRequestPtr& requestPtr, const WebResponsePtr& responsePtr)
 {
+    const WebRequest& request = *requestPtr;
+    WebResponse& response = *responsePtr;
     QString path = request.path();
     if (path.isEmpty() || path == u"/"_s)
         path = defaultPage_;
@@ -110,7 +113,7 @@ void WebHost::serve(WebRequest& request, WebResponse& response)
     if (isPage(path) || isPage(file)) {
         // A page is run, never sent as it is.
         if (pageRunner_)
-            pageRunner_->runPage(file, request, response);
+            pageRunner_->runPage(file, requestPtr, responsePtr);
         else
             response.setStatus(HttpStatus::NotImplemented);
         return;

@@ -71,10 +71,12 @@ public:
     SynchronizationPulls* synchronizationPulls() const { return pulls_; }
 
     // What the host does with a request the filter left: a file, a page or 404.
-    void serve(WebRequest& request, WebResponse& response);
+    // A page may defer the response, to end it once it has run.
+    void serve(const WebRequestPtr& request, const WebResponsePtr& response);
     // Serves what the filter left of a request and sends the answer: at once,
-    // or later for a request the filter held while it worked off the loop.
-    void finish(WebRequest& request, WebResponse& response);
+    // or later for a request the filter held while it worked off the loop, or
+    // a page that runs beside the loop.
+    void finish(const WebRequestPtr& request, const WebResponsePtr& response);
 
 private:
     void handle(const WebRequestPtr& request, const WebResponsePtr& response);

@@ -253,6 +253,8 @@ TEST_F(RecordsetTest, DeleteRemovesTheRowAndTheUsualLoopDeletesThemAll)
     auto rs = customers();
     while (!rs->eof()) {
         ASSERT_TRUE(rs->deleteCurrent());
+        // The recordset keeps its count of live rows as it goes: it holds to the table's.
+        EXPECT_EQ(rs->recordCount(), idsInTable().size());
         ASSERT_TRUE(rs->moveNext());
     }
     EXPECT_EQ(rs->recordCount(), 0);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ public:
     }
 };
 
+// How long a test waits for a page's answer: far beyond any page's limit here.
+constexpr int PageWaitMs = 60000;
+
 // Pages in a fresh program folder's html root, run by a page engine over a
 // web host that is not listening: requests and responses are made here.
 class PageEngineTest : public ::testing::Test {
@@ -79,12 +83,12 @@ protected:
     Answer runOn(PageEngine& engine, const QString& relative, const QByteArray& target = "/page.asp",
                  const QByteArray& body = {}, WebRequest::HeaderList headers = {})
     {
-        WebRequest request(WebRequest::Parts{body.isEmpty() ? u"GET"_s : u"POST"_s, target, std::move(headers), body,
-                                             QHostAddress::LocalHost});
-        WebResponse response;
+        const auto request = std::make_shared<WebRequest>(WebRequest::Parts{
+            body.isEmpty() ? u"GET"_s : u"POST"_s, target, std::move(headers), body, QHostAddress::LocalHost});
+        const auto response = std::make_shared<WebResponse>();
         engine.runPage(QFileInfo(pathOf(relative)).canonicalFilePath(), request, response);
-        EXPECT_TRUE(response.isEnded());
-        return Answer{response.status(), response.body(), response.header("Content-Type"), response.header("Location")};
+        EXPECT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
+        return Answer{response->status(), response->body(), response->header("Content-Type"), response->header("Location")};
     }
 
     // Writes the page and runs it.
@@ -387,11 +391,19 @@ TEST_F(PageEngineTest, OutputBeyondTheLimitAnswers500)
     EXPECT_EQ(page("<%= 'still serving' %>").body, QByteArray("still serving"));
 }
 
-// How long running a page keeps the caller (the server's loop) from anything else.
-TEST_F(PageEngineTest, APageHoldsTheLoopNoLongerThanItsTimeLimit)
+// A page runs beside the caller (the server's loop): the loop goes on with
+// its events while the page runs, and the page ends by its time limit.
+TEST_F(PageEngineTest, APageHoldsNoneOfTheLoopAndEndsByItsTimeLimit)
 {
-    // The default limit: the 1 MiB write fits in it on a busy machine.
-    constexpr int TimeoutSeconds = PageEngine::DefaultScriptTimeoutSeconds;
+    // The 1 MiB write fits in it on a busy machine; the thread sanitizer's
+    // instrumented engine takes several times as long.
+#ifdef OV_THREAD_SANITIZE
+    constexpr int TimeoutSeconds = 25;
+    // Its shadow memory makes the process grow several times what the page allocates.
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"4096"_s);
+#else
+    constexpr int TimeoutSeconds = 5;
+#endif
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
     const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 8000) {}";
     const struct {
@@ -407,8 +419,19 @@ TEST_F(PageEngineTest, APageHoldsTheLoopNoLongerThanItsTimeLimit)
     for (const auto& c : cases) {
         QElapsedTimer clock;
         clock.start();
-        const Answer answer = page(c.source);
-        // What the page left for later runs on the loop too.
+        write(u"page.asp"_s, c.source);
+        const auto request =
+            std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
+        const auto response = std::make_shared<WebResponse>();
+        engine_->runPage(QFileInfo(pathOf(u"page.asp"_s)).canonicalFilePath(), request, response);
+        bool loopRan = false;
+        QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+        EXPECT_TRUE(test::runEventsUntil([&] { return loopRan; }, PageWaitMs));
+        if (c.status == 500)
+            EXPECT_FALSE(response->isEnded()) << "the loop waited for " << c.source.left(80).toStdString();
+        ASSERT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
+        const Answer answer{response->status(), response->body(), {}, {}};
+        // What the page left for later (a promise's reaction) must not run after it.
         test::runEventsUntil([] { return false; }, 100);
         // A generous bound: the limit plus a second and a half.
         EXPECT_LT(clock.elapsed(), TimeoutSeconds * 1000 + 1500) << c.source.left(80).toStdString();

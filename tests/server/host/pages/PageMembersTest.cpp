@@ -53,10 +53,13 @@ public:
             return u"<not written>"_s;
         file.write(source);
         file.close();
-        WebRequest request(WebRequest::Parts{u"GET"_s, "/" + name.toUtf8(), {}, {}, QHostAddress::LocalHost});
-        WebResponse response;
+        const auto request =
+            std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/" + name.toUtf8(), {}, {}, QHostAddress::LocalHost});
+        const auto response = std::make_shared<WebResponse>();
         engine_->runPage(QFileInfo(path).canonicalFilePath(), request, response);
-        return QString::fromUtf8(response.body());
+        if (!test::runEventsUntil([&] { return response->isEnded(); }, 60000))
+            return u"<no answer>"_s;
+        return QString::fromUtf8(response->body());
     }
 
 private:

@@ -29,11 +29,11 @@ WebRequestPtr requestFor(const QByteArray& method, const QByteArray& target)
 
 class RecordingRunner : public PageRunner {
 public:
-    void runPage(const QString& filePath, WebRequest&, WebResponse& response) override
+    void runPage(const QString& filePath, const WebRequestPtr&, const WebResponsePtr& response) override
     {
         ran = filePath;
-        response.write(u"ran"_s);
-        response.end();
+        response->write(u"ran"_s);
+        response->end();
     }
     QString ran;
 };
@@ -44,10 +44,9 @@ protected:
 
     WebResponse serve(const QByteArray& target, const QByteArray& method = "GET")
     {
-        WebResponse response;
-        const WebRequestPtr request = requestFor(method, target);
-        host.serve(*request, response);
-        return response;
+        const auto response = std::make_shared<WebResponse>();
+        host.serve(requestFor(method, target), response);
+        return *response;
     }
 
     test::WebRootFixture fixture;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+#include "server/host/web/WebRequest.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+
+namespace ov {
+
+// One page to run, as the loop hands it to a worker: everything the worker
+// needs is a copy or an object the worker only reads (the request), apart
+// from `published`, the loop's own object, which the worker reaches only
+// through steps on the loop.
+struct PageJob {
+    QString filePath;
+    WebRequestPtr request;
+    DispatchPtr published;
+    QString accessCode;
+    std::chrono::milliseconds timeLimit{0};
+    std::size_t memoryLimit = 0;
+};
+
+} // namespace ov

@@ -1,0 +1,206 @@
+#include "server/host/pages/PageWorker.h"
+
+#include "server/host/pages/LoopDispatch.h"
+#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/PageGateway.h"
+#include "server/host/pages/PageOutput.h"
+#include "server/host/pages/PageRequest.h"
+#include "server/host/pages/PageResponse.h"
+#include "server/host/pages/PageServer.h"
+#include "server/host/pages/ResidentMemory.h"
+#include "server/host/web/HttpStatus.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The line of the page script where a thrown error started: the first frame
+// of its stack in that script, else the line the error names.
+int scriptLineOf(const QJSValue& error, const QString& scriptName)
+{
+    const QStringList frames = error.property(u"stack"_s).toString().split(u'\n');
+    for (const QString& frame : frames) {
+        const qsizetype colon = frame.lastIndexOf(u':');
+        if (colon > 0 && frame.left(colon).endsWith(scriptName))
+            return frame.mid(colon + 1).toInt();
+    }
+    return error.property(u"lineNumber"_s).toInt();
+}
+
+void log(const QString& text)
+{
+    QTextStream(stderr) << "OV Server: page error: " << text << Qt::endl;
+}
+
+WebResponsePtr errorAnswer()
+{
+    auto answer = std::make_shared<WebResponse>();
+    answer->setStatus(HttpStatus::InternalServerError);
+    answer->setContentType(u"text/plain; charset=utf-8"_s);
+    answer->write(QByteArray(PageEngine::ErrorText));
+    return answer;
+}
+
+} // namespace
+
+PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps)
+    : compiler_(compiler), steps_(std::move(steps)), database_(steps_, stop_)
+{
+    renewScripts();
+}
+
+QStringList PageWorker::pageGlobals()
+{
+    return {u"Request"_s, u"Response"_s, u"Server"_s, QString::fromLatin1(PageEngine::ScriptObjectName), u"OVAccessCode"_s};
+}
+
+void PageWorker::renewScripts()
+{
+    auto fresh = std::make_unique<ScriptContext>(pageGlobals(), stop_);
+    std::lock_guard lock(scriptsMutex_);
+    scripts_ = std::move(fresh);
+    if (stopping_)
+        scripts_->engine().setInterrupted(true);
+}
+
+void PageWorker::interrupt()
+{
+    std::lock_guard lock(scriptsMutex_);
+    stopping_ = true;
+    stop_.store(true);
+    if (scripts_)
+        scripts_->engine().setInterrupted(true);
+}
+
+WebResponsePtr PageWorker::run(const PageJob& job)
+{
+    auto page = pageFor(job.filePath);
+    if (!page)
+        return errorAnswer();
+    PageOutput output;
+    ScriptContext* scripts = scripts_.get();
+    const auto pageResponse = std::make_shared<PageResponse>(output, [scripts] { scripts->engine().setInterrupted(true); });
+    database_.setPublished(job.published);
+    // The page goes in whole: nothing of the engine that ran it is held here
+    // when that engine is replaced.
+    const RunResult result = runScript(std::move(page), job, pageResponse);
+    scripts_->bridge().release();
+    database_.setPublished(nullptr);
+    // What the engine left for the event loop (the reactions of settled
+    // promises) would run after the page, outside its limits: it is dropped.
+    QCoreApplication::removePostedEvents(nullptr);
+    if (!result.clean)
+        renewScripts();
+    giveBackMemory(result);
+    if (!result.failure.isEmpty()) {
+        log(result.failure);
+        return errorAnswer();
+    }
+    auto answer = std::make_shared<WebResponse>();
+    pageResponse->applyTo(*answer);
+    return answer;
+}
+
+PageWorker::RunResult PageWorker::runScript(std::shared_ptr<const CachedPage> page, const PageJob& job,
+                                            const std::shared_ptr<PageResponse>& pageResponse)
+{
+    RunResult result;
+    setGlobals(job, pageResponse);
+    scripts_->literals().begin(&page->page.literals, pageResponse.get());
+
+    ScriptWatchdog& watchdog = scripts_->watchdog();
+    result.memoryLimit = job.memoryLimit;
+    watchdog.arm(job.timeLimit, result.memoryLimit);
+    const QJSValue outcome = scripts_->run(page->function);
+    scripts_->literals().finish();
+    // Response.End stops the script by interrupting it.
+    scripts_->engine().setInterrupted(false);
+    // Putting back what the page changed runs watched too. After a stop the
+    // engine is not cleaned but replaced: what the page left may be too much
+    // to take away in time.
+    const bool stoppedEarly = watchdog.stopped() != ScriptWatchdog::Stop::None;
+    result.clean = !stoppedEarly && scripts_->restore();
+    result.stop = watchdog.disarm();
+    result.growth = watchdog.lastGrowth();
+    watchdog.clearStop();
+
+    result.failure = failureOf(*page, outcome, result.stop, *pageResponse);
+    if (!result.clean && result.stop == ScriptWatchdog::Stop::None)
+        log(page->page.files.value(0) + u": the page left a change that cannot be undone; the script engine is renewed"_s);
+    return result;
+}
+
+void PageWorker::giveBackMemory(const RunResult& result)
+{
+    // A page well below the limit leaves its garbage to the engine's own
+    // collection; one that came near it, or was stopped, gives it back now.
+    // A replaced engine has taken its memory with it.
+    if (result.clean && result.stop == ScriptWatchdog::Stop::None && result.growth < result.memoryLimit / 4)
+        return;
+    if (result.clean)
+        scripts_->engine().collectGarbage();
+    ResidentMemory::giveBack();
+}
+
+std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath)
+{
+    if (auto cached = scripts_->cache().find(filePath))
+        return cached;
+    Expected<CompiledPage> compiled = compiler_.compile(filePath);
+    if (!compiled) {
+        log(compiled.error().description);
+        return nullptr;
+    }
+    auto page = std::make_shared<CachedPage>();
+    page->page = std::move(compiled.value());
+    page->function = scripts_->compile(page->page.script, filePath);
+    if (page->function.isError()) {
+        log(page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s
+            + page->function.toString());
+        return nullptr;
+    }
+    scripts_->cache().store(filePath, page);
+    return page;
+}
+
+void PageWorker::setGlobals(const PageJob& job, const DispatchPtr& pageResponse)
+{
+    ScriptBridge& bridge = scripts_->bridge();
+    QJSValue global = scripts_->engine().globalObject();
+    global.setProperty(u"Request"_s, bridge.wrap(std::make_shared<PageRequest>(*job.request)));
+    global.setProperty(u"Response"_s, bridge.wrap(pageResponse));
+    global.setProperty(u"Server"_s,
+                       bridge.wrap(std::make_shared<PageServer>(compiler_.root(), QFileInfo(job.filePath).absolutePath())));
+    DispatchPtr published;
+    if (job.published)
+        published = std::make_shared<PageGateway>(LoopDispatch::of(job.published, steps_), database_);
+    global.setProperty(QString::fromLatin1(PageEngine::ScriptObjectName), bridge.wrap(published));
+    global.setProperty(u"OVAccessCode"_s, job.accessCode);
+}
+
+QString PageWorker::failureOf(const CachedPage& page, const QJSValue& outcome, ScriptWatchdog::Stop stop,
+                              const PageResponse& response) const
+{
+    const QString file = page.page.files.value(0);
+    if (response.isOverLimit())
+        return file + u": the page wrote more than the output limit"_s;
+    if (stop == ScriptWatchdog::Stop::Memory)
+        return file + u": the page used more memory than its limit and was stopped"_s;
+    if (stop == ScriptWatchdog::Stop::Time)
+        return file + u": the page ran longer than its time-out and was stopped"_s;
+    if (outcome.isError() && !response.isEnded())
+        return file + u": "_s + outcome.toString();
+    if (outcome.isObject() && !outcome.isError()) {
+        const QJSValue thrown = outcome.property(u"thrown"_s);
+        return page.page.describe(scriptLineOf(thrown, QFileInfo(file).fileName())) + u": "_s + thrown.toString();
+    }
+    return {};
+}
+
+} // namespace ov

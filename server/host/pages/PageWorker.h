@@ -1,0 +1,66 @@
+#pragma once
+
+#include "server/datastore/StatementStop.h"
+#include "server/host/pages/PageCompiler.h"
+#include "server/host/pages/PageJob.h"
+#include "server/host/pages/ScriptContext.h"
+#include "server/host/pages/WorkerDatabase.h"
+#include "server/host/web/WebResponse.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ov {
+
+class PageResponse;
+
+// What one thread of the page pool holds across pages, made and used on that
+// thread only: its script engine (renewed when a page leaves it unclean), its
+// connection to the server's database, and the flag that stops its
+// statements. run() runs one page and gives back its answer, complete, for the
+// loop to send.
+class PageWorker {
+public:
+    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps);
+    PageWorker(const PageWorker&) = delete;
+    PageWorker& operator=(const PageWorker&) = delete;
+
+    WebResponsePtr run(const PageJob& job);
+    // From any thread: the page running now stops at its next step.
+    void interrupt();
+
+    static QStringList pageGlobals();
+
+private:
+    // How a run went: why it failed (empty when it did not), whether the
+    // engine could be cleaned after it, and what it cost.
+    struct RunResult {
+        QString failure;
+        bool clean = false;
+        ScriptWatchdog::Stop stop = ScriptWatchdog::Stop::None;
+        std::size_t growth = 0;
+        std::size_t memoryLimit = 0;
+    };
+
+    RunResult runScript(std::shared_ptr<const CachedPage> page, const PageJob& job,
+                        const std::shared_ptr<PageResponse>& pageResponse);
+    std::shared_ptr<const CachedPage> pageFor(const QString& filePath);
+    void setGlobals(const PageJob& job, const DispatchPtr& pageResponse);
+    void giveBackMemory(const RunResult& result);
+    void renewScripts();
+    // The cause of a failed run for the log; empty when the page ran through.
+    QString failureOf(const CachedPage& page, const QJSValue& outcome, ScriptWatchdog::Stop stop,
+                      const PageResponse& response) const;
+
+    const PageCompiler& compiler_;
+    std::shared_ptr<LoopSteps> steps_;
+    StatementStop::Flag stop_{false};
+    StatementStop::Scope followStop_{stop_};
+    WorkerDatabase database_;
+    // Guards the swap of scripts_ against interrupt() from another thread.
+    std::mutex scriptsMutex_;
+    std::unique_ptr<ScriptContext> scripts_;
+    bool stopping_ = false;
+};
+
+} // namespace ov

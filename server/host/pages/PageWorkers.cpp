@@ -1,0 +1,66 @@
+#include "server/host/pages/PageWorkers.h"
+
+#include "server/host/pages/PageWorker.h"
+
+#include <algorithm>
+
+namespace ov {
+
+PageWorkers::PageWorkers(int threads, const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps)
+    : compiler_(compiler), steps_(std::move(steps))
+{
+    threads_.reserve(std::size_t(std::max(threads, 1)));
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+PageWorkers::~PageWorkers()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+        for (PageWorker* worker : workers_)
+            worker->interrupt();
+    }
+    queued_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void PageWorkers::post(PageJob job, Done done)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        queue_.push_back({std::move(job), std::move(done)});
+    }
+    queued_.notify_one();
+}
+
+void PageWorkers::work()
+{
+    // The worker, its script engine and its connection live and end on this thread.
+    PageWorker worker(compiler_, steps_);
+    {
+        std::lock_guard lock(mutex_);
+        workers_.push_back(&worker);
+    }
+    std::unique_lock lock(mutex_);
+    while (true) {
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            break;
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        WebResponsePtr answer = worker.run(next.job);
+        next.done(std::move(answer));
+        next = {};
+        lock.lock();
+    }
+    workers_.erase(std::find(workers_.begin(), workers_.end(), &worker));
+}
+
+} // namespace ov

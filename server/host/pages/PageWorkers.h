@@ -1,0 +1,55 @@
+#pragma once
+
+#include "server/host/pages/PageJob.h"
+#include "server/host/web/WebResponse.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ov {
+
+class LoopSteps;
+class PageCompiler;
+class PageWorker;
+
+// The bounded pool the pages run on, beside the server's loop: a fixed number
+// of threads, each with a PageWorker of its own made on it. A page waits here
+// for a free thread, in the order it came, never in the loop; its answer goes
+// to `done`, which the pool calls on the worker's thread.
+class PageWorkers {
+public:
+    using Done = std::function<void(WebResponsePtr answer)>;
+
+    PageWorkers(int threads, const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps);
+    // Drops the pages not begun, stops those running (the steps they wait for
+    // must already be refused: LoopSteps::close) and waits for their threads.
+    ~PageWorkers();
+    PageWorkers(const PageWorkers&) = delete;
+    PageWorkers& operator=(const PageWorkers&) = delete;
+
+    void post(PageJob job, Done done);
+
+private:
+    struct Queued {
+        PageJob job;
+        Done done;
+    };
+
+    void work();
+
+    const PageCompiler& compiler_;
+    std::shared_ptr<LoopSteps> steps_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<Queued> queue_;
+    std::vector<PageWorker*> workers_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace ov
