@@ -6,6 +6,7 @@
 #include "console/dialogs/DialogGeometry.h"
 #include "console/printing/ConsolePrinters.h"
 #include "console/printing/ConsoleFontChooser.h"
+#include "console/printing/MultiLineSetting.h"
 #include "console/printing/ReceiptFontSettings.h"
 
 #include <QCheckBox>
@@ -189,7 +190,7 @@ void PrintSettingsWindow::Load()
 {
     for (const SettingControl& control : definition_.controls) {
         if (control.kind != SettingControl::Kind::Printer)
-            setControlValue(control, GetRegSetting(definition_.section, control.valueName, controlValue(control)));
+            setControlValue(control, loadedValue(control));
     }
     for (std::size_t slot = 0; slot < definition_.fonts.size(); ++slot) {
         fonts_.at(slot) = LoadFont(definition_.fonts[slot].section);
@@ -201,6 +202,18 @@ void PrintSettingsWindow::Load()
         printerBox_->setEditText(GetRegSetting(definition_.section, u"Printer"_s, ConsolePrinters::current()));
     }
     fitLayout();
+}
+
+QString PrintSettingsWindow::loadedValue(const SettingControl& control) const
+{
+    const QString value = GetRegSetting(definition_.section, control.valueName, storedValue(control));
+    return control.kind == SettingControl::Kind::MultiLineText ? MultiLineSetting::read(value) : value;
+}
+
+QString PrintSettingsWindow::storedValue(const SettingControl& control) const
+{
+    const QString value = controlValue(control);
+    return control.kind == SettingControl::Kind::MultiLineText ? MultiLineSetting::stored(value) : value;
 }
 
 ReceiptFont PrintSettingsWindow::LoadFont(const QString& section) const
@@ -270,7 +283,7 @@ void PrintSettingsWindow::cmdOk_Click()
 {
     for (const SettingControl& control : definition_.controls) {
         if (control.kind != SettingControl::Kind::Printer)
-            SaveRegSetting(definition_.section, control.valueName, controlValue(control));
+            SaveRegSetting(definition_.section, control.valueName, storedValue(control));
     }
     for (std::size_t slot = 0; slot < definition_.fonts.size(); ++slot) {
         if (!fonts_.at(slot).Name.isEmpty())

@@ -50,6 +50,9 @@ private:
     void createControls();
     QWidget* createControl(const SettingControl& control);
     QString controlValue(const SettingControl& control) const;
+    // The value as ov2004.conf holds it, and the control's value read from it.
+    QString storedValue(const SettingControl& control) const;
+    QString loadedValue(const SettingControl& control) const;
     void setControlValue(const SettingControl& control, const QString& value);
     QRect pixels(const QRect& twips) const;
     // Places a control where it is designed; fitLayout grows the design to its contents.

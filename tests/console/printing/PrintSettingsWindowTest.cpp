@@ -77,6 +77,34 @@ TEST_F(PrintSettingsWindowTest, NothingStoredShowsTheDefaultsAndOkWritesEveryVal
     EXPECT_EQ(stored(u"PrepaidCardPrinting"_s, u"AccountExpiration"_s), u"Account Expiration (Days)"_s);
 }
 
+// A header or footer is several lines, and ov2004.conf holds one a value: OK
+// stores it with its breaks written out, the next load shows it as typed, and
+// a value stored in that form before (by an earlier console) reads the same.
+TEST_F(PrintSettingsWindowTest, AHeaderOfSeveralLinesIsStoredOnOneLineAndReadBackAsTyped)
+{
+    const struct {
+        const char* typed;
+        const char* line; // as the file holds it
+    } cases[] = {
+        {"***\r\n  Cafe Nord\r\n***", "***\\r\\n  Cafe Nord\\r\\n***"},
+        {"Share C:\\games\\new", "Share C:\\\\games\\\\new"},
+        {"\r\n\r\nlast", "\\r\\n\\r\\nlast"},
+        {"one line", "one line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        PrintSettingsWindow& window = PrintSettingsWindows::receipt();
+        control<QPlainTextEdit>(window, "txtHeader")->setPlainText(QString(typed).replace(u"\r\n"_s, u"\n"_s));
+        window.cmdOk_Click();
+        EXPECT_EQ(stored(u"ReceiptPrinting"_s, u"Header"_s), QString::fromLatin1(c.line));
+        EXPECT_EQ(PrintSettingsWindows::receipt().text(u"Header"_s), typed);
+        PrintSettingsWindows::receipt().cmdCancel_Click();
+    }
+    store(u"PrepaidCardPrinting"_s, u"Footer"_s, u"\\r\\nThank you\\0"_s);
+    EXPECT_EQ(PrintSettingsWindows::prepaidCard().text(u"Footer"_s), u"\r\nThank you"_s + QChar(u'\0'));
+}
+
 TEST_F(PrintSettingsWindowTest, AChosenFontIsStoredByOkAndShownAfterTheNextLoad)
 {
     for (const WindowCase& w : Windows) {
