@@ -15,6 +15,14 @@
     // Shared by the pages of all requests: no page may leave anything on it.
     Object.freeze(Holder.prototype);
     Object.freeze(Holder);
+    // What the native side answers for a call that failed; any other answer is
+    // the call's value. A page never holds one.
+    class Failed {
+        constructor(number, description) {
+            this.number = number;
+            this.description = description;
+        }
+    }
     const handleOf = value => value[handleKey];
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
@@ -57,15 +65,21 @@
         return encode(value, false);
     }
 
+    function failed(number, description) {
+        return new Failed(number, description);
+    }
+
+    // The native side leaves what the callee wrote to a by-reference argument
+    // in that argument's place of the encoded list.
     function call(handle, name, kind, args) {
-        const result = bridge.invoke(handle, name, kind, args.map(arg => encode(arg, true)));
-        if (!result[0])
-            throw automationError(result[1], result[2]);
-        const byReference = result[2];
+        const encoded = args.map(arg => encode(arg, true));
+        const result = bridge.invoke(handle, name, kind, encoded);
+        if (result instanceof Failed)
+            throw automationError(result.number, result.description);
         for (let i = 0; i < args.length; ++i)
             if (args[i] instanceof Holder)
-                args[i].value = byReference[i];
-        return result[1];
+                args[i].value = encoded[i];
+        return result;
     }
 
     function primitive(value, handle) {
@@ -81,7 +95,7 @@
     // The text or number of an object: its default member read without arguments.
     function defaultValue(handle) {
         const result = bridge.invoke(handle, '', PropertyGet, []);
-        return result[0] ? primitive(result[1], handle) : '[object ' + bridge.typeName(handle) + ']';
+        return result instanceof Failed ? '[object ' + bridge.typeName(handle) + ']' : primitive(result, handle);
     }
 
     // A member read as a function: calling it calls the member; reading a
@@ -132,11 +146,11 @@
             if (typeof key !== 'string')
                 return undefined;
             const result = bridge.invoke(handle, key, PropertyGet, []);
-            if (result[0])
-                return result[1];
-            if (wantsCall.indexOf(result[1]) >= 0)
+            if (!(result instanceof Failed))
+                return result;
+            if (wantsCall.indexOf(result.number) >= 0)
                 return member(handle, key);
-            throw automationError(result[1], result[2]);
+            throw automationError(result.number, result.description);
         },
         set(target, key, value) {
             if (typeof key !== 'string')
@@ -184,5 +198,5 @@
         return new Holder(value);
     }
 
-    return { wrap, matrix, ref, encodeItem };
+    return { wrap, matrix, ref, encodeItem, failed };
 })
