@@ -38,6 +38,7 @@ ScriptBridge::ScriptBridge(QJSEngine& engine) : engine_(engine)
     matrix_ = glue.property(u"matrix"_s);
     ref_ = glue.property(u"ref"_s);
     encodeItem_ = glue.property(u"encodeItem"_s);
+    failed_ = glue.property(u"failed"_s);
     // The engine must not take this object over: the page engine owns it.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -194,14 +195,10 @@ bool ScriptBridge::decode(const QJSValue& tagged, Variant& out, bool& byReferenc
 
 QJSValue ScriptBridge::failure(int number, const QString& description)
 {
-    QJSValue result = engine_.newArray(3);
-    result.setProperty(0, false);
-    result.setProperty(1, number);
-    result.setProperty(2, description);
-    return result;
+    return failed_.call({QJSValue(number), QJSValue(description)});
 }
 
-QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, const QJSValue& arguments)
+QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJSValue arguments)
 {
     const auto found = objects_.find(qint64(handle));
     if (found == objects_.end())
@@ -227,15 +224,10 @@ QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, co
     if (!result.ok())
         return failure(result.error().code, result.error().description);
 
-    QJSValue written = engine_.newArray(uint(args.size()));
     for (std::size_t i = 0; i < args.size(); ++i)
         if (byReference[i])
-            written.setProperty(quint32(i), toScript(args[i]));
-    QJSValue answer = engine_.newArray(3);
-    answer.setProperty(0, true);
-    answer.setProperty(1, toScript(result.value()));
-    answer.setProperty(2, written);
-    return answer;
+            arguments.setProperty(quint32(i), toScript(args[i]));
+    return toScript(result.value());
 }
 
 QString ScriptBridge::typeName(double handle) const

@@ -47,9 +47,10 @@ public:
     // Drops every object handed out so far.
     void release();
 
-    // Called by the script side: a tagged list of arguments in, and
-    // [true, value, byRefValues] or [false, number, description] out.
-    Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, const QJSValue& arguments);
+    // Called by the script side: a tagged list of arguments in, and the call's
+    // value out, or a failure carrying its number and description. What the
+    // callee left in a by-reference argument replaces that argument in the list.
+    Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, QJSValue arguments);
     Q_INVOKABLE QString typeName(double handle) const;
 
 private:
@@ -66,6 +67,7 @@ private:
     QJSValue matrix_;
     QJSValue ref_;
     QJSValue encodeItem_;
+    QJSValue failed_;
     std::unordered_map<qint64, DispatchPtr> objects_;
     qint64 nextHandle_ = 1;
 };

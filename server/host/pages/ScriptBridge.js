@@ -15,6 +15,14 @@
     // Shared by the pages of all requests: no page may leave anything on it.
     Object.freeze(Holder.prototype);
     Object.freeze(Holder);
+    // What the native side answers for a call that failed; any other answer is
+    // the call's value. A page never holds one.
+    class Failed {
+        constructor(number, description) {
+            this.number = number;
+            this.description = description;
+        }
+    }
     const handleOf = value => value[handleKey];
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
@@ -57,15 +65,21 @@
         return encode(value, false);
     }
 
+    function failed(number, description) {
+        return new Failed(number, description);
+    }
+
+    // The native side leaves what the callee wrote to a by-reference argument
+    // in that argument's place of the encoded list.
     function call(handle, name, kind, args) {
-        const result = bridge.invoke(handle, name, kind, args.map(arg => encode(arg, true)));
-        if (!result[0])
-            throw automationError(result[1], result[2]);
-        const byReference = result[2];
+        const encoded = args.map(arg => encode(arg, true));
+        const result = bridge.invoke(handle, name, kind, encoded);
+        if (result instanceof Failed)
+            throw automationError(result.number, result.description);
         for (let i = 0; i < args.length; ++i)
             if (args[i] instanceof Holder)
-                args[i].value = byReference[i];
-        return result[1];
+                args[i].value = encoded[i];
+        return result;
     }
 
     function primitive(value, handle) {
@@ -81,28 +95,37 @@
     // The text or number of an object: its default member read without arguments.
     function defaultValue(handle) {
         const result = bridge.invoke(handle, '', PropertyGet, []);
-        return result[0] ? primitive(result[1], handle) : '[object ' + bridge.typeName(handle) + ']';
+        return result instanceof Failed ? '[object ' + bridge.typeName(handle) + ']' : primitive(result, handle);
     }
 
     // A member read as a function: calling it calls the member; reading a
     // property of it reads that property of what the member gives without arguments.
+    // The traps are shared by every member: each proxy's own handler holds only
+    // its handle and name, so that a call costs the engine no new functions.
+    const memberTraps = {
+        apply(target, self, args) {
+            return call(this.handle, this.name, MethodOrGet, args);
+        },
+        get(target, key) {
+            const handle = this.handle, name = this.name;
+            if (key === Symbol.toPrimitive)
+                return () => primitive(call(handle, name, MethodOrGet, []), handle);
+            if (typeof key !== 'string' || functionKeys.has(key))
+                return Reflect.get(target, key);
+            return call(handle, name, MethodOrGet, [])[key];
+        },
+        set(target, key, value) {
+            call(this.handle, this.name, MethodOrGet, [])[key] = value;
+            return true;
+        },
+    };
+    Object.freeze(memberTraps);
+
     function member(handle, name) {
-        return new Proxy(function () {}, {
-            apply(target, self, args) {
-                return call(handle, name, MethodOrGet, args);
-            },
-            get(target, key) {
-                if (key === Symbol.toPrimitive)
-                    return () => primitive(call(handle, name, MethodOrGet, []), handle);
-                if (typeof key !== 'string' || functionKeys.has(key))
-                    return Reflect.get(target, key);
-                return call(handle, name, MethodOrGet, [])[key];
-            },
-            set(target, key, value) {
-                call(handle, name, MethodOrGet, [])[key] = value;
-                return true;
-            },
-        });
+        const handler = Object.create(memberTraps);
+        handler.handle = handle;
+        handler.name = name;
+        return new Proxy(function () {}, handler);
     }
 
     function items(handle) {
@@ -110,35 +133,42 @@
         return (Array.isArray(list) ? list : [])[Symbol.iterator]();
     }
 
+    // The traps of every object's proxy; its handler holds only its handle.
+    const objectTraps = {
+        get(target, key) {
+            const handle = this.handle;
+            if (key === handleKey)
+                return handle;
+            if (key === Symbol.iterator)
+                return () => items(handle);
+            if (key === Symbol.toPrimitive)
+                return () => defaultValue(handle);
+            if (typeof key !== 'string')
+                return undefined;
+            const result = bridge.invoke(handle, key, PropertyGet, []);
+            if (!(result instanceof Failed))
+                return result;
+            if (wantsCall.indexOf(result.number) >= 0)
+                return member(handle, key);
+            throw automationError(result.number, result.description);
+        },
+        set(target, key, value) {
+            if (typeof key !== 'string')
+                return false;
+            const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
+            call(this.handle, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value]);
+            return true;
+        },
+        apply(target, self, args) {
+            return call(this.handle, '', MethodOrGet, args);
+        },
+    };
+    Object.freeze(objectTraps);
+
     function wrap(handle) {
-        return new Proxy(function () {}, {
-            get(target, key) {
-                if (key === handleKey)
-                    return handle;
-                if (key === Symbol.iterator)
-                    return () => items(handle);
-                if (key === Symbol.toPrimitive)
-                    return () => defaultValue(handle);
-                if (typeof key !== 'string')
-                    return undefined;
-                const result = bridge.invoke(handle, key, PropertyGet, []);
-                if (result[0])
-                    return result[1];
-                if (wantsCall.indexOf(result[1]) >= 0)
-                    return member(handle, key);
-                throw automationError(result[1], result[2]);
-            },
-            set(target, key, value) {
-                if (typeof key !== 'string')
-                    return false;
-                const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
-                call(handle, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value]);
-                return true;
-            },
-            apply(target, self, args) {
-                return call(handle, '', MethodOrGet, args);
-            },
-        });
+        const handler = Object.create(objectTraps);
+        handler.handle = handle;
+        return new Proxy(function () {}, handler);
     }
 
     // A two-dimensional array; bounds is [[lower1, upper1], [lower2, upper2]] and
@@ -168,5 +198,5 @@
         return new Holder(value);
     }
 
-    return { wrap, matrix, ref, encodeItem };
+    return { wrap, matrix, ref, encodeItem, failed };
 })
