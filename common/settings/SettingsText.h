@@ -24,8 +24,8 @@ using Sections = std::vector<Section>;
 // A Ctrl-Z ends a file, as it did under DOS: what follows it is no setting.
 constexpr QChar EndOfFile = QChar(0x1A);
 
-// One line of the file, without its line end, as the Windows INI readers
-// read it. A line whose first character but blanks (spaces and tabs) is "["
+// One line of the file, without its line end, read as cafes' own files are
+// written. A line whose first character but blanks (spaces and tabs) is "["
 // and that holds a "]" is a header: its section is the text up to the line's
 // last "]", whatever follows that (a note) counts for nothing. Any other line
 // holding "=" is an entry: its name is the text before the first "=", its

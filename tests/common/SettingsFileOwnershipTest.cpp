@@ -2,6 +2,7 @@
 // and mode, a symbolic link in its place and its hard links; a new file is
 // for its owner and group only.
 #include "common/settings/SettingsFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -14,6 +15,9 @@
 namespace ov {
 namespace {
 
+using test::bytesOf;
+using test::writeBytes;
+
 using namespace Qt::StringLiterals;
 
 constexpr uid_t Nobody = 65534;
@@ -24,18 +28,6 @@ struct stat statusOf(const QString& path)
     struct stat status {};
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class SettingsFileOwnership : public testing::Test {

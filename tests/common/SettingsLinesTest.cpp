@@ -1,8 +1,8 @@
-// Lines of the settings file as Windows editors save them and the Windows INI
-// readers read them: a note after a header, backslashes, quotes and a Ctrl-Z
-// read as those readers read them, and what a write puts in a line reads back
-// as it was given.
+// Lines of the settings file as a cafe's editor saves them: a note after a
+// header, backslashes, quotes and a Ctrl-Z read as the file's rules say, and
+// what a write puts in a line reads back as it was given.
 #include "common/settings/SettingsFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -27,11 +27,7 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    QByteArray fileContent() const
-    {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileContent() const { return test::bytesOf(path()); }
 
     std::optional<QString> read(const QString& section, const QString& name) const
     {
@@ -74,7 +70,7 @@ TEST_F(SettingsLines, ReadAsTheWindowsReadersReadThem)
         {"[S]\nK=\"mixed'\n", "S", "K", u"\"mixed'"_s},
         {"[S]\nK=\"\n", "S", "K", u"\""_s},
         {"[S]\nK=say \"hi\"\n", "S", "K", u"say \"hi\""_s},
-        // A note after a value is part of it, as the Windows readers take it.
+        // A note after a value is part of it.
         {"[S]\nK=a ; not a note\n", "S", "K", u"a ; not a note"_s},
         // A Ctrl-Z ends the file.
         {"[OVConnection]\r\nAccessCode=cafe1234\x1A", "OVConnection", "AccessCode", u"cafe1234"_s},

@@ -3,6 +3,7 @@
 // ends its start naming the file and why, and leaves the file as it was.
 #include "common/rpc/ObjectClient.h"
 #include "common/settings/SettingsFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FolderReach.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ReadOnlyFile.h"
@@ -23,6 +24,9 @@
 namespace ov {
 namespace {
 
+using test::bytesOf;
+using test::writeBytes;
+
 using namespace Qt::StringLiterals;
 
 constexpr uid_t UnprivilegedUser = 65534; // nobody
@@ -37,18 +41,6 @@ QString settingsPath(const test::ServerUnderTest& server)
 QString namedPath(const test::ServerUnderTest& server)
 {
     return QDir(QFileInfo(server.folder()).canonicalFilePath()).filePath(QString::fromLatin1(SettingsFile::FileName));
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool portOpen(std::uint16_t port)

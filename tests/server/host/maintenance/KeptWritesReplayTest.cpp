@@ -4,6 +4,7 @@
 #include "server/host/maintenance/KeptWritesReplay.h"
 
 #include "server/services/KeptJournal.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/BillingFixture.h"
 #include "tests/support/SmallDisk.h"
 
@@ -18,21 +19,11 @@
 namespace ov {
 namespace {
 
+using test::bytesOf;
+using test::writeBytes;
+
 using namespace Qt::StringLiterals;
 using test::BillingFixture;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A text as the records hold it (UTF-16, high byte first).
 QByteArray recorded(const QString& text)
@@ -148,7 +139,7 @@ TEST(KeptWritesReplay, DamageInTheJournalLosesOnlyItself)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ThreeKeptBills run;
-        writeBytes(run.journal, c.damage(bytesOf(run.journal)));
+        ASSERT_TRUE(writeBytes(run.journal, c.damage(bytesOf(run.journal))));
         const QByteArray damaged = bytesOf(run.journal);
 
         NextStart next(run.f);
@@ -211,7 +202,7 @@ TEST(KeptWritesReplay, AJournalLeftAfterItsWritesSetsNoBillBack)
     ASSERT_GE(storedMinutes, 4);
     const Currency bobCharged = f.money(u"SELECT cTotalAmount FROM Customers WHERE cID = 'bob'"_s);
 
-    writeBytes(journal, left); // as if it had stayed
+    ASSERT_TRUE(writeBytes(journal, left)); // as if it had stayed
     NextStart next(f);
     ASSERT_FALSE(next.replay(f, journal));
     EXPECT_EQ(f.count(minutes), storedMinutes);
