@@ -1,6 +1,7 @@
 #include "common/settings/SettingsFileWriter.h"
 
 #include "common/settings/SettingsEncoding.h"
+#include "common/settings/SettingsFileMode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,8 +88,8 @@ Error rewriteInPlace(int fd, const QByteArray& bytes)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// The replacement gets the old file's owner, group and mode; false when this
-// process may not give them.
+// The replacement gets the old file's owner, group and mode, less others'
+// rights; false when this process may not give them.
 bool takeOver(int fd, const struct stat& old)
 {
     struct stat own {};
@@ -96,7 +97,21 @@ bool takeOver(int fd, const struct stat& old)
         return false;
     if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    return ::fchmod(fd, old.st_mode & ModeBits) == 0;
+    return ::fchmod(fd, SettingsFileMode::kept(old.st_mode)) == 0;
+}
+
+// Others lose their rights before the new text is in the file.
+Error restrictInPlace(int fd, const struct stat& old)
+{
+    if ((old.st_mode & SettingsFileMode::OthersRights) == 0)
+        return 0;
+    return ::fchmod(fd, SettingsFileMode::kept(old.st_mode)) == 0 ? 0 : errno;
+}
+
+void reportRestricted(const QString& path, const struct stat& old)
+{
+    if ((old.st_mode & SettingsFileMode::OthersRights) != 0)
+        SettingsFileMode::reportRestricted(path, old.st_mode & ModeBits, SettingsFileMode::kept(old.st_mode));
 }
 
 // The rename is made lasting by the folder's own sync; a folder that cannot be synced still holds it.
@@ -158,8 +173,15 @@ Expected<void> SettingsFileWriter::write(const QString& path, const QByteArray& 
     if (::fstat(fd, &old) != 0)
         return outcome(path, errno);
     if (old.st_nlink <= 1)
-        if (const std::optional<Error> replaced = replace(target, bytes, &old))
+        if (const std::optional<Error> replaced = replace(target, bytes, &old)) {
+            if (*replaced == 0)
+                reportRestricted(path, old);
             return outcome(path, *replaced);
+        }
+    // A file whose rights cannot be restricted keeps its old text: the new one may hold a new access code.
+    if (const Error restricted = restrictInPlace(fd, old))
+        return outcome(path, restricted);
+    reportRestricted(path, old);
     return outcome(path, rewriteInPlace(fd, bytes));
 }
 

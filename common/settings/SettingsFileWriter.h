@@ -11,7 +11,8 @@ namespace ov {
 
 // Puts new bytes in the settings file and leaves it the file it was: its
 // owner, group and mode, a symbolic link at the path (the file it leads to
-// gets the bytes) and its hard links. The file is replaced atomically (a
+// gets the bytes) and its hard links. Only others' rights are taken off, and
+// reported (SettingsFileMode): the file holds the access code. The file is replaced atomically (a
 // temporary file beside it, given the old one's owner, group and mode, then
 // renamed over it), so that a reader or a crash sees the old text or the new,
 // never a part. Where a replacement would not be the same file, it is

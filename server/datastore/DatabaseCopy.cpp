@@ -122,7 +122,12 @@ Step backupStep(const QString& source, const QString& target)
     auto from = openForReading(source);
     if (!from)
         return failure(from.error());
-    auto to = openFile(target, SQLITE_OPEN_READWRITE);
+    // The target was just made: a link in its place now is one put there
+    // since, and the copy is not written through it. The engine refuses a link
+    // anywhere in the path, so the folder goes by its real path.
+    const QFileInfo made(target);
+    const QString real = QFileInfo(made.absolutePath()).canonicalFilePath() + u'/' + made.fileName();
+    auto to = openFile(real, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     if (!to)
         return failure(to.error());
     sqlite3_backup* backup = sqlite3_backup_init(to->get(), "main", from->get(), "main");
@@ -147,7 +152,7 @@ Step writeNew(const QString& source, const QString& target, Write write)
         return created;
     Step written = write(source, target);
     if (written)
-        written = syncFile(target, O_RDONLY);
+        written = syncFile(target, O_RDONLY | O_NOFOLLOW);
     if (!written)
         DatabaseCopy::discard(target);
     return written;

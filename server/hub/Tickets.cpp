@@ -52,17 +52,24 @@ bool Tickets::customerExists(const QString& id)
     return hasRow(billing_.store.gateway()->customer(id)).value_or(false);
 }
 
+// The answer is only true or false: the event log tells a page's author why.
+bool Tickets::noCard(const QString& GroupID, const QString& why)
+{
+    billing_.store.gateway()->WriteLog(u"Server"_s, u"No ticket was made for the customer group '%1': %2"_s.arg(GroupID, why));
+    return false;
+}
+
 // Nothing is stored or reserved: the id is taken only when SaveCard stores it.
 bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant& Password)
 {
     const RecordsetPtr group = billing_.store.gateway()->CustomerGroup(GroupID);
     if (!hasRow(group).value_or(false))
-        return false;
+        return noCard(GroupID, u"there is no such group."_s);
     const RecordsetRow row(group);
     const std::optional<QString> idPattern = row.get<QString>(CustomerGroups::cgIDPattern);
     const std::optional<QString> passwordPattern = row.get<QString>(CustomerGroups::cgPasswordPattern);
     if (!idPattern || !passwordPattern)
-        return false;
+        return noCard(GroupID, u"the group has no cgIDPattern or no cgPasswordPattern."_s);
     for (int attempt = 0; attempt < Tries; ++attempt) {
         const QString id = context_.options.gUniqueLocalServerPrefix + ExpandPattern(*idPattern);
         if (id.isEmpty() || customerExists(id))
@@ -71,7 +78,7 @@ bool Tickets::GenerateCard(const QString& GroupID, Variant& CustomerID, Variant&
         CustomerID = Variant(id);
         return true;
     }
-    return false;
+    return noCard(GroupID, u"%1 tries of cgIDPattern found no id that is free and not empty."_s.arg(Tries));
 }
 
 Expected<void> Tickets::checkNewAccount(const QString& CustomerID, const QString& cPassword) const

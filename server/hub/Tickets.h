@@ -48,6 +48,7 @@ public:
 private:
     QString ExpandPattern(const QString& pattern);
     bool customerExists(const QString& id);
+    bool noCard(const QString& GroupID, const QString& why);
 
     ServerContext& context_;
     BillingServices& billing_;

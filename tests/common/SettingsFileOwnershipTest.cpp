@@ -1,11 +1,17 @@
 // A write keeps what the settings file is besides its text: its owner, group
-// and mode, a symbolic link in its place and its hard links; a new file is
-// for its owner and group only.
+// and mode (less others' rights, which are taken off and reported), a symbolic
+// link in its place and its hard links; a new file is for its owner and group
+// only.
 #include "common/settings/SettingsFile.h"
+#include "common/settings/SettingsFileMode.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +43,49 @@ protected:
     test::TempFolder folder_;
 };
 
-TEST_F(SettingsFileOwnership, AWriteKeepsTheOwnerGroupAndMode)
+// Lines of the rights taken off, as the server's event log would get them.
+class ReportedLines {
+public:
+    // Lines other tests' writes left waiting are not this test's.
+    ReportedLines()
+    {
+        SettingsFileMode::reportTo([this](const QString& line) { lines_ << line; });
+        lines_.clear();
+    }
+    ~ReportedLines() { SettingsFileMode::reportTo({}); }
+    QStringList take() { return std::exchange(lines_, {}); }
+
+private:
+    QStringList lines_;
+};
+
+QString restricted(const char* from, const char* to)
+{
+    return u"The rights of settings file ov2004.conf were restricted from %1 to %2."_s.arg(QLatin1String(from),
+                                                                                          QLatin1String(to));
+}
+
+// Every right of owner and group stays; others' are taken off, and the line says so.
+TEST_F(SettingsFileOwnership, AWriteKeepsTheOwnerGroupAndModeButOthersRights)
 {
     const bool root = ::geteuid() == 0;
-    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0440), mode_t(0660), mode_t(0644)}) {
-        SCOPED_TRACE(mode);
-        if (mode == 0440 && !root)
+    const struct {
+        mode_t before;
+        mode_t after;
+        const char* from; // the line's modes; nullptr: no line
+        const char* to;
+    } cases[] = {
+        {0640, 0640, nullptr, nullptr}, {0600, 0600, nullptr, nullptr}, {0440, 0440, nullptr, nullptr},
+        {0660, 0660, nullptr, nullptr}, {0644, 0640, "0644", "0640"},   {0666, 0660, "0666", "0660"},
+        {0607, 0600, "0607", "0600"},
+    };
+    ReportedLines reported;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        if (c.before == 0440 && !root)
             continue; // only root may write a file of that mode
         ASSERT_TRUE(writeBytes(path(), "[NetConfig]\nPort=9678\n"));
-        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), c.before), 0);
         const uid_t owner = root ? Nobody : ::geteuid();
         const gid_t group = root ? NoGroup : ::getegid();
         ASSERT_EQ(::chown(QFile::encodeName(path()).constData(), owner, group), 0);
@@ -54,9 +94,41 @@ TEST_F(SettingsFileOwnership, AWriteKeepsTheOwnerGroupAndMode)
         const struct stat after = statusOf(path());
         EXPECT_EQ(after.st_uid, owner);
         EXPECT_EQ(after.st_gid, group);
-        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_mode & 07777, c.after);
         EXPECT_EQ(bytesOf(path()), "[NetConfig]\nPort=9678\n[OVConnection]\nAccessCode=cafe1234\n");
+        EXPECT_EQ(reported.take(), c.from ? QStringList{restricted(c.from, c.to)} : QStringList());
     }
+}
+
+// A file of two names is rewritten in place: others lose their rights before the text goes in.
+TEST_F(SettingsFileOwnership, AFileRewrittenInPlaceLosesOthersRightsToo)
+{
+    ReportedLines reported;
+    const QString other = folder_.file(u"ov2004.conf.shared"_s);
+    ASSERT_TRUE(writeBytes(path(), "[NetConfig]\nPort=9678\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0664), 0);
+    ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_TRUE(SettingsFile(path()).write(u"OVConnection"_s, u"AccessCode"_s, u"cafe1234"_s));
+    EXPECT_EQ(statusOf(other).st_mode & 07777, 0660u);
+    EXPECT_EQ(statusOf(path()).st_nlink, 2u);
+    EXPECT_EQ(reported.take(), QStringList{restricted("0664", "0660")});
+}
+
+// The server's start takes them off before it writes its access code.
+TEST_F(SettingsFileOwnership, TighteningTakesOffOnlyOthersRights)
+{
+    ReportedLines reported;
+    ASSERT_TRUE(writeBytes(path(), "[NetConfig]\nPort=9678\n"));
+    for (const auto& [before, after] : {std::pair<mode_t, mode_t>{0644, 0640}, {0640, 0640}, {0755, 0750}}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), before), 0);
+        SettingsFileMode::tighten(path());
+        EXPECT_EQ(statusOf(path()).st_mode & 07777, after);
+    }
+    EXPECT_EQ(reported.take(), (QStringList{restricted("0644", "0640"), restricted("0755", "0750")}));
+    SettingsFileMode::tighten(folder_.file(u"missing.conf"_s));
+    EXPECT_FALSE(QFile::exists(folder_.file(u"missing.conf"_s)));
+    EXPECT_EQ(reported.take(), QStringList());
 }
 
 TEST_F(SettingsFileOwnership, ANewFileIsForItsOwnerAndGroupOnly)

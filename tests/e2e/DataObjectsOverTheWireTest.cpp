@@ -10,6 +10,8 @@
 #include "server/datastore/Connection.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QHash>
@@ -18,6 +20,8 @@
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace ov {
 namespace {
@@ -69,6 +73,41 @@ protected:
 
     test::ServerUnderTest server;
 };
+
+// A file GetConnection cannot open fails the call itself, with the reason,
+// not the page's first statement with 3704.
+TEST_F(DataObjectsOverTheWire, AConnectionThatCannotOpenFailsAtOnceWithItsReason)
+{
+    // Another program holds the whole file while it writes.
+    sqlite3* holder = nullptr;
+    const QByteArray locked = QFile::encodeName(server.file(u"locked.mdb"_s));
+    ASSERT_EQ(sqlite3_open(locked.constData(), &holder), SQLITE_OK);
+    const auto closeHolder = qScopeGuard([holder] { sqlite3_close(holder); });
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(u"other.mdb"_s);
+    ASSERT_TRUE(QFile::copy(server.file(u"ov2004.mdb"_s), outside));
+    writePage(u"cannot-open.asp"_s, R"page(<%
+function tried(file) {
+    try { return 'open ' + Orvane.GetConnection(file).State; }
+    catch (e) { return 'fails ' + e.number + ' ' + e.description; }
+}
+var folder = Server.MapPath('/') + '/..';
+%><%= tried(folder + '/ov2004.mdb') %>
+<%= tried(folder + '/missing.mdb') %>
+<%= tried(Request.QueryString('outside')) %>
+<%= tried(folder + '/locked.mdb') %>)page");
+    const test::HttpReply reply = get("/asp/cannot-open.asp?outside=" + QUrl::toPercentEncoding(outside));
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    const QStringList lines = QString::fromUtf8(reply.body).split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << reply.body.toStdString();
+    EXPECT_EQ(lines[0], u"open 1"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"fails 14 Could not find file '"_s)) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], u"fails 14 The file '%1' is not inside the program folder."_s.arg(outside));
+    EXPECT_TRUE(lines[3].startsWith(u"fails 5 "_s) && lines[3].contains(u"database is locked"_s)) << lines[3].toStdString();
+}
 
 // A statement run through a page's own connection is done when the call
 // returns, whether the page reads anything back or not; its failure throws

@@ -74,7 +74,7 @@ unsigned modeOf(const QString& file)
     return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
 }
 
-TEST(ServerProcess, TheDatabaseFilesAreForOwnerAndGroupOnlyAndWiderOnesAreTightenedAtStart)
+TEST(ServerProcess, TheDatabaseAndSettingsFilesAreForOwnerAndGroupOnlyAndWiderOnesAreTightenedAtStart)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
     const mode_t previous = ::umask(0); // whatever the umask, the files are never wider
@@ -87,14 +87,19 @@ TEST(ServerProcess, TheDatabaseFilesAreForOwnerAndGroupOnlyAndWiderOnesAreTighte
     }
     ASSERT_TRUE(server.terminate());
 
+    EXPECT_EQ(modeOf(server.file(u"ov2004.conf"_s)), 0640u);
+
+    // As an installer may leave them: the settings file holds the access code.
     ASSERT_EQ(::chmod(QFile::encodeName(server.file(u"ov2004.mdb"_s)).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(server.file(u"ov2004.conf"_s)).constData(), 0644), 0);
     ASSERT_TRUE(server.start()) << server.output().toStdString();
-    for (const QString& name : {u"ov2004.mdb"_s, u"ov2004.mdb-wal"_s, u"ov2004.mdb-shm"_s}) {
+    for (const QString& name : {u"ov2004.mdb"_s, u"ov2004.mdb-wal"_s, u"ov2004.mdb-shm"_s, u"ov2004.conf"_s}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(modeOf(server.file(name)), 0640u);
     }
-    EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog WHERE elEvent LIKE '%rights%'"_s),
-              QStringList{u"The rights of database file ov2004.mdb were restricted from 0644 to 0640."_s});
+    EXPECT_EQ(server.rows(u"SELECT elEvent FROM EventLog WHERE elEvent LIKE '%rights%' ORDER BY elEvent"_s),
+              (QStringList{u"The rights of database file ov2004.mdb were restricted from 0644 to 0640."_s,
+                           u"The rights of settings file ov2004.conf were restricted from 0644 to 0640."_s}));
     EXPECT_TRUE(server.terminate());
 }
 

@@ -1,6 +1,7 @@
 #include "server/host/connection/OVConnection.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/Connection.h"
 #include "server/host/connection/ConnectionBackend.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
 #include "server/host/maintenance/PageStore.h"
@@ -27,9 +28,13 @@ void fillOrderRow(VariantArray& rows, int row, const PendingOrder& order)
 
 } // namespace
 
-DispatchPtr OVConnection::GetConnection(const QString& filePath)
+DispatchResult OVConnection::GetConnection(const QString& filePath)
 {
-    return backend_.openConnection(filePath);
+    DispatchPtr opened = backend_.openConnection(filePath);
+    // A page learns why here, not at its first statement.
+    if (const auto* connection = dynamic_cast<const Connection*>(opened.get()); connection && !connection->isOpen())
+        return DispatchResult::failure(connection->lastError());
+    return DispatchResult(Variant(std::move(opened)));
 }
 
 DispatchPtr OVConnection::Workstations(const Variant& a)

@@ -23,7 +23,9 @@ public:
 
     static const MemberTable<OVConnection>& members();
 
-    DispatchPtr GetConnection(const QString& filePath);
+    // A connection of the caller's own, open; fails at once with the reason
+    // when the file cannot be opened (14 for a path outside the program folder).
+    DispatchResult GetConnection(const QString& filePath);
     DispatchPtr Workstations(const Variant& a);
     DispatchPtr CentralServer();
     DispatchPtr OVDatabase();

@@ -24,7 +24,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace ov {
+
+using namespace Qt::StringLiterals;
 
 bool ProcessBackend::loading() const
 {
@@ -59,8 +63,16 @@ bool ProcessBackend::insideProgramFolder(const QString& filePath)
 DispatchPtr ProcessBackend::openConnection(const QString& filePath)
 {
     ConnectionPtr connection = Connection::create();
+    // A refusal is kept as the connection's error, for the caller to give, in
+    // the number and words of Connection.Open's.
     if (insideProgramFolder(filePath))
         connection->open(filePath);
+    else if (!QFileInfo::exists(filePath))
+        connection->setError(Failure{SQLITE_CANTOPEN, u"Orvane.Connection"_s,
+                                     u"Could not find file '%1'."_s.arg(filePath)});
+    else
+        connection->setError(Failure{SQLITE_CANTOPEN, u"Orvane.Connection"_s,
+                                     u"The file '%1' is not inside the program folder."_s.arg(filePath)});
     return connection;
 }
 
@@ -169,6 +181,8 @@ SynchCounters& ProcessBackend::counters()
 } // namespace ov
 
 namespace ov {
+
+using namespace Qt::StringLiterals;
 
 QString ProcessBackend::htmlRoot()
 {

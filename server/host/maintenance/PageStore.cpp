@@ -1,11 +1,10 @@
 #include "server/host/maintenance/PageStore.h"
 
 #include "server/datastore/OVdb.h"
+#include "server/host/web/FolderFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace ov {
@@ -33,6 +32,17 @@ bool plainFileName(const QString& name)
     return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') && !name.contains(u'\\');
 }
 
+// The byte-order mark, when there is one, stays part of the text.
+std::optional<QString> utf8Text(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 PageStore::PageStore(OVdb& database, QString htmlRoot) : database_(database), htmlRoot_(std::move(htmlRoot)) {}
@@ -42,9 +52,12 @@ void PageStore::ImportPages()
     const QFileInfoList pages =
         QDir(htmlRoot_).entryInfoList({PagePattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& page : pages) {
-        if (!insideRoot(page.filePath()))
+        const Expected<QByteArray, QString> bytes = FolderFile(htmlRoot_).read(page.filePath());
+        if (!bytes) {
+            database_.WriteLog(LogSource, u"The page %1 was not imported: %2"_s.arg(page.fileName(), bytes.error()));
             continue;
-        const std::optional<QString> content = readPage(page.filePath());
+        }
+        const std::optional<QString> content = utf8Text(*bytes);
         if (!content) {
             database_.WriteLog(LogSource, u"The page %1 could not be read as UTF-8 text and was not imported."_s.arg(page.fileName()));
             continue;
@@ -69,15 +82,15 @@ void PageStore::RestorePage(const QString& fileName, const QString& DirectoryNam
     const std::optional<StoredPage> page = storedPage(fileName);
     if (!page)
         return;
-    const std::optional<QString> path = pagePath(DirectoryName, page->name);
-    if (!path)
+    const Expected<QString, QString> path = pagePath(DirectoryName, page->name);
+    if (!path) {
+        database_.WriteLog(LogSource, u"The page %1 was not written: %2"_s.arg(page->name, path.error()));
         return;
+    }
     // A page that cannot be written whole stays as it was.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(page->content.toUtf8());
-    file.commit();
+    const Expected<void, QString> written = FolderFile(htmlRoot_).write(*path, page->content.toUtf8());
+    if (!written)
+        database_.WriteLog(LogSource, u"The page %1 was not written: %2"_s.arg(page->name, written.error()));
 }
 
 std::optional<bool> PageStore::CheckFile(const QString& fileName, const QString& DirectoryName)
@@ -85,10 +98,11 @@ std::optional<bool> PageStore::CheckFile(const QString& fileName, const QString&
     const std::optional<StoredPage> page = storedPage(fileName);
     if (!page)
         return std::nullopt;
-    const std::optional<QString> path = pagePath(DirectoryName, page->name);
+    const Expected<QString, QString> path = pagePath(DirectoryName, page->name);
     if (!path)
         return std::nullopt;
-    const std::optional<QString> content = readPage(*path);
+    const Expected<QByteArray, QString> bytes = FolderFile(htmlRoot_).read(*path);
+    const std::optional<QString> content = bytes ? utf8Text(*bytes) : std::nullopt;
     if (!content)
         return std::nullopt;
     return *content == page->content;
@@ -102,42 +116,15 @@ std::optional<PageStore::StoredPage> PageStore::storedPage(const QString& fileNa
     return StoredPage{rows->value(NameColumn).asString(), rows->value(ContentColumn).asString()};
 }
 
-std::optional<QString> PageStore::pagePath(const QString& DirectoryName, const QString& storedName) const
+Expected<QString, QString> PageStore::pagePath(const QString& DirectoryName, const QString& storedName) const
 {
     if (!plainFileName(storedName))
-        return std::nullopt;
+        return Unexpected(u"the stored name is no plain file name."_s);
     if (!DirectoryName.isEmpty() && !plainRelative(DirectoryName))
-        return std::nullopt;
+        return Unexpected(u"the folder '%1' is not one below the html folder."_s.arg(DirectoryName));
     const QString folder = DirectoryName.isEmpty() ? htmlRoot_ : QDir(htmlRoot_).filePath(DirectoryName);
-    if (!QFileInfo(folder).isDir() || !insideRoot(folder))
-        return std::nullopt;
-    const QString path = QDir(folder).filePath(storedName);
-    // An existing file may be a link: where it leads must be inside too.
-    if (QFileInfo::exists(path) && !insideRoot(path))
-        return std::nullopt;
-    return path;
-}
-
-std::optional<QString> PageStore::readPage(const QString& path) const
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    // The byte-order mark, when there is one, stays part of the text.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-bool PageStore::insideRoot(const QString& path) const
-{
-    const QString root = QFileInfo(htmlRoot_).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !root.isEmpty() && !real.isEmpty() && (real == root || real.startsWith(root + u'/'));
+    // Where a link in the folder or at the file leads is the open's to judge (FolderFile).
+    return QDir(folder).filePath(storedName);
 }
 
 } // namespace ov

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/automation/Expected.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,7 +14,8 @@ class OVdb;
 // writing back of single pages. Pages are UTF-8 files, read and written byte
 // for byte. Every name that leads to a file stays inside the html root: a
 // folder or a stored name with "..", an absolute path or a link out of the
-// root is refused and nothing is read or written.
+// root is refused and nothing is read or written (FolderFile), the refusal
+// of an import or a write told in the event log.
 class PageStore {
 public:
     PageStore(OVdb& database, QString htmlRoot);
@@ -33,11 +36,9 @@ private:
         QString content;
     };
     std::optional<StoredPage> storedPage(const QString& fileName);
-    // The page file of a stored page, when folder and name are allowed.
-    std::optional<QString> pagePath(const QString& DirectoryName, const QString& storedName) const;
-    std::optional<QString> readPage(const QString& path) const;
+    // The page file of a stored page, or why folder or name are refused.
+    Expected<QString, QString> pagePath(const QString& DirectoryName, const QString& storedName) const;
     void importPage(const QString& name, const QString& content);
-    bool insideRoot(const QString& path) const;
 
     OVdb& database_;
     QString htmlRoot_;

@@ -1,7 +1,8 @@
 #include "server/host/pages/PageCompiler.h"
 
+#include "server/host/web/FolderFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -72,12 +73,14 @@ private:
         const QString path = page_.files[fileIndex];
         // Read after the stamp was taken: a change in between gives the next look another stamp.
         const std::optional<FileChangeStamp> stamp = FileChangeStamp::of(path);
-        QFile file(path);
-        if (!stamp || !file.open(QIODevice::ReadOnly))
+        if (!stamp)
             return fail(u"cannot read "_s + path);
+        const Expected<QByteArray, QString> bytes = readFile(fileIndex);
+        if (!bytes)
+            return fail(u"cannot read "_s + bytes.error());
         page_.stamps.push_back(*stamp);
         page_.settled = page_.settled && stamp->settledAt(readAtNs_);
-        QString text = QString::fromUtf8(file.readAll());
+        QString text = QString::fromUtf8(*bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         including_ << path;
@@ -85,6 +88,12 @@ private:
         including_.removeLast();
         currentLastLine_ = countLines(text) + 1;
         return ok;
+    }
+
+    // A page and its includes are read from the root down, never through a link out of it.
+    Expected<QByteArray, QString> readFile(int fileIndex) const
+    {
+        return FolderFile(compiler_.root()).read(page_.files[fileIndex]);
     }
 
     bool addText(int fileIndex, const QString& text)
@@ -165,9 +174,10 @@ private:
     bool addInclude(int fileIndex, int line, const QString& kind, const QString& target)
     {
         const QString where = page_.files[fileIndex] + u':' + QString::number(line) + u": "_s;
-        const QString path = compiler_.resolveInclude(page_.files[fileIndex], kind, target);
-        if (path.isEmpty())
-            return fail(where + u"include refused: "_s + target);
+        const Expected<QString, QString> resolved = compiler_.resolveInclude(page_.files[fileIndex], kind, target);
+        if (!resolved)
+            return fail(where + u"include refused: "_s + target + u": "_s + resolved.error());
+        const QString path = *resolved;
         if (including_.contains(path))
             return fail(where + u"include cycle: "_s + target);
         page_.files << path;
@@ -182,12 +192,6 @@ private:
     qint64 readAtNs_ = 0;
 };
 
-bool hasParentSegment(const QString& target)
-{
-    const QStringList segments = QString(target).replace(u'\\', u'/').split(u'/');
-    return segments.contains(u".."_s);
-}
-
 } // namespace
 
 PageCompiler::PageCompiler(const QString& root) : root_(QFileInfo(root).canonicalFilePath()) {}
@@ -201,20 +205,23 @@ Expected<CompiledPage> PageCompiler::compile(const QString& pagePath) const
     return page;
 }
 
-QString PageCompiler::resolveInclude(const QString& includingFile, const QString& kind, const QString& target) const
+Expected<QString, QString> PageCompiler::resolveInclude(const QString& includingFile, const QString& kind,
+                                                       const QString& target) const
 {
-    if (target.isEmpty() || hasParentSegment(target) || target.contains(u'\\'))
-        return {};
+    if (target.isEmpty())
+        return Unexpected(u"it names no file"_s);
+    if (target.contains(u'\\'))
+        return Unexpected(u"a backslash is no folder separator here, \"/\" is"_s);
     const bool isVirtual = kind.compare(u"virtual"_s, Qt::CaseInsensitive) == 0;
     if (!isVirtual && target.startsWith(u'/'))
-        return {};
+        return Unexpected(u"file= names a file from the including page's folder; virtual= names one from the html folder"_s);
     const QString base = isVirtual ? root_ : QFileInfo(includingFile).absolutePath();
     const QString relative = isVirtual && target.startsWith(u'/') ? target.mid(1) : target;
-    const QString real = QFileInfo(QDir(base).filePath(relative)).canonicalFilePath();
-    if (real.isEmpty() || !QFileInfo(real).isFile())
-        return {};
-    if (!real.startsWith(root_ + u'/'))
-        return {};
+    const Expected<QString, QString> real = FolderFile(root_).resolve(QDir(base).filePath(relative));
+    if (!real)
+        return real;
+    if (!QFileInfo(*real).isFile())
+        return Unexpected(*real + u": it is not a file"_s);
     return real;
 }
 

@@ -16,8 +16,11 @@ namespace ov {
 //   <!--#include file="x"-->      x relative to the including file's folder
 //   <!--#include virtual="/x"-->  x relative to the root
 //
-// Includes never leave the root (no ".." segment, no link pointing outside)
-// and an include that reaches a file already being included fails.
+// An include is taken when its real path (links followed, ".." taken) lies
+// inside the root; any other fails with the reason. The page and its
+// includes are read from the root down without following a link out of it
+// (FolderFile). An include that
+// reaches a file already being included fails.
 class PageCompiler {
 public:
     // The number of a page that cannot be compiled: the script engines' "Syntax error".
@@ -28,8 +31,9 @@ public:
     // The compiled page, or why it cannot be compiled.
     Expected<CompiledPage> compile(const QString& pagePath) const;
 
-    // The real path of an include target, confined to the root; empty when refused.
-    QString resolveInclude(const QString& includingFile, const QString& kind, const QString& target) const;
+    // The real path of an include target inside the root, or why it is refused.
+    Expected<QString, QString> resolveInclude(const QString& includingFile, const QString& kind,
+                                              const QString& target) const;
 
     const QString& root() const { return root_; }
 

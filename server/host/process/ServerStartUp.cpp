@@ -4,6 +4,7 @@
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
 #include "common/settings/SettingsFile.h"
+#include "common/settings/SettingsFileMode.h"
 #include "server/datastore/EnumLanguages.h"
 #include "server/datastore/OVLngMessages.h"
 #include "server/datastore/OVWebEncodings.h"
@@ -46,7 +47,9 @@
 #include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 namespace ov {
 
@@ -131,6 +134,9 @@ bool ServerStartUp::checkSettingsFile()
     const Expected<void> readable = SettingsFile::ofProgramFolder().checkReadable();
     if (!readable)
         failure_ = readable.error().description;
+    else
+        // Before the access code goes in; the line waits for the event log.
+        SettingsFileMode::tighten(SettingsFile::ofProgramFolder().path());
     return readable.has_value();
 }
 
@@ -190,10 +196,28 @@ bool ServerStartUp::openDatabase()
         process_.database->cnn->setBusyTimeout(Connection::LoopBusyTimeoutMs);
         process_.storeHold = std::make_unique<ConnectionHold>(*process_.database->cnn);
         process_.context.storeHold = process_.storeHold.get();
+        logSettingsRights();
         return true;
     }
     failure_ = u"Error "_s + QString::number(opened.error().code) + u": "_s + opened.error().description;
     return false;
+}
+
+// The event log is the loop's: a line from another thread is posted to it.
+void ServerStartUp::logSettingsRights()
+{
+    const std::weak_ptr<OVdb> log = process_.database;
+    SettingsFileMode::reportTo([log](const QString& line) {
+        QCoreApplication* loop = QCoreApplication::instance();
+        auto write = [log, line] {
+            if (const OVdbPtr database = log.lock())
+                database->WriteLog(u"Server"_s, line);
+        };
+        if (!loop || QThread::currentThread() == loop->thread())
+            write();
+        else
+            QMetaObject::invokeMethod(loop, write, Qt::QueuedConnection);
+    });
 }
 
 void ServerStartUp::openHubStore()

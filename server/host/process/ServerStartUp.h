@@ -41,6 +41,7 @@ private:
     void beginLoading();
     bool readTcpPort();
     bool openDatabase();
+    void logSettingsRights();
     // The event log and the options, which every later step may write to.
     void openHubStore();
     // The billing services, made before the hub in the order they need each

@@ -92,11 +92,13 @@ TEST(Tickets, TwentyTriesFindAFreeIdOrLeaveTheArgumentsAsTheyWere)
         const char* idPattern;
         const char* prefix;
         bool found;
+        const char* why; // the event log's reason when nothing is found
     };
-    const Case cases[] = {{"19 taken, the 20th free", 19, "'##'", "T", true},
-                          {"all 20 taken", 20, "'##'", "T", false},
-                          {"empty prefix and pattern", 0, "''", "", false},
-                          {"no pattern", 0, "NULL", "T", false}};
+    const char* const NoFreeId = "20 tries of cgIDPattern found no id that is free and not empty.";
+    const Case cases[] = {{"19 taken, the 20th free", 19, "'##'", "T", true, nullptr},
+                          {"all 20 taken", 20, "'##'", "T", false, NoFreeId},
+                          {"empty prefix and pattern", 0, "''", "", false, NoFreeId},
+                          {"no pattern", 0, "NULL", "T", false, "the group has no cgIDPattern or no cgPasswordPattern."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BillingFixture f;
@@ -110,7 +112,20 @@ TEST(Tickets, TwentyTriesFindAFreeIdOrLeaveTheArgumentsAsTheyWere)
         EXPECT_EQ(f.hub->tickets()->GenerateCard(u"T"_s, id, password), c.found);
         EXPECT_EQ(id, c.found ? Variant(u"T19"_s) : Variant(u"before"_s));
         EXPECT_EQ(password, c.found ? Variant(u"BB"_s) : Variant(std::int32_t{7}));
+        const QString logged = u"No ticket was made for the customer group 'T': "_s + QLatin1String(c.why);
+        EXPECT_EQ(f.scalar(u"SELECT COALESCE(group_concat(elEvent), '') FROM EventLog WHERE elEvent LIKE 'No ticket%'"_s),
+                  Variant(c.why ? logged : QString()));
     }
+}
+
+TEST(Tickets, AGroupThatDoesNotExistGivesNoTicketAndTheLogSaysWhy)
+{
+    BillingFixture f;
+    Variant id(u"before"_s), password(u"before"_s);
+    EXPECT_FALSE(f.hub->tickets()->GenerateCard(u"Nobody"_s, id, password));
+    EXPECT_EQ(id, Variant(u"before"_s));
+    EXPECT_EQ(f.scalar(u"SELECT elEvent FROM EventLog"_s),
+              Variant(u"No ticket was made for the customer group 'Nobody': there is no such group."_s));
 }
 
 TEST(Tickets, SaveCardWritesTheTicketAndTakesTheNextCustomersCounterOrNothing)

@@ -1,5 +1,5 @@
 // docs/console-pages.md lists the members a page may call on `Orvane`, on the
-// hub, on a workstation and on the data objects (connection, command,
+// hub, on a workstation, on a bill and on the data objects (connection, command,
 // recordset, fields, field). Its tables are read from the file and held against
 // the member tables the server publishes: a member added, renamed or dropped on
 // either side fails here until the page says so, and so does a row whose
@@ -10,6 +10,7 @@
 #include "server/datastore/Recordset.h"
 #include "server/host/connection/OVConnection.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVBill.h"
 #include "server/sessions/OVWorkstation.h"
 #include "tests/support/PageMemberRows.h"
 
@@ -123,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, PageMembersDoc,
                          testing::Values(documented<OVConnection>("### `Orvane`", "Orvane"),
                                          documented<OVWorkstations>("### The hub", "Hub"),
                                          documented<OVWorkstation>("### A workstation", "Workstation"),
+                                         documented<OVBill>("### A bill", "Bill"),
                                          documented<Connection>("### A connection", "Connection"),
                                          documented<Command>("### A command", "Command"),
                                          documented<Recordset>("### A recordset", "Recordset"),

@@ -128,6 +128,19 @@ TEST_F(DatabaseMaintenanceTest, RefusedBackupLocationsFailAndLeaveTheConnectionO
     EXPECT_TRUE(QDir(folder.file(u"html"_s)).entryList(QDir::Files).isEmpty());
 }
 
+// A link at the backup's name, even one that leads to no file yet, is never written through.
+TEST_F(DatabaseMaintenanceTest, ABackupIsNeverWrittenThroughALinkAtItsName)
+{
+    addBills(1);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"elsewhere"_s));
+    ASSERT_TRUE(QFile::link(folder.file(u"elsewhere/copy.mdb"_s), backupFile()));
+    const QString answer = text(maintenance().BackupDatabase(folder.file(u"backups"_s)));
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"elsewhere/copy.mdb"_s)));
+    EXPECT_TRUE(QFileInfo(backupFile()).isSymLink());
+    EXPECT_TRUE(db->cnn->isOpen());
+}
+
 TEST_F(DatabaseMaintenanceTest, CompactionKeepsTheRowsAndBillIdsNeverGoBack)
 {
     const struct {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,25 @@ TEST_F(PageStoreTest, OnlyTopLevelUtf8AspPagesAreImported)
     EXPECT_EQ(rowsOf(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE '%latin1.asp%'"_s), "1");
 }
 
+// A page that is a link is imported when it leads to a file inside the root,
+// and refused, with the reason in the event log, when it leads outside.
+TEST_F(PageStoreTest, APageLinkIsReadOnlyWhenItLeadsInside)
+{
+    write(html(u"ovm/real.asp"_s), "inside");
+    write(folder.file(u"secret.asp"_s), "outside");
+    ASSERT_TRUE(QFile::link(html(u"ovm/real.asp"_s), html(u"alias.asp"_s)));
+    ASSERT_TRUE(QFile::link(folder.file(u"secret.asp"_s), html(u"secret.asp"_s)));
+    pages().ImportPages();
+    EXPECT_EQ(rowsOf(u"SELECT hpName || '=' || hpContent FROM htmlPages ORDER BY hpName"_s), "alias.asp=inside");
+    EXPECT_EQ(rowsOf(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page secret.asp was not imported: %'"_s),
+              "1");
+    // Written back through the link inside, which stays a link.
+    write(html(u"ovm/real.asp"_s), "damaged");
+    pages().RestorePage(u"alias.asp"_s, {});
+    EXPECT_EQ(read(html(u"ovm/real.asp"_s)), QByteArray("inside"));
+    EXPECT_TRUE(QFileInfo(html(u"alias.asp"_s)).isSymLink());
+}
+
 TEST_F(PageStoreTest, NamesLeadingOutOfTheRootAreRefused)
 {
     exec(u"INSERT INTO htmlPages (hpName, hpContent) VALUES ('page.asp', 'stored'), ('../escape.asp', 'out')"_s);
@@ -97,6 +117,13 @@ TEST_F(PageStoreTest, NamesLeadingOutOfTheRootAreRefused)
     exec(u"INSERT INTO htmlPages (hpName, hpContent) VALUES ('linked.asp', 'overwritten')"_s);
     pages().RestorePage(u"linked.asp"_s, {});
     EXPECT_EQ(read(folder.file(u"outside.asp"_s)), QByteArray("keep"));
+    // A link that leads to no file yet, outside: nothing is created there.
+    ASSERT_TRUE(QFile::link(folder.file(u"created.asp"_s), html(u"evil.asp"_s)));
+    exec(u"INSERT INTO htmlPages (hpName, hpContent) VALUES ('evil.asp', 'written outside')"_s);
+    pages().RestorePage(u"evil.asp"_s, {});
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"created.asp"_s)));
+    EXPECT_TRUE(QFileInfo(html(u"evil.asp"_s)).isSymLink());
+    EXPECT_EQ(rowsOf(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page evil.asp was not written: %'"_s), "1");
 
     pages().RestorePage(u"../escape.asp"_s, {});
     pages().RestorePage(u"missing.asp"_s, {});

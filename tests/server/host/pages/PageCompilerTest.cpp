@@ -84,31 +84,63 @@ TEST_F(PageCompilerTest, TemplatesProduceTheirOutput)
     }
 }
 
-TEST_F(PageCompilerTest, RefusedPagesFailToCompile)
+TEST_F(PageCompilerTest, RefusedPagesFailToCompileWithTheReason)
 {
     write(u"secret.asp"_s, u"secret"_s, folder_.path());
     write(u"a.asp"_s, u"<!--#include file=\"b.asp\"-->"_s);
     write(u"b.asp"_s, u"<!--#include virtual=\"/a.asp\"-->"_s);
     write(u"self.asp"_s, u"<!--#include file=\"self.asp\"-->"_s);
-    write(u"sub/up.asp"_s, u"up"_s);
     QFile::link(folder_.filePath(u"secret.asp"_s), QDir(root_).filePath(u"link.asp"_s));
-    const char16_t* sources[] = {
-        u"<!--#include file=\"../secret.asp\"-->",
-        u"<!--#include virtual=\"/../secret.asp\"-->",
-        u"<!--#include file=\"sub/../sub/up.asp\"-->",
-        u"<!--#include file=\"link.asp\"-->",
-        u"<!--#include file=\"missing.asp\"-->",
-        u"<!--#include file=\"/etc/hostname\"-->",
-        u"<!--#include file=\"a.asp\"-->",
-        u"<!--#include file=\"self.asp\"-->",
-        u"<%@ Language=\"VBScript\" %>",
-        u"text <% unclosed",
+    const struct {
+        const char16_t* source;
+        const char16_t* reason;
+    } cases[] = {
+        {u"<!--#include file=\"../secret.asp\"-->", u"include refused: ../secret.asp: "},
+        {u"<!--#include virtual=\"/../secret.asp\"-->", u"it lies outside the folder"},
+        {u"<!--#include file=\"link.asp\"-->", u"it lies outside the folder"},
+        {u"<!--#include file=\"missing.asp\"-->", u"there is no such file"},
+        {u"<!--#include file=\"sub\"-->", u"it is not a file"},
+        {u"<!--#include file=\"/etc/hostname\"-->", u"file= names a file from the including page's folder"},
+        {u"<!--#include file=\"sub\\up.asp\"-->", u"a backslash is no folder separator"},
+        {u"<!--#include file=\"a.asp\"-->", u"include cycle"},
+        {u"<!--#include file=\"self.asp\"-->", u"include cycle"},
+        {u"<%@ Language=\"VBScript\" %>", u"the language VBScript is not supported"},
+        {u"text <% unclosed", u"unclosed <%"},
     };
-    for (const char16_t* source : sources) {
-        write(u"page.asp"_s, QString::fromUtf16(source));
+    for (const auto& c : cases) {
+        const QString source = QString::fromUtf16(c.source);
+        write(u"page.asp"_s, source);
         const auto page = compile(u"page.asp"_s);
-        ASSERT_FALSE(page) << QString::fromUtf16(source).toStdString();
-        EXPECT_FALSE(page.error().description.isEmpty());
+        ASSERT_FALSE(page) << source.toStdString();
+        EXPECT_TRUE(page.error().description.contains(QString::fromUtf16(c.reason)))
+            << source.toStdString() << ": " << page.error().description.toStdString();
+    }
+}
+
+// file= is taken from the including page's folder, ".." included, as long as
+// the file lies inside the root.
+TEST_F(PageCompilerTest, AnIncludeOfAFileInsideTheRootIsTakenFromAnyFolder)
+{
+    QDir(root_).mkpath(u"inc"_s);
+    QDir(root_).mkpath(u"ovm"_s);
+    write(u"inc/util.asp"_s, u"<% function twice(x) { return 2 * x; } %>util"_s);
+    write(u"sub/up.asp"_s, u"up"_s);
+    const struct {
+        const char16_t* page;
+        const char16_t* source;
+        const char16_t* output;
+    } cases[] = {
+        {u"ovm/page.asp", u"<!--#include file=\"../inc/util.asp\"--> <%= twice(21) %>", u"util 42"},
+        {u"ovm/page.asp", u"<!--#include virtual=\"/inc/util.asp\"-->", u"util"},
+        {u"page.asp", u"<!--#include file=\"sub/../sub/up.asp\"-->", u"up"},
+        {u"sub/page.asp", u"<!--#include file=\"./up.asp\"-->", u"up"},
+    };
+    for (const auto& c : cases) {
+        const QString source = QString::fromUtf16(c.source);
+        write(QString::fromUtf16(c.page), source);
+        const auto page = compile(QString::fromUtf16(c.page));
+        ASSERT_TRUE(page) << source.toStdString() << ": " << page.error().description.toStdString();
+        EXPECT_EQ(run(*page), QString::fromUtf16(c.output)) << source.toStdString();
     }
 }
 

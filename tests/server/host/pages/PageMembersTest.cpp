@@ -11,6 +11,7 @@
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
+#include "server/sessions/OVBill.h"
 #include "server/sync/SynchCounters.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HubFixture.h"
@@ -212,6 +213,11 @@ TEST(PageMembers, EachDocumentedMemberOfTheHubIsCalledAsThePageShowsIt)
 TEST(PageMembers, EachDocumentedMemberOfAWorkstationIsCalledAsThePageShowsIt)
 {
     callEachRow<OVWorkstation>("### A workstation");
+}
+
+TEST(PageMembers, EachDocumentedMemberOfABillIsCalledAsThePageShowsIt)
+{
+    callEachRow<OVBill>("### A bill");
 }
 
 TEST(PageMembers, EachDocumentedMemberOfTheDataObjectsIsCalledAsThePageShowsIt)
