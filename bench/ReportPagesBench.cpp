@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -35,6 +37,7 @@ using test::RawHttpClient;
 
 constexpr int ReportWaitMs = 600000;
 constexpr int FieldReads = 200000;
+constexpr int ArrayRounds = 2;
 constexpr int Customers = 50;
 constexpr int Stations = 30;
 
@@ -91,7 +94,7 @@ QByteArray recordsetPage(const Report& r)
         + "\nrs.MoveNext();\n}\n" + r.tail;
 }
 
-// The same rows as the database holds, made in the script; ?loop=0 builds them only.
+// The same rows as the database holds, made in the script; without the loop, only that.
 const QByteArray ArrayRows = R"js(var rows = new Array(bills);
 for (var i = 1; i <= bills; ++i)
     rows[i - 1] = { bID: i, bCustomer: 'c' + (i % 50), bWsName: 'PC' + (i % 30),
@@ -99,11 +102,22 @@ for (var i = 1; i <= bills; ++i)
                     bAmount: ((i % 997) * 125 + 5) / 10000, bPayment: (i % 13) };
 )js";
 
-QByteArray arrayPage(const Report& r, qint64 bills)
+// The loop runs `passes` times over the array, each from the page's start
+// (the table's once: it writes as it goes), so that its time stands out of
+// the time the array takes to build.
+int passesOf(const Report& r)
 {
-    return "var bills = " + QByteArray::number(bills) + ";\n" + ArrayRows + r.head
-        + "\nif (Request.QueryString(\"loop\") != \"0\") for (var n = 0; n < rows.length; ++n) {\nvar row = rows[n];\n"
-        + withFields(r.body, r.sql, "row.NAME") + "\n}\n" + r.tail;
+    return r.name == Table.name ? 1 : 5;
+}
+
+QByteArray arrayPage(const Report& r, qint64 bills, bool loop)
+{
+    const QByteArray rows = "var bills = " + QByteArray::number(bills) + ";\n" + ArrayRows;
+    if (!loop)
+        return rows + r.head + "\n" + r.tail;
+    return rows + "for (var pass = 0; pass < " + QByteArray::number(passesOf(r)) + "; ++pass) {\n" + r.head
+        + "\nfor (var n = 0; n < rows.length; ++n) {\nvar row = rows[n];\n" + withFields(r.body, r.sql, "row.NAME")
+        + "\n}\n}\n" + r.tail;
 }
 
 // One field read many times on one row, and the same loop reading a local.
@@ -257,7 +271,8 @@ void ReportPages(benchmark::State& state)
     s.zone = u"UTC"_s;
     for (const Report* r : {&Totals, &Breakdown, &Table}) {
         writePage(s, QString::fromLatin1(r->name) + u".asp"_s, recordsetPage(*r));
-        writePage(s, QString::fromLatin1(r->name) + u"_array.asp"_s, arrayPage(*r, bills));
+        writePage(s, QString::fromLatin1(r->name) + u"_array.asp"_s, arrayPage(*r, bills, true));
+        writePage(s, QString::fromLatin1(r->name) + u"_array_built.asp"_s, arrayPage(*r, bills, false));
     }
     writePage(s, u"field.asp"_s, fieldReadPage(true));
     writePage(s, u"local.asp"_s, fieldReadPage(false));
@@ -269,22 +284,28 @@ void ReportPages(benchmark::State& state)
     }
     const QString file = s.server.file(u"ov2004.mdb"_s);
     for (auto _ : state) {
-        const PageRun field = runPage(s, "/asp/field.asp");
-        const PageRun local = runPage(s, "/asp/local.asp");
-        const double readUs = (field.ms - local.ms) * 1000.0 / FieldReads;
-        std::printf("%6lld bills  field read %7.2f us   (%d reads %.1f ms, same loop on a local %.1f ms; aim: within 3 us)\n",
-                    static_cast<long long>(bills), readUs, FieldReads, field.ms, local.ms);
-        state.counters["field_read_us"] = readUs;
         for (const Report* r : {&Totals, &Breakdown, &Table}) {
-            QElapsedTimer timer;
-            timer.start();
-            const std::string expected = cLoop(*r, file);
-            const double cMs = elapsedMs(timer);
+            std::string expected;
+            double cMs = 1e300;
+            for (int round = 0; round < ArrayRounds; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                expected = cLoop(*r, file);
+                cMs = std::min(cMs, elapsedMs(timer));
+            }
             const QByteArray name = QByteArray("/asp/") + r->name;
-            const PageRun built = runPage(s, name + "_array.asp?loop=0");
-            const PageRun array = runPage(s, name + "_array.asp");
             const PageRun page = runPage(s, name + ".asp");
-            const double arrayMs = std::max(array.ms - built.ms, 0.01);
+            // The plain array's loop is a difference of two pages: each is
+            // taken at its quickest of a few runs, alternated, so that a
+            // neighbour's burst on a loaded machine does not decide it.
+            double builtMs = 1e300, arrayWithLoopMs = 1e300;
+            PageRun array;
+            for (int round = 0; round < ArrayRounds; ++round) {
+                builtMs = std::min(builtMs, runPage(s, name + "_array_built.asp").ms);
+                array = runPage(s, name + "_array.asp");
+                arrayWithLoopMs = std::min(arrayWithLoopMs, array.ms);
+            }
+            const double arrayMs = std::max(arrayWithLoopMs - builtMs, 0.01) / passesOf(*r);
             const bool same = page.ok && array.ok && page.body == array.body
                 && (r->name == Table.name ? page.body.size() == qsizetype(expected.size())
                                           : page.body.toStdString() == expected);
@@ -300,6 +321,12 @@ void ReportPages(benchmark::State& state)
             if (!same)
                 state.SkipWithError("a page's answer differs from its anchors'");
         }
+        const PageRun field = runPage(s, "/asp/field.asp");
+        const PageRun local = runPage(s, "/asp/local.asp");
+        const double readUs = (field.ms - local.ms) * 1000.0 / FieldReads;
+        std::printf("%6lld bills  field read %7.2f us   (%d reads %.1f ms, same loop on a local %.1f ms; aim: within 3 us)\n",
+                    static_cast<long long>(bills), readUs, FieldReads, field.ms, local.ms);
+        state.counters["field_read_us"] = readUs;
     }
     s.server.terminate();
 }
