@@ -1,5 +1,6 @@
 #include "tests/support/StoreFixture.h"
 
+#include "server/datastore/Field.h"
 #include "server/datastore/ReaderRows.h"
 #include "server/datastore/Schema.h"
 
@@ -140,6 +141,34 @@ TEST_F(RecordsetTest, AStatementFailingAtAnyRowFailsItsReadsAndNeverReadsAsTheEn
     ASSERT_TRUE(executed.ok());
     EXPECT_EQ(executed.value().asObject()->get(QString(), {Variant(q("v"))}).value(), Variant(std::int32_t(5)));
     EXPECT_EQ(executed.value().asObject()->get(q("EOF")).value(), Variant(false));
+}
+
+// A recordset hands out its one Fields and one Field per column again; each
+// reads, at every row, what the recordset itself and a Field made anew read.
+TEST_F(RecordsetTest, ItsFieldsAreHandedOutAgainAndReadAsNewOnesWould)
+{
+    addCustomers({"a", "b", "c"});
+    exec(q("UPDATE Customers SET cNote = 'note' WHERE cID = 'b'"));
+    const RecordsetPtr rs = customers();
+    const DispatchPtr fields = rs->get(q("Fields")).value().asObject();
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(rs->get(q("Fields")).value().asObject(), fields);
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            SCOPED_TRACE(rs->fieldName(i).toStdString());
+            const DispatchPtr byIndex = fields->get(q("Item"), {Variant(std::int32_t(i))}).value().asObject();
+            const DispatchPtr byName = rs->get(q("Fields"), {Variant(rs->fieldName(i).toUpper())}).value().asObject();
+            ASSERT_TRUE(byIndex);
+            EXPECT_EQ(byName, byIndex);
+            Field fresh(rs, i);
+            EXPECT_EQ(byIndex->get(q("Value")).value(), rs->value(i));
+            EXPECT_EQ(byIndex->get(q("Value")).value(), fresh.value());
+        }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_FALSE(fields->get(q("Item"), {Variant(std::int32_t(rs->fieldCount()))}).ok());
+    EXPECT_FALSE(fields->get(q("Item"), {Variant(q("NoSuchField"))}).ok());
 }
 
 TEST_F(RecordsetTest, ATextKeyIsFoundInAnyCaseAndASecondKeyDifferingOnlyInCaseIsRefused)
