@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/ProgramFolderFile.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
 #include "server/datastore/WriteAheadLogOwner.h"
@@ -287,9 +288,14 @@ const MemberTable<Connection>& Connection::members()
         .method(QStringLiteral("Open"), [](Connection& c, const QString& file) { return c.openNamed(file); },
                 defaults(QString()))
         .method(QStringLiteral("Close"), &Connection::close)
+        // The rows are fetched at once: a statement that fails at any row
+        // fails here, as one that cannot compile does.
         .method(QStringLiteral("Execute"), [failed](Connection& c, const QString& sql) {
             auto rs = c.execute(sql);
-            return rs->isOpen() ? DispatchResult(Variant(DispatchPtr(rs))) : failed(c);
+            if (!rs->isOpen())
+                return failed(c);
+            const Expected<RecordsetPtr> rows = rowsOf(rs);
+            return rows ? DispatchResult(Variant(DispatchPtr(rs))) : DispatchResult::failure(rows.error());
         })
         .get(QStringLiteral("State"), [](Connection& c) { return std::int32_t{c.isOpen() ? StateOpen : StateClosed}; })
         .get(QStringLiteral("ConnectionString"), [](Connection& c) { return c.file_; })

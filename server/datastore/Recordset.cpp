@@ -24,10 +24,12 @@ struct RecordsetColumn {
 
 struct RecordsetRow {
     std::vector<StoredValue> values;                  // as last read from the database
-    std::vector<std::optional<StoredValue>> changes;  // set since, not yet written
+    // Set since, not yet written; empty until a field of the row is set, so
+    // that rows only read keep nothing for changes.
+    std::vector<std::optional<StoredValue>> changes;
     bool deleted = false;
 
-    explicit RecordsetRow(std::size_t columns) : values(columns), changes(columns) {}
+    explicit RecordsetRow(std::size_t columns) : values(columns) {}
     bool changed() const
     {
         for (const auto& c : changes)
@@ -35,8 +37,23 @@ struct RecordsetRow {
                 return true;
         return false;
     }
-    void clearChanges() { std::fill(changes.begin(), changes.end(), std::nullopt); }
-    const StoredValue& current(std::size_t i) const { return changes[i] ? *changes[i] : values[i]; }
+    void clearChanges() { changes.clear(); }
+    const std::optional<StoredValue>& changeAt(std::size_t i) const
+    {
+        static const std::optional<StoredValue> none;
+        return i < changes.size() ? changes[i] : none;
+    }
+    std::optional<StoredValue>& change(std::size_t i)
+    {
+        if (changes.empty())
+            changes.resize(values.size());
+        return changes[i];
+    }
+    const StoredValue& current(std::size_t i) const
+    {
+        const auto& c = changeAt(i);
+        return c ? *c : values[i];
+    }
 };
 
 } // namespace store_detail
@@ -47,6 +64,8 @@ using store_detail::RecordsetRow;
 namespace {
 
 const QString Source = QStringLiteral("Orvane.Recordset");
+// Room for the rows of a small reader at once; a large one grows from there.
+constexpr std::size_t ReservedRows = 256;
 
 QString quoted(const QString& name)
 {
@@ -187,6 +206,7 @@ void Recordset::close()
     baseTable_.clear();
     open_ = false;
     loaded_ = false;
+    fetchError_.clear();
     readOnly_ = false;
     position_ = 0;
     editMode_ = EditMode::None;
@@ -201,11 +221,14 @@ bool Recordset::onUnloadedAddedRow() const
 
 bool Recordset::ensureLoaded()
 {
+    if (loaded_ && fetchError_.isSet())
+        error_ = fetchError_;
     if (loaded_)
-        return true;
+        return !fetchError_.isSet();
     if (!requireOpen("read"))
         return false;
     std::vector<RecordsetRow> loaded;
+    loaded.reserve(ReservedRows);
     sqlite3_stmt* st = pending_.get();
     const int rc = connection_->runSteps(st, [&] {
         int last;
@@ -220,8 +243,10 @@ bool Recordset::ensureLoaded()
     pending_.reset();
     loaded_ = true;
     if (rc != SQLITE_DONE) {
-        // A reader that fails while fetching reads as empty, like one that failed to open.
+        // A reader that fails while fetching has no rows, and every read of
+        // it fails with the engine's error: a failure never reads as the end.
         error_ = connection_->engineError(Source);
+        fetchError_ = error_;
         rows_.clear();
         deletedRows_ = 0;
         position_ = 0;
@@ -235,6 +260,12 @@ bool Recordset::ensureLoaded()
 // their copies in the fetched rows are dropped.
 void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
 {
+    if (rows_.empty()) { // the common case: nothing was added, the rows are taken as they are
+        rows_ = std::move(loaded);
+        deletedRows_ = 0;
+        position_ = 0;
+        return;
+    }
     const bool wasOnAdded = position_ >= 0 && position_ < int(rows_.size());
     const int currentAdded = position_;
     std::vector<RecordsetRow> added = std::move(rows_);
@@ -460,7 +491,7 @@ bool Recordset::setValue(int index, const Variant& value)
     // A column selected twice is one column of the table.
     for (std::size_t j = 0; j < columns_.size(); ++j)
         if (columns_[j].writable && columns_[j].origin.compare(column.origin, Qt::CaseInsensitive) == 0)
-            row.changes[j] = *stored;
+            row.change(j) = *stored;
     return true;
 }
 
@@ -607,7 +638,7 @@ bool Recordset::insertPending()
     QStringList marks;
     std::vector<StoredValue> values;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const auto& change = newRow_->changes[i];
+        const auto& change = newRow_->changeAt(i);
         if (!change || names.contains(columns_[i].origin, Qt::CaseInsensitive))
             continue;
         names << quoted(columns_[i].origin);
@@ -639,10 +670,10 @@ bool Recordset::updateCurrent()
     std::vector<StoredValue> values;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const QString assignment = quoted(columns_[i].origin) + QStringLiteral(" = ?");
-        if (!row.changes[i] || assignments.contains(assignment, Qt::CaseInsensitive))
+        if (!row.changeAt(i) || assignments.contains(assignment, Qt::CaseInsensitive))
             continue;
         assignments << assignment;
-        values.push_back(*row.changes[i]);
+        values.push_back(*row.changeAt(i));
     }
     const QString where = rowLocator(row, values);
     const QString sql = QStringLiteral("UPDATE ") + quoted(baseTable_) + QStringLiteral(" SET ")
@@ -680,8 +711,8 @@ bool Recordset::deleteCurrent()
 bool Recordset::refreshRow(RecordsetRow& row, qint64 rowid)
 {
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (row.changes[i])
-            row.values[i] = *row.changes[i];
+        if (row.changeAt(i))
+            row.values[i] = *row.changeAt(i);
     row.clearChanges();
     const QStringList origins = writableOrigins();
     QStringList selected;

@@ -28,7 +28,10 @@
 //
 // A recordset whose statement failed is not open: it reads as empty (EOF and
 // BOF true, no fields, RecordCount 0) and every change fails, so it is safe to
-// use. Operations never throw; they return false and leave lastError().
+// use. Operations never throw; they return false and leave lastError(). One
+// whose rows failed to fetch (at the first row or a later one) holds none;
+// every read of it leaves the engine's error, and its late-bound EOF, BOF and
+// RecordCount fail with it.
 
 #include "common/automation/MemberTable.h"
 #include "server/datastore/ColumnKind.h"
@@ -48,6 +51,8 @@
 
 namespace ov {
 
+class Field;
+class Fields;
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
@@ -100,6 +105,16 @@ public:
 
     const Failure& lastError() const { return error_; }
 
+    // Its fields for late-bound callers: one Fields and one Field per
+    // position, handed out again for as long as a caller holds them, so that
+    // a page reading a field at every row makes nothing new.
+    std::shared_ptr<Fields> fieldsObject();
+    // Null for a position it has no field at.
+    std::shared_ptr<Field> fieldObject(int index);
+    // Whether fetching the rows failed: EOF, BOF and RecordCount then read as
+    // empty here, and late-bound callers get the failure instead.
+    bool fetchFailed() const { return fetchError_.isSet(); }
+
     static const MemberTable<Recordset>& members();
 
 private:
@@ -151,6 +166,9 @@ private:
     int positionBeforeAdd_ = 0;
     EditMode editMode_ = EditMode::None;
     Failure error_;
+    Failure fetchError_; // why fetching the rows failed, kept for every later read
+    std::weak_ptr<Fields> fieldsObject_;
+    std::vector<std::weak_ptr<Field>> fieldObjects_;
 };
 
 } // namespace ov

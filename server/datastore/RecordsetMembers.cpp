@@ -2,6 +2,8 @@
 #include "server/datastore/Field.h"
 #include "server/datastore/Recordset.h"
 
+#include <functional>
+
 namespace ov {
 
 namespace {
@@ -22,6 +24,16 @@ Expected<void> done(T& self, bool ok)
     if (ok)
         return {};
     return Unexpected(self.lastError());
+}
+
+// A read of where the cursor stands, or why the rows could not be fetched.
+template <class Read>
+DispatchResult fetched(Recordset& rs, Read read)
+{
+    const auto value = std::invoke(read, rs);
+    if (rs.fetchFailed())
+        return failed(rs.lastError());
+    return DispatchResult(Variant(value));
 }
 
 DispatchResult readValue(Recordset& rs, const Variant& field)
@@ -59,9 +71,31 @@ std::shared_ptr<Field> Fields::item(const Variant& nameOrIndex) const
 {
     const auto number = nameOrIndex.isNumeric() ? toLong(nameOrIndex) : std::nullopt;
     const int index = number ? int(*number) : recordset_->fieldIndex(textOf(nameOrIndex));
-    if (index < 0 || index >= recordset_->fieldCount())
+    return recordset_->fieldObject(index);
+}
+
+std::shared_ptr<Fields> Recordset::fieldsObject()
+{
+    auto fields = fieldsObject_.lock();
+    if (!fields) {
+        fields = std::make_shared<Fields>(self(*this));
+        fieldsObject_ = fields;
+    }
+    return fields;
+}
+
+std::shared_ptr<Field> Recordset::fieldObject(int index)
+{
+    if (index < 0 || index >= fieldCount())
         return nullptr;
-    return std::make_shared<Field>(recordset_, index);
+    if (std::size_t(index) >= fieldObjects_.size())
+        fieldObjects_.resize(std::size_t(fieldCount()));
+    auto field = fieldObjects_[std::size_t(index)].lock();
+    if (!field) {
+        field = std::make_shared<Field>(self(*this), index);
+        fieldObjects_[std::size_t(index)] = field;
+    }
+    return field;
 }
 
 const MemberTable<Field>& Field::members()
@@ -91,9 +125,10 @@ const MemberTable<Fields>& Fields::members()
 const MemberTable<Recordset>& Recordset::members()
 {
     static const MemberTable<Recordset> table = MemberTable<Recordset>(QStringLiteral("Recordset"))
-        .get(QStringLiteral("EOF"), &Recordset::eof)
-        .get(QStringLiteral("BOF"), &Recordset::bof)
-        .get(QStringLiteral("RecordCount"), [](Recordset& rs) { return std::int32_t(rs.recordCount()); })
+        .get(QStringLiteral("EOF"), [](Recordset& rs) { return fetched(rs, &Recordset::eof); })
+        .get(QStringLiteral("BOF"), [](Recordset& rs) { return fetched(rs, &Recordset::bof); })
+        .get(QStringLiteral("RecordCount"),
+             [](Recordset& rs) { return fetched(rs, [](Recordset& r) { return std::int32_t(r.recordCount()); }); })
         .get(QStringLiteral("State"), [](Recordset& rs) { return rs.isOpen() ? StateOpen : StateClosed; })
         .method(QStringLiteral("MoveFirst"), [](Recordset& rs) { return done(rs, rs.moveFirst()); })
         .method(QStringLiteral("MoveNext"), [](Recordset& rs) { return done(rs, rs.moveNext()); })
@@ -107,7 +142,7 @@ const MemberTable<Recordset>& Recordset::members()
         // rs.Fields is the collection; rs.Fields("name") the field itself.
         .get(QStringLiteral("Fields"),
              [](Recordset& rs, const Variant& nameOrIndex) {
-                 auto fields = std::make_shared<Fields>(self(rs));
+                 auto fields = rs.fieldsObject();
                  if (nameOrIndex.isMissing())
                      return DispatchResult(Variant(DispatchPtr(fields)));
                  return fieldOrFailure(*fields, nameOrIndex);

@@ -167,6 +167,50 @@ TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
     EXPECT_TRUE(s.server.terminate());
 }
 
+// Three reports over a busy month's bills (some 80,000) at once, under the
+// default memory limit: each holds its rows halfway until all three are
+// there, so that their memory is held side by side, and each answers whole.
+TEST(PagesBesideTheLoopOverTheWire, ThreeReportsOverAMonthsBillsRunSideBySide)
+{
+    constexpr int Bills = 80000;
+    constexpr int Reports = 3;
+    BillingServer s;
+    writePage(s, u"month.asp"_s, R"js(var db = Orvane.OVDatabase();
+        var rs = db.CreateRecordset(db.CreateCommand("SELECT bID, bCustomer, bTime, bAmount, bPayment FROM Billing WHERE bIsBill <> 0 ORDER BY bID"));
+        var count = 0, billed = 0, paid = 0, late = 0;
+        while (!rs.EOF) {
+            if (++count == 40000) {
+                mark("month half read");
+                while (marks("month half read") < 3) {}
+            }
+            billed += Math.round(rs.Fields("bAmount").Value * 10000);
+            paid += Math.round(rs("bPayment") * 10000);
+            if (rs.Fields("bTime").Value.getHours() >= 5 && rs("bCustomer") != "") ++late;
+            rs.MoveNext();
+        }
+        Response.Write(count + "|" + billed + "|" + paid + "|" + late); )js");
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportSeconds));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks,
+                        uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+                            INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
+                            SELECT 'ann', 'PC1', '2026-03-04 05:06:07', (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1
+                            FROM n;)"_s.arg(Bills)));
+
+    std::vector<std::unique_ptr<RawHttpClient>> reports;
+    for (int i = 0; i < Reports; ++i)
+        reports.push_back(ask(s, "/asp/month.asp"));
+    ASSERT_TRUE(marked(s, u"month half read"_s, Reports, ReportWaitMs)) << "the three ran side by side";
+    const QString expected = s.one(u"SELECT COUNT(*) || '|' || SUM(bAmount) || '|' || SUM(bPayment) || '|' || COUNT(*)"
+                                   " FROM Billing WHERE bIsBill <> 0"_s);
+    for (const auto& report : reports) {
+        const auto answer = report->reply(ReportWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200) << answer->body.toStdString();
+        EXPECT_EQ(QString::fromUtf8(answer->body), expected);
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Both pages run before either pays: the hub takes one payment and refuses
 // the other with its number, and the bill holds the amount once.
 TEST(PagesBesideTheLoopOverTheWire, TwoPagesPayingOneBillAtOnceEndInOnePayment)

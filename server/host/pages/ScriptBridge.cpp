@@ -47,14 +47,21 @@ QJSValue ScriptBridge::wrap(const DispatchPtr& object)
 {
     if (!object)
         return QJSValue(QJSValue::NullValue);
+    if (const auto known = handles_.find(object.get()); known != handles_.end())
+        return objects_.at(known->second).proxy;
     const qint64 handle = nextHandle_++;
-    objects_.emplace(handle, object);
-    return wrap_.call({QJSValue(double(handle))});
+    QJSValue proxy = wrap_.call({QJSValue(double(handle)), QJSValue(object->typeName())});
+    objects_.emplace(handle, Held{object, proxy});
+    handles_.emplace(object.get(), handle);
+    return proxy;
 }
 
 void ScriptBridge::release()
 {
     objects_.clear();
+    handles_.clear();
+    // Between pages: the next page's dates follow the zone the system has then.
+    dates_.forgetIfZoneChanged();
 }
 
 QJSValue ScriptBridge::toScript(const Variant& value)
@@ -78,6 +85,8 @@ QJSValue ScriptBridge::toScript(const Variant& value)
     case Variant::Type::Currency:
         return QJSValue(value.asCurrency().toDouble());
     case Variant::Type::Date:
+        if (const auto instant = dates_.msecsSinceEpoch(value.asDate()))
+            return engine_.toScriptValue(QDateTime::fromMSecsSinceEpoch(*instant, Qt::UTC));
         return engine_.toScriptValue(value.asDate().toDateTime());
     case Variant::Type::String:
         return QJSValue(value.asString());
@@ -164,7 +173,7 @@ bool ScriptBridge::decode(const QJSValue& tagged, Variant& out, bool& byReferenc
         return true;
     case Object: {
         const auto found = objects_.find(qint64(tagged.property(1).toNumber()));
-        out = found != objects_.end() ? Variant(found->second) : Variant(DispatchPtr());
+        out = found != objects_.end() ? Variant(found->second.object) : Variant(DispatchPtr());
         return found != objects_.end();
     }
     case List: {
@@ -198,14 +207,13 @@ QJSValue ScriptBridge::failure(int number, const QString& description)
     return failed_.call({QJSValue(number), QJSValue(description)});
 }
 
-QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJSValue arguments)
+QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJSValue arguments, int count)
 {
     const auto found = objects_.find(qint64(handle));
     if (found == objects_.end())
         return failure(DispatchErrors::ObjectNotSet, u"Object variable or With block variable not set"_s);
-    const DispatchPtr object = found->second;
+    const DispatchPtr object = found->second.object;
 
-    const int count = arguments.property(u"length"_s).toInt();
     // obj.Name of a property that needs arguments is the member to call, as
     // obj.Name(a) calls it; read without them it would give a value for a missing key.
     if (static_cast<CallKind>(kind) == CallKind::PropertyGet && count <= 0)
@@ -214,8 +222,14 @@ QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJ
     Arguments args(std::size_t(std::max(count, 0)));
     std::vector<bool> byReference(args.size(), false);
     for (int i = 0; i < count; ++i) {
+        const QJSValue argument = arguments.property(quint32(i));
+        // Anything but a plain value comes tagged (the script side's encode).
+        if (!argument.isObject() || argument.isDate()) {
+            args[std::size_t(i)] = fromPlain(argument);
+            continue;
+        }
         bool reference = false;
-        if (!decode(arguments.property(quint32(i)), args[std::size_t(i)], reference))
+        if (!decode(argument, args[std::size_t(i)], reference))
             return failure(DispatchErrors::TypeMismatch, u"Type mismatch"_s);
         byReference[std::size_t(i)] = reference;
     }
@@ -230,10 +244,26 @@ QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJ
     return toScript(result.value());
 }
 
+int ScriptBridge::describe(double handle, const QString& member) const
+{
+    const auto found = objects_.find(qint64(handle));
+    if (found == objects_.end())
+        return int(MemberUse::NoObject);
+    const Dispatch& object = *found->second.object;
+    if (const auto form = object.memberForm(member, CallKind::PropertyGet))
+        return int(form->required() == 0 ? MemberUse::Value : MemberUse::Callable);
+    if (object.memberForm(member, CallKind::Method))
+        return int(MemberUse::Callable);
+    const QStringList names = object.memberNames();
+    if (!names.isEmpty() && !names.contains(member, Qt::CaseInsensitive))
+        return int(MemberUse::Absent);
+    return int(MemberUse::Undeclared);
+}
+
 QString ScriptBridge::typeName(double handle) const
 {
     const auto found = objects_.find(qint64(handle));
-    return found != objects_.end() ? found->second->typeName() : u"Nothing"_s;
+    return found != objects_.end() ? found->second.object->typeName() : u"Nothing"_s;
 }
 
 } // namespace ov

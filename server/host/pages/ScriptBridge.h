@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
+#include "common/automation/LocalDateCache.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -28,6 +29,10 @@ namespace ov {
 // getItem(i, j), lbound(d) and ubound(d). A failing call throws an Error
 // carrying the call's number and description.
 //
+// An object handed out again is the same proxy, and the members of each class
+// are described once (what obj.Name is: a value, something to call, or no
+// member, which fails with 438 where it is read).
+//
 // The objects are held until release(): a proxy kept beyond that fails with 91
 // when used, and never reaches an object given out later.
 class ScriptBridge : public QObject {
@@ -46,11 +51,18 @@ public:
 
     // Drops every object handed out so far.
     void release();
+    // How many objects are handed out and held.
+    std::size_t heldObjects() const { return objects_.size(); }
 
-    // Called by the script side: a tagged list of arguments in, and the call's
-    // value out, or a failure carrying its number and description. What the
-    // callee left in a by-reference argument replaces that argument in the list.
-    Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, QJSValue arguments);
+    // What reading obj.Name gives, for the script side to keep per class.
+    enum class MemberUse { Undeclared = 0, Value = 1, Callable = 2, Absent = 3, NoObject = -1 };
+
+    // Called by the script side: the first `count` arguments of the list in,
+    // each plain or tagged, and the call's value out, or a failure carrying
+    // its number and description. What the callee left in a by-reference
+    // argument replaces that argument in the list.
+    Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, QJSValue arguments, int count);
+    Q_INVOKABLE int describe(double handle, const QString& member) const;
     Q_INVOKABLE QString typeName(double handle) const;
 
 private:
@@ -62,14 +74,21 @@ private:
     Variant fromPlain(const QJSValue& value) const;
     QJSValue arrayToScript(const VariantArray& array);
 
+    struct Held {
+        DispatchPtr object;
+        QJSValue proxy;
+    };
+
     QJSEngine& engine_;
     QJSValue wrap_;
     QJSValue matrix_;
     QJSValue ref_;
     QJSValue encodeItem_;
     QJSValue failed_;
-    std::unordered_map<qint64, DispatchPtr> objects_;
+    std::unordered_map<qint64, Held> objects_;
+    std::unordered_map<const Dispatch*, qint64> handles_;
     qint64 nextHandle_ = 1;
+    LocalDateCache dates_;
 };
 
 } // namespace ov

@@ -3,9 +3,22 @@
 (function (bridge) {
     'use strict';
     const Method = 1, PropertyGet = 2, PropertyLet = 4, PropertySet = 8, MethodOrGet = 3;
-    // A property get that fails with one of these wants arguments (a missing or
-    // unknown key) or is no property at all.
+    // What a member read as obj.Name is, as the native side tells it once per
+    // class (the members of a class are fixed): a value read without
+    // arguments, something to call (a method, a property that takes a key),
+    // no member at all, or not declared (then read, and called when the read
+    // asks for arguments).
+    const Undeclared = 0, Value = 1, Callable = 2, Absent = 3;
+    // A property get of an undeclared member that fails with one of these
+    // wants arguments (a missing or unknown key) or is no property at all.
     const wantsCall = [5, 438, 449, 450, 3265];
+    // Read once: a method read off the native object is a new function each time.
+    const invoke = bridge.invoke;
+    const describe = bridge.describe;
+    const typeName = bridge.typeName;
+    const noArguments = Object.freeze([]);
+    // Per class name, what each member name read is.
+    const classes = new Map();
     // Private keys: a script can neither read nor forge them.
     const handleKey = Symbol('handle');
     const matrixKey = Symbol('matrix');
@@ -69,16 +82,34 @@
         return new Failed(number, description);
     }
 
-    // The native side leaves what the callee wrote to a by-reference argument
-    // in that argument's place of the encoded list.
+    function isPlain(value) {
+        if (value === null || value === undefined)
+            return true;
+        const type = typeof value;
+        return (type !== 'object' && type !== 'function') || value instanceof Date;
+    }
+
+    // Plain arguments (numbers, texts, dates, ...) travel as they are; only a
+    // list holding others is copied, with each of them tagged (encode). The
+    // native side leaves what the callee wrote to a by-reference argument in
+    // that argument's place of the list.
     function call(handle, name, kind, args) {
-        const encoded = args.map(arg => encode(arg, true));
-        const result = bridge.invoke(handle, name, kind, encoded);
+        const count = args.length;
+        let list = args;
+        for (let i = 0; i < count; ++i) {
+            if (isPlain(args[i]))
+                continue;
+            if (list === args)
+                list = args.slice();
+            list[i] = encode(args[i], true);
+        }
+        const result = invoke(handle, name, kind, list, count);
         if (result instanceof Failed)
             throw automationError(result.number, result.description);
-        for (let i = 0; i < args.length; ++i)
-            if (args[i] instanceof Holder)
-                args[i].value = encoded[i];
+        if (list !== args)
+            for (let i = 0; i < count; ++i)
+                if (args[i] instanceof Holder)
+                    args[i].value = list[i];
         return result;
     }
 
@@ -88,14 +119,14 @@
         if (value instanceof Date)
             return value.toString();
         if (typeof value === 'object' || typeof value === 'function')
-            return '[object ' + bridge.typeName(handle) + ']';
+            return '[object ' + typeName(handle) + ']';
         return value;
     }
 
     // The text or number of an object: its default member read without arguments.
     function defaultValue(handle) {
-        const result = bridge.invoke(handle, '', PropertyGet, []);
-        return result instanceof Failed ? '[object ' + bridge.typeName(handle) + ']' : primitive(result, handle);
+        const result = invoke(handle, '', PropertyGet, noArguments, 0);
+        return result instanceof Failed ? '[object ' + typeName(handle) + ']' : primitive(result, handle);
     }
 
     // A member read as a function: calling it calls the member; reading a
@@ -109,13 +140,13 @@
         get(target, key) {
             const handle = this.handle, name = this.name;
             if (key === Symbol.toPrimitive)
-                return () => primitive(call(handle, name, MethodOrGet, []), handle);
+                return () => primitive(call(handle, name, MethodOrGet, noArguments), handle);
             if (typeof key !== 'string' || functionKeys.has(key))
                 return Reflect.get(target, key);
-            return call(handle, name, MethodOrGet, [])[key];
+            return call(handle, name, MethodOrGet, noArguments)[key];
         },
         set(target, key, value) {
-            call(this.handle, this.name, MethodOrGet, [])[key] = value;
+            call(this.handle, this.name, MethodOrGet, noArguments)[key] = value;
             return true;
         },
     };
@@ -129,11 +160,38 @@
     }
 
     function items(handle) {
-        const list = call(handle, '_NewEnum', Method, []);
+        const list = call(handle, '_NewEnum', Method, noArguments);
         return (Array.isArray(list) ? list : [])[Symbol.iterator]();
     }
 
-    // The traps of every object's proxy; its handler holds only its handle.
+    // What reading the member `key` of an object of the class gives, asked
+    // of the native side the first time only.
+    function useOf(members, handle, key) {
+        let use = members.get(key);
+        if (use === undefined) {
+            use = describe(handle, key);
+            if (use < 0) // the object is gone: its call fails as such
+                return Undeclared;
+            members.set(key, use);
+        }
+        return use;
+    }
+
+    // The member as a function, made once per object and member.
+    function memberOf(handler, key) {
+        let members = handler.members;
+        if (members === undefined)
+            members = handler.members = new Map();
+        let found = members.get(key);
+        if (found === undefined) {
+            found = member(handler.handle, key);
+            members.set(key, found);
+        }
+        return found;
+    }
+
+    // The traps of every object's proxy; its handler holds its handle, the
+    // members of its class, and its members read as functions.
     const objectTraps = {
         get(target, key) {
             const handle = this.handle;
@@ -145,11 +203,17 @@
                 return () => defaultValue(handle);
             if (typeof key !== 'string')
                 return undefined;
-            const result = bridge.invoke(handle, key, PropertyGet, []);
+            const use = useOf(this.classMembers, handle, key);
+            // A member the class lacks reads as one to call, whose call (or
+            // use) fails with 438: the engine would turn a failure thrown
+            // here for obj.Missing() into a TypeError without its number.
+            if (use === Callable || use === Absent)
+                return memberOf(this, key);
+            const result = invoke(handle, key, PropertyGet, noArguments, 0);
             if (!(result instanceof Failed))
                 return result;
             if (wantsCall.indexOf(result.number) >= 0)
-                return member(handle, key);
+                return memberOf(this, key);
             throw automationError(result.number, result.description);
         },
         set(target, key, value) {
@@ -165,9 +229,15 @@
     };
     Object.freeze(objectTraps);
 
-    function wrap(handle) {
+    function wrap(handle, className) {
+        let classMembers = classes.get(className);
+        if (classMembers === undefined) {
+            classMembers = new Map();
+            classes.set(className, classMembers);
+        }
         const handler = Object.create(objectTraps);
         handler.handle = handle;
+        handler.classMembers = classMembers;
         return new Proxy(function () {}, handler);
     }
 

@@ -40,8 +40,7 @@ TEST_F(OVdbTest, AWriteLogThatFailsLeavesNoTraceAndDoesNotThrow)
 }
 
 // The server's own code tells a reader that found nothing from one that
-// failed, whether to run its statement or to fetch its rows; a page reads
-// either as empty.
+// failed, whether to run its statement or to fetch its rows.
 TEST_F(OVdbTest, ReaderRowsTellAFailedReadFromAnEmptyOne)
 {
     exec(q("INSERT INTO Employees (empID) VALUES ('ann')"));

@@ -1,5 +1,7 @@
 #include "tests/support/StoreFixture.h"
 
+#include "server/datastore/Field.h"
+#include "server/datastore/ReaderRows.h"
 #include "server/datastore/Schema.h"
 
 #include <sqlite3.h>
@@ -92,6 +94,81 @@ TEST_F(RecordsetTest, AFailedReaderIsSafeToUseAndReadsAsEmpty)
     EXPECT_FALSE(rs->isOpen());
     EXPECT_EQ(rs->lastError().code, StoreErrors::ObjectClosed);
     EXPECT_TRUE(OVdb::EmptyRecordset(rs));
+}
+
+// A statement that compiles but fails while its rows are fetched, at the
+// first row or a later one, never reads as the end of the rows: the
+// connection's Execute fails with the engine's error, as at compiling, and a
+// recordset's late-bound reads fail with it, again at every later read.
+TEST_F(RecordsetTest, AStatementFailingAtAnyRowFailsItsReadsAndNeverReadsAsTheEnd)
+{
+    const struct {
+        const char* sql;
+        const char* text; // part of the engine's own message
+    } failing[] = {
+        {"SELECT json_extract('{bad', '$.a')", "JSON"},
+        {"SELECT abs(-9223372036854775808)", "integer overflow"},
+        {"SELECT SUM(v) FROM (SELECT 9223372036854775807 AS v UNION ALL SELECT 1)", "integer overflow"},
+        {"SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775808) ORDER BY v DESC",
+         "integer overflow"}, // the second row
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.sql);
+        Arguments sql{Variant(q(c.sql))};
+        const DispatchResult executed = db->cnn->invoke(q("Execute"), CallKind::Method, sql);
+        ASSERT_FALSE(executed.ok());
+        EXPECT_NE(executed.error().code, 0);
+        EXPECT_TRUE(executed.error().description.contains(q(c.text), Qt::CaseInsensitive))
+            << executed.error().description.toStdString();
+
+        const RecordsetPtr rs = read(q(c.sql));
+        ASSERT_TRUE(rs->isOpen()); // it compiled
+        for (const char* member : {"EOF", "BOF", "RecordCount", "EOF"}) {
+            SCOPED_TRACE(member);
+            const DispatchResult read = rs->get(q(member));
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(read.error().code, executed.error().code);
+            EXPECT_EQ(read.error().description, executed.error().description);
+        }
+        EXPECT_FALSE(rs->get(q("Fields"), {Variant(std::int32_t(0))}).value().asObject()->get(q("Value")).ok());
+        EXPECT_FALSE(rs->call(q("MoveNext")).ok());
+        EXPECT_FALSE(ov::rowsOf(rs));
+    }
+
+    // A statement that fetches without failure still reads as it did.
+    Arguments fine{Variant(q("SELECT abs(-5) AS v"))};
+    const DispatchResult executed = db->cnn->invoke(q("Execute"), CallKind::Method, fine);
+    ASSERT_TRUE(executed.ok());
+    EXPECT_EQ(executed.value().asObject()->get(QString(), {Variant(q("v"))}).value(), Variant(std::int32_t(5)));
+    EXPECT_EQ(executed.value().asObject()->get(q("EOF")).value(), Variant(false));
+}
+
+// A recordset hands out its one Fields and one Field per column again; each
+// reads, at every row, what the recordset itself and a Field made anew read.
+TEST_F(RecordsetTest, ItsFieldsAreHandedOutAgainAndReadAsNewOnesWould)
+{
+    addCustomers({"a", "b", "c"});
+    exec(q("UPDATE Customers SET cNote = 'note' WHERE cID = 'b'"));
+    const RecordsetPtr rs = customers();
+    const DispatchPtr fields = rs->get(q("Fields")).value().asObject();
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(rs->get(q("Fields")).value().asObject(), fields);
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            SCOPED_TRACE(rs->fieldName(i).toStdString());
+            const DispatchPtr byIndex = fields->get(q("Item"), {Variant(std::int32_t(i))}).value().asObject();
+            const DispatchPtr byName = rs->get(q("Fields"), {Variant(rs->fieldName(i).toUpper())}).value().asObject();
+            ASSERT_TRUE(byIndex);
+            EXPECT_EQ(byName, byIndex);
+            Field fresh(rs, i);
+            EXPECT_EQ(byIndex->get(q("Value")).value(), rs->value(i));
+            EXPECT_EQ(byIndex->get(q("Value")).value(), fresh.value());
+        }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_FALSE(fields->get(q("Item"), {Variant(std::int32_t(rs->fieldCount()))}).ok());
+    EXPECT_FALSE(fields->get(q("Item"), {Variant(q("NoSuchField"))}).ok());
 }
 
 TEST_F(RecordsetTest, ATextKeyIsFoundInAnyCaseAndASecondKeyDifferingOnlyInCaseIsRefused)

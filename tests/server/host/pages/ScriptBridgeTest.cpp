@@ -147,14 +147,38 @@ TEST_F(ScriptBridgeTest, MembersReadAndCallAsAPageExpects)
         {u"obj.Fail()", u"Error 1010: No shift is active!"},
         {u"obj(7)", u"Error 5: Invalid index"},
         {u"obj.NoSuchMember()", u"Error 438: Object doesn't support this property or method"},
+        {u"var n = 0; try { n = obj.Cuont + 1; } catch (e) { n = e.number; } n", u"438"},
+        // An object handed out again is the same object, and so is its member read as a function.
+        {u"obj.Self() === obj.Self()", u"true"},
+        {u"obj.Self() === obj", u"true"},
+        {u"obj.Add === obj.Add", u"true"},
         {u"try { obj.Fail() } catch (e) { e.number + '/' + e.description }", u"1010/No shift is active!"},
         {u"obj.Echo({})", u"Error 13: Type mismatch"},
     };
-    for (const auto& c : cases) {
-        counter_->names = {u"PC01"_s, u"PC02"_s};
-        counter_->partner = nullptr;
-        EXPECT_EQ(run(QString::fromUtf16(c.script)), QString::fromUtf16(c.result)) << QString::fromUtf16(c.script);
+    // The first pass learns what each member is; the second reads it from
+    // what was learned, and must give the same.
+    for (const char* pass : {"first", "again"}) {
+        SCOPED_TRACE(pass);
+        for (const auto& c : cases) {
+            counter_->names = {u"PC01"_s, u"PC02"_s};
+            counter_->partner = nullptr;
+            EXPECT_EQ(run(QString::fromUtf16(c.script)), QString::fromUtf16(c.result)) << QString::fromUtf16(c.script);
+        }
     }
+}
+
+// A page's reads hold nothing new: the same object read at every step of a
+// loop is one object of the bridge, and a call with plain arguments passes
+// them as they are.
+TEST_F(ScriptBridgeTest, ReadingTheSameObjectAgainHoldsNothingMore)
+{
+    run(u"obj.Self().Count"_s);
+    const QString loop = u"var total = 0; for (var i = 0; i < 1000; ++i) total += obj.Self().Self().Count + obj.Echo(i) - i; total"_s;
+    EXPECT_EQ(run(loop), u"2000"_s);
+    const std::size_t held = bridge_->heldObjects();
+    EXPECT_EQ(run(loop), u"2000"_s);
+    EXPECT_EQ(bridge_->heldObjects(), held);
+    EXPECT_EQ(held, 1u); // obj and what Self gives are one
 }
 
 TEST_F(ScriptBridgeTest, ValuesCrossInBothDirections)
