@@ -39,6 +39,21 @@
     const handleOf = value => value[handleKey];
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
+    const NoMember = 438, NoMemberText = "Object doesn't support this property or method";
+    // The engine answers a call of a member whose read failed with a TypeError
+    // that names the failure in its text and drops its number: such an error
+    // reads the number and description of the failure it names.
+    function noMemberNumbers() {
+        const names = (error, own) => String(error.message).indexOf(NoMemberText) >= 0 ? own : undefined;
+        const own = (error, key, value) =>
+            Object.defineProperty(error, key, { value, writable: true, enumerable: true, configurable: true });
+        Object.defineProperty(TypeError.prototype, 'number',
+                              { get() { return names(this, NoMember); }, set(value) { own(this, 'number', value); } });
+        Object.defineProperty(TypeError.prototype, 'description',
+                              { get() { return names(this, NoMemberText); }, set(value) { own(this, 'description', value); } });
+    }
+    noMemberNumbers();
+
     function automationError(number, description) {
         const error = new Error(description);
         error.number = number;
@@ -204,10 +219,12 @@
             if (typeof key !== 'string')
                 return undefined;
             const use = useOf(this.classMembers, handle, key);
-            // A member the class lacks reads as one to call, whose call (or
-            // use) fails with 438: the engine would turn a failure thrown
-            // here for obj.Missing() into a TypeError without its number.
-            if (use === Callable || use === Absent)
+            // A member the class lacks fails where it is read. Called, as
+            // obj.Missing(), the engine reports it as a TypeError of its own,
+            // which carries the number through noMemberNumbers.
+            if (use === Absent)
+                throw automationError(NoMember, NoMemberText);
+            if (use === Callable)
                 return memberOf(this, key);
             const result = invoke(handle, key, PropertyGet, noArguments, 0);
             if (!(result instanceof Failed))

@@ -186,7 +186,8 @@ TEST_F(PageEngineTest, AFailingPageAnswersAFixedTextAndLogsWhere)
     testing::internal::CaptureStderr();
     page("line\n<% Orvane.Nothing() %>");
     const std::string automationLog = testing::internal::GetCapturedStderr();
-    EXPECT_NE(automationLog.find("page.asp:2: Error: Object doesn't support"), std::string::npos) << automationLog;
+    EXPECT_NE(automationLog.find("page.asp:2: "), std::string::npos) << automationLog;
+    EXPECT_NE(automationLog.find("Object doesn't support this property or method"), std::string::npos) << automationLog;
 }
 
 TEST_F(PageEngineTest, NothingOfOneRequestReachesTheNext)

@@ -146,8 +146,14 @@ TEST_F(ScriptBridgeTest, MembersReadAndCallAsAPageExpects)
         {u"'' + obj", u"[object Counter]"},
         {u"obj.Fail()", u"Error 1010: No shift is active!"},
         {u"obj(7)", u"Error 5: Invalid index"},
-        {u"obj.NoSuchMember()", u"Error 438: Object doesn't support this property or method"},
+        // A member the class lacks fails where it is read, whether called or not.
+        {u"try { obj.NoSuchMember() } catch (e) { e.number + '/' + e.description }",
+         u"438/Object doesn't support this property or method"},
         {u"var n = 0; try { n = obj.Cuont + 1; } catch (e) { n = e.number; } n", u"438"},
+        {u"var n = 'unread'; try { var x = obj.Cuont; n = 'read'; } catch (e) { n = e.number; } n", u"438"},
+        {u"obj.Cuont", u"Error 438: Object doesn't support this property or method"},
+        {u"try { null.x } catch (e) { String(e.number) + '/' + e.description }", u"undefined/undefined"},
+        {u"var e = new TypeError('mine'); e.number = 5; e.number", u"5"},
         // An object handed out again is the same object, and so is its member read as a function.
         {u"obj.Self() === obj.Self()", u"true"},
         {u"obj.Self() === obj", u"true"},
