@@ -195,9 +195,26 @@ TEST_F(PageConnectionTest, AStoppedPagesWriteEndsWhileItWaits)
     std::this_thread::sleep_for(50ms); // let it begin to wait; it ends either way
     stop.store(true);
     pageWriter.join();
-    EXPECT_NE(code, 0);
+    EXPECT_EQ(code, SQLITE_BUSY);
+
+    // Waiting for its turn behind a server's writer.
+    const ConnectionPtr server = otherConnection();
+    server->setBusyTimeout(600000);
+    std::thread serverWriter([&] { EXPECT_EQ(outcome(server, q("INSERT INTO EventLog (elEvent) VALUES ('server')")), 0); });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::serversWaiting() == 1; }));
+    stop.store(false);
+    std::thread turnWriter([&] {
+        StatementStop::Scope follow(stop);
+        code = outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('stopped')"));
+    });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::pagesWaiting() == 1; }));
+    stop.store(true);
+    turnWriter.join();
+    EXPECT_EQ(code, SQLITE_INTERRUPT);
     ASSERT_TRUE(holder->executeScript(q("ROLLBACK")));
+    serverWriter.join();
     EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'stopped'")), 0);
+    EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'server'")), 1);
 }
 
 // Every field kind refuses a value it cannot hold: 6 for one out of range
