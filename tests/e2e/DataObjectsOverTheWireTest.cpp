@@ -433,6 +433,29 @@ rs.CancelUpdate();
               QStringList{u"after|1"_s});
 }
 
+// The first statement of each row of the docs' table of refusals fails on a
+// page's own connection with the number and text the row gives.
+TEST_F(DataObjectsOverTheWire, AStatementAPageMayNotRunFailsAsTheDocsSay)
+{
+    const QList<QStringList> rows = documentedTable(u"| Statement | Fails with |"_s);
+    ASSERT_EQ(rows.size(), 3);
+    QString page = u"<%\nvar cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');\nvar lines = [];\n"_s;
+    QStringList expected;
+    for (const QStringList& row : rows) {
+        const QString statement = row.value(0).section(u'`', 1, 1);
+        const QString failure = row.value(1).section(u'"', 0, 1).remove(u'"');
+        ASSERT_FALSE(statement.isEmpty());
+        page += u"try { cn.Execute(%1); lines.push('ran'); } catch (e) { lines.push(e.number + ' ' + e.description); }\n"_s
+                    .arg(u'"' + statement + u'"');
+        expected << failure;
+    }
+    page += u"%><%= lines.join('\\n') %>"_s;
+    writePage(u"refused.asp"_s, page.toUtf8());
+    const test::HttpReply reply = get("/asp/refused.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
+}
+
 TEST_F(DataObjectsOverTheWire, TheDataObjectsBehaveAsTheirSectionSays)
 {
     ASSERT_TRUE(server.runSql(BillRow));
