@@ -4,7 +4,10 @@
 // within a few milliseconds of idle). Then a report page reading every bill
 // through a recordset of the data store, over 20,000 and 100,000 bills, beside
 // the same query and the same reads run on bare SQLite over the same file in
-// the same run (aim: within 3 times).
+// the same run (aim: within 3 times). Last the same station figures, median
+// and worst, while a page writes without pause, each of its statements
+// holding the database's write lock as long as a page's statement may (aim: a
+// round trip under 250 ms, a logon, which writes its bill, within 1 s, at worst).
 #include "bench/BlockingStation.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
@@ -51,6 +54,23 @@ while (count("ends " + round) == 0)
     for (var i = 0; i < 100000; ++i) spins += i % 7;
 Response.Write(spins > 0); )js";
 
+// Writes until the bench lets its round go: every statement as long as the
+// bound lets it hold the write lock, then stopped and undone; a row of its
+// own between them.
+const QByteArray WritingPage = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
+var round = Request("round");
+function count(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
+cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'runs " + round + "')");
+var undone = 0;
+while (count("ends " + round) == 0) {
+    try {
+        cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                   + "SELECT i + 1 FROM n) SELECT 'page', 'filler' FROM n");
+    } catch (e) { ++undone; }
+    cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'between')");
+}
+Response.Write(undone); )js";
+
 const QByteArray ReportPage = R"js(var db = Orvane.OVDatabase();
 var rs = db.CreateRecordset(db.CreateCommand("SELECT bID, bAmount, bPayment, bTime FROM Billing ORDER BY bID"));
 var count = 0, billed = 0, paid = 0, late = 0;
@@ -79,6 +99,8 @@ double elapsedMs(const QElapsedTimer& timer)
 struct Figures {
     double roundTripMs = 0;
     double logonMs = 0;
+    double worstRoundTripMs = 0;
+    double worstLogonMs = 0;
 };
 
 // The round trip on a plain blocking socket of its own (as a station's
@@ -98,17 +120,19 @@ Figures measureStation(BillingServer& s, bench::BlockingStation& station)
             logons.push_back(elapsedMs(timer));
         ws->call(u"logoffUser"_s);
     }
-    return {median(trips), median(logons)};
+    const auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    return {median(trips), median(logons), worst(trips), worst(logons)};
 }
 
-// `pages` long pages of round `round` running while the station is measured.
-Figures besidePages(BillingServer& s, bench::BlockingStation& station, int pages, int round)
+// `pages` pages `page` of round `round` running while the station is measured.
+Figures besidePages(BillingServer& s, bench::BlockingStation& station, int pages, int round,
+                    const QByteArray& page = "long.asp")
 {
     std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int i = 0; i < pages; ++i) {
         clients.push_back(std::make_unique<RawHttpClient>(s.server.httpPort()));
         clients.back()->connectToServer();
-        clients.back()->send("GET", "/asp/long.asp?round=" + QByteArray::number(round));
+        clients.back()->send("GET", "/asp/" + page + "?round=" + QByteArray::number(round));
     }
     const QString started = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'runs %1'"_s.arg(round);
     test::runEventsUntil([&] { return s.one(started).toInt() >= pages; }, RawHttpClient::WaitMs);
@@ -123,6 +147,7 @@ void StationBesideLongPages(benchmark::State& state)
 {
     BillingServer s;
     writePage(s, u"long.asp"_s, LongPage);
+    writePage(s, u"writing.asp"_s, WritingPage);
     if (!s.start(0, BillingServer::Time::TestHooks, RichAnn) || !s.openShift() || !s.connect(s.client, test::ClientName)) {
         state.SkipWithError("the server did not start");
         return;
@@ -149,6 +174,14 @@ void StationBesideLongPages(benchmark::State& state)
             state.counters["pages_" + std::to_string(pages) + "_round_trip_ms"] = busy.roundTripMs;
             state.counters["pages_" + std::to_string(pages) + "_logon_ms"] = busy.logonMs;
         }
+        const Figures writing = besidePages(s, station, 1, ++round, "writing.asp");
+        std::printf("a page writing nonstop  round trip 18 -> 17 %8.2f ms   logon %8.2f ms   worst %8.2f ms, %8.2f ms"
+                    "   (idle worst %.2f ms, %.2f ms; aim: worst under 250 ms and 1000 ms)\n",
+                    writing.roundTripMs, writing.logonMs, writing.worstRoundTripMs, writing.worstLogonMs,
+                    idle.worstRoundTripMs, idle.worstLogonMs);
+        state.counters["writing_round_trip_ms"] = writing.roundTripMs;
+        state.counters["writing_worst_round_trip_ms"] = writing.worstRoundTripMs;
+        state.counters["writing_worst_logon_ms"] = writing.worstLogonMs;
         std::fflush(stdout);
     }
     s.server.terminate();

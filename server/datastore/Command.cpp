@@ -15,10 +15,24 @@ namespace {
 const QString Source = QStringLiteral("Orvane.Command");
 
 // The value in the form the binding type gives it; nullopt when it cannot.
+std::optional<Variant> convertedAs(ParameterType type, const Variant& value);
+
 std::optional<Variant> convert(ParameterType type, const Variant& value)
+{
+    std::optional<Variant> converted = convertedAs(type, value);
+    // A number converted into a date may still fall beyond its range.
+    if (converted && StoredValues::beyondRange(*converted))
+        return std::nullopt;
+    return converted;
+}
+
+std::optional<Variant> convertedAs(ParameterType type, const Variant& value)
 {
     if (value.isNull())
         return Variant::null();
+    // NaN, an infinity or a date beyond the years 100 to 9999 is no value of any column.
+    if (StoredValues::beyondRange(value))
+        return std::nullopt;
     const auto wrap = [](const auto& converted) -> std::optional<Variant> {
         return converted ? std::optional<Variant>(Variant(*converted)) : std::nullopt;
     };
@@ -136,7 +150,7 @@ Failure Command::refusal(const QString& name, ParameterType type, const Variant&
 {
     const bool numeric = type == ParameterType::Long || type == ParameterType::Integer
                          || type == ParameterType::Currency;
-    if (numeric && toDouble(value))
+    if ((numeric && toDouble(value)) || StoredValues::beyondRange(value))
         return {StoreErrors::Overflow, Source,
                 QStringLiteral("The value %1 is out of range for the parameter '%2'.").arg(textOf(value), name)};
     return {StoreErrors::TypeMismatch, Source,

@@ -7,6 +7,7 @@
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
 #include "server/datastore/WriteAheadLogOwner.h"
+#include "server/datastore/WriteTurn.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,8 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace ov {
 
@@ -29,6 +32,14 @@ constexpr const char* Pragmas =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;"
     "PRAGMA foreign_keys = OFF;";
+
+// The engine's own busy waits, try by try (sqlite3_busy_timeout), so that
+// a wait of the server's connections keeps its pace.
+constexpr int BusyDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+constexpr int BusyTotalsMs[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+constexpr int BusyTries = static_cast<int>(std::size(BusyDelaysMs));
+// A page's connection waits in slices this long, looking at its stop flag.
+constexpr int PageWaitSliceMs = 10;
 
 std::optional<std::pair<quint64, quint64>> identityOf(const QString& file)
 {
@@ -99,8 +110,8 @@ bool Connection::openFile(const QString& file, int flags)
 bool Connection::configure()
 {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeoutMs_);
-    sqlite3_progress_handler(db_, StatementStop::CheckSteps, &StatementStop::progress, nullptr);
+    sqlite3_busy_handler(db_, &Connection::busyWait, this);
+    sqlite3_progress_handler(db_, StatementStop::CheckSteps, &Connection::progress, this);
     authorizer_->install(db_);
     // Reading the schema is the first thing that fails on a file that is not a database.
     if (!executeScript(QString::fromLatin1(Pragmas)) || !executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
@@ -132,8 +143,62 @@ std::optional<QString> Connection::fileLeftItsPath() const
 void Connection::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;
-    if (db_)
-        sqlite3_busy_timeout(db_, ms);
+}
+
+// As the engine's own busy timeout, besides: a server connection says it
+// waits, so that pages let it go first; a page's connection stops waiting
+// once its page is stopped, and its hold of the lock is counted from the
+// try that gets it.
+int Connection::busyWait(void* self, int tries)
+{
+    auto* c = static_cast<Connection*>(self);
+    int delay = tries < BusyTries ? BusyDelaysMs[tries] : BusyDelaysMs[BusyTries - 1];
+    const int prior = tries < BusyTries ? BusyTotalsMs[tries]
+                                        : BusyTotalsMs[BusyTries - 1] + delay * (tries - BusyTries + 1);
+    if (prior + delay > c->busyTimeoutMs_) {
+        delay = c->busyTimeoutMs_ - prior;
+        if (delay <= 0)
+            return 0;
+    }
+    if (!c->isConfinedToPage()) {
+        WriteTurn::serverWaits(!c->waitAnnounced_);
+        c->waitAnnounced_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        return 1;
+    }
+    for (int slept = 0; slept < delay; slept += PageWaitSliceMs) {
+        if (StatementStop::isRequested())
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PageWaitSliceMs, delay - slept)));
+    }
+    c->holdSince_ = std::chrono::steady_clock::now();
+    return 1;
+}
+
+int Connection::progress(void* self)
+{
+    if (StatementStop::isRequested())
+        return 1;
+    auto* c = static_cast<Connection*>(self);
+    if (c->holdingWrite_
+        && std::chrono::steady_clock::now() - c->holdSince_ > std::chrono::milliseconds(PageWriteHoldMs)) {
+        c->heldTooLong_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+void Connection::endServerWait()
+{
+    if (!waitAnnounced_)
+        return;
+    waitAnnounced_ = false;
+    WriteTurn::serverDone();
+}
+
+bool Connection::inTransaction() const
+{
+    return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
 void Connection::holdWrites(const Failure& why)
@@ -154,7 +219,7 @@ void Connection::releaseWrites()
 void Connection::applyQueryOnly()
 {
     if (db_)
-        executeStatement(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+        executeScript(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 bool Connection::checkpointIntoOpenFile()
@@ -171,6 +236,7 @@ void Connection::close()
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
+    endServerWait();
     transactionDepth_ = 0;
     refusal_.reset(); // the refusal was the closed handle's
 }
@@ -179,7 +245,12 @@ Failure Connection::engineError(const QString& source) const
 {
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
-    return refusedOr({sqlite3_extended_errcode(db_), source, QString::fromUtf8(sqlite3_errmsg(db_))});
+    const int code = sqlite3_extended_errcode(db_);
+    if (stepFailure_)
+        return {stepFailure_->code, source, stepFailure_->description};
+    if (code == SQLITE_AUTH && authorizer_->refusal())
+        return {authorizer_->refusal()->code, source, authorizer_->refusal()->description};
+    return refusedOr({code, source, QString::fromUtf8(sqlite3_errmsg(db_))});
 }
 
 Failure Connection::refusedOr(Failure engine) const
@@ -196,7 +267,13 @@ bool Connection::executeScript(const QString& sql)
         return false;
     }
     char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    // The layer's own scripts: the schema, the connection's settings.
+    int rc;
+    {
+        StatementAuthorizer::Trusted trusted(*authorizer_);
+        rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    }
+    endServerWait();
     if (rc != SQLITE_OK) {
         error_ = refusedOr({sqlite3_extended_errcode(db_), Source, QString::fromUtf8(message ? message : sqlite3_errstr(rc))});
         sqlite3_free(message);
@@ -212,6 +289,8 @@ std::vector<ReadColumn> Connection::columnsRead(const QString& sql)
 
 StatementCache::Compiled Connection::prepare(const QString& sql)
 {
+    stepFailure_.reset();
+    authorizer_->clearRefusal();
     if (!statements_) {
         StatementCache::Compiled none;
         none.resultCode = SQLITE_MISUSE;
@@ -222,11 +301,34 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
 
 int Connection::runSteps(sqlite3_stmt* statement, const std::function<int()>& steps)
 {
-    if (!writeGate_ || sqlite3_stmt_readonly(statement))
+    stepFailure_.reset();
+    authorizer_->clearRefusal();
+    if (!isConfinedToPage()) {
+        const int rc = steps();
+        endServerWait();
+        return rc;
+    }
+    if (sqlite3_stmt_readonly(statement))
         return steps();
-    int rc = SQLITE_ABORT;
-    if (!writeGate_([&] { rc = steps(); }))
-        error_ = {SQLITE_ABORT, Source, QStringLiteral("The server is stopping: the change was not made.")};
+    return pageWrite(steps);
+}
+
+int Connection::pageWrite(const std::function<int()>& steps)
+{
+    if (!WriteTurn::awaitPageTurn([] { return StatementStop::isRequested(); })) {
+        stepFailure_ = Failure{SQLITE_INTERRUPT, Source, QStringLiteral("interrupted")};
+        return SQLITE_INTERRUPT;
+    }
+    holdSince_ = std::chrono::steady_clock::now();
+    heldTooLong_ = false;
+    holdingWrite_ = true;
+    const int rc = steps();
+    holdingWrite_ = false;
+    if (heldTooLong_ && rc != SQLITE_DONE)
+        stepFailure_ = Failure{StoreErrors::ChangeTookTooLong, Source,
+                               QStringLiteral("The change held the database's write lock longer than %1 ms and was "
+                                              "undone whole: a page writes many rows in several statements.")
+                                   .arg(PageWriteHoldMs)};
     return rc;
 }
 

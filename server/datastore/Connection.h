@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,9 +32,16 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 // survives a crash of the process and a power cut. No statement reaches a file
 // outside the program folder (StatementAuthorizer), nor does the Open member. Each statement and each
 // recordset Update commits on its own unless a Transaction is open.
-// One thread uses a connection at a time. A page's connection is read on the
-// page's worker and writes through its write gate, which runs each writing
-// statement as one step on the server's loop while the worker waits.
+// One thread uses a connection at a time.
+//
+// A page's connection (confineToPage) runs on the page's worker, reads and
+// writes, beside the server's loop. Its statements follow the page's rules
+// (no transaction statement, no pragma but those that read: StatementAuthorizer),
+// a write of it starts only when none of the server's own connections waits
+// for the write lock (WriteTurn), and it holds that lock at most
+// PageWriteHoldMs: a longer change is stopped and undone whole
+// (ChangeTookTooLong). So a page never keeps the lock from the loop's money
+// writes longer than that bound, well inside their LoopBusyTimeoutMs.
 class Connection : public Dispatchable<Connection> {
 public:
     // How long a write waits for another connection's write lock before failing.
@@ -42,6 +50,12 @@ public:
     // which answers nobody while it waits: ample for another program's ordinary
     // write, short for the stations and consoles waiting behind it.
     static constexpr int LoopBusyTimeoutMs = 250;
+    // The longest a statement of a page's connection holds the write lock
+    // (from its first write, a wait for the lock not counted) before it is
+    // stopped and undone: well below LoopBusyTimeoutMs, so that a money write
+    // of the loop waiting behind it, and the station waiting for that, go on
+    // within a fraction of their wait.
+    static constexpr int PageWriteHoldMs = 100;
 
     static ConnectionPtr create();
     ~Connection();
@@ -105,14 +119,15 @@ public:
     void releaseWrites();
     bool writesHeld() const { return hold_.has_value(); }
 
-    // Runs `write`, a statement that changes data, where the connection's
-    // writes belong; false when it could not be run there (the server stops).
-    using WriteGate = std::function<bool(const std::function<void()>& write)>;
-    // Every statement that changes data goes through the gate from now on,
-    // one statement at a time; none when the gate is empty.
-    void setWriteGate(WriteGate gate) { writeGate_ = std::move(gate); }
+    // From now on a page's connection (see above); kept across a reopen.
+    void confineToPage() { authorizer_->confine(); }
+    bool isConfinedToPage() const { return authorizer_->isConfined(); }
+    // Whether a transaction is open on the connection (one a page's statement
+    // left would hold the write lock).
+    bool inTransaction() const;
     // Steps through a statement with `steps` (which returns the last result
-    // code): through the write gate when the statement changes data.
+    // code); a write of a page's connection waits for its turn and is held to
+    // PageWriteHoldMs.
     int runSteps(sqlite3_stmt* statement, const std::function<int()>& steps);
 
     // For the layer's own classes.
@@ -143,6 +158,12 @@ private:
     const std::optional<Failure>& refusingFailure() const { return refusal_ ? refusal_ : hold_; }
     // query_only follows the refusal and the hold.
     void applyQueryOnly();
+    // The engine's busy handler and progress callback of this connection.
+    static int busyWait(void* self, int tries);
+    static int progress(void* self);
+    int pageWrite(const std::function<int()>& steps);
+    // A wait of this server connection for the lock is over.
+    void endServerWait();
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<StatementCache> statements_;
@@ -155,7 +176,15 @@ private:
     // Set while the writes are held (holdWrites).
     std::optional<Failure> hold_;
     int busyTimeoutMs_ = BusyTimeoutMs;
-    WriteGate writeGate_;
+    // While a page's write steps: when it began to hold the lock (a wait for
+    // the lock starts it again), and whether it held it too long.
+    bool holdingWrite_ = false;
+    std::chrono::steady_clock::time_point holdSince_{};
+    bool heldTooLong_ = false;
+    // Set while this server connection said it waits for the lock (WriteTurn).
+    bool waitAnnounced_ = false;
+    // Why the last statement stepped was stopped by this layer, when it was.
+    std::optional<Failure> stepFailure_;
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;

@@ -479,7 +479,7 @@ bool Recordset::setValue(int index, const Variant& value)
     if (!currentRowReadable())
         return false;
     std::optional<StoredValue> stored = column.kind ? StoredValues::fromVariant(*column.kind, value, error_)
-                                                    : StoredValues::fromVariant(value);
+                                                    : StoredValues::fromVariant(value, error_);
     if (!stored) {
         error_.source = Source;
         error_.description += QStringLiteral(" (field %1)").arg(column.name);

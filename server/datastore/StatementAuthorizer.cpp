@@ -1,12 +1,19 @@
 #include "server/datastore/StatementAuthorizer.h"
 
 #include "server/datastore/ProgramFolderFile.h"
+#include "server/datastore/StoreError.h"
+
+#include <QSet>
 
 #include <sqlite3.h>
 
 namespace ov {
 
 namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString Source = QStringLiteral("Orvane.Connection");
 
 // The pragmas that set where the engine writes its temporary files.
 bool movesTemporaryFiles(const char* pragma, const char* value)
@@ -17,6 +24,43 @@ bool movesTemporaryFiles(const char* pragma, const char* value)
                || name.compare(u"data_store_directory", Qt::CaseInsensitive) == 0);
 }
 
+// The pragmas a page may run with an argument: each only reads what it names.
+const QSet<QString>& pragmasReadingWhatTheyName()
+{
+    static const QSet<QString> names = {
+        u"table_info"_s, u"table_xinfo"_s, u"table_list"_s, u"index_list"_s, u"index_info"_s,
+        u"index_xinfo"_s, u"foreign_key_list"_s, u"foreign_key_check"_s, u"integrity_check"_s,
+        u"quick_check"_s,
+    };
+    return names;
+}
+
+// The pragmas a page may run without a value: each only reads. A setting read
+// this way (journal_mode, locking_mode) is never set by a page.
+const QSet<QString>& pragmasThatRead()
+{
+    static const QSet<QString> names = {
+        u"database_list"_s, u"collation_list"_s, u"function_list"_s, u"module_list"_s, u"pragma_list"_s,
+        u"compile_options"_s, u"data_version"_s, u"freelist_count"_s, u"page_count"_s, u"page_size"_s,
+        u"schema_version"_s, u"user_version"_s, u"application_id"_s, u"encoding"_s, u"journal_mode"_s,
+        u"locking_mode"_s, u"query_only"_s, u"foreign_keys"_s, u"synchronous"_s, u"busy_timeout"_s,
+        u"cache_size"_s, u"max_page_count"_s, u"temp_store"_s, u"auto_vacuum"_s,
+    };
+    return names;
+}
+
+// The statement as a page wrote it: the engine names a savepoint's
+// statements by what they do (BEGIN, RELEASE, ROLLBACK).
+QString transactionWord(int action, const char* operation)
+{
+    const QString word = QString::fromUtf8(operation ? operation : "");
+    if (action != SQLITE_SAVEPOINT)
+        return word;
+    if (word == u"BEGIN")
+        return u"SAVEPOINT"_s;
+    return word == u"ROLLBACK" ? u"ROLLBACK TO"_s : word;
+}
+
 } // namespace
 
 void StatementAuthorizer::install(sqlite3* db)
@@ -25,28 +69,76 @@ void StatementAuthorizer::install(sqlite3* db)
     sqlite3_set_authorizer(db, &StatementAuthorizer::decide, this);
 }
 
-bool StatementAuthorizer::mayAttach(const QString& name)
+bool StatementAuthorizer::mayAttach(const char* name)
 {
+    // The engine hands no name for an expression, a parameter or a
+    // subquery: what it would open cannot be checked.
+    if (name == nullptr)
+        return false;
+    const QString file = QString::fromUtf8(name);
     // A temporary database (plain VACUUM attaches one) is no file by name.
-    if (name.isEmpty() || name == u":memory:")
+    if (file.isEmpty() || file == u":memory:")
         return true;
     // The engine reads such a name as a URI, which may name any file.
-    if (name.startsWith(u"file:", Qt::CaseInsensitive))
+    if (file.startsWith(u"file:", Qt::CaseInsensitive))
         return false;
-    return ProgramFolderFile::holds(name);
+    return ProgramFolderFile::holds(file);
+}
+
+bool StatementAuthorizer::pagePragmaAllowed(const QString& pragma, const char* value)
+{
+    const QString name = pragma.toLower();
+    if (pragmasReadingWhatTheyName().contains(name))
+        return true;
+    return value == nullptr && pragmasThatRead().contains(name);
+}
+
+int StatementAuthorizer::refuse(int code, const QString& text)
+{
+    refusal_ = Failure{code, Source, text};
+    return SQLITE_DENY;
 }
 
 int StatementAuthorizer::decide(void* self, int action, const char* first, const char* second, const char*,
                                 const char*)
 {
+    return static_cast<StatementAuthorizer*>(self)->decide(action, first, second);
+}
+
+int StatementAuthorizer::decide(int action, const char* first, const char* second)
+{
+    const bool pageRules = confined_ && !trusted_;
     switch (action) {
     case SQLITE_ATTACH:
-        return mayAttach(QString::fromUtf8(first ? first : "")) ? SQLITE_OK : SQLITE_DENY;
+        return mayAttach(first) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_PRAGMA:
-        return movesTemporaryFiles(first, second) ? SQLITE_DENY : SQLITE_OK;
+        if (movesTemporaryFiles(first, second))
+            return SQLITE_DENY;
+        if (pageRules && !pagePragmaAllowed(QString::fromUtf8(first ? first : ""), second))
+            return refuse(StoreErrors::PragmaRefused,
+                          QStringLiteral("PRAGMA %1 is refused on a page's connection: a page only reads the "
+                                         "engine's settings, it changes no locking and nothing later pages see.")
+                              .arg(QString::fromUtf8(first ? first : "")));
+        return SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        if (pageRules)
+            return refuse(StoreErrors::TransactionRefused,
+                          QStringLiteral("%1 is refused on a page's connection: each statement of a page is a "
+                                         "change of its own (BEGIN, SAVEPOINT, COMMIT, RELEASE and ROLLBACK are "
+                                         "refused).")
+                              .arg(transactionWord(action, first)));
+        return SQLITE_OK;
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        if (!trusted_)
+            return refuse(StoreErrors::TriggerRefused,
+                          QStringLiteral("CREATE TRIGGER is refused: a trigger would run inside the server's own "
+                                         "writes."));
+        return SQLITE_OK;
     case SQLITE_READ:
-        if (auto* reads = static_cast<StatementAuthorizer*>(self)->reads_; reads && first && second)
-            reads->push_back({QString::fromUtf8(first), QString::fromUtf8(second)});
+        if (reads_ && first && second)
+            reads_->push_back({QString::fromUtf8(first), QString::fromUtf8(second)});
         return SQLITE_OK;
     default:
         return SQLITE_OK;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/automation/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -15,11 +18,24 @@ struct ReadColumn {
     QString column;
 };
 
-// What a connection's statements may reach besides their own database file.
-// A statement opens another file only by its name (ATTACH, VACUUM INTO, which
-// attaches its target): the name must be an existing file inside the program
-// folder, as Orvane.GetConnection asks of its file. No statement moves the
-// engine's temporary files, and no extension is loaded.
+// What a connection's statements may do besides reading and writing rows.
+//
+// Every connection: a statement opens another file only by its name (ATTACH,
+// VACUUM INTO, which attaches its target), and the name must be a text the
+// check can read (no expression, parameter or subquery) naming an existing
+// file inside the program folder, as Orvane.GetConnection asks of its file.
+// No statement moves the engine's temporary files, and no extension is loaded.
+// A statement of the data objects (a command, a recordset, Execute) creates no
+// trigger: one would run inside the server's money writes. The layer's own
+// scripts (the schema) are not bound by that.
+//
+// A page's connection (confine()) also refuses the transaction statements, so
+// that no page holds the write lock beyond one statement, and every pragma but
+// those that only read, so that nothing a page sets changes locking or what
+// later pages and the server see.
+//
+// A refusal of its own (trigger, transaction, pragma) is kept for the
+// connection to report in place of the engine's "not authorized".
 //
 // It also tells which table columns a statement reads, as the engine reports
 // them while it compiles the statement.
@@ -31,14 +47,48 @@ public:
     // learn the columns it reads; none when it does not compile.
     std::vector<ReadColumn> columnsRead(sqlite3* db, const QByteArray& sql);
 
-    // Whether a statement may attach the database of that name.
-    static bool mayAttach(const QString& name);
+    // A page's connection from now on.
+    void confine() { confined_ = true; }
+    bool isConfined() const { return confined_; }
+    // While it lives, the layer's own statements run: its pragmas and
+    // scripts pass the page's rules and may create triggers.
+    class Trusted {
+    public:
+        explicit Trusted(StatementAuthorizer& authorizer) : authorizer_(authorizer), before_(authorizer.trusted_)
+        {
+            authorizer_.trusted_ = true;
+        }
+        ~Trusted() { authorizer_.trusted_ = before_; }
+        Trusted(const Trusted&) = delete;
+        Trusted& operator=(const Trusted&) = delete;
+
+    private:
+        StatementAuthorizer& authorizer_;
+        bool before_;
+    };
+
+    // Why the last refused statement was refused, when the refusal is one of
+    // this layer's own; cleared before each compile.
+    const std::optional<Failure>& refusal() const { return refusal_; }
+    void clearRefusal() { refusal_.reset(); }
+
+    // Whether a statement may attach the database of that name; null when the
+    // name is no text the check can read.
+    static bool mayAttach(const char* name);
+    // Whether a page's connection may run the pragma; `value` is its value
+    // or argument, null when it has none.
+    static bool pagePragmaAllowed(const QString& pragma, const char* value);
 
 private:
     static int decide(void* self, int action, const char* first, const char* second, const char* database,
                       const char* trigger);
+    int decide(int action, const char* first, const char* second);
+    int refuse(int code, const QString& text);
 
     std::vector<ReadColumn>* reads_ = nullptr; // set while columnsRead compiles
+    std::optional<Failure> refusal_;
+    bool confined_ = false;
+    bool trusted_ = false;
 };
 
 } // namespace ov

@@ -29,11 +29,6 @@ bool StatementStop::isRequested()
     return current().load(std::memory_order_relaxed);
 }
 
-int StatementStop::progress(void*)
-{
-    return isRequested() ? 1 : 0;
-}
-
 StatementStop::Scope::Scope(Flag& flag) : previous_(followed)
 {
     followed = &flag;

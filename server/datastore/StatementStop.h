@@ -8,9 +8,9 @@ namespace ov {
 // is set, the statement running now on that thread and each one started after
 // it end with an interruption, until the flag is cleared. Each thread has a
 // flag of its own; a Scope points the thread at another flag for a while (a
-// page's worker at its watchdog's, a page's write run on the loop at the
-// page's), so that a page's limits stop its own statements and never the
-// server's.
+// page's worker at its watchdog's), so that a page's limits stop its own
+// statements and never the server's. A connection's progress callback and,
+// on a page's connection, its wait for the write lock look at the flag.
 class StatementStop {
 public:
     using Flag = std::atomic<bool>;
@@ -22,8 +22,6 @@ public:
     static void request();
     static void clear();
     static bool isRequested();
-    // The engine's progress callback, installed on every connection.
-    static int progress(void* unused);
 
     // While it lives, the calling thread's statements follow `flag`.
     class Scope {

@@ -19,6 +19,10 @@ constexpr int NotUpdatable = 3251;          // a computed column, or a row joine
 constexpr int MissingParameterValue = -2147217904; // a statement parameter was given no value
 constexpr int RowChanged = -2147217864;     // optimistic check: another writer changed or deleted the row
 constexpr int NotADatabase = -2147467259;   // the database file cannot be used
+constexpr int ChangeTookTooLong = 3712;     // a page's change held the write lock past its bound and was undone
+constexpr int TransactionRefused = 3714;    // BEGIN, SAVEPOINT, COMMIT, ... on a page's connection
+constexpr int PragmaRefused = 3716;         // a pragma that would change locking or what later pages see
+constexpr int TriggerRefused = 3720;        // CREATE TRIGGER: it would run inside the server's money writes
 
 // Whether a failure says that the store cannot take writes for now (another
 // program holds the write lock, the disk is full or read-only, the file cannot

@@ -36,6 +36,26 @@ std::optional<StoredValue> refused(Failure& error, const Variant& value, const Q
     return mismatch(error, textOf(value) + what);
 }
 
+// How a value beyond range is named in its failure.
+QString shownBeyondRange(const Variant& value)
+{
+    const auto number = value.type() == Variant::Type::Double   ? std::optional<double>(value.asDouble())
+                        : value.type() == Variant::Type::Single ? std::optional<double>(value.asSingle())
+                                                                : std::nullopt;
+    if (number && std::isnan(*number))
+        return QStringLiteral("NaN");
+    if (number)
+        return *number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return QString::number(value.asDate().serial(), 'g', 17) + QStringLiteral(" (as a date)");
+}
+
+std::optional<StoredValue> overflow(Failure& error, const QString& shown)
+{
+    error = {StoreErrors::Overflow, QString::fromLatin1(Source),
+             QStringLiteral("Overflow: the value %1 is out of range").arg(shown)};
+    return std::nullopt;
+}
+
 template <class T>
 std::optional<Variant> checkedInteger(std::int64_t raw, Failure& error)
 {
@@ -114,10 +134,32 @@ std::optional<AutomationDate> parseDate(const QString& text)
     return AutomationDate::fromCivil(part(1), part(2), part(3), part(4), part(5), part(6));
 }
 
+bool dateInRange(AutomationDate date)
+{
+    // 100-01-01 00:00:00 and the day after 9999-12-31; before the epoch the
+    // whole part counts the days back.
+    constexpr double First = -657434.0;
+    constexpr double PastLast = 2958466.0;
+    const double serial = date.serial();
+    return std::isfinite(serial) && serial > First - 1.0 && serial < PastLast;
+}
+
+bool beyondRange(const Variant& value)
+{
+    switch (value.type()) {
+    case Variant::Type::Double: return !std::isfinite(value.asDouble());
+    case Variant::Type::Single: return !std::isfinite(value.asSingle());
+    case Variant::Type::Date: return !dateInRange(value.asDate());
+    default: return false;
+    }
+}
+
 std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Failure& error)
 {
     if (value.isNull() || value.isEmpty())
         return StoredValue{};
+    if (beyondRange(value))
+        return overflow(error, shownBeyondRange(value));
     const QString shown = textOf(value);
     switch (kind) {
     case ColumnKind::Text: {
@@ -142,6 +184,8 @@ std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Fa
     }
     case ColumnKind::Date: {
         const auto d = toDate(value);
+        if (d && !dateInRange(*d))
+            return overflow(error, shown);
         return d ? std::optional<StoredValue>(formatDate(*d)) : mismatch(error, shown + QStringLiteral(" is not a date"));
     }
     case ColumnKind::Flag: {
@@ -152,8 +196,20 @@ std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Fa
     return mismatch(error, shown);
 }
 
+std::optional<StoredValue> fromVariant(const Variant& value, Failure& error)
+{
+    if (beyondRange(value))
+        return overflow(error, shownBeyondRange(value));
+    auto stored = fromVariant(value);
+    if (!stored)
+        mismatch(error, textOf(value) + QStringLiteral(" cannot be stored"));
+    return stored;
+}
+
 std::optional<StoredValue> fromVariant(const Variant& value)
 {
+    if (beyondRange(value))
+        return std::nullopt;
     switch (value.type()) {
     case Variant::Type::Empty:
     case Variant::Type::Null:

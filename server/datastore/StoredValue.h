@@ -29,8 +29,18 @@ int bind(sqlite3_stmt* statement, int index, const StoredValue& value);
 // NULL; a value the kind cannot hold gives nullopt with `error` set.
 std::optional<StoredValue> fromVariant(ColumnKind kind, const Variant& value, Failure& error);
 // A Variant by its own kind (Currency as ten-thousandths, Date as text,
-// Boolean as -1/0); nullopt for objects and arrays.
+// Boolean as -1/0); nullopt for objects and arrays, and for a value beyond
+// every column's range.
 std::optional<StoredValue> fromVariant(const Variant& value);
+// The same, with `error` set when it gives nullopt.
+std::optional<StoredValue> fromVariant(const Variant& value, Failure& error);
+
+// Whether a date lies in the range a date column holds (the years 100 to 9999).
+bool dateInRange(AutomationDate date);
+// A value no column holds, whatever its kind: a number that is not finite
+// (NaN, an infinity; the engine would store NULL or Inf), or a date outside
+// dateInRange.
+bool beyondRange(const Variant& value);
 
 // The Variant a read of a column of that kind returns; nullopt with `error`
 // set when the stored value does not fit the kind (a 16-bit column holding

@@ -44,7 +44,7 @@ function shown(v) {
 )js";
 
 // The codes the data layer gives itself; any other failure is the engine's own.
-const QList<int> LayerCodes = {6, 13, 438, 3021, 3219, 3251, 3265, 3704, -2147217864, -2147217904};
+const QList<int> LayerCodes = {6, 13, 438, 3021, 3219, 3251, 3265, 3704, 3712, 3714, 3716, 3720, -2147217864, -2147217904};
 
 class DataObjectsOverTheWire : public ::testing::Test {
 protected:
@@ -173,6 +173,10 @@ TEST_F(DataObjectsOverTheWire, NoStatementOfAConnectionReachesAFileOutsideThePro
         {u"ATTACH DATABASE 'file:%1/planted.db' AS planted"_s.arg(there), false},
         {u"ATTACH DATABASE '%1/link.db' AS planted"_s.arg(inside), false},
         {u"PRAGMA temp_store_directory = '%1'"_s.arg(there), false},
+        {u"ATTACH DATABASE '%1/existing.db' || '' AS planted"_s.arg(there), false},
+        {u"ATTACH DATABASE (SELECT '%1/existing.db') AS planted"_s.arg(there), false},
+        {u"VACUUM INTO '%1/' || 'planted.db'"_s.arg(there), false},
+        {u"ATTACH DATABASE '%1/inside.db' || '' AS kept"_s.arg(inside), false},
         {u"ATTACH DATABASE '%1/inside.db' AS kept"_s.arg(inside), true},
         {u"DETACH DATABASE kept"_s, true},
         {u"SELECT COUNT(*) FROM Employees"_s, true},
@@ -364,6 +368,131 @@ lines.push(failure(function () { hub.SaveCard('T1', 'pw', 'Std', true, -1, 'abc'
     expected << u"13"_s << u"13"_s;
     EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
     EXPECT_EQ(server.rows(u"SELECT COUNT(*) FROM Billing"_s), QStringList{u"0"_s}) << "no payment stored";
+}
+
+// What a page does on its connections ends with it, however it ends: the
+// statements that would hold the lock or change what later pages see are
+// refused with their own numbers, a temporary view of a table's name is the
+// page's alone, and no connection of it is left open to keep the database
+// from a compaction.
+TEST_F(DataObjectsOverTheWire, APageLeavesNothingOnItsConnections)
+{
+    writePage(u"leave.asp"_s, R"page(<%
+var lines = [];
+function run(name, call) { try { call(); lines.push(name + ': ok'); } catch (e) { lines.push(name + ': fails ' + e.number); } }
+var store = Orvane.OVDatabase().cnn;
+var own = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
+run('begin', function () { store.Execute('BEGIN'); });
+run('begin immediate', function () { own.Execute('BEGIN IMMEDIATE'); });
+run('savepoint', function () { own.Execute('SAVEPOINT s'); });
+run('commit', function () { store.Execute('COMMIT'); });
+run('locking', function () { store.Execute('PRAGMA locking_mode = EXCLUSIVE'); });
+run('query only', function () { own.Execute('PRAGMA query_only = 1'); });
+run('journal', function () { own.Execute('PRAGMA journal_mode = DELETE'); });
+run('trigger', function () { own.Execute('CREATE TRIGGER t AFTER INSERT ON Billing BEGIN SELECT 1; END'); });
+run('temp trigger', function () { store.Execute('CREATE TEMP TRIGGER t AFTER INSERT ON Billing BEGIN SELECT 1; END'); });
+run('temp view', function () { store.Execute('CREATE TEMP VIEW Billing AS SELECT 7 AS bID'); });
+run('temp table', function () { own.Execute('CREATE TEMP TABLE scratch (a)'); });
+run('write', function () { own.Execute("INSERT INTO Employees (empID) VALUES ('left')"); });
+if (Request.QueryString('end') == 'throw') throw new Error('ends badly');
+%><%= lines.join('\n') %>)page");
+    writePage(u"after.asp"_s, R"page(<%
+var store = Orvane.OVDatabase().cnn;
+var own = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
+var lines = [];
+lines.push(store.Execute('SELECT COUNT(*) AS n FROM sqlite_temp_master')('n'));
+lines.push(own.Execute('SELECT COUNT(*) AS n FROM sqlite_temp_master')('n'));
+lines.push(store.Execute('SELECT COUNT(*) AS n FROM Billing')('n'));
+own.Execute("INSERT OR IGNORE INTO Employees (empID) VALUES ('next')");
+%><%= lines.join(',') %>)page");
+    writePage(u"compact.asp"_s, "<%= Orvane.CompactRepairDatabase() %>");
+
+    const test::HttpReply left = get("/asp/leave.asp");
+    ASSERT_EQ(left.status, 200) << server.output().toStdString();
+    EXPECT_EQ(QString::fromUtf8(left.body).split(u'\n'),
+              QStringList({u"begin: fails 3714"_s, u"begin immediate: fails 3714"_s, u"savepoint: fails 3714"_s,
+                           u"commit: fails 3714"_s, u"locking: fails 3716"_s, u"query only: fails 3716"_s,
+                           u"journal: fails 3716"_s, u"trigger: fails 3720"_s, u"temp trigger: fails 3720"_s,
+                           u"temp view: ok"_s, u"temp table: ok"_s, u"write: ok"_s}));
+    EXPECT_EQ(get("/asp/leave.asp?end=throw").status, 500);
+    // Whatever worker serves them, the next pages find clean connections.
+    for (int page = 0; page < 8; ++page) {
+        const test::HttpReply after = get("/asp/after.asp");
+        ASSERT_EQ(after.status, 200) << server.output().toStdString();
+        EXPECT_EQ(after.body, "0,0,0");
+    }
+    EXPECT_TRUE(server.runSql(u"INSERT INTO Employees (empID) VALUES ('outside')"_s)) << "no lock left";
+    EXPECT_EQ(server.rows(u"SELECT COUNT(*) FROM Employees WHERE empID IN ('left', 'next', 'outside')"_s),
+              QStringList{u"3"_s});
+    EXPECT_EQ(server.rows(u"SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(get("/asp/compact.asp").body, "The database was successfully repaired.");
+}
+
+// A page's statement that holds the write lock longer than its bound fails
+// whole with its own number, and the page goes on; a value that no field can
+// hold fails with 6, a text that is no value of the field's kind with 13,
+// each naming the field, in every kind of field.
+TEST_F(DataObjectsOverTheWire, APagesWriteIsBoundedAndAFieldTakesOnlyWhatItHolds)
+{
+    ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID) VALUES ('ann')"_s));
+    writePage(u"bounded.asp"_s, R"page(<%
+var lines = [];
+var cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
+try {
+    cn.Execute("INSERT INTO EventLog (elEvent) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT 'endless' FROM n");
+    lines.push('written');
+} catch (e) { lines.push(e.number); }
+cn.Execute("INSERT INTO EventLog (elEvent) VALUES ('after')");
+var db = Orvane.OVDatabase();
+var rs = db.CreateRecordset(db.CreateCommand("SELECT * FROM Customers WHERE cID = 'ann'"));
+var values = [['new Date(NaN)', new Date(NaN)], ['new Date(1e16)', new Date(1e16)], ['year 10000', new Date(10000, 0, 1)],
+              ['Infinity', Infinity], ['-Infinity', -Infinity], ['NaN', NaN], ['text', 'no value']];
+var fields = ['cExpirationDate', 'cAwardedPoints', 'cUsedPoints', 'cTotalPayment', 'cCredit', 'cExpirationDays',
+              'cType', 'cEnabled'];
+for (var f = 0; f < fields.length; ++f)
+    for (var v = 0; v < values.length; ++v) {
+        try { rs.Fields(fields[f]).Value = values[v][1]; lines.push(fields[f] + ' ' + values[v][0] + ': stored'); }
+        catch (e) {
+            lines.push(fields[f] + ' ' + values[v][0] + ': ' + e.number
+                       + (e.description.indexOf('(field ' + fields[f] + ')') >= 0 ? ' named' : ''));
+        }
+    }
+rs.CancelUpdate();
+%><%= lines.join('\n') %>)page");
+    const test::HttpReply reply = get("/asp/bounded.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    QStringList expected{u"3712"_s};
+    for (const char* field : {"cExpirationDate", "cAwardedPoints", "cUsedPoints", "cTotalPayment", "cCredit",
+                              "cExpirationDays", "cType", "cEnabled"})
+        for (const char* value : {"new Date(NaN)", "new Date(1e16)", "year 10000", "Infinity", "-Infinity", "NaN", "text"})
+            expected << u"%1 %2: %3 named"_s.arg(QLatin1String(field), QLatin1String(value),
+                                                 qstrcmp(value, "text") == 0 ? u"13"_s : u"6"_s);
+    EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
+    EXPECT_EQ(server.rows(u"SELECT elEvent, COUNT(*) FROM EventLog WHERE elEvent IN ('endless', 'after') GROUP BY elEvent"_s),
+              QStringList{u"after|1"_s});
+}
+
+// The first statement of each row of the docs' table of refusals fails on a
+// page's own connection with the number and text the row gives.
+TEST_F(DataObjectsOverTheWire, AStatementAPageMayNotRunFailsAsTheDocsSay)
+{
+    const QList<QStringList> rows = documentedTable(u"| Statement | Fails with |"_s);
+    ASSERT_EQ(rows.size(), 3);
+    QString page = u"<%\nvar cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');\nvar lines = [];\n"_s;
+    QStringList expected;
+    for (const QStringList& row : rows) {
+        const QString statement = row.value(0).section(u'`', 1, 1);
+        const QString failure = row.value(1).section(u'"', 0, 1).remove(u'"');
+        ASSERT_FALSE(statement.isEmpty());
+        page += u"try { cn.Execute(%1); lines.push('ran'); } catch (e) { lines.push(e.number + ' ' + e.description); }\n"_s
+                    .arg(u'"' + statement + u'"');
+        expected << failure;
+    }
+    page += u"%><%= lines.join('\\n') %>"_s;
+    writePage(u"refused.asp"_s, page.toUtf8());
+    const test::HttpReply reply = get("/asp/refused.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
 }
 
 TEST_F(DataObjectsOverTheWire, TheDataObjectsBehaveAsTheirSectionSays)

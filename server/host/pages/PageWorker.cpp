@@ -50,7 +50,7 @@ WebResponsePtr errorAnswer()
 } // namespace
 
 PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps)
-    : compiler_(compiler), steps_(std::move(steps)), database_(steps_, stop_)
+    : compiler_(compiler), steps_(std::move(steps)), database_(steps_)
 {
     renewScripts();
 }
@@ -91,6 +91,8 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     // when that engine is replaced.
     const RunResult result = runScript(std::move(page), job, pageResponse);
     scripts_->bridge().release();
+    // Once the script holds none of them, the page's connections close.
+    database_.endPage(job.filePath);
     database_.setPublished(nullptr);
     // What the engine left for the event loop (the reactions of settled
     // promises) would run after the page, outside its limits: it is dropped.

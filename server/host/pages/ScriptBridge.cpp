@@ -28,6 +28,16 @@ Variant numberVariant(double number)
     return Variant(number);
 }
 
+// An invalid date (new Date(NaN), one past the script's range) is its time
+// value, NaN, which no field or argument takes, rather than day 0.
+Variant dateVariant(const QJSValue& value)
+{
+    const QDateTime at = value.toDateTime();
+    if (!at.isValid())
+        return Variant(std::numeric_limits<double>::quiet_NaN());
+    return Variant(AutomationDate::fromDateTime(at.toLocalTime()));
+}
+
 } // namespace
 
 ScriptBridge::ScriptBridge(QJSEngine& engine) : engine_(engine)
@@ -130,7 +140,7 @@ Variant ScriptBridge::fromPlain(const QJSValue& value) const
     if (value.isNumber())
         return numberVariant(value.toNumber());
     if (value.isDate())
-        return Variant(AutomationDate::fromDateTime(value.toDateTime().toLocalTime()));
+        return dateVariant(value);
     return Variant(value.toString());
 }
 

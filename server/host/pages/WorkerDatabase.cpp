@@ -1,5 +1,7 @@
 #include "server/host/pages/WorkerDatabase.h"
 
+#include <QTextStream>
+
 namespace ov {
 
 namespace {
@@ -8,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 } // namespace
 
-WorkerDatabase::WorkerDatabase(std::shared_ptr<LoopSteps> steps, StatementStop::Flag& stop)
-    : steps_(std::move(steps)), stop_(stop)
+WorkerDatabase::WorkerDatabase(std::shared_ptr<LoopSteps> steps) : steps_(std::move(steps))
 {
 }
 
@@ -43,17 +44,6 @@ std::int32_t WorkerDatabase::LoopShift::ActiveShift() const
     return shift;
 }
 
-Connection::WriteGate WorkerDatabase::writeGate() const
-{
-    // The page's limits stop its write in the step too.
-    return [steps = steps_, stop = &stop_](const std::function<void()>& write) {
-        return steps->run([&] {
-            StatementStop::Scope scope(*stop);
-            write();
-        });
-    };
-}
-
 bool WorkerDatabase::connectionCurrent(const QString& file) const
 {
     return connection_ && connection_->isOpen() && connection_->connectionString() == file
@@ -66,8 +56,10 @@ DispatchPtr WorkerDatabase::dataStore()
     if (file.isEmpty())
         return nullptr;
     if (!connectionCurrent(file)) {
+        if (connection_)
+            adopted_.push_back(connection_); // closed with the page's others
         connection_ = Connection::create();
-        connection_->setWriteGate(writeGate());
+        connection_->confineToPage();
         connection_->open(file);
     }
     // A gateway of its own for each page: what one page sets on it (its
@@ -80,8 +72,36 @@ DispatchPtr WorkerDatabase::dataStore()
 
 DispatchPtr WorkerDatabase::adopt(const ConnectionPtr& connection)
 {
-    connection->setWriteGate(writeGate());
+    connection->confineToPage();
+    adopted_.push_back(connection);
     return connection;
+}
+
+void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
+{
+    const bool leftOpen = connection->inTransaction();
+    // Closing undoes the transaction and drops whatever the page made on
+    // the connection; the log is written once the lock has gone with it.
+    connection->close();
+    if (!leftOpen)
+        return;
+    const QString text = u"The page %1 left a transaction open on its connection to %2; it was undone."_s.arg(
+        page, connection->connectionString());
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+    steps_->run([&] {
+        if (const OVdbPtr store = loopDataStore())
+            store->WriteLog(u"N/A"_s, text);
+    });
+}
+
+void WorkerDatabase::endPage(const QString& page)
+{
+    if (connection_)
+        close(connection_, page);
+    for (const ConnectionPtr& connection : adopted_)
+        close(connection, page);
+    connection_.reset();
+    adopted_.clear();
 }
 
 } // namespace ov

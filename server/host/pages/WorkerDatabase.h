@@ -4,32 +4,37 @@
 #include "server/datastore/ActiveShiftSource.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
-#include "server/datastore/StatementStop.h"
 #include "server/host/pages/LoopSteps.h"
 
 #include <memory>
+#include <vector>
 
 namespace ov {
 
-// The data objects as a page's worker has them. The data store (OVDatabase)
-// is a gateway of the page's own on a connection the worker keeps to the
-// server's database file, and the connections GetConnection opens become the
-// page's own: their reads run on the worker, beside the loop, and each statement
-// that changes data runs as one step on the loop (the connection's write
-// gate), so that the server's money writes never wait for a page's lock. A
-// statement that a page's limit stops, on the worker or in its step, is
-// undone whole by the engine.
+// The data objects as a page's worker has them, the page's alone. The data
+// store (OVDatabase) is a gateway of the page's own on a connection opened
+// for the page to the server's database file, and the connections
+// GetConnection opens become the page's own. Each is a page's connection
+// (Connection::confineToPage): it reads and writes on the worker, beside the
+// loop, its writes going after the server's own and holding the write lock
+// a short bound at most. When the page ends, however it ends, every one of
+// them is closed: nothing the page did on them (a temporary table, view or
+// trigger, a setting, a transaction, which is undone and logged) reaches a
+// later page or the server, and no connection outlives its page to keep the
+// database file open against a restore or a compaction.
 class WorkerDatabase {
 public:
-    WorkerDatabase(std::shared_ptr<LoopSteps> steps, StatementStop::Flag& stop);
+    explicit WorkerDatabase(std::shared_ptr<LoopSteps> steps);
 
     // For the page about to run: `published` is the loop's own object, reached in steps only.
     void setPublished(DispatchPtr published) { published_ = std::move(published); }
     // The data store for one page; null when the server has none.
     DispatchPtr dataStore();
-    // A connection opened for the page, made the page's own: its writes go
-    // through the loop from now on.
+    // A connection opened for the page, made the page's own.
     DispatchPtr adopt(const ConnectionPtr& connection);
+    // Closes every connection the page had; `page` names it in the log when
+    // it left a transaction open. Before setPublished(nullptr).
+    void endPage(const QString& page);
 
 private:
     class LoopShift : public ActiveShiftSource {
@@ -44,13 +49,13 @@ private:
     // The loop's data store, read in a step.
     OVdbPtr loopDataStore() const;
     QString databaseFile() const;
-    Connection::WriteGate writeGate() const;
     bool connectionCurrent(const QString& file) const;
+    void close(const ConnectionPtr& connection, const QString& page);
 
     std::shared_ptr<LoopSteps> steps_;
-    StatementStop::Flag& stop_;
     DispatchPtr published_;
     ConnectionPtr connection_;
+    std::vector<ConnectionPtr> adopted_;
     LoopShift shift_{*this};
 };
 

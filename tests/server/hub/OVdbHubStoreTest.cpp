@@ -74,8 +74,9 @@ TEST_F(HubOnDatabase, EventLogRowsOfARoundAreWrittenAtItsEndInOrderWithTheirShif
 TEST_F(HubOnDatabase, AnEventLogRowThatCannotBeWrittenIsReported)
 {
     ASSERT_TRUE(adapter->WriteLog(q("PC1"), q("kept"), 0));
-    exec(q("CREATE TRIGGER refuse_one BEFORE INSERT ON EventLog WHEN NEW.elEvent = 'refused' "
-           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // A trigger another program left on the file (the data objects create none).
+    ASSERT_TRUE(db->cnn->executeScript(q("CREATE TRIGGER refuse_one BEFORE INSERT ON EventLog WHEN NEW.elEvent = 'refused' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     const Expected<void> written = adapter->WriteLog(q("PC1"), q("refused"), 0);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().description, q("refused"));

@@ -1,0 +1,255 @@
+// A page's connection: what its statements may do, how long a write of it
+// may hold the database's write lock, and that it lets the server's own
+// writers go first.
+#include "tests/support/StoreFixture.h"
+
+#include "server/datastore/StatementStop.h"
+#include "server/datastore/StoreError.h"
+#include "server/datastore/WriteTurn.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <thread>
+
+namespace ov::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PageConnectionTest : public StoreFixture {
+protected:
+    ConnectionPtr pageConnection() const
+    {
+        ConnectionPtr c = otherConnection();
+        c->confineToPage();
+        return c;
+    }
+
+    // The code a statement fails with; 0 when it runs.
+    static int outcome(const ConnectionPtr& c, const QString& sql)
+    {
+        return c->execute(sql)->isOpen() ? 0 : c->lastError().code;
+    }
+
+    int count(const QString& sql) { return db->cnn->execute(sql)->value(0).asLong(); }
+
+    // Waits for `event`, seen from another thread, to come about.
+    static bool waitFor(const std::function<bool()>& event)
+    {
+        for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+            if (event())
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+};
+
+// Each statement with the code it fails with on a page's connection and on
+// the server's own (0: it runs).
+TEST_F(PageConnectionTest, APagesStatementsChangeNoLockingNorWhatLaterStatementsSee)
+{
+    struct Case {
+        const char* sql;
+        int onPage;
+        int onServer;
+    };
+    const int tx = StoreErrors::TransactionRefused;
+    const int pragma = StoreErrors::PragmaRefused;
+    const int trigger = StoreErrors::TriggerRefused;
+    const Case cases[] = {
+        {"BEGIN", tx, 0},
+        {"ROLLBACK", tx, 0},
+        {"BEGIN IMMEDIATE", tx, 0},
+        {"COMMIT", tx, 0},
+        {"SAVEPOINT s", tx, 0},
+        {"RELEASE s", tx, 0},
+        {"PRAGMA locking_mode = EXCLUSIVE", pragma, 0},
+        {"PRAGMA locking_mode = NORMAL", pragma, 0},
+        {"PRAGMA query_only = 1", pragma, 0},
+        {"PRAGMA query_only = 0", pragma, 0},
+        {"PRAGMA journal_mode = WAL", pragma, 0},
+        {"PRAGMA busy_timeout = 100000", pragma, 0},
+        {"PRAGMA writable_schema = 1", pragma, 0},
+        {"PRAGMA writable_schema = 0", pragma, 0},
+        {"PRAGMA soft_heap_limit = 1000", pragma, 0},
+        {"PRAGMA soft_heap_limit = 0", pragma, 0},
+        {"PRAGMA wal_checkpoint(TRUNCATE)", pragma, 0},
+        {"PRAGMA optimize", pragma, 0},
+        {"PRAGMA table_info(Billing)", 0, 0},
+        {"PRAGMA journal_mode", 0, 0},
+        {"PRAGMA locking_mode", 0, 0},
+        {"PRAGMA quick_check", 0, 0},
+        {"CREATE TRIGGER t AFTER INSERT ON EventLog BEGIN SELECT 1; END", trigger, trigger},
+        {"CREATE TEMP TRIGGER t AFTER INSERT ON EventLog BEGIN SELECT 1; END", trigger, trigger},
+        {"CREATE TEMP TABLE scratch (a)", 0, 0},
+        {"DROP TABLE scratch", 0, 0},
+    };
+    const ConnectionPtr page = pageConnection();
+    const ConnectionPtr server = otherConnection();
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(outcome(page, sql), c.onPage) << c.sql << ": " << page->lastError().toString().toStdString();
+        EXPECT_EQ(outcome(server, sql), c.onServer) << c.sql << ": " << server->lastError().toString().toStdString();
+    }
+    // Each refusal says what was refused.
+    outcome(page, q("SAVEPOINT s"));
+    EXPECT_TRUE(page->lastError().description.contains(q("SAVEPOINT"))) << page->lastError().toString().toStdString();
+    outcome(page, q("PRAGMA locking_mode = EXCLUSIVE"));
+    EXPECT_TRUE(page->lastError().description.contains(q("locking_mode")));
+
+    // None of it holds the lock: the data store writes beside the page.
+    EXPECT_FALSE(page->inTransaction());
+    EXPECT_EQ(outcome(page, q("SELECT count(*) FROM Billing")), 0);
+    exec(q("INSERT INTO EventLog (elEvent) VALUES ('beside')"));
+    EXPECT_EQ(count(q("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'")), 0);
+    // The layer's own scripts are not a page's.
+    EXPECT_TRUE(page->executeScript(q("PRAGMA query_only = 0")));
+}
+
+// The name of an attached file must be a text the check reads: an
+// expression, a subquery or a parameter is refused as a file outside is.
+TEST_F(PageConnectionTest, AFileIsAttachedOnlyByANameTheCheckReads)
+{
+    QTemporaryDir outside;
+    const QString there = outside.filePath(q("other.mdb"));
+    {
+        const ConnectionPtr made = Connection::create();
+        ASSERT_TRUE(made->create(there));
+    }
+    const QString inside = databaseFile();
+    const QString statements[] = {
+        q("ATTACH '%1' AS o").arg(there),
+        q("ATTACH '%1' || '' AS o").arg(there),
+        q("ATTACH (SELECT '%1') AS o").arg(there),
+        q("ATTACH :name AS o"),
+        q("ATTACH '%1' || '' AS o").arg(inside),
+        q("VACUUM INTO '%1' || '.copy'").arg(there),
+    };
+    for (const ConnectionPtr& c : {pageConnection(), otherConnection()}) {
+        for (const QString& sql : statements)
+            EXPECT_EQ(outcome(c, sql), SQLITE_AUTH) << sql.toStdString() << ": " << c->lastError().toString().toStdString();
+        EXPECT_EQ(outcome(c, q("ATTACH '' AS temporary")), 0) << c->lastError().toString().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(there + q(".copy")));
+}
+
+// A write of a page holds the lock at most PageWriteHoldMs: past it the
+// statement is stopped and undone whole; a short one is written.
+TEST_F(PageConnectionTest, APagesWriteHoldsTheLockForABoundedTimeOrIsUndone)
+{
+    const ConnectionPtr page = pageConnection();
+    EXPECT_EQ(outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('short')")), 0);
+    const QString endless = q("INSERT INTO EventLog (elEvent) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                              "SELECT i + 1 FROM n) SELECT 'endless' FROM n");
+    EXPECT_EQ(outcome(page, endless), StoreErrors::ChangeTookTooLong);
+    EXPECT_TRUE(page->lastError().description.contains(q("write lock"))) << page->lastError().toString().toStdString();
+    EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'endless'")), 0);
+    EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'short'")), 1);
+    // The server writes at once after it, and a read of the page is not bound.
+    exec(q("INSERT INTO EventLog (elEvent) VALUES ('after')"));
+    EXPECT_EQ(outcome(page, q("SELECT count(*) FROM EventLog")), 0);
+}
+
+// Once the lock is free, a server connection that waited for it gets it
+// before a page's write that came later: the page waits for its turn.
+TEST_F(PageConnectionTest, TheServersWriterGoesBeforeAPagesWrite)
+{
+    const ConnectionPtr holder = otherConnection();
+    ASSERT_TRUE(holder->executeScript(q("BEGIN IMMEDIATE")));
+    const ConnectionPtr server = otherConnection();
+    server->setBusyTimeout(60000);
+    const ConnectionPtr page = pageConnection();
+    page->setBusyTimeout(60000);
+
+    std::thread serverWriter([&] { EXPECT_EQ(outcome(server, q("INSERT INTO EventLog (elEvent) VALUES ('server')")), 0); });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::serversWaiting() == 1; }));
+    std::thread pageWriter([&] { EXPECT_EQ(outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('page')")), 0); });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::pagesWaiting() == 1; }));
+    ASSERT_TRUE(holder->executeScript(q("ROLLBACK")));
+    serverWriter.join();
+    pageWriter.join();
+    EXPECT_EQ(rowsOf(q("SELECT elEvent FROM EventLog WHERE elEvent IN ('server', 'page') ORDER BY rowid")), "server;page");
+    EXPECT_EQ(WriteTurn::serversWaiting(), 0);
+}
+
+// A page's write waiting for the lock, or for its turn, ends as soon as the
+// page is stopped, and writes nothing.
+TEST_F(PageConnectionTest, AStoppedPagesWriteEndsWhileItWaits)
+{
+    const ConnectionPtr holder = otherConnection();
+    ASSERT_TRUE(holder->executeScript(q("BEGIN IMMEDIATE")));
+    const ConnectionPtr page = pageConnection();
+    page->setBusyTimeout(600000);
+    StatementStop::Flag stop{false};
+    int code = -1;
+    std::thread pageWriter([&] {
+        StatementStop::Scope follow(stop);
+        code = outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('stopped')"));
+    });
+    std::this_thread::sleep_for(50ms); // let it begin to wait; it ends either way
+    stop.store(true);
+    pageWriter.join();
+    EXPECT_EQ(code, SQLITE_BUSY);
+
+    // Waiting for its turn behind a server's writer.
+    const ConnectionPtr server = otherConnection();
+    server->setBusyTimeout(600000);
+    std::thread serverWriter([&] { EXPECT_EQ(outcome(server, q("INSERT INTO EventLog (elEvent) VALUES ('server')")), 0); });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::serversWaiting() == 1; }));
+    stop.store(false);
+    std::thread turnWriter([&] {
+        StatementStop::Scope follow(stop);
+        code = outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('stopped')"));
+    });
+    ASSERT_TRUE(waitFor([] { return WriteTurn::pagesWaiting() == 1; }));
+    stop.store(true);
+    turnWriter.join();
+    EXPECT_EQ(code, SQLITE_INTERRUPT);
+    ASSERT_TRUE(holder->executeScript(q("ROLLBACK")));
+    serverWriter.join();
+    EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'stopped'")), 0);
+    EXPECT_EQ(count(q("SELECT count(*) FROM EventLog WHERE elEvent = 'server'")), 1);
+}
+
+// Every field kind refuses a value it cannot hold: 6 for one out of range
+// (NaN, an infinity, a date beyond the years 100 to 9999), 13 for a text that
+// is no value of its kind, each naming the field; nothing is written.
+TEST_F(PageConnectionTest, AFieldRefusesAValueItCannotHold)
+{
+    exec(q("INSERT INTO Customers (cID) VALUES ('ann')"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Variant outOfRange[] = {Variant(nan), Variant(inf), Variant(-inf), Variant(AutomationDate(1e9)),
+                                  Variant(AutomationDate(-1e7)), Variant(AutomationDate(nan))};
+    const char* fields[] = {"cExpirationDate", "cAwardedPoints", "cUsedPoints", "cTotalPayment",
+                            "cExpirationDays", "cType", "cEnabled", "CGroup"};
+    const RecordsetPtr rs = read(q("SELECT * FROM Customers WHERE cID = 'ann'"));
+    ASSERT_FALSE(rs->eof());
+    for (const char* field : fields) {
+        for (std::size_t i = 0; i < std::size(outOfRange); ++i) {
+            EXPECT_FALSE(rs->setValue(q(field), outOfRange[i])) << field << " value " << i;
+            EXPECT_EQ(rs->lastError().code, StoreErrors::Overflow) << field;
+            EXPECT_TRUE(rs->lastError().description.contains(q("(field %1)").arg(q(field))))
+                << rs->lastError().toString().toStdString();
+        }
+        if (q(field) != q("CGroup")) {
+            EXPECT_FALSE(rs->setValue(q(field), Variant(q("no value"))));
+            EXPECT_EQ(rs->lastError().code, StoreErrors::TypeMismatch) << field;
+        }
+    }
+    // The edges of the date range are taken.
+    EXPECT_TRUE(rs->setValue(q("cExpirationDate"), Variant(*AutomationDate::fromCivil(9999, 12, 31, 23, 59, 59))));
+    EXPECT_TRUE(rs->setValue(q("cActivationDate"), Variant(*AutomationDate::fromCivil(100, 1, 1))));
+    ASSERT_TRUE(rs->update()) << rs->lastError().toString().toStdString();
+    EXPECT_EQ(rowsOf(q("SELECT cExpirationDate || '', cActivationDate || '', cAwardedPoints + 0, cUsedPoints + 0 FROM Customers")),
+              "9999-12-31 23:59:59,0100-01-01 00:00:00,0,0");
+}
+
+} // namespace
+} // namespace ov::test

@@ -1,0 +1,83 @@
+// A page's data objects end with the page: every connection it had is
+// closed, and a transaction one still held is undone and logged.
+#include "server/host/pages/WorkerDatabase.h"
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A stand-in for the published "Orvane": its data store only.
+class Store : public Dispatchable<Store> {
+public:
+    explicit Store(OVdbPtr db) : db_(std::move(db)) {}
+    static const MemberTable<Store>& members()
+    {
+        static const MemberTable<Store> table = MemberTable<Store>(u"Store"_s).method(
+            u"OVDatabase"_s, [](Store& s) { return DispatchPtr(s.db_); });
+        return table;
+    }
+
+private:
+    OVdbPtr db_;
+};
+
+class WorkerDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::useQtApplication();
+        const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
+        ASSERT_TRUE(opened) << opened.error().toString().toStdString();
+        loop = *opened;
+        pages.setPublished(std::make_shared<Store>(loop));
+    }
+
+    int count(const QString& sql) { return loop->cnn->execute(sql)->value(0).asLong(); }
+
+    test::TempFolder folder;
+    OVdbPtr loop;
+    WorkerDatabase pages{LoopSteps::create()};
+};
+
+TEST_F(WorkerDatabaseTest, APagesConnectionsCloseWithItAndATransactionLeftIsUndoneAndLogged)
+{
+    const DispatchPtr store = pages.dataStore();
+    ASSERT_TRUE(store);
+    const ConnectionPtr storeConnection = std::dynamic_pointer_cast<OVdb>(store)->cnn;
+    ASSERT_TRUE(storeConnection->isConfinedToPage());
+    ASSERT_TRUE(storeConnection->execute(u"CREATE TEMP TABLE scratch (a)"_s)->isOpen());
+
+    // A connection that comes to the page with a write begun on it.
+    const ConnectionPtr own = Connection::create();
+    ASSERT_TRUE(own->open(loop->cnn->connectionString()));
+    ASSERT_TRUE(own->executeScript(u"BEGIN IMMEDIATE; INSERT INTO Employees (empID) VALUES ('half')"_s));
+    pages.adopt(own);
+    ASSERT_TRUE(own->isConfinedToPage());
+
+    testing::internal::CaptureStderr();
+    pages.endPage(u"html/asp/left.asp"_s);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(storeConnection->isOpen());
+    EXPECT_FALSE(own->isOpen());
+    EXPECT_NE(said.find("html/asp/left.asp left a transaction open"), std::string::npos) << said;
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Employees WHERE empID = 'half'"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page html/asp/left.asp left a transaction open%'"_s), 1);
+    // The lock went with it, and the next page's data store is a new connection.
+    EXPECT_TRUE(loop->cnn->executeScript(u"INSERT INTO Employees (empID) VALUES ('after')"_s));
+    const DispatchPtr next = pages.dataStore();
+    ASSERT_TRUE(next);
+    const ConnectionPtr nextConnection = std::dynamic_pointer_cast<OVdb>(next)->cnn;
+    EXPECT_NE(nextConnection, storeConnection);
+    EXPECT_FALSE(nextConnection->execute(u"SELECT * FROM scratch"_s)->isOpen()) << "the temporary table is gone";
+    pages.endPage(u"html/asp/next.asp"_s);
+}
+
+} // namespace
+} // namespace ov
