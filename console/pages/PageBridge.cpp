@@ -43,6 +43,16 @@ QString PageBridge::policyStatement(const PagePolicy& policy)
         .arg(jsBool(policy.clickGoesOn), jsBool(policy.contextMenu));
 }
 
+QString PageBridge::scriptSubmitGuardSource()
+{
+    return resourceText(QStringLiteral(":/ov/ScriptSubmitGuard.js"));
+}
+
+QString PageBridge::submissionOverStatement()
+{
+    return QStringLiteral("window.ovBridge && window.ovBridge.submissionOver && window.ovBridge.submissionOver();");
+}
+
 void PageBridge::report(const QString& message)
 {
     if (message.size() > maxMessageLength)

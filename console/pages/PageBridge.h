@@ -26,6 +26,10 @@ public:
     static QString scriptSource(const PagePolicy& policy);
     // A statement that changes the policy of a document already shown.
     static QString policyStatement(const PagePolicy& policy);
+    // The script of the page's own world that has a form sent by script ask the bridge first.
+    static QString scriptSubmitGuardSource();
+    // A statement that tells the document shown that no submission of it is on its way.
+    static QString submissionOverStatement();
 
     Q_INVOKABLE void report(const QString& message);
 

@@ -162,6 +162,53 @@
         send('dragend', { nonce: dragNonce });
     }, true);
 
+    // One form, one submission: while a form this document sent to itself is
+    // on its way, another one (a double-click, Enter twice, a click during the
+    // answer, a form sent by script) is not sent, and the page's own handlers
+    // never see it. A submission the page's handlers stopped (they send it
+    // their own way) leaves nothing on its way. The window says when nothing
+    // is on its way any more and the document still stands (an answer without
+    // a page). A form sent to another window or a frame is left alone.
+    var submitting = false;
+
+    function targetOf(form, submitter) {
+        var target = (submitter && submitter.getAttribute('formtarget')) || form.getAttribute('target');
+        if (!target) {
+            var base = document.querySelector('base[target]');
+            target = base ? base.getAttribute('target') : '';
+        }
+        return (target || '').toLowerCase();
+    }
+
+    function sentHere(form, submitter) {
+        var target = targetOf(form, submitter);
+        var method = ((submitter && submitter.getAttribute('formmethod')) || form.getAttribute('method') || '').toLowerCase();
+        return method !== 'dialog' && (target === '' || target === '_self' || target === '_top' || target === '_parent');
+    }
+
+    function guardSubmission(event, submitter) {
+        var form = event.target;
+        if (!(form instanceof HTMLFormElement) || !sentHere(form, submitter))
+            return;
+        if (submitting) {
+            event.preventDefault();
+            event.stopImmediatePropagation();
+            return;
+        }
+        submitting = true;
+        setTimeout(function () {
+            if (event.defaultPrevented)
+                submitting = false;
+        }, 0);
+    }
+
+    window.addEventListener('submit', function (event) { guardSubmission(event, event.submitter); }, true);
+    // The page world's form.submit() asks by this event first (it raises no submit event).
+    window.addEventListener('ovscriptsubmit', function (event) { guardSubmission(event, null); }, true);
+    bridge.submissionOver = function () {
+        submitting = false;
+    };
+
     // The wait page says so once it stands: its window opens the page queued
     // behind it then, whether or not a load signal comes for it.
     document.addEventListener('DOMContentLoaded', function () {

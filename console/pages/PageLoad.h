@@ -17,6 +17,7 @@ struct PageLoad {
     QWebEngineHttpRequest request; // a page's request
     bool noHistory = false;        // the history forgets the pages before once the page has loaded
     quint64 mark = 0;              // the number written into a document the window writes
+    int handedBefore = 0;          // the times the engine dropped it before its request left
 
     bool writesDocument() const { return kind == Kind::WaitPage || kind == Kind::Blank; }
 };

@@ -22,6 +22,7 @@ namespace {
 constexpr quint32 bridgeWorld = QWebEngineScript::ApplicationWorld;
 
 const QString bridgeScriptName = QStringLiteral("ovBridge");
+const QString submitGuardName = QStringLiteral("ovScriptSubmitGuard");
 
 // A load the engine keeps dropping is not handed over again without end.
 constexpr int maxHandings = 4;
@@ -44,6 +45,18 @@ QWebEngineProfile* pageProfile()
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     }
     return profile;
+}
+
+// In the page's own world, before its scripts, at the top level only.
+QWebEngineScript scriptSubmitGuard()
+{
+    QWebEngineScript script;
+    script.setName(submitGuardName);
+    script.setSourceCode(PageBridge::scriptSubmitGuardSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
 }
 
 QWebEngineScript bridgeScript(const PagePolicy& policy)
@@ -92,8 +105,8 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
     page->setWebChannel(channel, bridgeWorld);
     page->setUrlRequestInterceptor(
         new TopLevelRequestWatch([this](const TopLevelRequest& request) { onTopLevelRequest(request); }, page));
-    page->scripts().insert(bridgeScript(policy_));
     setPage(page);
+    installScripts();
     connect(&bridge_, &PageBridge::messageArrived, this, &PageView::takeMessage);
     connect(page, &QWebEnginePage::loadingChanged, this, &PageView::onLoadingChanged);
     // A page never asks the operator for a name and password: a challenge is
@@ -123,11 +136,21 @@ QString PageView::waitText()
 void PageView::setPolicy(const PagePolicy& policy)
 {
     policy_ = policy;
-    QWebEngineScriptCollection& scripts = page()->scripts();
-    for (const QWebEngineScript& old : scripts.find(bridgeScriptName))
-        scripts.remove(old);
-    scripts.insert(bridgeScript(policy_));
+    installScripts();
     page()->runJavaScript(PageBridge::policyStatement(policy_), bridgeWorld);
+}
+
+// The bridge with the policy written in, and the guard of forms sent by
+// script, for every document from now on; each once.
+void PageView::installScripts()
+{
+    QWebEngineScriptCollection& scripts = page()->scripts();
+    for (const QString& name : {bridgeScriptName, submitGuardName}) {
+        for (const QWebEngineScript& old : scripts.find(name))
+            scripts.remove(old);
+    }
+    scripts.insert(bridgeScript(policy_));
+    scripts.insert(scriptSubmitGuard());
 }
 
 void PageView::open(const PageAddress& address, const PageOpenOptions& options)
@@ -162,11 +185,17 @@ void PageView::reset()
     beginOpening(load);
 }
 
-// A GET of the address last reached by GET, never a form sent again; the
-// page of an opening still on its way is fresh anyway.
+// A GET of the address last reached by GET, never a form sent again. While
+// an opening's page is on its way, a reload is made once that page has come
+// when the opening's request had already left (the server may have made the
+// page before now); otherwise the page comes afresh anyway.
 void PageView::reload()
 {
-    if (pagePending_ || !lastGet_)
+    if (pagePending_) {
+        reloadOwed_ = reloadOwed_ || openingSent_;
+        return;
+    }
+    if (!lastGet_)
         return;
     PageLoad load;
     load.request = QWebEngineHttpRequest(lastGet_->address);
@@ -195,7 +224,9 @@ void PageView::beginOpening(PageLoad load)
     }
     ++opening_;
     openingStarted_ = false;
+    openingSent_ = false;
     pagePending_ = false;
+    reloadOwed_ = false;
     // A document the window writes takes the place of its page: nothing to reload.
     if (load.writesDocument())
         lastGet_.reset();
@@ -264,6 +295,7 @@ void PageView::hand(const PageLoad& load)
     handed.load = load;
     handed.opening = opening_;
     handed.address = load.request.url();
+    handed.handings = load.handedBefore + 1;
     engineLoad_ = handed;
     startInEngine(load);
     settleTimer_.start();
@@ -334,6 +366,8 @@ void PageView::markStarted()
 // redirect of it moves its address.
 void PageView::onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type)
 {
+    if (type == QWebEnginePage::NavigationTypeFormSubmitted)
+        formOnItsWay_ = true;
     if (!engineLoad_ || engineLoad_->load.writesDocument())
         return;
     if (engineLoad_->started) {
@@ -346,9 +380,19 @@ void PageView::onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationT
 }
 
 // Every request for the top-level document, whoever made it: the last one
-// made by GET is what a reload asks for again.
+// made by GET is what a reload asks for again. One for the address of the
+// load in the engine is that load's request leaving.
 void PageView::onTopLevelRequest(const TopLevelRequest& request)
 {
+    if (!request.isGet() || request.navigation == QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted)
+        formOnItsWay_ = true;
+    if (engineLoad_ && !engineLoad_->load.writesDocument() && sameAddress(request.url, engineLoad_->address)) {
+        if (!engineLoad_->started)
+            markStarted();
+        engineLoad_->sent = true;
+        if (engineLoad_->opening == opening_)
+            openingSent_ = true;
+    }
     if (request.isGet())
         lastGet_ = ReachedPage{request.url, authorizationSent(request)};
 }
@@ -403,6 +447,20 @@ void PageView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         endEngineLoad(&info);
     later([this] { handNext(); });
     askCompletion();
+    endSubmissionWhenIdle();
+}
+
+// A form's navigation has ended and nothing loads: the form the document
+// shown sent is no longer on its way (one answered without a page leaves the
+// document standing), so the document may send one again. Only a form's
+// navigation that has begun ends it: the end of a load before it may come
+// after the form has left the page and before its navigation begins.
+void PageView::endSubmissionWhenIdle()
+{
+    if (!formOnItsWay_ || page()->isLoading())
+        return;
+    formOnItsWay_ = false;
+    page()->runJavaScript(PageBridge::submissionOverStatement(), bridgeWorld);
 }
 
 // The load has ended. Its end tells the server's refusal of the opening's
@@ -413,15 +471,50 @@ void PageView::endEngineLoad(const QWebEngineLoadingInfo* info)
     engineLoad_.reset();
     if (ended.opening != opening_ || ended.load.writesDocument())
         return;
+    if (droppedUnsent(ended, info) && handAgain(ended))
+        return;
     // A page that loaded is pending until it completes; any other end is its last word.
-    if (!info || info->status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+    if (!info || info->status() != QWebEngineLoadingInfo::LoadSucceededStatus) {
         pagePending_ = false;
+        reloadOwed_ = false;
+    }
     if (!info)
         return;
     const bool answeredWithAnError = info->status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                                      info->errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     if (answeredWithAnError && sameAddress(info->url(), ended.address))
         emit refused(info->errorCode(), ended.load.request.url());
+}
+
+// The load ended before its request left, and no answer for its address was
+// reported: the engine dropped it (a navigation or commit of the document
+// before took its place), whatever the end it reported belongs to.
+bool PageView::droppedUnsent(const EngineLoad& ended, const QWebEngineLoadingInfo* info)
+{
+    if (ended.sent)
+        return false;
+    if (!info || !sameAddress(info->url(), ended.address))
+        return true;
+    const bool answered = info->status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                          info->errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    return !answered;
+}
+
+// A load of the opening that never reached the server is handed over again,
+// at most a few times: nothing of it is asked for twice.
+bool PageView::handAgain(const EngineLoad& dropped)
+{
+    if (dropped.handings >= maxHandings) {
+        qWarning("A page the web engine dropped %d times was given up", dropped.handings);
+        return false;
+    }
+    PageLoad again = dropped.load;
+    again.handedBefore = dropped.handings;
+    steps_.push_front(again);
+    openingStarted_ = false;
+    later([this] { handNext(); });
+    settleTimer_.start();
+    return true;
 }
 
 // While anything is to hand over or in the engine, the view looks at the
@@ -524,6 +617,13 @@ void PageView::completeLoad(quint64 opening, const QJsonObject& report)
     if (opening != opening_)
         return;
     pagePending_ = false;
+    // The page came from a request made before a reload was asked: it is
+    // asked for again, and only the page that answers the reload reports.
+    if (reloadOwed_) {
+        reloadOwed_ = false;
+        reload();
+        return;
+    }
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});

@@ -38,9 +38,12 @@ struct PageOpenOptions {
 //   with the "Authorization" that request carried: the answer to a form sent
 //   by POST is never asked for again, as a browser would only after asking
 //   the operator. A reload while the window's last page opening (or reload)
-//   has not yet brought its page is dropped: that opening brings its page
-//   afresh, and the reload never brings back the page it leaves. After the
-//   wait page or a reset a reload has nothing to load.
+//   has not yet brought its page never takes that opening's place: when the
+//   opening's request has not yet left, its page comes afresh anyway; when it
+//   has, the server may have made the page before the reload was asked, so
+//   the reload is made once that page has come (the page is not reported,
+//   the reload's is). The reload never brings back the page the opening
+//   leaves. After the wait page or a reset a reload has nothing to load.
 // - The engine holds one load of the window at a time. An opening that comes
 //   while the engine loads stops that load (a wait page is let to end: the
 //   opening after it is its next step) and is handed over only once the
@@ -58,7 +61,10 @@ struct PageOpenOptions {
 // - A load the engine drops before it starts (no question, no signal, the
 //   engine idle) is handed over again, at most a few times. The engine asks
 //   before any request leaves, so a load handed again was never sent and no
-//   page is asked for twice. Signals that never come (one signal for loads
+//   page is asked for twice. So is a page load that started and ended (or
+//   went quiet) before its request left, with no answer for its address: a
+//   navigation or commit of the document before took its place. A request
+//   leaving is seen as the engine hands it out (TopLevelRequestWatch). Signals that never come (one signal for loads
 //   the engine merged) are caught by looking at the engine's state twice
 //   over, a turn of the loop apart.
 // - A refusal (404, 401) is reported only at the end of the opening's own
@@ -69,6 +75,11 @@ struct PageOpenOptions {
 //   handing was marked left behind first and never completes. A document the
 //   window writes (the wait page, the blank page) carries the opening's own
 //   number instead. So nothing an earlier opening loads reaches a later one.
+//
+// One form, one submission: while a form the window's document sent to
+// itself is on its way, the document sends no other (a double-click, Enter
+// twice, a click during the answer, a form sent by script); once a
+// navigation has ended and nothing loads, the document may send again.
 //
 // Only the document that last completed at the top level (the window's
 // document) reports, and only while it is current: a navigation that the
@@ -131,10 +142,12 @@ private:
         QUrl address;           // where the engine took it (redirects followed)
         bool started = false;   // the engine began it
         bool startReported = false;
+        bool sent = false;      // its request left for the server
         int handings = 1;
         int quietChecks = 0;    // checks in a row that found the engine idle
     };
 
+    void installScripts();
     void openPage(PageLoad load);
     void beginOpening(PageLoad load);
     bool openingIsWaitPage() const;
@@ -148,6 +161,9 @@ private:
     void writeBody(const QString& body);
     void markStarted();
     void endEngineLoad(const QWebEngineLoadingInfo* info);
+    static bool droppedUnsent(const EngineLoad& ended, const QWebEngineLoadingInfo* info);
+    bool handAgain(const EngineLoad& dropped);
+    void endSubmissionWhenIdle();
     void settle();
     void watchEngineLoad();
     void onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
@@ -170,7 +186,10 @@ private:
     quint64 opening_ = 0;         // the number of the window's last opening
     quint64 openingMark_ = 0;     // the document the window wrote for it (0: none)
     bool openingStarted_ = false; // its page (or reload) has started in the engine
+    bool openingSent_ = false;    // its page's request has left for the server
     bool pagePending_ = false;    // the last opening is a page (or reload) that has not yet brought it
+    bool reloadOwed_ = false;     // a reload asked while its sent page was on its way
+    bool formOnItsWay_ = false;   // a form's top-level navigation began and has not been seen to end
     std::optional<ReachedPage> lastGet_; // what a reload loads; none after the wait page or a reset
     quint64 stoppedFor_ = 0;      // the opening that stopped the engine last
     quint64 lastMark_ = 0;

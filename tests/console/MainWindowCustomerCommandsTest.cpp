@@ -2,7 +2,9 @@
 // menu and the Customers menu, against the fixture pages on a loopback server.
 #include "DialogTestSupport.h"
 #include "MainWindowTestSupport.h"
+#include "OpeningOrders.h"
 
+#include "console/dialogs/PageRefusalNotice.h"
 #include "console/dialogs/frmCustomer.h"
 #include "console/dialogs/frmCustomerID.h"
 #include "console/dialogs/frmPayment.h"
@@ -302,6 +304,21 @@ TEST_F(MainWindowCustomerCommands, BillingHistoryShowsTheWaitTextUntilItsPageArr
         EXPECT_TRUE(waitFor([&] { return bodyText(browser).contains("history page"); })) << c.name;
         closeDialogs();
     }
+}
+
+// The operator asks for a customer's billing history and soon after edits a
+// customer, in the account window: whatever the history brings (the server's
+// refusal, late or at once, a late page) and whenever, the window ends on
+// the account, asked for once, with no refusal notice over it.
+TEST_F(MainWindowCustomerCommands, AnEditAfterABillingHistoryEndsOnTheAccount)
+{
+    const OpeningPages windowPages{*pages, historyPage, accountPage};
+    frmCustomer& window = ConsoleWindows::customer();
+    holdEveryOrder(
+        window.browser(), windowPages, [&] { main->BillingHistory(QStringLiteral("ann")); },
+        [&] { main->EditCustomer(QStringLiteral("bob")); }, [&] { return window.refusalNotice()->isVisible(); });
+    pages->clearBody(historyPage);
+    pages->setBody(accountPage, "<html><body><p>account</p></body></html>");
 }
 
 } // namespace

@@ -406,8 +406,8 @@ TEST_F(MainWindowTest, TheLastNodesPageShowsWhateverTheOneBeforeBrings)
 
 // The main pane is reloaded (as a payment's success or the end of a dialog
 // reloads it) at every moment of a node's page still on its way: the pane
-// ends on the node's page, never on the page before, and each page reaches
-// the server once.
+// ends on the node's page as the server made it after the reload was asked,
+// never on the page before, and no page is asked for more than once over.
 TEST_F(MainWindowTest, AReloadWhileANodesPageIsOnItsWayBringsOnlyThatPage)
 {
     frmMain& main = shownMain();

@@ -21,17 +21,21 @@ namespace ov::test {
 // at once, or a while after the first page's request reached the server,
 // with the loop held before and after it as a busy machine holds it: the
 // engine then has the first page's answer, refusal or end on its way while
-// the last opening is handed over.
+// the last opening is handed over. A missing page refused late (the server
+// answers its 404 a while after the request) is followed by the last opening
+// a few ms after that answer, with the loop running as on an idle machine:
+// the engine then ends the refusal and shows its error page while the last
+// opening is handed over.
 struct OpeningOrder {
-    enum class First { Missing, Slow, Fast };
+    enum class First { Missing, Slow, Fast, RefusedLate };
     First first;
-    int gapMs; // after the first page's request arrived; negative: at once
+    int gapMs; // after the first page's request arrived (its refusal let go, refused late); negative: at once
 
     std::string text() const
     {
-        const char* names[] = {"a missing page", "a slow page", "a fast page"};
-        const std::string when =
-            gapMs < 0 ? "at once" : std::to_string(gapMs) + " ms after its request";
+        const char* names[] = {"a missing page", "a slow page", "a fast page", "a missing page refused late"};
+        const char* after = first == First::RefusedLate ? " ms after its refusal" : " ms after its request";
+        const std::string when = gapMs < 0 ? "at once" : std::to_string(gapMs) + after;
         return std::string(names[static_cast<int>(first)]) + ", the next opening " + when;
     }
 };
@@ -43,8 +47,13 @@ inline std::vector<OpeningOrder> openingOrders()
         for (const int gapMs : {-1, 0, 10, 30, 80, 300})
             orders.push_back({first, gapMs});
     }
+    for (const int gapMs : {0, 10, 20, 30, 40, 50, 60, 80})
+        orders.push_back({OpeningOrder::First::RefusedLate, gapMs});
     return orders;
 }
+
+// How long the server takes to refuse a page refused late.
+constexpr int lateRefusalMs = 400;
 
 // How long the loop is held on either side of the last opening.
 constexpr int busyMachineMs = 200;
@@ -62,7 +71,7 @@ struct OpeningPages {
         server.clearBody(firstPath);
         if (order.first != OpeningOrder::First::Missing)
             server.setBody(firstPath, "<html id=\"ovInstance\"><body id=\"firstPage\"><p>first</p></body></html>");
-        if (order.first == OpeningOrder::First::Slow)
+        if (order.first == OpeningOrder::First::Slow || order.first == OpeningOrder::First::RefusedLate)
             server.hold(firstPath);
         server.setBody(lastPath, "<html id=\"ovInstance\"><body id=\"lastPage\"><p>last</p></body></html>");
         server.clearRequests();
@@ -90,13 +99,20 @@ inline void holdEveryOrder(console::PageView* view, const OpeningPages& pages, c
         });
         const auto refused = QObject::connect(view, &console::PageView::refused, [&] { ++refusals; });
         openFirst();
-        if (order.gapMs >= 0) {
+        const bool busy = order.first != OpeningOrder::First::RefusedLate;
+        if (order.gapMs >= 0)
             waitFor([&] { return !pages.server.requestsFor(pages.firstPath).isEmpty(); }, 3000);
-            runFor(order.gapMs);
+        if (!busy) {
+            runFor(lateRefusalMs);
+            pages.server.release(pages.firstPath);
         }
-        QThread::msleep(busyMachineMs);
+        if (order.gapMs >= 0)
+            runFor(order.gapMs);
+        if (busy)
+            QThread::msleep(busyMachineMs);
         openLast();
-        QThread::msleep(busyMachineMs);
+        if (busy)
+            QThread::msleep(busyMachineMs);
         // A slow page's answer comes only now, to an opening given up.
         pages.server.release(pages.firstPath);
         const auto lastShown = [&] {
@@ -117,10 +133,11 @@ inline void holdEveryOrder(console::PageView* view, const OpeningPages& pages, c
     }
 }
 
-// A moment of a pending opening at which the window is told to reload: before
-// the opening's request leaves, while the server holds its answer (gapMs after
-// the request arrived), or gapMs after the answer was let go, when the page
-// may already have come. The loop is held around the reload as a busy machine holds it.
+// A moment of a pending opening at which the window is told to reload (as a
+// payment's success reloads it): before the opening's request leaves, while
+// the server holds its answer (gapMs after the request arrived), or gapMs
+// after the answer was let go, when the page may already have come. The loop
+// is held around the reload as a busy machine holds it.
 struct ReloadMoment {
     bool answered;
     int gapMs; // negative: at once
@@ -147,10 +164,15 @@ inline std::vector<ReloadMoment> reloadMoments()
 
 // The window shows the first page; the operator opens the last one, which the
 // server answers only when the moment says, and a reload comes at that
-// moment. After each moment the last page is the one shown and never the
-// first one again: the first page was asked for once, the last one once, or
-// twice when the reload came after the view had reported it (a reload of the
-// page shown asks again), and the view reported nothing but the last page.
+// moment, when the server's figures change: the server made the last page
+// with the figures before ("lastPage") when its request arrived, with those
+// after ("lastPageAfter") from the reload on. After each moment the window
+// shows the last page with the figures after, and never the first page
+// again: the first page was asked for once; the last one once when the
+// reload came before its request left, otherwise twice (once more by GET,
+// after the page on its way had come); the view reported the page with the
+// figures before only when it had done so before the reload, and then the
+// one with the figures after.
 inline void holdEveryReloadMoment(console::PageView* view, const OpeningPages& pages, const std::function<void()>& openFirst,
                                   const std::function<void()>& openLast, const std::function<void()>& reload)
 {
@@ -175,19 +197,25 @@ inline void holdEveryReloadMoment(console::PageView* view, const OpeningPages& p
         if (moment.gapMs >= 0)
             runFor(moment.gapMs);
         QThread::msleep(busyMachineMs);
-        const bool reloadedAfterItCame = !loads.isEmpty();
+        const bool reportedBefore = !loads.isEmpty();
+        const bool sentBefore = moment.answered || moment.gapMs >= 0;
+        pages.server.setBody(pages.lastPath, "<html id=\"ovInstance\"><body id=\"lastPageAfter\"><p>after</p></body></html>");
         reload();
         QThread::msleep(busyMachineMs);
         pages.server.release(pages.lastPath);
-        const bool shown = waitFor([&] { return shows(pages.lastPath); }, 10000);
-        // A reload that went on asks again now.
+        const bool shown = waitFor([&] { return shows(pages.lastPath) && loads.endsWith("lastPageAfter"); }, 10000);
+        // A reload that went on twice would ask again now.
         runFor(500);
         QObject::disconnect(loaded);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(shows(pages.lastPath));
+        EXPECT_EQ(evaluate(view, QStringLiteral("document.body.id")).toString(), "lastPageAfter");
         EXPECT_EQ(pages.server.requestsFor(pages.firstPath).size(), 1);
-        EXPECT_EQ(pages.server.requestsFor(pages.lastPath).size(), reloadedAfterItCame ? 2 : 1);
-        EXPECT_EQ(loads.join(' ').toStdString(), reloadedAfterItCame ? "lastPage lastPage" : "lastPage");
+        const QList<RecordedRequest> lastRequests = pages.server.requestsFor(pages.lastPath);
+        EXPECT_EQ(lastRequests.size(), sentBefore ? 2 : 1);
+        for (const RecordedRequest& request : lastRequests)
+            EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(loads.join(' ').toStdString(), reportedBefore ? "lastPage lastPageAfter" : "lastPageAfter");
     }
 }
 

@@ -274,8 +274,9 @@ TEST_F(PageDialogTest, TheLastOpeningsPageShowsWhateverTheOneBeforeBrings)
 
 // The dialog's page is reloaded (as a payment's success reloads the account
 // window) at every moment of an opening of the operator's still on its way:
-// the dialog ends on the page the operator asked for, never on the one the
-// opening left, and each page reaches the server once.
+// the dialog ends on the page the operator asked for as the server made it
+// after the reload was asked, never on the one the opening left, and no page
+// is asked for more than once over.
 TEST_F(PageDialogTest, AReloadWhileAnOpeningIsOnItsWayBringsOnlyThatOpeningsPage)
 {
     const OpeningPages pages{*server, "/pages/history.asp", "/pages/account.asp"};

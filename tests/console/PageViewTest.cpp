@@ -1,5 +1,6 @@
 #include "console/pages/OperatorAuthorization.h"
 #include "console/pages/PageView.h"
+#include "OperatorInput.h"
 #include "tests/support/FixturePageServer.h"
 #include "tests/support/WebTestSupport.h"
 
@@ -21,6 +22,7 @@
 
 using namespace ov::console;
 using ov::test::FixturePageServer;
+using ov::test::OperatorInput;
 using ov::test::RecordedRequest;
 using ov::test::runFor;
 using ov::test::waitFor;
@@ -131,7 +133,7 @@ TEST_F(PageViewTest, AReloadAsksByGetForTheAddressLastReachedByGet)
         return [=, this] {
             clickElement(id);
             ASSERT_TRUE(waitFor([&] {
-                return view->hasDocument() && evaluate("document.body.id").toString() == shownAfter;
+                return view->hasDocument() && evaluate("document.body ? document.body.id : ''").toString() == shownAfter;
             })) << id;
         };
     };
@@ -227,7 +229,7 @@ TEST_F(PageViewTest, LinkInsideMarkerReportsItsClickOnceThenTheNewPageLoads)
 // the window's own and reports the operator's clicks.
 TEST_F(PageViewTest, ADocumentTheBridgeMissedStillCompletesAndReports)
 {
-    view->page()->scripts().clear(); // the next test's set-up puts the bridge back
+    view->page()->scripts().clear(); // the next test's set-up puts the scripts back
     openAndWait(address("/pages/result.html"));
     EXPECT_EQ(log, QStringList{"load:cmdSuccess/ovInstance"});
     EXPECT_TRUE(view->hasDocument());
@@ -566,6 +568,93 @@ TEST_F(PageViewTest, DragPutsItsNonceInTheDataAsPlainText)
     EXPECT_EQ(started.size(), 32);
     EXPECT_EQ(carried, started);
     EXPECT_EQ(ended, started);
+}
+
+// One form, one submission: while a form's POST is on its way (the server
+// holds its answer), what the operator or the page repeats is not sent, and
+// the answer's page shows.
+TEST_F(PageViewTest, AFormIsSentOnceWhileItsSubmissionIsOnItsWay)
+{
+    const QString booked = QStringLiteral("/pages/booked.html");
+    server->setBody(booked, "<html><body id=\"bookedPage\"><p>booked</p></body></html>");
+    OperatorInput input(view);
+    const auto arrived = [&] { return waitFor([&] { return !server->requestsFor(booked).isEmpty(); }, 5000); };
+    const auto byScript = [&](const char* statement) { evaluate(QString::fromLatin1(statement) + "; true"); };
+    const struct {
+        const char* name;
+        std::function<void()> repeat;
+        const char* body;
+    } cases[] = {
+        {"a double-click on its button", [&] { input.doubleClick("send", arrived); }, "amount=10"},
+        {"Enter twice in its field", [&] { input.pressEnterTwice("amount", arrived); }, "amount=10"},
+        {"a click on its button, then Enter, during the answer", [&] {
+             input.click("send");
+             arrived();
+             input.click("send");
+             input.pressEnterTwice("amount", [] {});
+         }, "amount=10"},
+        {"sent by script during the answer", [&] {
+             byScript("document.getElementById('byScript').submit()");
+             arrived();
+             byScript("document.getElementById('byScript').submit()");
+             byScript("document.getElementById('book').requestSubmit()");
+         }, "amount=20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->hold(booked);
+        openAndWait(address("/pages/once.html"));
+        runFor(100);
+        server->clearRequests();
+        c.repeat();
+        ASSERT_TRUE(arrived());
+        // A second submission would be on the wire by now.
+        runFor(300);
+        server->release(booked);
+        EXPECT_TRUE(waitFor([&] { return evaluate("document.body ? document.body.id : ''").toString() == "bookedPage"; }));
+        runFor(200);
+        const QList<RecordedRequest> sent = server->requestsFor(booked);
+        EXPECT_EQ(sent.size(), 1);
+        if (sent.isEmpty())
+            continue;
+        EXPECT_EQ(sent.first().method, "POST");
+        EXPECT_EQ(sent.first().body, c.body);
+    }
+}
+
+// A form is held back only while its submission is on its way: one its page
+// sends its own way (the submission stopped) or one the server answers
+// without a page (the document stays) may be sent again.
+TEST_F(PageViewTest, AFormMaySendAgainOnceNothingIsOnItsWay)
+{
+    openAndWait(address("/pages/once.html"));
+    runFor(100);
+    server->clearRequests();
+    OperatorInput input(view);
+    input.click("sendOwnWay");
+    EXPECT_TRUE(waitFor([&] { return evaluate("document.getElementById('ownWaySent').textContent").toString() == "1"; }));
+    input.click("sendOwnWay");
+    EXPECT_TRUE(waitFor([&] { return evaluate("document.getElementById('ownWaySent').textContent").toString() == "2"; }));
+    EXPECT_TRUE(server->requestsFor("/pages/booked.html").isEmpty());
+    const QString kept = QStringLiteral("/pages/kept.html");
+    server->answerNoContent(kept);
+    evaluate("document.getElementById('book').action = '/pages/kept.html'; true");
+    for (int sent = 1; sent <= 2; ++sent) {
+        input.click("send");
+        ASSERT_TRUE(waitFor([&] { return server->requestsFor(kept).size() == sent; }, 5000)) << sent;
+        EXPECT_TRUE(waitFor([&] { return !view->page()->isLoading(); }));
+        runFor(200);
+    }
+    // So may one sent by script.
+    evaluate("document.getElementById('byScript').action = '/pages/kept.html'; true");
+    for (int sent = 3; sent <= 4; ++sent) {
+        evaluate("document.getElementById('byScript').submit(); true");
+        ASSERT_TRUE(waitFor([&] { return server->requestsFor(kept).size() == sent; }, 5000)) << sent;
+        EXPECT_TRUE(waitFor([&] { return !view->page()->isLoading(); }));
+        runFor(200);
+    }
+    EXPECT_EQ(evaluate("document.body ? document.body.id : ''").toString(), "oncePage");
+    EXPECT_EQ(server->requestsFor(kept).size(), 4);
 }
 
 TEST_F(PageViewTest, NoHistoryForgetsThePagesBefore)

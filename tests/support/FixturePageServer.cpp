@@ -89,8 +89,8 @@ void FixturePageServer::hold(const QString& path)
 void FixturePageServer::release(const QString& path)
 {
     heldPaths_.removeAll(path);
-    for (QTcpSocket* socket : held_.take(path))
-        writeAnswer(socket, path);
+    for (const HeldAnswer& held : held_.take(path))
+        writeAnswer(held.socket, held.answer);
 }
 
 QList<RecordedRequest> FixturePageServer::requestsFor(const QString& path, const QByteArray& method) const
@@ -126,8 +126,8 @@ void FixturePageServer::accept()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] {
             pending_.remove(socket);
-            for (auto& sockets : held_)
-                sockets.removeAll(socket);
+            for (auto& answers : held_)
+                answers.removeIf([socket](const HeldAnswer& held) { return held.socket == socket; });
         });
     }
 }
@@ -162,17 +162,17 @@ void FixturePageServer::readFrom(QTcpSocket* socket)
 void FixturePageServer::answer(QTcpSocket* socket, const RecordedRequest& request)
 {
     if (heldPaths_.contains(request.path)) {
-        held_[request.path].append(socket);
+        held_[request.path].append({socket, responseFor(request.path)});
         return;
     }
-    writeAnswer(socket, request.path);
+    writeAnswer(socket, responseFor(request.path));
 }
 
 // Out now, not at the loop's next turn: a test that holds the loop still has
 // its answer on the way to the engine.
-void FixturePageServer::writeAnswer(QTcpSocket* socket, const QString& path)
+void FixturePageServer::writeAnswer(QTcpSocket* socket, const QByteArray& answer)
 {
-    socket->write(responseFor(path));
+    socket->write(answer);
     socket->flush();
     socket->disconnectFromHost();
 }
@@ -182,6 +182,8 @@ QByteArray FixturePageServer::responseFor(const QString& path) const
     if (challenged_.contains(path))
         return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Orvane\"\r\nContent-Length: 0\r\n"
                "Connection: close\r\n\r\n";
+    if (noContent_.contains(path))
+        return "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
     if (redirects_.contains(path))
         return "HTTP/1.1 303 See Other\r\nLocation: " + redirects_.value(path) +
                "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";

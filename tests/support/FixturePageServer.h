@@ -30,7 +30,9 @@ struct RecordedRequest {
 
 // A loopback web host for page tests: serves tests/fixtures/pages/ and bodies
 // that a test sets per path, and records the path, query and headers of every
-// request. A held path is answered only when the test releases it.
+// request. A held path is answered only when the test releases it, with the
+// answer made when its request arrived (as a server makes a page and sends it
+// slowly).
 class FixturePageServer : public QObject {
 public:
     explicit FixturePageServer(const QHostAddress& address = QHostAddress::LocalHost);
@@ -45,6 +47,8 @@ public:
     void clearBody(const QString& path) { bodies_.remove(path); }
     // The path answers 401 with a Basic challenge, whatever credentials come.
     void challenge(const QString& path) { challenged_.insert(path); }
+    // The path answers 204 No Content: the page that asked stays.
+    void answerNoContent(const QString& path) { noContent_.insert(path); }
     // The path answers 303 See Other to the address given (a form's answer sent on by the server).
     void redirect(const QString& path, const QByteArray& location) { redirects_.insert(path, location); }
     void hold(const QString& path);
@@ -63,14 +67,19 @@ private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const RecordedRequest& request);
-    void writeAnswer(QTcpSocket* socket, const QString& path);
+    void writeAnswer(QTcpSocket* socket, const QByteArray& answer);
     QByteArray responseFor(const QString& path) const;
 
     QTcpServer server_;
     QHash<QString, QByteArray> bodies_;
     QSet<QString> challenged_;
+    QSet<QString> noContent_;
     QHash<QString, QByteArray> redirects_;
-    QHash<QString, QList<QTcpSocket*>> held_;
+    struct HeldAnswer {
+        QTcpSocket* socket;
+        QByteArray answer;
+    };
+    QHash<QString, QList<HeldAnswer>> held_;
     QList<QString> heldPaths_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QList<RecordedRequest> requests_;

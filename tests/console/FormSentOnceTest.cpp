@@ -1,0 +1,164 @@
+// Each operator command of the console's page dialogs happens once: a form a
+// dialog's page sends reaches the server once, however the operator repeats
+// it, and the dialog acts once on its answer; after a payment the account
+// window shows the account as the server made it after the payment.
+#include "MoneyDialogsFixture.h"
+#include "OperatorInput.h"
+
+#include "console/dialogs/frmNewShift.h"
+#include "console/dialogs/frmOrderedServices.h"
+
+#include <QTimer>
+
+using namespace ov::console;
+using namespace ov::test;
+
+namespace {
+
+const QString booked = QStringLiteral("/ovm/booked.asp");
+
+// A dialog's page: one form that books by POST, with a field and a button.
+QByteArray bookingPage()
+{
+    return "<html><body><div id=\"ovInstance\"><form method=\"post\" action=\"/ovm/booked.asp\">"
+           "<input type=\"text\" id=\"amount\" name=\"amount\" value=\"10\">"
+           "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button></form></div></body></html>";
+}
+
+class FormSentOnce : public MoneyDialogsFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        MoneyDialogsFixture::SetUpTestSuite();
+        orders = new frmOrderedServices(*host);
+        newShift = new frmNewShift;
+        // The answer of every booking reports the dialog's success on load.
+        server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
+    }
+
+    void TearDown() override
+    {
+        MoneyDialogsFixture::TearDown();
+        for (PageDialog* dialog : std::initializer_list<PageDialog*>{orders, newShift})
+            if (dialog->isLoaded())
+                dialog->window()->close();
+    }
+
+    static inline frmOrderedServices* orders = nullptr;
+    static inline frmNewShift* newShift = nullptr;
+};
+
+// Double-click on the page's button, Enter twice in its field: the server
+// answers slowly, and the booking reaches it once; the dialog acts on its
+// success once (it closes, and the payment reloads the main pane once).
+TEST_F(FormSentOnce, EachDialogsFormReachesTheServerOnce)
+{
+    const struct {
+        const char* name;
+        QString page;
+        PageDialog* dialog;
+        std::function<void()> open;
+        bool modal; // its opening returns once it has closed
+        int mainReloads;
+    } dialogs[] = {
+        {"Order List", "/ovm/ovOrders.asp", orders, [] { orders->ShowForm("cmdView", 0); }, false, 0},
+        {"Payment", "/ovm/ovAddPayment.asp", payment, [] { payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members"); },
+         false, 1},
+        {"Points Redemption", "/ovm/OVCustomerRedeemPoints.asp", redeem, [] { redeem->ShowForm("cmdRedeem", "c-7"); },
+         false, 0},
+        {"New Shift", "/ovm/ovNewShift.asp", newShift, [] { newShift->ShowForm("NewShift"); }, true, 0},
+    };
+    const struct {
+        const char* name;
+        std::function<void(OperatorInput&, const std::function<void()>&)> repeat;
+    } repeats[] = {
+        {"a double-click", [](OperatorInput& input, const std::function<void()>& between) { input.doubleClick("book", between); }},
+        {"Enter twice", [](OperatorInput& input, const std::function<void()>& between) { input.pressEnterTwice("amount", between); }},
+    };
+    // The operator's second click or key comes once the first one's booking has reached the server.
+    const auto arrived = [] { EXPECT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); })); };
+    for (const auto& d : dialogs) {
+        server->setBody(d.page, bookingPage());
+        for (const auto& r : repeats) {
+            SCOPED_TRACE(std::string(d.name) + ", " + r.name);
+            SetUp();
+            server->hold(booked);
+            bool operated = false;
+            const auto operate = [&] {
+                PageView* view = d.dialog->browser();
+                const bool shown = waitFor([&] { return view->hasDocument() && view->url().path() == d.page; });
+                EXPECT_TRUE(shown);
+                if (shown) {
+                    runFor(100);
+                    OperatorInput input(view);
+                    r.repeat(input, arrived);
+                    // A second booking would be on the wire by now.
+                    runFor(300);
+                }
+                server->release(booked);
+                operated = true;
+            };
+            const Watchdog watchdog(d.dialog);
+            if (d.modal) {
+                // Inside the dialog's own loop.
+                QTimer::singleShot(0, operate);
+                d.open();
+            } else {
+                d.open();
+                operate();
+            }
+            ASSERT_TRUE(waitFor([&] { return operated && !d.dialog->isShown(); }));
+            runFor(300);
+            const QList<RecordedRequest> sent = server->requestsFor(booked);
+            EXPECT_EQ(sent.size(), 1);
+            if (sent.isEmpty())
+                continue;
+            EXPECT_EQ(sent.first().method, "POST");
+            EXPECT_EQ(sent.first().body, "amount=10");
+            EXPECT_EQ(host->mainReloads, d.mainReloads);
+        }
+        server->clearBody(d.page);
+    }
+}
+
+// The account window opens an account again (the operator's "edit") and the
+// server makes that page before a payment it books right after; the
+// payment's success asks the window to reload while that page is on its way.
+// The window ends on the account as the server made it after the payment:
+// asked for again by GET once the page on its way has come.
+TEST_F(FormSentOnce, APaymentsReloadShowsTheAccountAsMadeAfterThePayment)
+{
+    const QString account = QStringLiteral("/OVM/OVCustomer.asp");
+    const auto accountPage = [](const char* balance) {
+        return QByteArray("<html><body><div id=\"ovInstance\" CustomerId=\"c-7\"><p id=\"balance\">") + balance +
+               "</p></div></body></html>";
+    };
+    server->setBody(account, accountPage("10.00"));
+    customer->ShowForm("c-7");
+    ASSERT_TRUE(waitFor([] { return customer->browser()->hasDocument(); }));
+    server->hold(account);
+    server->clearRequests();
+    customer->ShowForm("c-7");
+    ASSERT_TRUE(waitFor([&] { return !server->requestsFor(account).isEmpty(); }));
+    // The payment books: from now on the server makes the account with its figures.
+    server->setBody(account, accountPage("12.50"));
+    server->setBody("/ovm/ovAddPayment.asp", reportingPage("ovAddPayment.asp", "cmdSuccess"));
+    payment->ShowForm("AddPayment", "c-7", -1, 0, -1, "Members");
+    ASSERT_TRUE(waitFor([] { return payment->reader().SelectedCommand() == "cmdSuccess"; }));
+    server->release(account);
+    const auto balance = [] { return evaluate(customer->browser(), "document.getElementById('balance') ? "
+                                                                   "document.getElementById('balance').textContent : ''"); };
+    EXPECT_TRUE(waitFor([&] { return customer->browser()->hasDocument() && balance().toString() == "12.50"; }));
+    runFor(500);
+    EXPECT_EQ(balance().toString(), "12.50");
+    const QList<RecordedRequest> asked = server->requestsFor(account);
+    ASSERT_EQ(asked.size(), 2);
+    for (const RecordedRequest& request : asked) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.query, "ID=c-7");
+    }
+    server->setBody(account, ovmPage("OVCustomer.asp"));
+    server->clearBody("/ovm/ovAddPayment.asp");
+}
+
+} // namespace
