@@ -487,7 +487,7 @@ TEST(HeldStoreOverTheWire, ABackupCopiedOverTheLiveFileKeepsTheMoneyAndNoBillIdC
         << next.toStdString();
     for (const Shown& each : shown)
         EXPECT_TRUE(next.contains(u"(customer %1, station "_s.arg(each.customer))) << next.toStdString();
-    EXPECT_EQ(s.one(u"SELECT bIsBill FROM Billing WHERE bCustomer = 'dee'"_s), u"-1"_s);
+    EXPECT_EQ(s.one(u"SELECT bIsBill FROM Billing WHERE bCustomer = 'dee'"_s), u"True"_s) << "a stored bill";
     EXPECT_TRUE(s.server.terminate());
 }
 
