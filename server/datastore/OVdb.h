@@ -116,7 +116,8 @@ public:
 
     // --- The server's own bill, settlement and account writes (not late bound) ---
     Expected<RecordsetPtr> billRow(std::int32_t id);
-    // The bill's stored-bill flag alone: all that a write of a running bill asks of its row.
+    // The bill's stored-bill flag, customer and start: all that a write of a
+    // running bill asks of its row.
     Expected<RecordsetPtr> billFlag(std::int32_t id);
     // The bill's computer-use line (the first, should there be more).
     Expected<RecordsetPtr> computerUseLineOf(std::int32_t billId);

@@ -105,7 +105,8 @@ Expected<RecordsetPtr> OVdb::billRow(std::int32_t id)
 
 Expected<RecordsetPtr> OVdb::billFlag(std::int32_t id)
 {
-    static const QString text = u"SELECT %1 FROM %2 WHERE %3 = :pID"_s.arg(Billing::bIsBill, Billing::table, Billing::bID);
+    static const QString text = u"SELECT %1, %2, %3 FROM %4 WHERE %5 = :pID"_s.arg(
+        Billing::bIsBill, Billing::bCustomer, Billing::bTime, Billing::table, Billing::bID);
     return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
 }
 

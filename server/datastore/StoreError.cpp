@@ -27,4 +27,13 @@ bool storeCannotWrite(const Failure& failure)
     }
 }
 
+bool fileDamaged(const Failure& failure)
+{
+    if (failure.code <= 0 || failure.code > 0xffff)
+        return false;
+    const int primary = failure.code & 0xff;
+    return (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+           && (failure.code > 0xff || failure.description == QString::fromUtf8(sqlite3_errstr(failure.code)));
+}
+
 } // namespace ov::StoreErrors

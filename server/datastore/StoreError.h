@@ -29,6 +29,9 @@ constexpr int TriggerRefused = 3720;        // CREATE TRIGGER: it would run insi
 // be reached, the connection is closed), rather than that the write itself is
 // at fault: the same write may succeed later.
 bool storeCannotWrite(const Failure& failure);
+// Whether a failure says that the database file is damaged or is no database
+// ("database disk image is malformed", "file is not a database").
+bool fileDamaged(const Failure& failure);
 } // namespace StoreErrors
 
 } // namespace ov

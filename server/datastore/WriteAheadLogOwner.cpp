@@ -88,13 +88,23 @@ std::optional<QString> WriteAheadLogOwner::foreignLog(const QString& database)
         return std::nullopt;
     const std::optional<Note> note = readNote(notePath(database));
     const std::optional<FileIdentity> db = identityOf(database);
-    if (!note || !db || !(note->log == *log) || note->database == *db)
+    if (note && db && note->log == *log && note->database == *db)
         return std::nullopt;
-    return u"The write-ahead log %1 holds writes of another database file, not of %2 (%3 notes the file it was "
-           u"written for, and that file is no longer at the path): opened, %2 would take them in. The start ends "
-           u"and changes nothing. Move %1 and %4 away to go on with %2 as it is, or put back the database file "
-           u"they belong to."_s
-        .arg(logOf(database), database, notePath(database), database + u"-shm"_s);
+    const QString discards = u"Moving %1 and %2 away discards every write the log holds, the money among them: keep a "
+                             u"copy of both first."_s.arg(logOf(database), database + u"-shm"_s);
+    if (note && db && note->log == *log)
+        return u"The write-ahead log %1 holds writes of another database file, not of %2 (%3 notes the file it was "
+               u"written for, and that file is no longer at the path): opened, %2 would take them in. The start ends "
+               u"and changes nothing. Put back the database file they belong to and start again. %4"_s
+            .arg(logOf(database), database, notePath(database), discards);
+    return u"The write-ahead log %1 holds writes, and nothing proves they are %2's: %3, which the server writes each "
+           u"time it opens the database, is %4 (the folder restored or copied, the note deleted, or the log left by "
+           u"another program). Opened, %2 would take them in, whatever file they were written for. The start ends and "
+           u"changes nothing. If %2 and %1 are just as the last run left them (nothing restored or copied into the "
+           u"folder since), the writes are %2's: take them in with sqlite3 %2 \"PRAGMA wal_checkpoint(TRUNCATE)\" "
+           u"and start again. Otherwise put back the database file they were written for. %5"_s
+        .arg(logOf(database), database, notePath(database),
+             note ? u"noted for other files"_s : u"missing or cannot be read"_s, discards);
 }
 
 } // namespace ov

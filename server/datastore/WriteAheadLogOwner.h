@@ -23,9 +23,12 @@ public:
     // Notes the log now beside `database` as its own; a note that cannot be
     // written leaves the next start unable to tell, as before there was one.
     static void note(const QString& database);
-    // Why the log beside `database` is not its own: it holds writes and the
-    // note gives it to another database file. Nothing when it is its own, when
-    // there is none or nothing in it, or when no note tells.
+    // Why the log beside `database` is not to be read into it: it holds
+    // writes, and the note does not name both this database and this log (it
+    // gives the log to another file, names other files, or is missing). A
+    // backup's note, a copied folder or a deleted note prove nothing, so the
+    // log is refused, with what keeps its writes. Nothing when the note
+    // proves it, or when there is no log or nothing in it.
     static std::optional<QString> foreignLog(const QString& database);
 };
 

@@ -89,6 +89,7 @@ LeftBillState AccountTotals::leftBill(std::int32_t id) const
     left.site = context_.options.gLocalSiteID;
     if (const std::optional<StoredBill> bill = billing_.store.bill(id)) {
         left.customer = bill->bCustomer;
+        left.start = bill->bTime;
         left.wsName = bill->bWsName;
         left.amount = bill->bAmount;
     }

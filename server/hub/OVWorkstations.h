@@ -107,7 +107,9 @@ public:
     std::int16_t doNewShift(std::int16_t ShiftNo, const QString& Employ, const QString& Password);
     // The server's own shift at start: opened for an employee whose row exists
     // with a password set, without the password (it may be stored hashed).
-    std::int16_t openAutomaticShift(std::int16_t ShiftNo, const QString& Employ);
+    // With `refused`, the store's refusal is handed back there, not reported.
+    std::int16_t openAutomaticShift(std::int16_t ShiftNo, const QString& Employ,
+                                    std::optional<Failure>* refused = nullptr);
     std::int16_t ContinueShift(std::int32_t sID, const QString& Employ, const QString& Password);
     void closeShiftNow();
     // The same with the store's failure when it could not take the close.
@@ -155,7 +157,7 @@ private:
     // The running shift's row and its open server session.
     Expected<void> closeRunningShift();
     std::int16_t shiftRefusedBy(const Failure& why, const QString& what) const;
-    std::int16_t openNewShift(std::int16_t ShiftNo, const QString& Employ);
+    std::int16_t openNewShift(std::int16_t ShiftNo, const QString& Employ, std::optional<Failure>* refused = nullptr);
     void openShiftForWorkstations();
     void moveBillsTo(std::int32_t sID);
     void announceShift(const QString& employee);

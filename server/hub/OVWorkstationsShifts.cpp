@@ -96,15 +96,16 @@ std::int16_t OVWorkstations::doNewShift(std::int16_t ShiftNo, const QString& Emp
     return openNewShift(ShiftNo, Employ);
 }
 
-std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QString& Employ)
+std::int16_t OVWorkstations::openAutomaticShift(std::int16_t ShiftNo, const QString& Employ,
+                                                std::optional<Failure>* refused)
 {
     const std::vector<EmployeeRow> rows = context_.store->Employee(Employ).value_or(std::vector<EmployeeRow>());
     if (rows.size() != 1 || rows.front().Password.value_or(QString()).isEmpty())
         return ShiftRefused;
-    return openNewShift(ShiftNo, Employ);
+    return openNewShift(ShiftNo, Employ, refused);
 }
 
-std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& Employ)
+std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& Employ, std::optional<Failure>* refused)
 {
     HubStore& store = *context_.store;
     const bool wasOpen = context_.shift.isOpen();
@@ -122,6 +123,10 @@ std::int16_t OVWorkstations::openNewShift(std::int16_t ShiftNo, const QString& E
         newShift = *added;
         return store.AddNewServerSession(*added, Employ);
     });
+    if (!written && refused) {
+        *refused = written.error();
+        return ShiftNotOpened;
+    }
     if (!written)
         return shiftRefusedBy(written.error(), QStringLiteral("The shift of %1 was not opened").arg(Employ));
     if (!wasOpen)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@ const QString Source = QStringLiteral("Orvane.KeptJournal");
 // The header of each form: the earlier one's records carry no mark.
 constexpr char Header[] = "OVKEPT02";
 constexpr char EarlierHeader[] = "OVKEPT01";
+// The current form's header of a file that could not take every write.
+constexpr char LostWritesHeader[] = "OVKEPTL2";
 // The first bytes of every record of the current form.
 constexpr char Mark[] = "\xC5KW\x9A";
 constexpr int MarkBytes = 4;
@@ -199,6 +202,10 @@ qsizetype recordsBegin(const QByteArray& bytes, KeptJournal::Contents& contents)
     }
     if (bytes.startsWith(header))
         return KeptJournal::HeaderBytes;
+    if (bytes.startsWith(LostWritesHeader)) {
+        contents.lostWrites = true;
+        return KeptJournal::HeaderBytes;
+    }
     contents.currentForm = false;
     return bytes.startsWith(EarlierHeader) ? KeptJournal::HeaderBytes : 0;
 }
@@ -286,6 +293,20 @@ Expected<int> openRegular(const QString& path, int flags)
     return fd;
 }
 
+// Whether the regular file at `path` holds exactly these bytes.
+bool sameBytes(const QString& path, const QByteArray& bytes)
+{
+    const Expected<int> fd = openRegular(path, O_RDONLY);
+    if (!fd)
+        return false;
+    QFile file;
+    if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*fd);
+        return false;
+    }
+    return file.size() == bytes.size() && file.readAll() == bytes;
+}
+
 // A new file of our own, made whole and synced before anything names it.
 Expected<void> writeNewFile(const QString& path, const QByteArray& bytes, int extraFlags)
 {
@@ -306,6 +327,7 @@ KeptJournal::~KeptJournal()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    closeSpare();
 }
 
 bool KeptJournal::exists() const
@@ -370,7 +392,8 @@ Expected<void> KeptJournal::open()
     return {};
 }
 
-// Blocks kept for the file beyond its end; its size stays its records'.
+// Blocks kept for the file beyond its end; its size stays its records'. The
+// spare gets as much, so that a compaction always fits in it.
 Expected<void> KeptJournal::setAsideRoom()
 {
     if (const Expected<void> opened = open(); !opened)
@@ -378,7 +401,34 @@ Expected<void> KeptJournal::setAsideRoom()
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size_ + RoomBytes) != 0)
         return Unexpected(failure(QStringLiteral("No room can be set aside for the kept writes in"), errno));
     room_ = size_ + RoomBytes;
+    return prepareSpare();
+}
+
+Expected<void> KeptJournal::prepareSpare()
+{
+    if (spareFd_ < 0) {
+        (void)::unlink(QFile::encodeName(sparePath()).constData()); // one a cut run left
+        const Expected<int> fd = openRegular(sparePath(), O_WRONLY | O_CREAT | O_EXCL);
+        if (!fd)
+            return Unexpected(fd.error());
+        spareFd_ = *fd;
+        spareRoom_ = 0;
+    }
+    if (spareRoom_ >= room_)
+        return {};
+    if (::fallocate(spareFd_, FALLOC_FL_KEEP_SIZE, 0, room_) != 0)
+        return Unexpected(failureAt(sparePath(), QStringLiteral("No room can be set aside for the kept writes in"),
+                                    errno));
+    spareRoom_ = room_;
     return {};
+}
+
+void KeptJournal::closeSpare()
+{
+    if (spareFd_ >= 0)
+        ::close(spareFd_);
+    spareFd_ = -1;
+    spareRoom_ = 0;
 }
 
 // Half of the room used: more, while the disk has it; what is set aside
@@ -387,6 +437,51 @@ void KeptJournal::keepRoomAhead()
 {
     if (room_ - size_ < RoomBytes / 2)
         (void)setAsideRoom();
+}
+
+Expected<void> KeptJournal::compact(const std::vector<KeptWrite>& writes)
+{
+    if (const Expected<void> opened = open(); !opened)
+        return opened;
+    QByteArray bytes = header();
+    for (const KeptWrite& write : writes)
+        bytes += record(write);
+    // Without its room set aside (the disk was full when it was made), the
+    // spare is tried all the same: the disk may take it now.
+    if (spareFd_ < 0 || spareRoom_ < bytes.size())
+        if (const Expected<void> spare = prepareSpare(); !spare && spareFd_ < 0)
+            return spare;
+    if (!writeAll(spareFd_, bytes) || ::fsync(spareFd_) != 0) {
+        const int error = errno;
+        closeSpare(); // what it holds is no journal: the next spare starts empty
+        return Unexpected(failureAt(sparePath(), QStringLiteral("The kept writes cannot be compacted into"), error));
+    }
+    if (::rename(QFile::encodeName(sparePath()).constData(), QFile::encodeName(path_).constData()) != 0) {
+        const int error = errno;
+        closeSpare();
+        return Unexpected(failure(QStringLiteral("The compacted kept writes cannot take the place of"), error));
+    }
+    (void)syncFolderOf(path_);
+    ::close(fd_);
+    fd_ = std::exchange(spareFd_, -1);
+    room_ = std::exchange(spareRoom_, 0);
+    size_ = bytes.size();
+    appended_ = 0;
+    keepRoomAhead();
+    (void)prepareSpare();
+    return {};
+}
+
+// Through a descriptor of its own: the journal's appends at its end whatever
+// the offset asked.
+void KeptJournal::markLostWrites()
+{
+    const Expected<int> fd = openRegular(path_, O_WRONLY);
+    if (!fd)
+        return;
+    if (::pwrite(*fd, LostWritesHeader, HeaderBytes, 0) == HeaderBytes)
+        (void)::fdatasync(*fd);
+    ::close(*fd);
 }
 
 Expected<void> KeptJournal::append(const KeptWrite& write)
@@ -400,6 +495,7 @@ Expected<void> KeptJournal::append(const KeptWrite& write)
         return Unexpected(failure(QStringLiteral("The kept writes cannot be written to"), error));
     }
     size_ += bytes.size();
+    appended_ += bytes.size();
     keepRoomAhead();
     return {};
 }
@@ -412,6 +508,7 @@ Expected<void> KeptJournal::clear()
         return Unexpected(failure(QStringLiteral("The written kept writes cannot be cleared from"), errno));
     size_ = HeaderBytes;
     room_ = 0;
+    appended_ = 0;
     (void)setAsideRoom();
     return {};
 }
@@ -421,6 +518,8 @@ Expected<void> KeptJournal::remove()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    closeSpare();
+    (void)::unlink(QFile::encodeName(sparePath()).constData());
     if (::unlink(QFile::encodeName(path_).constData()) != 0 && errno != ENOENT)
         return Unexpected(failure(QStringLiteral("The kept writes cannot be removed:"), errno));
     if (const int error = syncFolderOf(path_))
@@ -457,24 +556,42 @@ Expected<KeptJournal::Contents> KeptJournal::read(const QString& path)
     return contentsOf(bytes);
 }
 
-// A name no earlier setting aside took, so that none is written over.
+// A name no earlier setting aside took, so that none is written over; a file
+// that holds these very bytes already (set aside by a start that was cut
+// before the journal began afresh) is taken again, so none is kept twice.
+Expected<QString> KeptJournal::setAsideBytes(const QString& path, const char* suffix, const QByteArray& bytes)
+{
+    const QString first = path + QLatin1StringView(suffix);
+    QString name = first;
+    for (int n = 2;; ++n) {
+        const Expected<void> written = writeNewFile(name, bytes, O_EXCL);
+        if (written)
+            break;
+        if (written.error().code == EEXIST && sameBytes(name, bytes))
+            return name;
+        if (written.error().code != EEXIST || n > MaxSetAside)
+            return Unexpected(written.error());
+        name = first + QStringLiteral("-%1").arg(n);
+    }
+    if (const int error = syncFolderOf(name))
+        return Unexpected(failureAt(name, QStringLiteral("The folder of"), error));
+    return name;
+}
+
 Expected<QString> KeptJournal::setAside(const QString& path, const std::vector<Damage>& damage)
 {
     QByteArray bytes;
     for (const Damage& each : damage)
         bytes += each.bytes;
-    QString name = path + QLatin1StringView(DamagedSuffix);
-    for (int n = 2;; ++n) {
-        const Expected<void> written = writeNewFile(name, bytes, O_EXCL);
-        if (written)
-            break;
-        if (written.error().code != EEXIST || n > MaxSetAside)
-            return Unexpected(written.error());
-        name = path + QLatin1StringView(DamagedSuffix) + QStringLiteral("-%1").arg(n);
-    }
-    if (const int error = syncFolderOf(name))
-        return Unexpected(failureAt(name, QStringLiteral("The folder of"), error));
-    return name;
+    return setAsideBytes(path, DamagedSuffix, bytes);
+}
+
+Expected<QString> KeptJournal::setAsideWrites(const QString& path, const std::vector<KeptWrite>& writes)
+{
+    QByteArray bytes = header();
+    for (const KeptWrite& write : writes)
+        bytes += record(write);
+    return setAsideBytes(path, ForeignSuffix, bytes);
 }
 
 Expected<void> KeptJournal::rewrite(const QString& path, const std::vector<KeptWrite>& writes)

@@ -25,10 +25,17 @@ public:
     static constexpr const char* Suffix = "-kept";
     // Where damaged bytes are set aside, beside the journal.
     static constexpr const char* DamagedSuffix = "-damaged";
+    // Where kept writes of bills the database does not hold are set aside.
+    static constexpr const char* ForeignSuffix = "-foreign";
     // At most this much in one record: a larger length is a damaged file.
     static constexpr std::uint32_t MaxRecordBytes = 16u << 20;
-    // Room set aside ahead of the writes; more once half of it is used.
-    static constexpr qint64 RoomBytes = 4 << 20;
+    // Room set aside ahead of the writes; more once half of it is used. A
+    // bill's state takes under 1 KiB: a day of 200 stations' bills (about
+    // 5,000 finishes) and their running states fit in half of it.
+    static constexpr qint64 RoomBytes = 16 << 20;
+    // Where the journal is made afresh when it is compacted: a file made with
+    // room of its own beside it, so that a full disk still takes it.
+    static constexpr const char* SpareSuffix = "-new";
     static constexpr int HeaderBytes = 8;
 
     static QString pathFor(const QString& databaseFile) { return databaseFile + QLatin1StringView(Suffix); }
@@ -52,6 +59,17 @@ public:
     Expected<void> append(const KeptWrite& write);
     // Everything in it is written: only its header stays, and its room.
     Expected<void> clear();
+    // Whether records appended since the file was opened (or last compacted)
+    // take half the room set aside: a bill's older states still take room.
+    bool wantsCompaction() const { return appended_ >= RoomBytes / 2; }
+    // The file made afresh holding just these writes, in the room of the
+    // spare beside it (set aside when the journal was opened), put in place
+    // of the old one at once; the spare is then made again from the room the
+    // old file gave back. A cut before the rename leaves the old file whole.
+    Expected<void> compact(const std::vector<KeptWrite>& writes);
+    // Marks the file, in the bytes of its header (a full disk takes that),
+    // as one that could not take every write: the next start says so.
+    void markLostWrites();
     // The file goes, and its folder is synced.
     Expected<void> remove();
 
@@ -69,6 +87,8 @@ public:
         qint64 droppedBytes = 0;
         // Written in the earlier form, or with a header that does not say.
         bool currentForm = true;
+        // The run that wrote it could not keep every write in it.
+        bool lostWrites = false;
     };
     // Whether a regular file is at `path` (false: nothing); anything else is
     // refused, without waiting on it (a named pipe) or following it (a link).
@@ -77,8 +97,11 @@ public:
     // damaged bytes between and around them.
     static Expected<Contents> read(const QString& path);
     // The damaged bytes, one after the other, in a new file beside the
-    // journal; its name.
+    // journal; its name. A file beside it that holds the same bytes already
+    // is taken again, never made twice.
     static Expected<QString> setAside(const QString& path, const std::vector<Damage>& damage);
+    // The same for whole kept writes, as a journal of their own.
+    static Expected<QString> setAsideWrites(const QString& path, const std::vector<KeptWrite>& writes);
     // A fresh journal at `path` holding just these writes, put in place of
     // the old file at once.
     static Expected<void> rewrite(const QString& path, const std::vector<KeptWrite>& writes);
@@ -90,13 +113,21 @@ public:
     static std::uint32_t checksum(const QByteArray& bytes);
 
 private:
+    static Expected<QString> setAsideBytes(const QString& path, const char* suffix, const QByteArray& bytes);
     Failure failure(const QString& what, int error) const;
     void keepRoomAhead();
+    QString sparePath() const { return path_ + QLatin1StringView(SpareSuffix); }
+    // The spare, empty, with room as large as the journal's set aside.
+    Expected<void> prepareSpare();
+    void closeSpare();
 
     QString path_;
     int fd_ = -1;
     qint64 size_ = 0;
     qint64 room_ = 0;
+    qint64 appended_ = 0;
+    int spareFd_ = -1;
+    qint64 spareRoom_ = 0;
 };
 
 } // namespace ov

@@ -17,6 +17,9 @@ class KeptWriteTarget {
 public:
     virtual ~KeptWriteTarget() = default;
     virtual Expected<void> write(const KeptWrite& write) = 0;
+    // Whether the last write found the store holding it already, and so
+    // wrote nothing.
+    virtual bool lastFoundInStore() const { return false; }
 };
 
 // One write of money to the store: a bill's charged minutes or its finish with

@@ -66,17 +66,18 @@ Expected<void> KeptWrites::write(MoneyWrite& money)
         // Behind what waits, without trying the store: it would only be refused.
         KeptWrite write = money.kept();
         write.keptAt = QDateTime::currentDateTimeUtc();
-        write.reason = reasonOf(why_);
-        keepOnDisk(write);
-        enqueue(std::move(write));
+        write.reason = QStringLiteral("it waits behind the money kept before it: %1").arg(reasonOf(why_));
+        keepOnDisk(enqueue(std::move(write)));
         return {};
     }
     // A file deleted or replaced since the last minute: the hold it brings
     // refuses the write below, which is then kept.
     context_.storeHold->fileLeftItsPath();
     const Expected<void> written = money.writeNow();
-    if (written || !context_.storeHold->cannotWrite(written.error()))
+    if (written)
         return written;
+    // Whatever refused it (a lock, a full disk, a damaged file, a constraint
+    // or trigger another program left), the money is kept and said.
     keep(money.kept(), written.error());
     return {};
 }
@@ -88,50 +89,68 @@ void KeptWrites::keep(KeptWrite write, const Failure& why)
     context_.storeHold->hold(why);
     write.keptAt = QDateTime::currentDateTimeUtc();
     write.reason = reasonOf(why);
-    keepOnDisk(write);
-    enqueue(std::move(write));
+    keepOnDisk(enqueue(std::move(write)));
 }
 
-void KeptWrites::enqueue(KeptWrite write)
+const KeptWrite& KeptWrites::enqueue(KeptWrite write)
 {
-    if (replaceWaiting(write))
-        return;
+    if (KeptWrite* replaced = replaceWaiting(write))
+        return *replaced;
     sayKept(write);
     waiting_.push_back(std::move(write));
+    return waiting_.back();
 }
 
 // On disk before the caller goes on: what the station is told next is there.
+// The write waits already, so a journal made afresh from what waits holds it:
+// that is how a full room (a full disk) still takes it, and how a bill's
+// older states give their room back once half of it is used.
 void KeptWrites::keepOnDisk(const KeptWrite& write)
 {
     if (!journal_)
         return;
-    const Expected<void> appended = journal_->append(write);
+    Expected<void> appended = journal_->append(write);
+    if (!appended || journal_->wantsCompaction()) {
+        const Expected<void> compacted = compactJournal();
+        if (!appended)
+            appended = compacted;
+    }
     if (appended) {
         inJournal_[write.key] = {write.what, true};
         return;
     }
+    journal_->markLostWrites(); // said by the next start, should this run not stop in order
     if (const auto it = inJournal_.find(write.key); it != inJournal_.end())
         it->last = false;
     context_.report(write.source, write.what + QStringLiteral(" is kept in memory only: %1").arg(reasonOf(appended.error())));
 }
 
+Expected<void> KeptWrites::compactJournal()
+{
+    const Expected<void> compacted = journal_->compact(std::vector<KeptWrite>(waiting_.begin(), waiting_.end()));
+    if (compacted)
+        for (const KeptWrite& each : waiting_)
+            inJournal_[each.key] = {each.what, true};
+    return compacted;
+}
+
 // Only the last write of the key may be replaced: nothing of the key follows it.
 // It keeps the place and the time of the first.
-bool KeptWrites::replaceWaiting(KeptWrite& write)
+KeptWrite* KeptWrites::replaceWaiting(KeptWrite& write)
 {
     if (!write.replaceable)
-        return false;
+        return nullptr;
     for (auto it = waiting_.rbegin(); it != waiting_.rend(); ++it) {
         if (it->key != write.key)
             continue;
         if (!it->replaceable)
-            return false;
+            return nullptr;
         write.keptAt = it->keptAt;
         write.reason = it->reason;
         *it = std::move(write);
-        return true;
+        return &*it;
     }
-    return false;
+    return nullptr;
 }
 
 bool KeptWrites::resume(std::vector<KeptWrite> writes, KeptWriteTarget& target)
@@ -159,7 +178,8 @@ bool KeptWrites::retry()
     store.release();
     while (!waiting_.empty()) {
         const Expected<void> written = waiting_.front().run();
-        if (!written && store.cannotWrite(written.error())) {
+        if (!written) {
+            // Never given up: it waits, in the journal, until the store takes it.
             why_ = written.error();
             store.hold(why_);
             break;
@@ -168,7 +188,7 @@ bool KeptWrites::retry()
         waiting_.pop_front();
         if (std::none_of(waiting_.begin(), waiting_.end(), [&](const KeptWrite& w) { return w.key == done.key; }))
             inJournal_.remove(done.key); // what the journal still holds of it is in the store
-        sayWritten(done, written);
+        sayWritten(done);
     }
     retrying_ = false;
     if (waiting_.empty())
@@ -176,20 +196,17 @@ bool KeptWrites::retry()
     return waiting_.empty();
 }
 
-void KeptWrites::sayWritten(const KeptWrite& done, const Expected<void>& written) const
+// A write the store held already (a journal written again after a kill) was
+// not written now: saying so would read as a second charge.
+void KeptWrites::sayWritten(const KeptWrite& done) const
 {
+    if (done.target && done.target->lastFoundInStore())
+        return;
     const QString kept = done.keptAt.isValid()
                              ? QStringLiteral(" It was kept from %1 (%2).")
                                    .arg(done.keptAt.toLocalTime().toString(Qt::ISODate), done.reason)
                              : QString();
-    if (written)
-        context_.report(done.source, done.what + QStringLiteral(" is written now.") + kept);
-    else
-        context_.report(done.source, done.what
-                                         + QStringLiteral(" could not be written (%1) and is given up: enter it at "
-                                                          "the desk.")
-                                               .arg(reasonOf(written.error()))
-                                         + kept);
+    context_.report(done.source, done.what + QStringLiteral(" is written now.") + kept);
 }
 
 // Nothing waits: the journal has nothing more to keep. One that cannot be

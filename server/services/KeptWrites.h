@@ -48,8 +48,8 @@ public:
     void removeEmptyJournal();
 
     // Writes it now when nothing waits; keeps it when something waits or the
-    // store cannot take it. The failure comes back only when the write failed
-    // for a fault of its own and was not kept.
+    // store refuses it, for any reason (a lock, a full disk, a damaged file, a
+    // constraint or trigger another program left): money is never dropped.
     Expected<void> write(KeptWrite write);
     // The same for a write made into a kept one only when it must be kept.
     Expected<void> write(MoneyWrite& write);
@@ -58,8 +58,8 @@ public:
     // already. Then a retry: true when all of them are written.
     bool resume(std::vector<KeptWrite> writes, KeptWriteTarget& target);
     // Writes what waits, in order, until the store refuses one; true when
-    // nothing waits any more. A write that fails for a fault of its own is
-    // reported in full and given up, so that it does not stop the others.
+    // nothing waits any more. Whatever refuses a write, it is never given up:
+    // it waits, the store held, until the store takes it.
     bool retry();
     // Once a second: a retry while writes wait and RetryMs passed since the
     // last try (however many seconds a catch-up runs at once).
@@ -77,11 +77,14 @@ public:
 
 private:
     void keep(KeptWrite write, const Failure& why);
-    void enqueue(KeptWrite write);
-    bool replaceWaiting(KeptWrite& write);
+    // The write as it waits now (a bill's earlier state it replaced, or the last).
+    const KeptWrite& enqueue(KeptWrite write);
+    KeptWrite* replaceWaiting(KeptWrite& write);
+    // The journal made afresh from what waits.
+    Expected<void> compactJournal();
     void sayKept(const KeptWrite& write) const;
     void keepOnDisk(const KeptWrite& write);
-    void sayWritten(const KeptWrite& done, const Expected<void>& written) const;
+    void sayWritten(const KeptWrite& done) const;
     void allWritten();
     std::vector<const KeptWrite*> lastOfEachKey() const;
     QString whereKept(const KeptWrite& last) const;

@@ -5,6 +5,7 @@
 #include "server/datastore/TableColumns.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ov {
 
@@ -96,14 +97,25 @@ Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
     return std::optional<StoredBill>(std::move(b));
 }
 
-Expected<std::optional<bool>> BillStore::runningBill(std::int32_t id)
+bool BillOwner::owns(const QString& rowCustomer, AutomationDate rowStart) const
+{
+    constexpr double SecondOfADay = 1.0 / 86'400.0;
+    if (rowCustomer.compare(customer, Qt::CaseInsensitive) != 0)
+        return false;
+    return start.serial() == 0 || std::abs(rowStart.serial() - start.serial()) < SecondOfADay;
+}
+
+Expected<std::optional<BillMark>> BillStore::runningBill(std::int32_t id)
 {
     const Expected<RecordsetPtr> rs = db_->billFlag(id);
     if (!rs)
         return Unexpected(rs.error());
     if ((*rs)->eof())
-        return std::optional<bool>();
-    return std::optional<bool>(!RecordsetRow(*rs).getOr(Billing::bIsBill, false));
+        return std::optional<BillMark>();
+    const RecordsetRow row(*rs);
+    return std::optional<BillMark>(BillMark{!row.getOr(Billing::bIsBill, false),
+                                            row.getOr(Billing::bCustomer, QString()),
+                                            row.getOr(Billing::bTime, AutomationDate())});
 }
 
 std::optional<ComputerUseLine> BillStore::computerUseLine(std::int32_t billId)

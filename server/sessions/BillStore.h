@@ -43,6 +43,25 @@ struct StoredBill {
     bool isClosed() const { return bIsBill && !bOpen; }
 };
 
+// What only one bill has, beside its id: its customer and its start. A
+// start of 0 is not known (a kept write of an earlier form): the customer
+// alone then tells.
+struct BillOwner {
+    QString customer;
+    AutomationDate start;
+
+    // Whether a row of this customer begun at this time is the bill's own;
+    // the store keeps times to the second.
+    bool owns(const QString& rowCustomer, AutomationDate rowStart) const;
+};
+
+// Whether a bill's row runs, and whose it is, as a money write asks it.
+struct BillMark {
+    bool running = false;
+    QString customer;
+    AutomationDate start;
+};
+
 // The computer-use line of a bill.
 struct ComputerUseLine {
     std::int32_t bdID = 0;
@@ -88,9 +107,10 @@ public:
     // The same, telling a failed read from a missing row.
     Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
     // Whether the bill is running (not yet stored) as storedBill() reads it,
-    // from its flag alone; nullopt when there is no such bill. A money write
-    // asks no more of the row, and reading all of it would cost more than the write.
-    Expected<std::optional<bool>> runningBill(std::int32_t id);
+    // and whose it is (its customer and start); nullopt when there is no such
+    // bill. A money write asks no more of the row, and reading all of it would
+    // cost more than the write.
+    Expected<std::optional<BillMark>> runningBill(std::int32_t id);
     std::optional<ComputerUseLine> computerUseLine(std::int32_t billId);
     // The same, telling a failed read from a missing line.
     Expected<std::optional<ComputerUseLine>> storedComputerUseLine(std::int32_t billId);

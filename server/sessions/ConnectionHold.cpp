@@ -12,14 +12,15 @@ bool ConnectionHold::cannotWrite(const Failure& failure) const
     return StoreErrors::storeCannotWrite(failure) || KeptBillWrites::isBillGone(failure);
 }
 
-// A bill's row gone means the file is not the one the server wrote to (copied
-// over, restored, rows deleted from outside): nothing more goes into it.
+// A bill's row gone or another's means the file is not the one the server
+// wrote to (copied over, restored, rows changed from outside); a damaged file
+// takes no write whole. Nothing more goes into either.
 void ConnectionHold::hold(const Failure& why)
 {
-    if (!forGood_ && KeptBillWrites::isBillGone(why)) {
+    if (!forGood_ && (KeptBillWrites::isBillGone(why) || StoreErrors::fileDamaged(why))) {
         keepHeld(why);
-        if (sayBillGone_)
-            sayBillGone_(why);
+        if (sayHeldForGood_)
+            sayHeldForGood_(why);
         return;
     }
     connection_.holdWrites(forGood_ ? *forGood_ : why);

@@ -27,15 +27,16 @@ public:
     // first time); none, or an empty one, when nothing watches the file.
     void watchFile(std::function<bool()> check) { watch_ = std::move(check); }
     bool fileLeftItsPath() override { return watch_ && watch_(); }
-    // What says, once, that a money write found its bill's row gone; the
-    // store is held for good first, whether or not anything says it.
-    void onBillGone(std::function<void(const Failure&)> say) { sayBillGone_ = std::move(say); }
+    // What says, once, that a money write found its bill's row gone (or
+    // another's) or the file damaged; the store is held for good first,
+    // whether or not anything says it.
+    void onHeldForGood(std::function<void(const Failure&)> say) { sayHeldForGood_ = std::move(say); }
 
 private:
     Connection& connection_;
     std::optional<Failure> forGood_;
     std::function<bool()> watch_;
-    std::function<void(const Failure&)> sayBillGone_;
+    std::function<void(const Failure&)> sayHeldForGood_;
 };
 
 } // namespace ov

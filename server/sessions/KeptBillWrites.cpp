@@ -142,6 +142,14 @@ void readFinished(Reader& r, FinishedBillState& state)
     }
 }
 
+// The bill's start follows what the earlier form wrote: a record of that form
+// ends before it, and its bill is known by its customer alone.
+void readStart(QDataStream& in, AutomationDate& start)
+{
+    if (!in.atEnd())
+        in >> start;
+}
+
 Expected<Decoded> decode(const KeptWrite& write)
 {
     QDataStream in(write.data);
@@ -164,6 +172,7 @@ Expected<Decoded> decode(const KeptWrite& write)
         FinishedBillState state;
         state.customer = customer;
         readFinished(r, state);
+        readStart(in, state.start);
         d = std::move(state);
         break;
     }
@@ -172,6 +181,7 @@ Expected<Decoded> decode(const KeptWrite& write)
         state.billId = billId;
         state.customer = customer;
         r& state.site;
+        readStart(in, state.start);
         d = std::move(state);
         break;
     }
@@ -198,19 +208,31 @@ std::int32_t billOf(const LeftBillState& state)
     return state.billId;
 }
 
-const QString& customerOf(const RunningBillState& state)
+BillOwner ownerOf(const RunningBillState& state)
 {
-    return state.row.customer;
+    return {state.row.customer, state.row.time};
 }
 
-const QString& customerOf(const FinishedBillState& state)
+BillOwner ownerOf(const FinishedBillState& state)
 {
-    return state.customer;
+    return {state.customer, state.start};
 }
 
-const QString& customerOf(const LeftBillState& state)
+BillOwner ownerOf(const LeftBillState& state)
 {
-    return state.customer;
+    return {state.customer, state.start};
+}
+
+// A row under the bill's id that is not the bill's: to its writes, the bill's
+// row is gone.
+Failure another(std::int32_t billId, const BillOwner& owner, const QString& rowCustomer, AutomationDate rowStart)
+{
+    return {StoreErrors::NoCurrentRecord, BillGoneSource,
+            QStringLiteral("The row of bill %1 in the database is not that bill's: it is %2's from %3, the bill %4's "
+                           "from %5.")
+                .arg(billId)
+                .arg(rowCustomer, rowStart.toDateTime().toString(Qt::ISODate), owner.customer,
+                     owner.start.toDateTime().toString(Qt::ISODate))};
 }
 
 // The bill in full, as the desk would enter it.
@@ -265,6 +287,7 @@ KeptWrite KeptBillWrites::kept(const FinishedBillState& state)
     w& state.charge.has_value();
     if (state.charge)
         chargeFields(w, *state.charge);
+    w& state.start;
     const Described bill{finish.billId, state.customer, finish.wsName, finish.minutes, finish.amount,
                          finish.open ? QStringLiteral("left open")
                                      : QStringLiteral("closed and charged to the account")};
@@ -276,21 +299,23 @@ KeptWrite KeptBillWrites::kept(const LeftBillState& state)
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     Writer w{versioned(out)};
-    w& quint8(Kind::Left)& state.billId& state.customer& state.site;
+    w& quint8(Kind::Left)& state.billId& state.customer& state.site& state.start;
     const Described bill{state.billId, state.customer, state.wsName, state.minutes, state.amount,
                          QStringLiteral("left running by the last run, stored as an open bill")};
     return labelled(bill, *this, false, std::move(data));
 }
 
-Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kept, bool finish)
+Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const BillOwner& owner, const Progress& kept, bool finish)
 {
     if (!kept.fromKeeping)
-        return stillRunning(billId); // written as it came: nothing of the bill can be ahead of it
+        return stillRunning(billId, owner); // written as it came: nothing of the bill can be ahead of it
     const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
     if (!stored)
         return Unexpected(stored.error());
     if (!*stored)
         return Unexpected(gone(billId));
+    if (!owner.owns((*stored)->bCustomer, (*stored)->bTime))
+        return Unexpected(another(billId, owner, (*stored)->bCustomer, (*stored)->bTime));
     if (!(*stored)->isRunning())
         return false;
     const Expected<std::optional<ComputerUseLine>> line = billing_.store.storedComputerUseLine(billId);
@@ -304,21 +329,25 @@ Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const Progress& kep
     return std::tie(held.minutes, held.amount) < std::tie(kept.minutes, kept.amount);
 }
 
-Expected<bool> KeptBillWrites::stillRunning(std::int32_t billId)
+Expected<bool> KeptBillWrites::stillRunning(std::int32_t billId, const BillOwner& owner)
 {
-    const Expected<std::optional<bool>> running = billing_.store.runningBill(billId);
-    if (!running)
-        return Unexpected(running.error());
-    if (!*running)
+    const Expected<std::optional<BillMark>> row = billing_.store.runningBill(billId);
+    if (!row)
+        return Unexpected(row.error());
+    if (!*row)
         return Unexpected(gone(billId));
-    return **running;
+    if (!owner.owns((*row)->customer, (*row)->start))
+        return Unexpected(another(billId, owner, (*row)->customer, (*row)->start));
+    return (*row)->running;
 }
 
 Expected<void> KeptBillWrites::write(const RunningBillState& state, bool fromKeeping)
 {
     BillStore& store = billing_.store;
     StoreChange change(store);
-    const Expected<bool> waits = waitsFor(state.billId, {state.line.minutes, state.row.amount, fromKeeping}, false);
+    const Expected<bool> waits =
+        waitsFor(state.billId, ownerOf(state), {state.line.minutes, state.row.amount, fromKeeping}, false);
+    foundInStore_ = waits && !*waits;
     if (!waits || !*waits)
         return change.commit(waits);
     Expected<void> saved = store.saveRunningBill(state.billId, state.row);
@@ -335,7 +364,8 @@ Expected<void> KeptBillWrites::write(const FinishedBillState& state, bool fromKe
     BillStore& store = billing_.store;
     StoreChange change(store, StoreChange::Alone{});
     const Expected<bool> waits =
-        waitsFor(state.finish.billId, {state.finish.minutes, state.finish.amount, fromKeeping}, true);
+        waitsFor(state.finish.billId, ownerOf(state), {state.finish.minutes, state.finish.amount, fromKeeping}, true);
+    foundInStore_ = waits && !*waits;
     if (!waits || !*waits)
         return change.commit(waits);
     FinishedBill finish = state.finish;
@@ -361,7 +391,8 @@ Expected<void> KeptBillWrites::write(const LeftBillState& state, bool fromKeepin
 {
     BillStore& store = billing_.store;
     StoreChange change(store, StoreChange::Alone{});
-    const Expected<bool> waits = waitsFor(state.billId, {}, false);
+    const Expected<bool> waits = waitsFor(state.billId, ownerOf(state), {}, false);
+    foundInStore_ = waits && !*waits;
     if (!waits || !*waits)
         return change.commit(waits);
     const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
@@ -401,17 +432,14 @@ Expected<void> KeptBillWrites::belongs(const KeptWrite& write)
     if (!decoded)
         return Unexpected(decoded.error());
     const std::int32_t billId = std::visit([](const auto& state) { return billOf(state); }, *decoded);
-    const QString customer = std::visit([](const auto& state) { return customerOf(state); }, *decoded);
+    const BillOwner owner = std::visit([](const auto& state) { return ownerOf(state); }, *decoded);
     const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
     if (!stored)
         return Unexpected(stored.error());
     if (!*stored)
         return Unexpected(missing(billId));
-    if (!customer.isEmpty() && (*stored)->bCustomer.compare(customer, Qt::CaseInsensitive) != 0)
-        return Unexpected(Failure{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
-                                  QStringLiteral("The bill %1 of the database is %2's, not %3's.")
-                                      .arg(billId)
-                                      .arg((*stored)->bCustomer, customer)});
+    if (!owner.owns((*stored)->bCustomer, (*stored)->bTime))
+        return Unexpected(another(billId, owner, (*stored)->bCustomer, (*stored)->bTime));
     return {};
 }
 

@@ -32,10 +32,12 @@ struct RunningBillState {
 };
 
 // A bill's finish, with the charge to the account of a bill closed at once.
+// The start is the bill's own (its logon), by which its row is known.
 struct FinishedBillState {
     QString customer;
     FinishedBill finish;
     std::optional<AccountCharge> charge;
+    AutomationDate start;
 };
 
 // A bill that the last run left running, stored as an open bill at the start.
@@ -47,6 +49,8 @@ struct LeftBillState {
     QString wsName;
     std::int32_t minutes = 0;
     Currency amount;
+    // The bill's own start, by which its row is known.
+    AutomationDate start;
 };
 
 // A session bill's writes of money as kept writes: its running state (the row
@@ -56,7 +60,10 @@ struct LeftBillState {
 // running in the store, and only where it is newer than what the store holds
 // of the bill: one that is not has taken it already (a journal written again
 // after a kill, or one that could not be emptied), so a bill is never charged
-// twice nor set back.
+// twice nor set back. A bill's row is known by what only that bill has: its
+// id with its customer and its start (the logon). A row under the id that is
+// another's (a backup copied over the file, another program's row) is taken
+// for the bill's row gone: the write is kept, never made into that row.
 class KeptBillWrites : public KeptWriteTarget {
 public:
     explicit KeptBillWrites(BillingServices& billing) : billing_(billing) {}
@@ -75,6 +82,7 @@ public:
 
     // A kept write read back from its data and written as above.
     Expected<void> write(const KeptWrite& write) override;
+    bool lastFoundInStore() const override { return foundInStore_; }
     // The failure of a write whose bill's row is not in the store (the file
     // copied over, restored, or the row deleted from outside): the store is no
     // longer the one the bill was written to, and the money is kept as for a
@@ -102,13 +110,15 @@ private:
     // Whether the bill still waits for a write that went as far as `kept`:
     // its row is running and behind it (a finish: not beyond it). A running
     // state is ahead with more minutes, or as many and a higher amount.
-    Expected<bool> waitsFor(std::int32_t billId, const Progress& kept, bool finish);
-    // Whether the bill is still running; a missing bill is a failure.
-    Expected<bool> stillRunning(std::int32_t billId);
+    Expected<bool> waitsFor(std::int32_t billId, const BillOwner& owner, const Progress& kept, bool finish);
+    // Whether the bill is still running; a missing bill, or a row of the id
+    // that is not this bill's, is a failure.
+    Expected<bool> stillRunning(std::int32_t billId, const BillOwner& owner);
     void toldStored(const Expected<void>& written, bool fromKeeping) const;
 
     BillingServices& billing_;
     std::function<void()> storedLater_;
+    bool foundInStore_ = false;
 };
 
 } // namespace ov

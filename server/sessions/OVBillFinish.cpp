@@ -70,7 +70,7 @@ void OVBill::FinishBill()
         std::optional<AccountCharge> charge;
         if (!open)
             charge = AccountCharge{CurrentUser(), rTotalAmount_.toDouble(), payment_, totalPoints_};
-        BillWrite<FinishedBillState> write(billing_.keptBills, {CurrentUser(), finishedBill(open), charge});
+        BillWrite<FinishedBillState> write(billing_.keptBills, {CurrentUser(), finishedBill(open), charge, bTime_});
         finished = context_.keptWrites.write(write);
     }
     if (!finished)

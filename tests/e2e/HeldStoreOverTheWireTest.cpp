@@ -138,7 +138,8 @@ TEST(HeldStoreOverTheWire, AStopBeforeTheStoreIsFreeSaysEveryUnwrittenBillInFull
 // The next start meets another program's write lock: the bill is kept (on disk
 // at once, said on standard error) and the start runs on; as soon as the lock
 // goes, the bill is stored as an open bill and the consoles reload their open
-// bills, without another restart.
+// bills, and the automatic shift the start could not open is opened, so that
+// a customer logs on, all without another restart.
 TEST(HeldStoreOverTheWire, ABillLeftByAKilledServerIsStoredAsSoonAsAnotherProgramsLockGoes)
 {
     BillingServer s;
@@ -147,6 +148,9 @@ TEST(HeldStoreOverTheWire, ABillLeftByAKilledServerIsStoredAsSoonAsAnotherProgra
     bill(s, 2);
     const QString shownMinutes = s.lastAttributes()[MinutesField];
     ASSERT_TRUE(s.server.killHard());
+    ASSERT_TRUE(s.server.runSql(
+        u"INSERT OR REPLACE INTO Options (oOptionName, oOPtion) VALUES ('AutomaticShift', '1'), "
+        u"('AutomaticShiftEmployee', 'emp');"_s));
     ASSERT_EQ(s.one(u"SELECT bIsBill"_s + Bill), u"False"_s);
     const QString charged = s.one(u"SELECT bAmount"_s + Bill);
 
@@ -169,6 +173,18 @@ TEST(HeldStoreOverTheWire, ABillLeftByAKilledServerIsStoredAsSoonAsAnotherProgra
     EXPECT_EQ(s.one(u"SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"_s).toDouble(), 0.0);
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates"_s), u"0"_s);
     EXPECT_TRUE(s.console->waitForCall(u"UpdateOpenBills"_s, openBillsTold + 1));
+
+    EXPECT_TRUE(s.server.output().contains(u"The automatic shift of emp could not be opened at the start"_s))
+        << s.server.output().toStdString();
+    bool shiftOpen = false;
+    for (int second = 0; second < SecondsToWrite && !shiftOpen; ++second) {
+        ASSERT_TRUE(s.advance(1));
+        shiftOpen = s.one(u"SELECT COUNT(*) FROM Shifts"_s) == u"2"_s; // the killed run's, closed, and the new one
+    }
+    ASSERT_TRUE(shiftOpen) << s.server.output().toStdString();
+    std::unique_ptr<test::FakeWorkstation> station;
+    ASSERT_TRUE(s.connect(station, u"PC2"_s));
+    EXPECT_TRUE(s.logOn(*station)) << "a logon is no longer refused for want of a shift";
 
     ASSERT_TRUE(s.server.terminate());
     EXPECT_TRUE(s.server.output().contains(u"left running by the last run, stored as an open bill) is written now."_s))
@@ -444,7 +460,8 @@ TEST(HeldStoreOverTheWire, ABackupCopiedOverTheLiveFileKeepsTheMoneyAndNoBillIdC
     logOffStation(*others[1].client, shown[2]);
     const QString said = s.server.output();
     EXPECT_FALSE(said.contains(u"could not be finished"_s)) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"is not the one the server wrote its bills to"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"is not the one the server wrote this bill to"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"put the database file back"_s)) << "there is no other file to put back";
     ASSERT_TRUE(s.console->waitForCall(u"ServerAlert"_s));
     EXPECT_TRUE(s.console->console->callsOf(u"ServerAlert"_s).front().contains(u"logons are refused"_s));
 
@@ -459,6 +476,19 @@ TEST(HeldStoreOverTheWire, ABackupCopiedOverTheLiveFileKeepsTheMoneyAndNoBillIdC
     EXPECT_TRUE(stop.contains(u"4 bill(s) wait in "_s + s.server.file(Journal))) << stop.toStdString();
     EXPECT_FALSE(stop.contains(u"Enter it at the desk"_s)) << stop.toStdString();
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE bIsBill <> 0"_s), u"0"_s) << "nothing went into the copy";
+
+    // The next start writes dee's bill, which the file holds, and sets the
+    // three it does not hold aside for the desk, each said in full.
+    ASSERT_TRUE(s.restart());
+    const QString next = s.server.output();
+    EXPECT_EQ(next.count(u"It is not written into this database: it is kept in %1-foreign. Enter it at the desk."_s
+                             .arg(s.server.file(Journal))),
+              3)
+        << next.toStdString();
+    for (const Shown& each : shown)
+        EXPECT_TRUE(next.contains(u"(customer %1, station "_s.arg(each.customer))) << next.toStdString();
+    EXPECT_EQ(s.one(u"SELECT bIsBill FROM Billing WHERE bCustomer = 'dee'"_s), u"True"_s) << "a stored bill";
+    EXPECT_TRUE(s.server.terminate());
 }
 
 enum class Noticed { BeforeTheStop, NotBeforeAKill };

@@ -3,8 +3,10 @@
 #include "server/services/KeptJournal.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace ov {
 
@@ -18,8 +20,10 @@ struct ServerContext;
 // and made ready, with room set aside, for this run. Damaged bytes in it are
 // set aside in a file of their own and every whole record around them is
 // written; the journal begins afresh, so that no later write follows damage.
-// A journal whose bills this database does not hold, one the store cannot
-// take now, or something other than a file at its path ends the start.
+// A kept write of a bill this database does not hold as its own is set aside
+// in a file beside it and said in full, for the desk. A journal none of whose
+// bills this database holds, one the store cannot take now, or something
+// other than a file at its path ends the start.
 class KeptWritesReplay {
 public:
     // How long the start waits for another program's write lock.
@@ -35,7 +39,10 @@ public:
 
 private:
     std::optional<QString> writeAll(const QString& journalPath);
+    std::optional<QString> setAsideOthers(const QString& journalPath, const std::vector<KeptWrite>& others,
+                                          const QStringList& whyNot);
     std::optional<QString> beginAfresh(const QString& journalPath, const KeptJournal::Contents& contents);
+    void sayLostWrites(const QString& journalPath);
     void sayDamage(const QString& journalPath, const KeptJournal::Contents& contents, const QString& setAside);
 
     ServerContext& context_;

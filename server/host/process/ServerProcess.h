@@ -16,6 +16,7 @@ namespace ov {
 class CentralRegistration;
 class ClientConnections;
 class Clock;
+class AutomaticShift;
 class BillStore;
 class ConnectionHold;
 class CustomerLogon;
@@ -106,6 +107,8 @@ struct ServerProcess {
     std::unique_ptr<OVdbUsageStore> usageStore;
     std::unique_ptr<ProcessTimerWork> timerWork;
     std::unique_ptr<ServerTimers> timers;
+    // The automatic shift, while the start could not open it yet.
+    std::unique_ptr<AutomaticShift> automaticShift;
     std::unique_ptr<CentralRegistration> registration;
     std::unique_ptr<rpc::ObjectServer> objects;
     // Only when the environment asks for them (see TestHooks).

@@ -37,6 +37,7 @@
 #include "server/host/process/ovSysTray.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"
+#include "server/hub/AutomaticShift.h"
 #include "server/hub/ClientConnections.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/OVdbHubStore.h"
@@ -436,8 +437,11 @@ void ServerStartUp::connectVirtualWorkstations()
 void ServerStartUp::openAutomaticShift()
 {
     const OptionValues& options = process_.context.options;
-    if (options.gAutomaticShift != 0)
-        process_.hub->openAutomaticShift(AutomaticShiftNumber, options.gAutomaticShiftEmployee);
+    if (options.gAutomaticShift == 0)
+        return;
+    process_.automaticShift = std::make_unique<AutomaticShift>(process_.context, *process_.hub, AutomaticShiftNumber,
+                                                               options.gAutomaticShiftEmployee);
+    process_.automaticShift->open();
 }
 
 void ServerStartUp::refreshPrinters()

@@ -1,6 +1,7 @@
 #include "server/host/timers/DatabaseFileWatch.h"
 
 #include "server/datastore/Connection.h"
+#include "server/datastore/StoreError.h"
 #include "server/sessions/ConnectionHold.h"
 #include "server/sessions/ServerContext.h"
 
@@ -15,13 +16,13 @@ DatabaseFileWatch::DatabaseFileWatch(ServerContext& context, Connection& connect
     : context_(context), connection_(connection), hold_(hold)
 {
     hold_.watchFile([this] { return check(); });
-    hold_.onBillGone([this](const Failure& why) { billGone(why); });
+    hold_.onHeldForGood([this](const Failure& why) { heldForGood(why); });
 }
 
 DatabaseFileWatch::~DatabaseFileWatch()
 {
     hold_.watchFile({});
-    hold_.onBillGone({});
+    hold_.onHeldForGood({});
 }
 
 bool DatabaseFileWatch::check()
@@ -36,23 +37,34 @@ bool DatabaseFileWatch::check()
     // What was written to the file stays with it, not in the log at the path,
     // where the next start would read it into the file that is there now.
     connection_.checkpointIntoOpenFile();
-    sayHeld(*left + QStringLiteral(": the server writes nothing more to the file it opened."));
+    sayHeld(*left + QStringLiteral(": the server writes nothing more to the file it opened."),
+            QStringLiteral("Stop the server, put the database file back, and start it again: the start writes the "
+                           "kept bills."));
     return true;
 }
 
-void DatabaseFileWatch::billGone(const Failure& why)
+void DatabaseFileWatch::heldForGood(const Failure& why)
 {
-    sayHeld(QStringLiteral("%1 The database file %2 is not the one the server wrote its bills to (copied over, "
-                           "restored, or rows deleted from outside): the server writes nothing more to it.")
-                .arg(why.description, connection_.connectionString()));
+    const QString file = connection_.connectionString();
+    if (StoreErrors::fileDamaged(why)) {
+        sayHeld(QStringLiteral("The database file %1 is damaged (%2): the server writes nothing more to it.")
+                    .arg(file, why.description),
+                QStringLiteral("Stop the server, repair the file or put a sound copy of it in its place, and start "
+                               "it again: the start writes the kept bills that file holds."));
+        return;
+    }
+    sayHeld(QStringLiteral("%1 The database file %2 is not the one the server wrote this bill to (a backup copied "
+                           "over it, or its rows changed from outside): the server writes nothing more to it.")
+                .arg(why.description, file),
+            QStringLiteral("Stop the server and start it again: the start writes each kept bill the file holds as "
+                           "its own, and sets the others aside, each said in full, for the desk to enter."));
 }
 
-void DatabaseFileWatch::sayHeld(const QString& what)
+void DatabaseFileWatch::sayHeld(const QString& what, const QString& action)
 {
     const KeptJournal* journal = context_.keptWrites.journal();
-    const QString text = QStringLiteral("%1 Bills and charges are kept in %2 for the next start, and logons are "
-                                        "refused. Stop the server and put the database file back.")
-                             .arg(what, journal ? journal->path() : QStringLiteral("memory"));
+    const QString text = QStringLiteral("%1 Bills and charges are kept in %2 and logons are refused. %3")
+                             .arg(what, journal ? journal->path() : QStringLiteral("memory only"), action);
     context_.report(QStringLiteral("Server"), text);
     context_.consoles.ServerAlert(text);
 }

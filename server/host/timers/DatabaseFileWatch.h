@@ -26,10 +26,11 @@ public:
     bool check();
 
 private:
-    // A money write found its bill's row gone: the file at the path is not
-    // the one the server wrote its bills to.
-    void billGone(const Failure& why);
-    void sayHeld(const QString& what);
+    // A money write found its bill's row gone or another's (the file at the
+    // path is not the one the server wrote its bills to), or the file damaged.
+    void heldForGood(const Failure& why);
+    // What happened, where the money is, and what the administrator does.
+    void sayHeld(const QString& what, const QString& action);
 
     ServerContext& context_;
     Connection& connection_;

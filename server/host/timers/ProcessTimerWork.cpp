@@ -2,12 +2,14 @@
 
 #include "server/datastore/OVdb.h"
 #include "server/host/timers/MinuteUsage.h"
+#include "server/hub/AutomaticShift.h"
 #include "server/host/timers/SecondCatchUp.h"
 #include "server/sessions/ConnectionHold.h"
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/listener/WorkstationListener.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/sessions/OVBill.h"
 #include "server/sessions/OVWorkstation.h"
 #include "server/sync/SiteExchange.h"
 
@@ -32,19 +34,36 @@ void ProcessTimerWork::tickRound()
 
 void ProcessTimerWork::secondsNotMadeUp(qint64 heldSeconds, qint64 notMadeUp)
 {
-    // The desk settles by hand what no round charged; the log says how much it is.
+    // The desk settles by hand what no round charged; the log says how much
+    // it is, and for which sessions.
     process_.context.report(QStringLiteral("Server"),
                             QStringLiteral("The server could not tick for %1 s (a stopped process or a paused "
                                            "machine). Up to %2 s of it are made up; the last %3 s are not: no "
-                                           "session was charged and no usage counted for them.")
+                                           "session was charged and no usage counted for them. %4")
                                 .arg(heldSeconds)
                                 .arg(SecondCatchUp::MaxOwedSeconds)
-                                .arg(notMadeUp));
+                                .arg(notMadeUp)
+                                .arg(runningSessions()));
+}
+
+// The sessions the desk settles by hand, each by its station, customer and bill.
+QString ProcessTimerWork::runningSessions() const
+{
+    QStringList sessions;
+    if (process_.hub)
+        for (const auto& ws : process_.hub->snapshot())
+            if (const auto bill = ws->runningBill())
+                sessions << QStringLiteral("%1 (customer %2, bill %3)").arg(ws->wsName, bill->CurrentUser()).arg(bill->BillId());
+    if (sessions.isEmpty())
+        return QStringLiteral("No session was running.");
+    return QStringLiteral("The sessions running: %1.").arg(sessions.join(QStringLiteral(", ")));
 }
 
 void ProcessTimerWork::afterSecond()
 {
     process_.context.keptWrites.second();
+    if (process_.automaticShift)
+        process_.automaticShift->second();
     if (process_.listener) {
         process_.listener->closeUnregistered();
         process_.listener->giveUpUndrained();

@@ -31,6 +31,8 @@ public:
     void checkDatabaseFile();
 
 private:
+    QString runningSessions() const;
+
     ServerProcess& process_;
     std::optional<DatabaseFileWatch> databaseFile_;
 };

@@ -10,39 +10,37 @@ namespace ov {
 // server could not tick for a while (a late timer, a held loop, a stopped
 // process, a paused virtual machine); a tick makes at most MaxRounds of them,
 // and what is left waits for the next ticks, so that the seconds are made up
-// without one long burst. Owed seconds are capped at MaxOwedSeconds: a server
-// held longer than that was down in all but name, and the time beyond the cap
-// is not made up (the caller says so).
+// without one long burst. Only whole seconds the clock has passed are owed:
+// the part of a second left over is carried to the next tick, never rounded
+// up, so the rounds never run ahead of the time that passed, whatever the
+// phase of the ticks against the clock. Owed seconds are capped at
+// MaxOwedSeconds: a server held longer than that was down in all but name,
+// and the time beyond the cap is not made up (the caller says so).
 class SecondCatchUp {
 public:
     static constexpr int MaxRounds = 20;
-    static constexpr int RoundsAfterTimeWentBack = 2;
     static constexpr qint64 MaxOwedSeconds = 600;
 
     struct Due {
         int rounds = 0;
-        // The whole seconds since the last tick.
+        // The whole seconds passed since the last whole second counted.
         qint64 elapsed = 0;
         // Seconds dropped at this tick because the cap was reached.
         qint64 notMadeUp = 0;
     };
 
-    explicit SecondCatchUp(qint64 nowMs) : lastTickSeconds_(wholeSeconds(nowMs)) {}
+    explicit SecondCatchUp(qint64 nowMs) : markMs_(nowMs) {}
 
-    // The rounds this tick makes: at least one (the regular round), at most
-    // MaxRounds. The mark then moves to now, rounded to a whole second.
+    // The rounds this tick makes: one for each whole second passed and still
+    // owed, at most MaxRounds; none when the tick came before the next whole
+    // second (a timer that fired early), whose second the next tick counts.
     Due due(qint64 nowMs);
     // Seconds still owed after the last tick.
     qint64 owed() const { return owed_; }
 
-    static qint64 wholeSeconds(qint64 ms);
-
 private:
-    // The whole seconds since the mark (halves to even); a clock that went
-    // back counts as RoundsAfterTimeWentBack.
-    qint64 elapsedSeconds(qint64 nowMs) const;
-
-    qint64 lastTickSeconds_;
+    // Where the seconds counted so far end; what passed beyond it is carried.
+    qint64 markMs_;
     qint64 owed_ = 0;
 };
 

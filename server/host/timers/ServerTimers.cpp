@@ -9,6 +9,9 @@ ServerTimers::ServerTimers(const Clock& clock, TimerWork& work, QObject* parent)
     : QObject(parent), clock_(clock), work_(work), catchUp_(clock.elapsedMs())
 {
     secondTimer_.setInterval(SecondMs);
+    // A coarse timer may fire up to 5% early; the catch-up counts only whole
+    // seconds, so a precise one gives a round at (nearly) every tick.
+    secondTimer_.setTimerType(Qt::PreciseTimer);
     synchTimer_.setInterval(MinuteMs);
     connect(&secondTimer_, &QTimer::timeout, this, &ServerTimers::onSecond);
     connect(&synchTimer_, &QTimer::timeout, this, &ServerTimers::onSynchMinute);

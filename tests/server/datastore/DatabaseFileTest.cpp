@@ -3,6 +3,7 @@
 #include "server/datastore/DatabaseFileMode.h"
 #include "server/datastore/OVdb.h"
 #include "server/datastore/WriteAheadLogOwner.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
@@ -240,41 +241,83 @@ TEST(DatabaseFile, AnEmptyJournalOfMoneyWritesRefusesNoNewDatabase)
 
 // The server's database replaced by an older copy (another file) while its
 // log holds writes, as a kill leaves it: opened, the engine would read the log
-// into the copy. Only a log that the note gives to another file, and that
-// holds writes, ends the open; it names both files.
-TEST(DatabaseFile, ALogLeftBesideAnotherDatabaseFileEndsTheOpenNamingBoth)
+// into the copy. A log that holds writes is read only when the note the server
+// writes at each open names both this database and this log: one the note
+// gives to another file, and one nothing proves (the note deleted, the folder
+// copied or restored with a note of other files) ends the open, naming the
+// files and saying that moving the log away discards its writes.
+TEST(DatabaseFile, ALogIsReadIntoTheDatabaseOnlyWhenTheNoteProvesItItsOwn)
 {
-    enum class Then { NothingReplaced, CopyMovedOver, CopyMovedOverLogEmptied, CopyMovedOverNoNote };
-    for (const Then then : {Then::NothingReplaced, Then::CopyMovedOver, Then::CopyMovedOverLogEmptied,
-                            Then::CopyMovedOverNoNote}) {
-        SCOPED_TRACE(static_cast<int>(then));
+    enum class Then { NothingReplaced, CopyMovedOver, CopyMovedOverLogEmptied, CopyMovedOverNoNote, NoteDeleted,
+                      FolderCopied, OlderNoteRestored };
+    const struct {
+        Then then;
+        const char* refusal; // nothing: it opens
+    } cases[] = {
+        {Then::NothingReplaced, nullptr},
+        {Then::CopyMovedOver, "holds writes of another database file, not of"},
+        {Then::CopyMovedOverLogEmptied, nullptr},
+        {Then::CopyMovedOverNoNote, "holds writes, and nothing proves they are"},
+        {Then::NoteDeleted, "holds writes, and nothing proves they are"},
+        {Then::FolderCopied, "holds writes, and nothing proves they are"},
+        {Then::OlderNoteRestored, "holds writes, and nothing proves they are"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.then));
         TempFolder folder;
-        const QString file = databaseIn(folder);
+        TempFolder elsewhere;
+        QString file = databaseIn(folder);
         const QString copy = folder.file(q("copy.mdb"));
         const ConnectionPtr running = Connection::create();
         ASSERT_TRUE(DatabaseFile::openOrCreate(*running, file));
         ASSERT_TRUE(running->executeScript(q("PRAGMA wal_checkpoint(TRUNCATE)")));
         ASSERT_TRUE(QFile::copy(file, copy));
+        const QByteArray olderNote = bytesOf(WriteAheadLogOwner::notePath(file));
+        ASSERT_FALSE(olderNote.isEmpty());
         ASSERT_TRUE(running->executeScript(q("INSERT INTO EventLog (elEvent) VALUES ('after the copy')")));
         ASSERT_GT(QFile(file + q("-wal")).size(), 32);
-        if (then == Then::CopyMovedOverLogEmptied)
+        switch (c.then) {
+        case Then::CopyMovedOverLogEmptied:
             ASSERT_TRUE(running->checkpointIntoOpenFile());
-        if (then == Then::CopyMovedOverNoNote)
-            ASSERT_TRUE(QFile::remove(WriteAheadLogOwner::notePath(file)));
-        if (then != Then::NothingReplaced)
+            [[fallthrough]];
+        case Then::CopyMovedOver:
             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+            break;
+        case Then::CopyMovedOverNoNote:
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+            [[fallthrough]];
+        case Then::NoteDeleted:
+            ASSERT_TRUE(QFile::remove(WriteAheadLogOwner::notePath(file)));
+            break;
+        case Then::FolderCopied:
+            for (const char* suffix : {"", "-wal", "-wal-owner"})
+                ASSERT_TRUE(QFile::copy(file + q(suffix), databaseIn(elsewhere) + q(suffix)));
+            file = databaseIn(elsewhere);
+            break;
+        case Then::OlderNoteRestored: // a restore makes its files anew, the log among them
+            for (const char* suffix : {"-wal", ""}) {
+                const QByteArray bytes = bytesOf(file + q(suffix));
+                ASSERT_TRUE(QFile::remove(file + q(suffix)));
+                writeFile(file + q(suffix), bytes);
+            }
+            writeFile(WriteAheadLogOwner::notePath(file), olderNote);
+            break;
+        case Then::NothingReplaced:
+            break;
+        }
 
         const ConnectionPtr next = Connection::create();
         const Expected<void> opened = DatabaseFile::openOrCreate(*next, file);
-        if (then == Then::CopyMovedOver) {
-            ASSERT_FALSE(opened);
-            EXPECT_TRUE(opened.error().description.contains(
-                q("The write-ahead log %1-wal holds writes of another database file, not of %1").arg(file)))
-                << opened.error().description.toStdString();
-            EXPECT_FALSE(next->isOpen());
-        } else {
+        if (!c.refusal) {
             EXPECT_TRUE(opened) << opened.error().description.toStdString();
+            continue;
         }
+        ASSERT_FALSE(opened);
+        const QString said = opened.error().description;
+        EXPECT_TRUE(said.contains(q("The write-ahead log %1-wal ").arg(file) + q(c.refusal))) << said.toStdString();
+        EXPECT_TRUE(said.contains(q("discards every write the log holds"))) << said.toStdString();
+        EXPECT_FALSE(next->isOpen());
+        EXPECT_GT(QFile(file + q("-wal")).size(), 32) << "the log is left as it was";
     }
 }
 

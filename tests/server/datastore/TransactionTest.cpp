@@ -172,5 +172,27 @@ TEST_F(TransactionTest, FailuresOfTheStoreAreToldFromFailuresOfTheWrite)
         EXPECT_EQ(StoreErrors::storeCannotWrite(c.failure), c.storeFault) << c.name;
 }
 
+// A damaged file is told by the engine's own codes and texts, not by the
+// layer's numbers that share them or by the generic failure of the objects.
+TEST_F(TransactionTest, ADamagedFileIsToldFromOtherFailures)
+{
+    const struct {
+        const char* name;
+        Failure failure;
+        bool damaged;
+    } cases[] = {
+        {"malformed", {SQLITE_CORRUPT, q("Orvane.Command"), q(sqlite3_errstr(SQLITE_CORRUPT))}, true},
+        {"malformed index", {SQLITE_CORRUPT_INDEX, q("Orvane.Command"), q("database disk image is malformed")}, true},
+        {"not a database", {SQLITE_NOTADB, q("Orvane.Connection"), q(sqlite3_errstr(SQLITE_NOTADB))}, true},
+        {"the objects' generic failure", {StoreErrors::NotADatabase, q("Orvane.Connection"), q("not a database")},
+         false},
+        {"locked", {SQLITE_BUSY, q("Orvane.Command"), q("database is locked")}, false},
+        {"trigger", {SQLITE_CONSTRAINT_TRIGGER, q("Orvane.Command"), q("refused")}, false},
+        {"the layer's 11", {SQLITE_CORRUPT, q("Orvane.Recordset"), q("something else")}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoreErrors::fileDamaged(c.failure), c.damaged) << c.name;
+}
+
 } // namespace
 } // namespace ov::test

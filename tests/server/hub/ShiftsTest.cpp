@@ -1,5 +1,6 @@
 #include "common/security/PasswordHash.h"
 #include "tests/support/FakeSession.h"
+#include "server/hub/AutomaticShift.h"
 #include "tests/support/HubFixture.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,81 @@ TEST(Shifts, EmployeeListStartsWithAnEmptyElement)
     const VariantArray none = f.hub->Emp(count);
     EXPECT_EQ(count, Variant(std::int32_t(0)));
     EXPECT_EQ(none.size(), 1);
+}
+
+} // namespace
+} // namespace ov
+
+namespace ov {
+namespace {
+
+// A money write whose store refuses it until told otherwise.
+struct RefusingTarget : KeptWriteTarget {
+    bool refuse = true;
+    Expected<void> write(const KeptWrite&) override
+    {
+        if (refuse)
+            return Unexpected(Failure{5, QStringLiteral("Orvane.Connection"), QStringLiteral("database is locked")});
+        return {};
+    }
+};
+
+// The start's automatic shift that the store refused (another program's
+// lock) opens once the store takes writes, after the money kept before it,
+// without a restart; it is said once while it waits, however often it is tried.
+TEST(Shifts, AnAutomaticShiftTheStartCouldNotOpenOpensOnceTheStoreTakesWrites)
+{
+    ShiftFixture f;
+    f.hello(QStringLiteral("PC1"));
+    RefusingTarget money;
+    KeptWrite kept;
+    kept.key = QStringLiteral("1");
+    kept.what = QStringLiteral("The bill 1");
+    kept.target = &money;
+    ASSERT_TRUE(f.context.keptWrites.write(kept));
+    ASSERT_FALSE(f.context.keptWrites.empty());
+
+    f.store.failAddShift = true;
+    AutomaticShift shift(f.context, *f.hub, 1, QStringLiteral("ann"));
+    shift.open();
+    EXPECT_TRUE(shift.waiting());
+    EXPECT_FALSE(f.context.shift.isOpen());
+    const auto waitingSaid = [&] {
+        return f.store.logTexts().filter(QStringLiteral("automatic shift of ann could not be opened")).size();
+    };
+    EXPECT_EQ(waitingSaid(), 1);
+
+    f.store.failAddShift = false;
+    f.clock.advanceMs(AutomaticShift::RetryMs);
+    shift.second();
+    EXPECT_TRUE(shift.waiting()) << "money kept before it is written first";
+
+    money.refuse = false;
+    ASSERT_TRUE(f.context.keptWrites.retry());
+    f.store.failAddShift = true; // the lock came back: tried again, quietly
+    shift.second();
+    EXPECT_TRUE(shift.waiting());
+    f.clock.advanceMs(AutomaticShift::RetryMs - 1);
+    f.store.failAddShift = false;
+    shift.second();
+    EXPECT_TRUE(shift.waiting()) << "tried again only after its pause";
+    f.clock.advanceMs(1);
+    shift.second();
+    EXPECT_FALSE(shift.waiting());
+    EXPECT_TRUE(f.context.shift.isOpen());
+    EXPECT_NE(f.hub->Item(QStringLiteral("PC1"))->wsState(), ovNoShift);
+    EXPECT_EQ(waitingSaid(), 1);
+    EXPECT_TRUE(f.store.logTexts().contains(QStringLiteral("N/A:A new shift opened by ann")));
+}
+
+// An employee the automatic shift cannot be opened for waits for nothing.
+TEST(Shifts, AnAutomaticShiftRefusedForItsEmployeeDoesNotWait)
+{
+    ShiftFixture f;
+    AutomaticShift shift(f.context, *f.hub, 1, QStringLiteral("bob"));
+    shift.open();
+    EXPECT_FALSE(shift.waiting());
+    EXPECT_FALSE(f.context.shift.isOpen());
 }
 
 } // namespace

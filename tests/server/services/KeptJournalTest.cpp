@@ -159,6 +159,21 @@ TEST_F(KeptJournalFixture, AFreshJournalAfterDamageTakesALaterWrite)
     EXPECT_TRUE(QFile::exists(path + u"-damaged-3"_s));
 }
 
+// A start cut after it set damaged bytes aside, before the journal began
+// afresh, meets the same damage again: the file that holds those very bytes
+// is named again, and no second copy is made.
+TEST_F(KeptJournalFixture, TheSameDamageSetAsideTwiceIsKeptOnce)
+{
+    const Journal j = journalOf(3);
+    const KeptJournal::Contents damaged = readBytes(j.bytes.left(j.ends[2] - 1));
+    const Expected<QString> first = KeptJournal::setAside(path, damaged.damage);
+    const Expected<QString> again = KeptJournal::setAside(path, damaged.damage);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *first);
+    EXPECT_FALSE(QFile::exists(path + u"-damaged-2"_s));
+}
+
 // One byte changed anywhere: only the record that holds it is lost, its bytes
 // exactly; what its text still reads is told. A changed header loses nothing.
 TEST_F(KeptJournalFixture, OneFlippedByteInEachRecordLosesOnlyThatRecord)

@@ -117,7 +117,8 @@ TEST_F(KeptFixture, WritesTheStoreRefusesAreKeptAndWrittenInTheirOrderOnceItTake
     EXPECT_EQ(store.tries, 1);
     EXPECT_EQ(kept.size(), 3u);
     EXPECT_TRUE(store.written.isEmpty());
-    EXPECT_TRUE(logged(u"bill 2 finished could not be written (database is locked)"_s));
+    EXPECT_TRUE(logged(u"bill 2 finished could not be written (it waits behind the money kept before it: database is "
+                       u"locked)"_s));
 
     EXPECT_FALSE(kept.retry()); // still locked: all kept, held again
     EXPECT_EQ(kept.size(), 3u);
@@ -173,24 +174,27 @@ TEST_F(KeptFixture, ALaterMinuteOfARunningBillReplacesTheWaitingOneButNeverOvert
                                           u"bill 1: finished at 6 minutes"_s, u"bill 1: 7 minutes"_s}));
 }
 
-// A write refused for a fault of its own is not the store's: it is not kept,
-// and at a retry it is given up (and said in full) rather than stopping the rest.
-TEST_F(KeptFixture, AWriteAtFaultItselfIsNotKeptAndDoesNotStopTheOthers)
+// A write refused for any reason, not only the store's (its row gone, a
+// constraint or a trigger another program left) is kept and said, and never
+// given up: what came after it waits behind it, in order, until it is written.
+TEST_F(KeptFixture, AWriteRefusedForAnyReasonIsKeptAndNeverGivenUp)
 {
-    const Expected<void> refused = kept.write(bill(u"1"_s, u"bill 1"_s, false, NoRow));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, NoRow.code);
-    EXPECT_TRUE(kept.empty());
-    EXPECT_FALSE(store.held);
-
-    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1"_s, false, NoRow)));
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(store.held);
+    EXPECT_TRUE(logged(u"bill 1 could not be written (No row of that key.); it is kept"_s));
     ASSERT_TRUE(kept.write(bill(u"2"_s, u"bill 2"_s)));
-    ASSERT_TRUE(kept.write(bill(u"3"_s, u"bill 3 of a deleted row"_s, false, NoRow)));
-    ASSERT_TRUE(kept.write(bill(u"4"_s, u"bill 4"_s)));
-    store.takesWrites = true;
+    EXPECT_TRUE(logged(u"bill 2 could not be written (it waits behind the money kept before it: No row of that key.)"_s))
+        << "the reason is its own, not another bill's";
+
+    EXPECT_FALSE(kept.retry());
+    EXPECT_TRUE(store.written.isEmpty());
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_FALSE(logged(u"given up"_s));
+
+    store.faulty.clear();
     EXPECT_TRUE(kept.retry());
-    EXPECT_EQ(store.written, (QStringList{u"bill 2"_s, u"bill 4"_s}));
-    EXPECT_TRUE(logged(u"bill 3 of a deleted row could not be written (No row of that key.) and is given up"_s));
+    EXPECT_EQ(store.written, (QStringList{u"bill 1"_s, u"bill 2"_s}));
 }
 
 // Kept writes are never written as part of another change that may still fail.
@@ -308,7 +312,7 @@ TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileIsEmptiedOnceAllAre
     EXPECT_EQ(written[1].what, u"bill 2 finished"_s);
     EXPECT_FALSE(written[1].replaceable);
     EXPECT_TRUE(written[2].replaceable);
-    EXPECT_EQ(written[1].reason, u"database is locked"_s);
+    EXPECT_EQ(written[1].reason, u"it waits behind the money kept before it: database is locked"_s);
     EXPECT_TRUE(written[1].keptAt.isValid());
 
     struct stat st {};
@@ -433,7 +437,9 @@ TEST_F(JournalFixture, TheStopSaysOfEachBillWhereItIsKept)
     ASSERT_TRUE(kept.write(bill(u"2"_s, u"The bill 2 (3 minutes, closed)"_s)));
     {
         const FileSizeLimit limit(QFileInfo(path).size());
-        ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (6 minutes, running)"_s, true)));
+        // Longer than the state it replaces: neither the file nor one made
+        // afresh from what waits can take it.
+        ASSERT_TRUE(kept.write(bill(u"1"_s, u"The bill 1 (16 minutes, running)"_s, true)));
         ASSERT_TRUE(kept.write(bill(u"3"_s, u"The bill 3 (2 minutes, closed)"_s)));
     }
     EXPECT_TRUE(logged(u"The bill 3 (2 minutes, closed) is kept in memory only"_s));
@@ -446,7 +452,7 @@ TEST_F(JournalFixture, TheStopSaysOfEachBillWhereItIsKept)
     };
     const QString kept2 = lineOf(u"The bill 2 (3 minutes, closed) was not written"_s);
     EXPECT_TRUE(kept2.endsWith(u"It is kept in "_s + path + u" and written when the server starts again."_s)) << kept2.toStdString();
-    const QString kept1 = lineOf(u"The bill 1 (6 minutes, running) was not written"_s);
+    const QString kept1 = lineOf(u"The bill 1 (16 minutes, running) was not written"_s);
     EXPECT_TRUE(kept1.endsWith(path + u" holds it only as it stood before: The bill 1 (5 minutes, running); the next "
                                       u"start writes that. What goes beyond it is in neither the store nor that file: "
                                       u"enter that at the desk."_s))
@@ -454,6 +460,68 @@ TEST_F(JournalFixture, TheStopSaysOfEachBillWhereItIsKept)
     const QString kept3 = lineOf(u"The bill 3 (2 minutes, closed) was not written"_s);
     EXPECT_TRUE(kept3.endsWith(u"Enter it at the desk."_s)) << kept3.toStdString();
     EXPECT_EQ(textsOf(onDisk()), (QStringList{u"The bill 1 (5 minutes, running)"_s, u"The bill 2 (3 minutes, closed)"_s}));
+    const Expected<KeptJournal::Contents> contents = KeptJournal::read(path);
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(contents->lostWrites) << "the next start says that not every write is in it";
+}
+
+// A file that takes no more (a full disk past the room set aside, here a
+// limit of its size) is made afresh from what waits: a running bill's older
+// states give their room back, so every bill's last state is on disk however
+// many minutes go by, and nothing is kept in memory only.
+TEST_F(JournalFixture, AFullFileIsMadeAfreshFromWhatWaitsSoEveryBillKeepsItsLastState)
+{
+    store.takesWrites = false;
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(kept.write(bill(QString::number(n), u"bill %1: 10 minutes"_s.arg(n), true)));
+    ASSERT_TRUE(kept.write(bill(u"4"_s, u"bill 4: finished at 10 minutes"_s)));
+    {
+        const FileSizeLimit limit(QFileInfo(path).size() + 200);
+        for (int minute = 11; minute <= 100; ++minute)
+            for (int n = 1; n <= 3; ++n)
+                ASSERT_TRUE(kept.write(bill(QString::number(n), u"bill %1: %2 minutes"_s.arg(n).arg(minute), true)));
+    }
+    EXPECT_FALSE(logged(u"kept in memory only"_s));
+    const QStringList last{u"bill 1: 100 minutes"_s, u"bill 2: 100 minutes"_s, u"bill 3: 100 minutes"_s,
+                           u"bill 4: finished at 10 minutes"_s};
+    QStringList onDiskLast;
+    for (const KeptWrite& write : onDisk())
+        onDiskLast << QString::fromUtf8(write.data);
+    for (const QString& each : last)
+        EXPECT_TRUE(onDiskLast.contains(each)) << each.toStdString();
+    EXPECT_FALSE(KeptJournal::read(path)->lostWrites);
+
+    // What the next start makes of it: each bill once, as it last stood.
+    KeptWrites next(context);
+    store.takesWrites = true;
+    context.storeHold->release();
+    ASSERT_TRUE(next.resume(onDisk(), store));
+    EXPECT_EQ(store.written, (QStringList{u"bill 1: 100 minutes"_s, u"bill 2: 100 minutes"_s, u"bill 3: 100 minutes"_s,
+                                          u"bill 4: finished at 10 minutes"_s}));
+}
+
+// Records appended since the file was made take half its room: the file is
+// made afresh from what waits, so a bill's older states give their room back
+// before the room runs out (a full disk never takes more than it).
+TEST_F(JournalFixture, HalfTheRoomUsedTheFileIsMadeAfreshFromWhatWaits)
+{
+    store.takesWrites = false;
+    const QByteArray large(KeptJournal::RoomBytes / 16, 'x'); // a few records fill half the room
+    const auto running = [&](int n, int minute) {
+        KeptWrite write = bill(QString::number(n), u"bill %1: %2 minutes"_s.arg(n).arg(minute), true);
+        write.data = u"bill %1: %2 minutes"_s.arg(n).arg(minute).toUtf8() + '|' + large;
+        return write;
+    };
+    for (int minute = 1; minute <= 12; ++minute)
+        for (int n = 1; n <= 2; ++n)
+            ASSERT_TRUE(kept.write(running(n, minute)));
+    EXPECT_LT(QFileInfo(path).size(), KeptJournal::RoomBytes / 2 + 2 * (large.size() + 200))
+        << "twenty-four records of a sixteenth of the room each were never all in it";
+    QStringList heads;
+    for (const KeptWrite& write : onDisk())
+        heads << QString::fromUtf8(write.data.left(write.data.indexOf('|')));
+    EXPECT_TRUE(heads.contains(u"bill 1: 12 minutes"_s)) << heads.join(u", "_s).toStdString();
+    EXPECT_TRUE(heads.contains(u"bill 2: 12 minutes"_s)) << heads.join(u", "_s).toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "server/hub/AccountTotals.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillWrite.h"
+#include "server/services/KeptJournal.h"
 #include "tests/support/BillingFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@ using test::BillingFixture;
 
 using BillState = std::variant<RunningBillState, FinishedBillState, LeftBillState>;
 
-// The bill of the fixture as the store holds it before the write.
-enum class Before { Running, Stored, Missing };
+// The bill of the fixture as the store holds it before the write: running,
+// stored, gone, or its id another session's row (the same customer, another
+// start: a backup copied over the file, a row another program wrote).
+enum class Before { Running, Stored, Missing, Anothers };
 
 struct Case {
     const char* name;
@@ -81,7 +84,7 @@ FinishedBillState finish(std::int32_t billId, std::int32_t lineId, bool open, bo
 LeftBillState left(std::int32_t billId)
 {
     LeftBillState s{billId, QStringLiteral("ann"), QStringLiteral("site1"), QStringLiteral("pc1"), 2,
-                    Currency::fromWhole(1)};
+                    Currency::fromWhole(1), AutomationDate()};
     return s;
 }
 
@@ -100,6 +103,9 @@ const std::vector<Case>& cases()
         {"a bill left running", Before::Running, [](auto b, auto) { return left(b); }},
         {"a bill left running, stored", Before::Stored, [](auto b, auto) { return left(b); }},
         {"a bill left running, missing", Before::Missing, [](auto b, auto) { return left(b); }},
+        {"a minute of another's row", Before::Anothers, [](auto b, auto l) { return minute(b, l, false); }},
+        {"a finish of another's row", Before::Anothers, [](auto b, auto l) { return finish(b, l, false, false); }},
+        {"a bill left running, another's row", Before::Anothers, [](auto b, auto) { return left(b); }},
     };
     return all;
 }
@@ -136,10 +142,19 @@ struct WrittenBill {
         const std::int32_t id = f.billOf("pc1")->BillId();
         const auto lineId = static_cast<std::int32_t>(
             f.count(QStringLiteral("SELECT bdID FROM BillingDetails WHERE bdBill = %1 AND bdServiceType = 1").arg(id)));
+        const AutomationDate start = f.bills->storedBill(id).value_or(std::nullopt).value_or(StoredBill{}).bTime;
         if (c.before == Before::Stored)
             EXPECT_TRUE(f.db->cnn->executeScript(QStringLiteral("UPDATE Billing SET bIsBill = -1 WHERE bID = %1").arg(id)));
+        if (c.before == Before::Anothers)
+            EXPECT_TRUE(f.db->cnn->executeScript(
+                QStringLiteral("UPDATE Billing SET bTime = datetime(bTime, '-1 hour') WHERE bID = %1").arg(id)));
         state = c.state(c.before == Before::Missing ? id + 100 : id, lineId);
+        std::visit([&](auto& s) { startOf(s) = start; }, state);
     }
+
+    static AutomationDate& startOf(RunningBillState& s) { return s.row.time; }
+    static AutomationDate& startOf(FinishedBillState& s) { return s.start; }
+    static AutomationDate& startOf(LeftBillState& s) { return s.start; }
 };
 
 QString outcome(const Expected<void>& written)
@@ -168,14 +183,18 @@ TEST(KeptBillWrites, AWriteTakenAtOnceStoresWhatItsKeptFormStores)
         const Expected<void> dataWritten = dataBills.write(kept);
 
         EXPECT_EQ(outcome(straightWritten), outcome(dataWritten));
+        const bool rowIsTheBills = c.before == Before::Running || c.before == Before::Stored;
+        EXPECT_EQ(!straightWritten && KeptBillWrites::isBillGone(straightWritten.error()), !rowIsTheBills)
+            << outcome(straightWritten).toStdString();
         const QStringList rows = storeRows(straight.f);
         EXPECT_EQ(rows, storeRows(fromData.f));
         EXPECT_EQ(rows.size(), storeRows(fromData.f).size());
     }
 }
 
-// A write taken at once asks only the bill's flag whether it still runs; the
-// answer is the one the whole row gives, whatever the flag holds.
+// A write taken at once asks only the bill's flag whether it still runs (and
+// whose row it is); the answer is the one the whole row gives, whatever the
+// flag holds.
 TEST(KeptBillWrites, ABillsFlagAloneTellsARunningBillAsItsWholeRowDoes)
 {
     BillingFixture f;
@@ -186,13 +205,16 @@ TEST(KeptBillWrites, ABillsFlagAloneTellsARunningBillAsItsWholeRowDoes)
             QStringLiteral("INSERT INTO Billing (bCustomer, bIsBill, bOpen) VALUES ('ann', %1, -1)").arg(flag)));
         const auto id = static_cast<std::int32_t>(f.count(QStringLiteral("SELECT MAX(bID) FROM Billing")));
         const Expected<std::optional<StoredBill>> whole = store.storedBill(id);
-        const Expected<std::optional<bool>> flagAlone = store.runningBill(id);
+        const Expected<std::optional<BillMark>> flagAlone = store.runningBill(id);
         ASSERT_TRUE(whole);
         ASSERT_TRUE(flagAlone);
         ASSERT_TRUE(whole->has_value());
-        EXPECT_EQ(*flagAlone, std::optional<bool>((*whole)->isRunning()));
+        ASSERT_TRUE(flagAlone->has_value());
+        EXPECT_EQ((*flagAlone)->running, (*whole)->isRunning());
+        EXPECT_EQ((*flagAlone)->customer, (*whole)->bCustomer);
+        EXPECT_EQ((*flagAlone)->start, (*whole)->bTime);
     }
-    const Expected<std::optional<bool>> none = store.runningBill(9999);
+    const Expected<std::optional<BillMark>> none = store.runningBill(9999);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->has_value());
 }
@@ -215,6 +237,24 @@ TEST(KeptBillWrites, AKeptWriteSaysTheBillInFull)
                              "run, stored as an open bill)"));
     EXPECT_EQ(bills.kept(left(7)).key, QStringLiteral("7"));
     EXPECT_EQ(bills.kept(left(7)).source, QStringLiteral("pc1"));
+}
+
+// What the journal's room is counted in: a bill's state, with names as long
+// as a cafe gives them, takes under 1 KiB of it.
+TEST(KeptBillWrites, ABillsStateTakesUnderAKibibyteOfTheJournal)
+{
+    BillingFixture f;
+    KeptBillWrites& bills = f.billing->keptBills;
+    RunningBillState running = minute(123456, 654321, false);
+    FinishedBillState finished = finish(123456, 654321, false, false);
+    const QString customer = QStringLiteral("customer-with-a-long-name@example.com");
+    running.row.customer = finished.customer = finished.charge->customer = customer;
+    running.row.wsName = running.line.wsName = finished.finish.wsName = QStringLiteral("GAMING-ROOM-STATION-42");
+    for (KeptWrite write : {bills.kept(running), bills.kept(finished)}) {
+        write.keptAt = QDateTime::currentDateTimeUtc();
+        write.reason = QStringLiteral("it waits behind the money kept before it: database is locked");
+        EXPECT_LT(KeptJournal::record(write).size(), 1024) << write.what.toStdString();
+    }
 }
 
 // A start whose store another program holds finds a bill the last run left
@@ -294,6 +334,89 @@ TEST(KeptBillWrites, AFinishThatWaitedForTheStoreIsToldToTheDeskOnceWritten)
         EXPECT_EQ(f.count("SELECT COUNT(*) FROM Billing WHERE bIsBill = -1 AND bOpen = -1"), 1);
         EXPECT_EQ(told, held ? 1 : 0);
     }
+}
+
+// A backup copied over the live file, then another program's payment row
+// under the running bill's id (a finished row of another customer): the
+// logoff's finish never takes that row for the bill's. It is kept in the
+// journal with its charge, said, and the store held for good; the other row,
+// and every account, stay as they were.
+TEST(KeptBillWrites, AnotherProgramsRowUnderABillsIdIsNeverTakenForItsOwn)
+{
+    BillingFixture f(3); // the group closes a bill onto the account
+    const QString journal = f.keepWritesInJournal();
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.addCustomer("bob", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(3);
+    const std::int32_t id = f.billOf("pc1")->BillId();
+    const QString shown = f.billOf("pc1")->rTotalAmount().toString();
+    const ConnectionPtr other = Connection::create(); // another program's
+    ASSERT_TRUE(other->open(f.folder.file("ov2004.mdb")));
+    ASSERT_TRUE(other->executeScript(
+        QStringLiteral("DELETE FROM BillingDetails WHERE bdBill = %1; DELETE FROM Billing WHERE bID = %1; "
+                       "INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bPayment, bTime) VALUES (%1, 'bob', -1, "
+                       "0, 1300, '2024-03-01 11:00:00')")
+            .arg(id)))
+        << other->lastError().toString().toStdString();
+    other->close();
+    const QStringList before = storeRows(f);
+
+    ::testing::internal::CaptureStderr();
+    f.hub->Item("pc1")->logoffUser();
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(storeRows(f), before) << "nothing went into another's row, nor any account";
+    const Expected<KeptJournal::Contents> kept = KeptJournal::read(journal);
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(kept->writes.empty());
+    const QString finish = kept->writes.back().what;
+    EXPECT_TRUE(finish.contains(QStringLiteral("The bill %1 (customer ann").arg(id))) << finish.toStdString();
+    EXPECT_TRUE(finish.contains(QStringLiteral("amount ") + shown + QStringLiteral(", closed and charged")))
+        << finish.toStdString();
+    EXPECT_TRUE(said.contains(finish)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The row of bill %1 in the database is not that bill's: it is bob's").arg(id)))
+        << said.toStdString();
+    EXPECT_FALSE(f.context.keptWrites.retry()) << "held for good: the file is not the one it wrote to";
+    EXPECT_EQ(storeRows(f), before);
+}
+
+// A money write that fails for a reason of neither the lock nor the disk (a
+// trigger another program left, raising an abort) is kept and said, never
+// dropped, and written once the trigger is gone.
+TEST(KeptBillWrites, AMoneyWriteATriggerRefusesIsKeptAndWrittenOnceItIsGone)
+{
+    BillingFixture f(3);
+    const QString journal = f.keepWritesInJournal();
+    f.openShift();
+    f.addCustomer("ann", 100);
+    f.station("pc1");
+    ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
+    f.minutes(1);
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Billing BEGIN SELECT RAISE(ABORT, 'refused by a trigger'); END")));
+    ::testing::internal::CaptureStderr();
+    f.minutes(2);
+    const QString shown = f.billOf("pc1")->rTotalAmount().toString();
+    f.hub->Item("pc1")->logoffUser();
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(QStringLiteral("could not be written (refused by a trigger); it is kept")))
+        << said.toStdString();
+    const Expected<KeptJournal::Contents> kept = KeptJournal::read(journal);
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(kept->writes.empty());
+    EXPECT_TRUE(kept->writes.back().what.contains(QStringLiteral("closed and charged")));
+    EXPECT_EQ(f.count("SELECT bIsBill FROM Billing"), 0) << "nothing of the finish went in";
+
+    EXPECT_FALSE(f.context.keptWrites.retry()) << "still refused: still kept";
+    f.storeHold->release();
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DROP TRIGGER refuse")));
+    EXPECT_TRUE(f.context.keptWrites.retry());
+    EXPECT_EQ(f.count("SELECT bIsBill FROM Billing"), -1);
+    EXPECT_EQ(f.money("SELECT bAmount FROM Billing").toString(), shown);
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'").toString(), shown);
 }
 
 } // namespace

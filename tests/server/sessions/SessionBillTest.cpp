@@ -201,7 +201,10 @@ TEST(SessionBill, ResumesOnlyAnOpenBillOfTheSameCustomer)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(annsBill)), 0);
 }
 
-TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
+// A finish one of whose statements is refused (a trigger another program
+// left) writes nothing of itself, and is kept, never dropped: once the
+// trigger is gone it is written whole, charged once.
+TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothingAndIsKeptUntilItCanBe)
 {
     BillingFixture f(3);
     f.openShift();
@@ -210,6 +213,7 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     ASSERT_TRUE(f.logOn("pc1", "ann", 5.0));
     f.minutes(10);
     const std::int32_t id = f.billOf("pc1")->BillId();
+    const Currency shown = f.billOf("pc1")->rTotalAmount();
     const std::int32_t counterBefore = f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'");
     ASSERT_TRUE(test::refuseWrites(*f.db, "CustomerAccountUpdates", "INSERT"));
     f.hub->Item("pc1")->logoffUser();
@@ -217,13 +221,17 @@ TEST(SessionBill, AFinishThatCannotBeWrittenWhollyWritesNothing)
     EXPECT_EQ(f.count(QStringLiteral("SELECT bSynchID FROM Billing WHERE bID = %1").arg(id)), 0);
     EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
     EXPECT_EQ(f.count("SELECT rsValue FROM RecordsSynchronizationID WHERE rsID = 'BSID'"), counterBefore);
+    EXPECT_FALSE(f.context.keptWrites.empty()) << "kept, never dropped";
+    EXPECT_FALSE(f.context.keptWrites.retry()) << "refused still";
 
-    // The next start stores it as an open bill, counted once.
-    f.hub->accounts()->MakeBillsAndAccountsTotals();
+    f.storeHold->release();
+    ASSERT_TRUE(f.db->cnn->executeScript(QStringLiteral("DROP TRIGGER refuse_CustomerAccountUpdates_INSERT")));
+    EXPECT_TRUE(f.context.keptWrites.retry());
     EXPECT_EQ(f.count(QStringLiteral("SELECT bIsBill FROM Billing WHERE bID = %1").arg(id)), -1);
-    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), -1);
+    EXPECT_EQ(f.count(QStringLiteral("SELECT bOpen FROM Billing WHERE bID = %1").arg(id)), 0);
     EXPECT_EQ(f.count(QStringLiteral("SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1").arg(id)), 11);
-    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), Currency());
+    EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'"), shown);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM CustomerAccountUpdates"), 1);
 }
 
 // Another program holds the store's write lock while a customer bills and logs
@@ -363,10 +371,14 @@ TEST(SessionBill, AJournalOfAnotherDatabaseIsToldApart)
     FinishedBill finish;
     finish.billId = id;
     KeptBillWrites& bills = f.billing->keptBills;
-    EXPECT_TRUE(bills.belongs(bills.kept(FinishedBillState{"ANN", finish, std::nullopt})));
-    EXPECT_FALSE(bills.belongs(bills.kept(FinishedBillState{"bob", finish, std::nullopt})));
+    EXPECT_TRUE(bills.belongs(bills.kept(FinishedBillState{"ANN", finish, std::nullopt, {}})));
+    EXPECT_FALSE(bills.belongs(bills.kept(FinishedBillState{"bob", finish, std::nullopt, {}})));
+    // Its start tells it from another session of the same customer under the id.
+    const AutomationDate start = f.bills->storedBill(id).value_or(std::nullopt).value_or(StoredBill{}).bTime;
+    EXPECT_TRUE(bills.belongs(bills.kept(FinishedBillState{"ann", finish, std::nullopt, start})));
+    EXPECT_FALSE(bills.belongs(bills.kept(FinishedBillState{"ann", finish, std::nullopt, start.addSeconds(-60)})));
     finish.billId = id + 100;
-    const Expected<void> missing = bills.belongs(bills.kept(FinishedBillState{"ann", finish, std::nullopt}));
+    const Expected<void> missing = bills.belongs(bills.kept(FinishedBillState{"ann", finish, std::nullopt, {}}));
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().description.contains(QStringLiteral("is not in the database")));
 }

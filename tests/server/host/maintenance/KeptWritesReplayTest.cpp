@@ -204,7 +204,11 @@ TEST(KeptWritesReplay, AJournalLeftAfterItsWritesSetsNoBillBack)
 
     ASSERT_TRUE(writeBytes(journal, left)); // as if it had stayed
     NextStart next(f);
+    ::testing::internal::CaptureStderr();
     ASSERT_FALSE(next.replay(f, journal));
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(said.contains(u"is written now"_s)) << "the store held all of it: nothing reads as a second charge\n"
+                                                      << said.toStdString();
     EXPECT_EQ(f.count(minutes), storedMinutes);
     EXPECT_EQ(f.money(u"SELECT bAmount"_s + bill), storedAmount);
     EXPECT_EQ(f.count(u"SELECT bIsBill"_s + bill), 0);
@@ -213,13 +217,88 @@ TEST(KeptWritesReplay, AJournalLeftAfterItsWritesSetsNoBillBack)
     EXPECT_FALSE(KeptJournal(journal).holdsWrites());
 }
 
+// A backup copied over the database after three bills were kept: the one
+// whose row the file no longer holds as its own is set aside in a file of its
+// own and said in full for the desk; the two the file holds are written, and
+// the start runs on. A journal none of whose bills the file holds ends the
+// start and changes nothing.
+TEST(KeptWritesReplay, ABillTheFileDoesNotHoldIsSetAsideForTheDeskAndTheOthersAreWritten)
+{
+    for (const bool allGone : {false, true}) {
+        SCOPED_TRACE(allGone ? "all gone" : "one gone");
+        ThreeKeptBills kept;
+        BillingFixture& f = kept.f;
+        const QString gone = allGone ? u"bCustomer IN ('c1', 'c2', 'c3')"_s : u"bCustomer = 'c2'"_s;
+        const ConnectionPtr other = Connection::create(); // another program's
+        ASSERT_TRUE(other->open(f.folder.file(u"ov2004.mdb"_s)));
+        ASSERT_TRUE(other->executeScript(u"DELETE FROM BillingDetails WHERE bdBill IN (SELECT bID FROM Billing WHERE "
+                                         u"%1); DELETE FROM Billing WHERE %1"_s.arg(gone)))
+            << other->lastError().toString().toStdString();
+        other->close();
+        const QByteArray journalBefore = bytesOf(kept.journal);
+
+        NextStart next(f);
+        ::testing::internal::CaptureStderr();
+        const std::optional<QString> ended = next.replay(f, kept.journal);
+        const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        const QString foreign = kept.journal + QLatin1StringView(KeptJournal::ForeignSuffix);
+        if (allGone) {
+            ASSERT_TRUE(ended);
+            EXPECT_TRUE(ended->startsWith(u"None of the bills in %1 is in the database as its own"_s.arg(kept.journal)))
+                << ended->toStdString();
+            EXPECT_EQ(bytesOf(kept.journal), journalBefore) << "changes nothing";
+            EXPECT_FALSE(QFile::exists(foreign));
+            continue;
+        }
+        ASSERT_FALSE(ended) << ended->toStdString();
+        EXPECT_TRUE(kept.closedAsShown(1));
+        EXPECT_TRUE(kept.closedAsShown(3));
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing WHERE bCustomer = 'c2'"_s), 0);
+        const Expected<KeptJournal::Contents> setAside = KeptJournal::read(foreign);
+        ASSERT_TRUE(setAside) << setAside.error().toString().toStdString();
+        ASSERT_FALSE(setAside->writes.empty());
+        for (const KeptWrite& write : setAside->writes)
+            EXPECT_TRUE(write.what.contains(u"customer c2"_s)) << write.what.toStdString();
+        const QString last = setAside->writes.back().what;
+        EXPECT_TRUE(last.contains(u"amount "_s + kept.shown[1] + u", closed and charged"_s)) << last.toStdString();
+        EXPECT_TRUE(said.contains(last + u": The bill"_s)) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"It is not written into this database: it is kept in %1. Enter it at the desk."_s
+                                      .arg(foreign)))
+            << said.toStdString();
+        EXPECT_EQ(said.count(u"Enter it at the desk"_s), 1) << "the bill once, as it last stood";
+        EXPECT_FALSE(KeptJournal(kept.journal).holdsWrites());
+    }
+}
+
+// A run that could not keep a write in the journal (the disk full past its
+// room) marks it; the next start says so, writes what it holds, and begins
+// the file afresh.
+TEST(KeptWritesReplay, AJournalThatCouldNotTakeEveryWriteIsSaidAtTheNextStart)
+{
+    ThreeKeptBills kept;
+    {
+        KeptJournal journal(kept.journal);
+        journal.markLostWrites();
+    }
+    ASSERT_TRUE(KeptJournal::read(kept.journal)->lostWrites);
+    NextStart next(kept.f);
+    ::testing::internal::CaptureStderr();
+    ASSERT_FALSE(next.replay(kept.f, kept.journal));
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(u"The last run could not keep every money write in %1"_s.arg(kept.journal)))
+        << said.toStdString();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(kept.closedAsShown(n)) << n;
+    EXPECT_FALSE(KeptJournal::read(kept.journal)->lostWrites);
+}
+
 // The journal's disk fills up before anything is kept: the room set aside at
 // the start takes every minute and finish the store refuses, so that a kill
 // loses none of them.
 TEST(KeptWritesReplay, ADiskThatFilledUpStillTakesKeptMoney)
 {
     BillingFixture f(3);
-    const test::SmallDisk disk("6m");
+    const test::SmallDisk disk("48m"); // the journal and its spare set room aside
     if (!disk.mounted())
         GTEST_SKIP() << "this process cannot mount a small file system";
     const QString journal = KeptJournal::pathFor(disk.file(u"ov2004.mdb"_s));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -44,15 +45,17 @@ struct Timers {
     }
 };
 
-TEST(ServerTimers, LateTicksAreMadeUpByTheRoundedElapsedSecondsUpToTwenty)
+// Only whole seconds passed are ticked: a tick before the next whole second
+// (a timer that fired early) makes no round, and none is rounded up.
+TEST(ServerTimers, LateTicksAreMadeUpByTheWholeElapsedSecondsUpToTwenty)
 {
     struct Case {
         qint64 lateMs;
         int rounds;
     };
     const Case cases[] = {
-        {1000, 1}, {1400, 1}, {1500, 2}, {2500, 2}, {3500, 4}, {3600, 4}, {20'000, 20}, {90'000, 20},
-        {0, 1}, // a tick with no time passed still gives its regular round
+        {1000, 1}, {1400, 1}, {1500, 1}, {1999, 1}, {2500, 2}, {3500, 3}, {3600, 3}, {20'000, 20}, {90'000, 20},
+        {0, 0}, {999, 0},
     };
     for (const Case& c : cases) {
         Timers t;
@@ -122,15 +125,46 @@ TEST(ServerTimers, TheMinutesWorkRunsOnEverySixtiethSecondTicked)
     EXPECT_EQ(t.work.minutes, 3);
 }
 
-TEST(ServerTimers, TheCatchUpMeasuresFromTheWholeSecondOfTheLastTick)
+// What a tick finds beyond the last whole second is carried to the next.
+TEST(ServerTimers, ThePartOfASecondLeftOverIsCarriedNeverRoundedUp)
 {
     Timers t;
-    t.clock.advanceMs(1400); // mark moves to 1 s
-    t.timers.onSecond();
-    t.clock.advanceMs(1100); // 2.5 s since start: 1.5 s past the mark, halves to even gives 2
-    t.work.rounds = 0;
-    t.timers.onSecond();
-    EXPECT_EQ(t.work.rounds, 2);
+    const struct {
+        qint64 afterMs;
+        int rounds;
+    } ticks[] = {{1400, 1}, {1100, 1}, {500, 1}, {600, 0}, {400, 1}, {1999, 1}, {1, 1}};
+    for (const auto& tick : ticks) {
+        const int before = t.work.rounds;
+        t.tickAfter(tick.afterMs);
+        EXPECT_EQ(t.work.rounds - before, tick.rounds) << "at " << t.clock.elapsedMs() << " ms";
+    }
+    EXPECT_EQ(t.work.rounds, t.clock.elapsedMs() / 1000);
+}
+
+// Ticks a timer gives about once a second, at every phase against the
+// elapsed clock and with jitter either way (a timer that fires a little early
+// or late, now and then one held for several seconds), over an hour: at every
+// tick the seconds ticked are the whole seconds that passed, so no minute is
+// charged before its time has passed, and none is lost.
+TEST(ServerTimers, OverAnHourAtEveryPhaseAndJitterTheTickedSecondsAreTheElapsedOnes)
+{
+    std::mt19937 random(20'261'217);
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    std::uniform_int_distribution<int> oneIn(0, 599);
+    constexpr int TicksAnHour = 3600;
+    for (qint64 phaseMs = 0; phaseMs < 1000; phaseMs += 25) {
+        SCOPED_TRACE(phaseMs);
+        Timers t; // counts from here; its ticks come at the phase after each second
+        const qint64 startMs = t.clock.elapsedMs();
+        t.clock.advanceMs(phaseMs);
+        for (int tick = 0; tick < TicksAnHour; ++tick) {
+            const qint64 held = oneIn(random) == 0 ? 3000 : 0;
+            t.tickAfter(1000 + jitter(random) + held);
+            ASSERT_EQ(t.work.rounds, (t.clock.elapsedMs() - startMs) / 1000) << "tick " << tick;
+        }
+        EXPECT_EQ(t.work.minutes, (t.clock.elapsedMs() - startMs) / 60'000);
+        EXPECT_GE(t.work.minutes, 59); // the ticks spanned about an hour
+    }
 }
 
 TEST(ServerTimers, AWallClockChangeGivesNoBurstOfTicks)
