@@ -176,6 +176,9 @@ void Connection::close()
 
 Failure Connection::engineError(const QString& source) const
 {
+    // The engine has no error of its own for a statement it never ran.
+    if (gateRefused_)
+        return {SQLITE_ABORT, source, QStringLiteral("The server is stopping: the change was not made.")};
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
     return refusedOr({sqlite3_extended_errcode(db_), source, QString::fromUtf8(sqlite3_errmsg(db_))});
@@ -211,6 +214,7 @@ std::vector<ReadColumn> Connection::columnsRead(const QString& sql)
 
 StatementCache::Compiled Connection::prepare(const QString& sql)
 {
+    gateRefused_ = false;
     if (!statements_) {
         StatementCache::Compiled none;
         none.resultCode = SQLITE_MISUSE;
@@ -221,11 +225,14 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
 
 int Connection::runSteps(sqlite3_stmt* statement, const std::function<int()>& steps)
 {
+    gateRefused_ = false;
     if (!writeGate_ || sqlite3_stmt_readonly(statement))
         return steps();
     int rc = SQLITE_ABORT;
-    if (!writeGate_([&] { rc = steps(); }))
-        error_ = {SQLITE_ABORT, Source, QStringLiteral("The server is stopping: the change was not made.")};
+    if (!writeGate_([&] { rc = steps(); })) {
+        gateRefused_ = true;
+        error_ = engineError(Source);
+    }
     return rc;
 }
 

@@ -156,6 +156,8 @@ private:
     std::optional<Failure> hold_;
     int busyTimeoutMs_ = BusyTimeoutMs;
     WriteGate writeGate_;
+    // The last statement was refused by the write gate (the server stops).
+    bool gateRefused_ = false;
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;

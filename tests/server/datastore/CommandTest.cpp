@@ -113,5 +113,24 @@ TEST_F(CommandTest, ADoubleBoundAsCurrencyRoundsHalfToEven)
     }
 }
 
+// A write the gate refuses (the server stops) fails with that reason, never
+// with the engine's own text for a statement it never ran ("not an error").
+TEST_F(CommandTest, AWriteTheGateRefusesSaysTheServerIsStopping)
+{
+    db->cnn->setWriteGate([](const std::function<void()>&) { return false; });
+    const QString insert = q("INSERT INTO Options (oOptionName, oOPtion) VALUES ('a', 'b')");
+    EXPECT_FALSE(db->cnn->executeStatement(insert));
+    EXPECT_TRUE(db->cnn->lastError().description.startsWith(q("The server is stopping")))
+        << db->cnn->lastError().toString().toStdString();
+    auto cmd = db->CreateCommand(insert);
+    EXPECT_FALSE(cmd->execute());
+    EXPECT_TRUE(cmd->lastError().description.startsWith(q("The server is stopping")))
+        << cmd->lastError().toString().toStdString();
+    // A read still passes, and says nothing of the refusal before it.
+    EXPECT_EQ(read(q("SELECT * FROM Options"))->recordCount(), 0);
+    db->cnn->setWriteGate({});
+    EXPECT_TRUE(db->cnn->executeStatement(insert)) << db->cnn->lastError().toString().toStdString();
+}
+
 } // namespace
 } // namespace ov::test
