@@ -1,6 +1,7 @@
 #include "server/host/pages/PageWorkers.h"
 
 #include "server/host/pages/PageWorker.h"
+#include "server/host/web/HappensBefore.h"
 
 #include <QThread>
 
@@ -13,7 +14,12 @@ PageWorkers::PageWorkers(int threads, const PageCompiler& compiler, std::shared_
 {
     threads_.reserve(std::size_t(std::max(threads, 1)));
     for (int i = 0; i < std::max(threads, 1); ++i) {
-        std::unique_ptr<QThread> thread(QThread::create([this] { work(); }));
+        // The end of a thread is told to the thread sanitizer: QThread::wait
+        // joins it inside Qt, where the sanitizer does not look.
+        std::unique_ptr<QThread> thread(QThread::create([this] {
+            work();
+            HappensBefore::released(this);
+        }));
         thread->setObjectName(QStringLiteral("page worker"));
         thread->setStackSize(StackBytes);
         thread->start();
@@ -33,6 +39,7 @@ PageWorkers::~PageWorkers()
     queued_.notify_all();
     for (const std::unique_ptr<QThread>& thread : threads_)
         thread->wait();
+    HappensBefore::acquired(this);
 }
 
 void PageWorkers::post(PageJob job, Done done)
