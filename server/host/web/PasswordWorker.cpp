@@ -19,6 +19,8 @@ public:
     {
         HappensBefore::acquired(this);
         owner_.verdictFound(id_, check_(stored_, password_));
+        // The pool's waitForDone joins inside Qt: the end of the check is told.
+        HappensBefore::released(&owner_);
     }
 
 private:
@@ -38,6 +40,7 @@ PasswordWorker::~PasswordWorker()
 {
     pool_.clear();
     pool_.waitForDone();
+    HappensBefore::acquired(this);
 }
 
 void PasswordWorker::run(const QString& stored, const QString& password, Done done)
