@@ -451,9 +451,16 @@ TEST_F(ConsoleProcess, ThePagesOfTheServersOwnWebHostCarryTheConsoleToItsMainWin
 {
     ASSERT_TRUE(startServer(true, false));
     ASSERT_TRUE(console->start());
-    ASSERT_TRUE(console->waitForState([](const QJsonObject& s) {
-        return mainOf(s).value(u"pagesShown"_s).toBool();
-    })) << console->output().toStdString();
+    // The pages and the shift's panel come by events of their own, in either
+    // order; the wait is for both, its bound only for a console that never
+    // gets there (a loaded machine compiles and runs the pages slowly).
+    EXPECT_TRUE(console->waitForState(
+        [](const QJsonObject& s) {
+            return mainOf(s).value(u"pagesShown"_s).toBool()
+                && mainOf(s).value(u"panel1"_s).toString() == u"Active Shift: EMP"_s;
+        },
+        ConsoleUnderTest::WaitMs * 6))
+        << console->output().toStdString();
     EXPECT_EQ(console->lastState.value(u"site"_s).toString().section(u':', 0, 0), u"127.0.0.1"_s);
     EXPECT_TRUE(pages.requests().isEmpty());
     EXPECT_EQ(mainOf(console->lastState).value(u"panel1"_s).toString(), u"Active Shift: EMP"_s);

@@ -13,7 +13,9 @@ struct LoopSteps::Pending {
 
 std::shared_ptr<LoopSteps> LoopSteps::create()
 {
-    return std::shared_ptr<LoopSteps>(new LoopSteps());
+    std::shared_ptr<LoopSteps> steps(new LoopSteps());
+    steps->wake_ = std::make_unique<LoopWake>([raw = steps.get()] { raw->drain(); });
+    return steps;
 }
 
 bool LoopSteps::onLoop() const
@@ -39,7 +41,7 @@ bool LoopSteps::run(const Step& step)
     queue_.push_back(pending);
     lock.unlock();
     if (wake)
-        wakeLoop();
+        wake_->wake();
     lock.lock();
     finished_.wait(lock, [&] { return pending->done; });
     return pending->ran;
@@ -60,17 +62,7 @@ void LoopSteps::post(Step step)
     queue_.push_back(std::move(pending));
     lock.unlock();
     if (wake)
-        wakeLoop();
-}
-
-void LoopSteps::wakeLoop()
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [weak = weak_from_this()] {
-            if (auto self = weak.lock())
-                self->drain();
-        },
-        Qt::QueuedConnection);
+        wake_->wake();
 }
 
 void LoopSteps::drain()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/host/web/LoopWake.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,13 +40,14 @@ private:
     struct Pending;
     LoopSteps() = default;
     bool isClosed();
-    void wakeLoop();
     void drain();
 
     std::mutex mutex_;
     std::condition_variable finished_;
     std::deque<std::shared_ptr<Pending>> queue_;
     bool closed_ = false;
+    // Made with the steps, on the loop; drains the queue there.
+    std::unique_ptr<LoopWake> wake_;
 };
 
 } // namespace ov

@@ -4,11 +4,13 @@
 #include "server/host/connection/AccessCode.h"
 #include "server/host/pages/LoopSteps.h"
 #include "server/host/pages/PageWorkers.h"
+#include "server/host/web/HttpStatus.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ov {
 
@@ -35,29 +37,69 @@ PageEngine::PageEngine(WebHost& host)
 
 PageEngine::~PageEngine()
 {
-    // A worker waiting for a step hears the refusal; then the workers stop.
+    stop();
+}
+
+void PageEngine::stop()
+{
+    // A worker waiting for a step hears the refusal; then the workers stop,
+    // and the answers of the pages they ended go out before the connections
+    // close.
     steps_->close();
     workers_.reset();
+    deliverAnswers();
 }
 
 void PageEngine::runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response)
 {
+    if (!workers_) {
+        response->setStatus(HttpStatus::ServiceUnavailable);
+        return;
+    }
+    auto clientGone = std::make_shared<std::atomic<bool>>(false);
+    response->setOnClientGone([clientGone] { clientGone->store(true); });
     // The settings and the published object are read here, on the loop.
     PageJob job{filePath,
                 request,
                 host_.publishedObject(QString::fromLatin1(ScriptObjectName)),
                 AccessCode::stored(),
                 scriptTimeout(),
-                scriptHeapLimit()};
+                scriptHeapLimit(),
+                std::move(clientGone)};
     response->defer();
-    workers_->post(std::move(job), [this, response](WebResponsePtr answer) mutable {
-        QMetaObject::invokeMethod(
-            &answers_, [response = std::move(response), answer = std::move(answer)] {
-                response->setDeferred(false);
-                deliver(answer, *response);
-            },
-            Qt::QueuedConnection);
+    // The loop's response (it holds the connection) is handed back to the
+    // loop with the answer, never copied on the worker: it ends on the loop.
+    workers_->post(std::move(job), [this, loopResponse = WebResponsePtr(response)](WebResponsePtr answer) mutable {
+        answered({std::move(loopResponse), std::move(answer)});
     });
+}
+
+void PageEngine::answered(Answered answered)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(answersMutex_);
+        wake = answers_.empty();
+        answers_.push_back(std::move(answered));
+    }
+    if (wake)
+        answersWake_.wake();
+}
+
+void PageEngine::deliverAnswers()
+{
+    std::vector<Answered> batch;
+    {
+        std::lock_guard lock(answersMutex_);
+        batch.swap(answers_);
+    }
+    for (const Answered& item : batch) {
+        item.response->setDeferred(false);
+        if (item.answer)
+            deliver(item.answer, *item.response);
+        else
+            item.response->end();
+    }
 }
 
 void PageEngine::deliver(const WebResponsePtr& answer, WebResponse& response)

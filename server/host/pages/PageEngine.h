@@ -3,11 +3,15 @@
 #include "server/host/pages/PageCompiler.h"
 #include "server/host/web/PageRunner.h"
 
+#include "server/host/web/LoopWake.h"
+
 #include <QObject>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ov {
 
@@ -45,10 +49,25 @@ public:
     ~PageEngine() override;
 
     void runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response) override;
+    // At the server's stop, before the web connections close: the steps of
+    // pages still running are refused ("The server is stopping"), the pages
+    // are stopped and their workers end; pages not begun are dropped. No
+    // page runs afterwards.
+    void stop();
 
     static int pageWorkers();
 
 private:
+    // A page's answer and the loop's response it goes to.
+    struct Answered {
+        WebResponsePtr response;
+        WebResponsePtr answer;
+    };
+
+    // On a worker: hands the answer to the loop.
+    void answered(Answered answered);
+    // On the loop: sends the answers handed in.
+    void deliverAnswers();
     static void deliver(const WebResponsePtr& answer, WebResponse& response);
     static std::chrono::milliseconds scriptTimeout();
     static std::size_t scriptHeapLimit();
@@ -56,8 +75,11 @@ private:
     WebHost& host_;
     PageCompiler compiler_;
     std::shared_ptr<LoopSteps> steps_;
-    // The answers come back to the loop through this object.
-    QObject answers_;
+    // The answers come back to the loop through this queue: the loop's
+    // responses are handed over under its lock and end on the loop.
+    std::mutex answersMutex_;
+    std::vector<Answered> answers_;
+    LoopWake answersWake_{[this] { deliverAnswers(); }};
     std::unique_ptr<PageWorkers> workers_;
 };
 

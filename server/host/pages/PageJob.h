@@ -5,8 +5,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
 namespace ov {
 
@@ -21,6 +23,9 @@ struct PageJob {
     QString accessCode;
     std::chrono::milliseconds timeLimit{0};
     std::size_t memoryLimit = 0;
+    // Set on the loop when the client goes before its answer: a page not
+    // yet begun is then not run.
+    std::shared_ptr<const std::atomic<bool>> clientGone;
 };
 
 } // namespace ov

@@ -80,16 +80,11 @@ void PageWorker::interrupt()
 
 WebResponsePtr PageWorker::run(const PageJob& job)
 {
-    auto page = pageFor(job.filePath);
-    if (!page)
-        return errorAnswer();
     PageOutput output;
     ScriptContext* scripts = scripts_.get();
     const auto pageResponse = std::make_shared<PageResponse>(output, [scripts] { scripts->engine().setInterrupted(true); });
     database_.setPublished(job.published);
-    // The page goes in whole: nothing of the engine that ran it is held here
-    // when that engine is replaced.
-    const RunResult result = runScript(std::move(page), job, pageResponse);
+    const RunResult result = runScript(job, pageResponse);
     scripts_->bridge().release();
     // Once the script holds none of them, the page's connections close.
     database_.endPage(job.filePath);
@@ -109,19 +104,26 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     return answer;
 }
 
-PageWorker::RunResult PageWorker::runScript(std::shared_ptr<const CachedPage> page, const PageJob& job,
-                                            const std::shared_ptr<PageResponse>& pageResponse)
+// The page is compiled and run under its limits, and whatever happened, what
+// it changed is put back before the next page. Nothing of the engine that
+// ran it is held here when that engine is replaced.
+PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse)
 {
     RunResult result;
-    setGlobals(job, pageResponse);
-    scripts_->literals().begin(&page->page.literals, pageResponse.get());
-
+    scripts_->refusal().clear();
     ScriptWatchdog& watchdog = scripts_->watchdog();
     result.memoryLimit = job.memoryLimit;
     watchdog.arm(job.timeLimit, result.memoryLimit);
-    const QJSValue outcome = scripts_->run(page->function);
-    scripts_->literals().finish();
-    // Response.End stops the script by interrupting it.
+    QString compileFailure;
+    const std::shared_ptr<const CachedPage> page = pageFor(job.filePath, compileFailure);
+    QJSValue outcome;
+    if (page) {
+        setGlobals(job, pageResponse);
+        scripts_->literals().begin(&page->page.literals, pageResponse.get());
+        outcome = scripts_->run(page->function);
+        scripts_->literals().finish();
+    }
+    // Response.End and a refusal stop the script by interrupting it.
     scripts_->engine().setInterrupted(false);
     // Putting back what the page changed runs watched too. After a stop the
     // engine is not cleaned but replaced: what the page left may be too much
@@ -132,9 +134,12 @@ PageWorker::RunResult PageWorker::runScript(std::shared_ptr<const CachedPage> pa
     result.growth = watchdog.lastGrowth();
     watchdog.clearStop();
 
-    result.failure = failureOf(*page, outcome, result.stop, *pageResponse);
+    const QString file = page ? page->page.files.value(0) : job.filePath;
+    result.failure = limitFailure(file, result.stop, *pageResponse);
+    if (result.failure.isEmpty())
+        result.failure = page ? failureOf(*page, outcome, *pageResponse) : compileFailure;
     if (!result.clean && result.stop == ScriptWatchdog::Stop::None)
-        log(page->page.files.value(0) + u": the page left a change that cannot be undone; the script engine is renewed"_s);
+        log(file + u": the page left a change that cannot be undone; the script engine is renewed"_s);
     return result;
 }
 
@@ -150,21 +155,21 @@ void PageWorker::giveBackMemory(const RunResult& result)
     ResidentMemory::giveBack();
 }
 
-std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath)
+std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath, QString& failure)
 {
     if (auto cached = scripts_->cache().find(filePath))
         return cached;
     Expected<CompiledPage> compiled = compiler_.compile(filePath);
     if (!compiled) {
-        log(compiled.error().description);
+        failure = compiled.error().description;
         return nullptr;
     }
     auto page = std::make_shared<CachedPage>();
     page->page = std::move(compiled.value());
     page->function = scripts_->compile(page->page.script, filePath);
     if (page->function.isError()) {
-        log(page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s
-            + page->function.toString());
+        failure = page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s
+            + page->function.toString();
         return nullptr;
     }
     scripts_->cache().store(filePath, page);
@@ -186,16 +191,22 @@ void PageWorker::setGlobals(const PageJob& job, const DispatchPtr& pageResponse)
     global.setProperty(u"OVAccessCode"_s, job.accessCode);
 }
 
-QString PageWorker::failureOf(const CachedPage& page, const QJSValue& outcome, ScriptWatchdog::Stop stop,
-                              const PageResponse& response) const
+QString PageWorker::limitFailure(const QString& file, ScriptWatchdog::Stop stop, const PageResponse& response) const
 {
-    const QString file = page.page.files.value(0);
     if (response.isOverLimit())
         return file + u": the page wrote more than the output limit"_s;
     if (stop == ScriptWatchdog::Stop::Memory)
         return file + u": the page used more memory than its limit and was stopped"_s;
     if (stop == ScriptWatchdog::Stop::Time)
         return file + u": the page ran longer than its time-out and was stopped"_s;
+    if (!scripts_->refusal().reason().isEmpty())
+        return file + u": the page was stopped: "_s + scripts_->refusal().reason();
+    return {};
+}
+
+QString PageWorker::failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const
+{
+    const QString file = page.page.files.value(0);
     if (outcome.isError() && !response.isEnded())
         return file + u": "_s + outcome.toString();
     if (outcome.isObject() && !outcome.isError()) {

@@ -42,15 +42,18 @@ private:
         std::size_t memoryLimit = 0;
     };
 
-    RunResult runScript(std::shared_ptr<const CachedPage> page, const PageJob& job,
-                        const std::shared_ptr<PageResponse>& pageResponse);
-    std::shared_ptr<const CachedPage> pageFor(const QString& filePath);
+    RunResult runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse);
+    // The page's function, compiled in this worker's engine or found in its
+    // cache; null with the cause in `failure` when it does not compile.
+    std::shared_ptr<const CachedPage> pageFor(const QString& filePath, QString& failure);
     void setGlobals(const PageJob& job, const DispatchPtr& pageResponse);
     void giveBackMemory(const RunResult& result);
     void renewScripts();
+    // Why a run was stopped from outside the script (a limit, a refusal);
+    // empty when it was not.
+    QString limitFailure(const QString& file, ScriptWatchdog::Stop stop, const PageResponse& response) const;
     // The cause of a failed run for the log; empty when the page ran through.
-    QString failureOf(const CachedPage& page, const QJSValue& outcome, ScriptWatchdog::Stop stop,
-                      const PageResponse& response) const;
+    QString failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const;
 
     const PageCompiler& compiler_;
     std::shared_ptr<LoopSteps> steps_;

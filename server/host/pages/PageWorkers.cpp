@@ -1,6 +1,9 @@
 #include "server/host/pages/PageWorkers.h"
 
 #include "server/host/pages/PageWorker.h"
+#include "server/host/web/HappensBefore.h"
+
+#include <QThread>
 
 #include <algorithm>
 
@@ -10,8 +13,18 @@ PageWorkers::PageWorkers(int threads, const PageCompiler& compiler, std::shared_
     : compiler_(compiler), steps_(std::move(steps))
 {
     threads_.reserve(std::size_t(std::max(threads, 1)));
-    for (int i = 0; i < std::max(threads, 1); ++i)
-        threads_.emplace_back([this] { work(); });
+    for (int i = 0; i < std::max(threads, 1); ++i) {
+        // The end of a thread is told to the thread sanitizer: QThread::wait
+        // joins it inside Qt, where the sanitizer does not look.
+        std::unique_ptr<QThread> thread(QThread::create([this] {
+            work();
+            HappensBefore::released(this);
+        }));
+        thread->setObjectName(QStringLiteral("page worker"));
+        thread->setStackSize(StackBytes);
+        thread->start();
+        threads_.push_back(std::move(thread));
+    }
 }
 
 PageWorkers::~PageWorkers()
@@ -24,8 +37,9 @@ PageWorkers::~PageWorkers()
             worker->interrupt();
     }
     queued_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    for (const std::unique_ptr<QThread>& thread : threads_)
+        thread->wait();
+    HappensBefore::acquired(this);
 }
 
 void PageWorkers::post(PageJob job, Done done)
@@ -55,7 +69,8 @@ void PageWorkers::work()
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        WebResponsePtr answer = worker.run(next.job);
+        const bool clientGone = next.job.clientGone && next.job.clientGone->load();
+        WebResponsePtr answer = clientGone ? nullptr : worker.run(next.job);
         next.done(std::move(answer));
         next = {};
         lock.lock();

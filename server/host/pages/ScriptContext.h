@@ -2,6 +2,7 @@
 
 #include "server/host/pages/LiteralWriter.h"
 #include "server/host/pages/PageCache.h"
+#include "server/host/pages/PageRefusal.h"
 #include "server/host/pages/ScriptBridge.h"
 #include "server/host/pages/ScriptWatchdog.h"
 
@@ -25,8 +26,12 @@ public:
     LiteralWriter& literals() { return literals_; }
     PageCache& cache() { return cache_; }
     ScriptWatchdog& watchdog() { return watchdog_; }
+    PageRefusal& refusal() { return refusal_; }
 
-    // A compiled page's function, frozen; an error value when it does not compile.
+    // A compiled page's function, frozen; an error value when it does not
+    // compile, with the script line at fault as its lineNumber. Nothing of
+    // the page runs while it is compiled: a text that would close the
+    // function it is put in (and so run beside it) is a syntax error.
     QJSValue compile(const QString& script, const QString& fileName);
     // Undefined when the page ran through or was stopped, else {thrown}.
     QJSValue run(const QJSValue& page);
@@ -34,7 +39,10 @@ public:
     bool restore();
 
 private:
+    QJSValue syntaxError(const QString& script, const QString& fileName, const QString& reason);
+
     QJSEngine engine_;
+    PageRefusal refusal_{engine_};
     ScriptBridge bridge_;
     LiteralWriter literals_;
     QJSValue runtime_;

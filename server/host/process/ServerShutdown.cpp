@@ -3,6 +3,7 @@
 #include "common/rpc/ObjectServer.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
+#include "server/host/pages/PageEngine.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/timers/ProcessTimerWork.h"
 #include "server/host/timers/ServerTimers.h"
@@ -30,6 +31,9 @@ void ServerShutdown::run(std::function<void()> ended)
 
 void ServerShutdown::stopWebHost()
 {
+    // Pages end first: none makes a payment once its answer can no longer go out.
+    if (process_.pageEngine)
+        process_.pageEngine->stop();
     if (process_.webHost)
         process_.webHost->stop();
 }

@@ -24,6 +24,7 @@ public:
     static constexpr int RequestHeaderFieldsTooLarge = 431;
     static constexpr int InternalServerError = 500;
     static constexpr int NotImplemented = 501;
+    static constexpr int ServiceUnavailable = 503;
     static constexpr int HttpVersionNotSupported = 505;
 
     static QByteArray reasonPhrase(int status);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/security/PasswordHash.h"
+#include "server/host/web/LoopWake.h"
 
 #include <QHash>
 #include <QObject>
@@ -8,6 +9,9 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ov {
 
@@ -31,9 +35,17 @@ public:
     void run(const QString& stored, const QString& password, Done done);
 
 private:
-    void deliver(quint64 id, const Verdict& verdict);
+    class Job;
+
+    // On a pool thread: hands the verdict to the loop.
+    void verdictFound(quint64 id, const Verdict& verdict);
+    // On the loop: gives the verdicts handed in to their callers.
+    void deliverVerdicts();
 
     Check check_;
+    std::mutex verdictsMutex_;
+    std::vector<std::pair<quint64, Verdict>> verdicts_;
+    LoopWake verdictsWake_{[this] { deliverVerdicts(); }};
     QThreadPool pool_;
     QHash<quint64, Done> waiting_;
     quint64 nextId_ = 0;

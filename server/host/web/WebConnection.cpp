@@ -75,6 +75,8 @@ void WebConnection::close()
     state_ = State::Closed;
     timer_.stop();
     socket_->abort();
+    if (const auto response = handling_.lock())
+        response->clientGone();
     emit closed();
     deleteLater();
 }
@@ -170,6 +172,7 @@ void WebConnection::dispatch()
             self->answer(id, ended, headOnly, keepAlive);
     });
     response->setPresence([self] { return self && self->isOpen(); });
+    handling_ = response;
     handler_(request, response);
 }
 

@@ -80,6 +80,8 @@ private:
     bool headTimed_ = true;
     bool keepAlive_ = true;
     quint64 requests_ = 0;
+    // The answer being made, told when the client goes before it is sent.
+    std::weak_ptr<WebResponse> handling_;
 };
 
 } // namespace ov

@@ -3,6 +3,8 @@
 #include "common/automation/Conversions.h"
 #include "common/automation/VariantArray.h"
 
+#include <utility>
+
 namespace ov {
 
 namespace {
@@ -54,6 +56,12 @@ const MemberTable<WebResponse>& WebResponse::members()
         return t;
     }();
     return table;
+}
+
+void WebResponse::clientGone()
+{
+    if (auto gone = std::exchange(onClientGone_, {}))
+        gone();
 }
 
 void WebResponse::write(const QString& text)

@@ -59,10 +59,14 @@ public:
     void setPresence(Presence presence) { presence_ = std::move(presence); }
     // False once the client has gone; a response without a client of its own always waits.
     bool clientWaits() const { return !presence_ || presence_(); }
+    // Called once, on the loop, when the client goes before the answer is sent.
+    void setOnClientGone(std::function<void()> gone) { onClientGone_ = std::move(gone); }
+    void clientGone();
 
 private:
     Sender sender_;
     Presence presence_;
+    std::function<void()> onClientGone_;
     QByteArray body_;
     HeaderList headers_;
     int status_ = HttpStatus::Ok;

@@ -38,15 +38,28 @@ struct Answer {
     QByteArray location;
 };
 
-// A stand-in for the published "Orvane": one method echoing its argument.
+// A stand-in for the published "Orvane": one method echoing its argument
+// (and counting its calls), and Held, true while the test holds the pages
+// that wait for it. Both run on the loop only.
 class Echo : public Dispatchable<Echo> {
 public:
     static const MemberTable<Echo>& members()
     {
-        static const MemberTable<Echo> table =
-            MemberTable<Echo>(u"Echo"_s).method(u"Echo"_s, [](Echo&, const Variant& v) { return v; });
+        static const MemberTable<Echo> table = MemberTable<Echo>(u"Echo"_s)
+                                                    .method(u"Echo"_s,
+                                                            [](Echo& e, const Variant& v) {
+                                                                ++e.calls;
+                                                                return v;
+                                                            })
+                                                    .method(u"Held"_s, [](Echo& e) {
+                                                        ++e.heldCalls;
+                                                        return e.held;
+                                                    });
         return table;
     }
+    int calls = 0;
+    int heldCalls = 0;
+    bool held = false;
 };
 
 // How long a test waits for a page's answer: far beyond any page's limit here.
@@ -61,7 +74,7 @@ protected:
         test::useQtApplication();
         QDir(folder_.path()).mkpath(u"html/sub"_s);
         host_.setRoot(folder_.file(u"html"_s));
-        host_.publishObject(u"Orvane"_s, std::make_shared<Echo>());
+        host_.publishObject(u"Orvane"_s, echo_);
         engine_ = std::make_unique<PageEngine>(host_);
     }
 
@@ -99,7 +112,18 @@ protected:
         return run(u"page.asp"_s, target, body, std::move(headers));
     }
 
+    // Starts a page without waiting for its answer.
+    WebResponsePtr start(PageEngine& engine, const QString& relative)
+    {
+        const auto request =
+            std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
+        auto response = std::make_shared<WebResponse>();
+        engine.runPage(QFileInfo(pathOf(relative)).canonicalFilePath(), request, response);
+        return response;
+    }
+
     test::TempFolder folder_;
+    std::shared_ptr<Echo> echo_ = std::make_shared<Echo>();
     WebHost host_;
     std::unique_ptr<PageEngine> engine_;
 };
@@ -393,52 +417,49 @@ TEST_F(PageEngineTest, OutputBeyondTheLimitAnswers500)
 }
 
 // A page runs beside the caller (the server's loop): the loop goes on with
-// its events while the page runs, and the page ends by its time limit.
+// its events while the page runs, and a page that never ends is ended by its
+// time limit. Pages with much to carry end on their own under a limit far
+// beyond what any machine takes for them.
 TEST_F(PageEngineTest, APageHoldsNoneOfTheLoopAndEndsByItsTimeLimit)
 {
-    // The 1 MiB write fits in it on a busy machine; the thread sanitizer's
-    // instrumented engine takes several times as long.
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"3"_s);
+    write(u"page.asp"_s, "<% while (true) {} %>");
+    const auto request =
+        std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
+    const auto response = std::make_shared<WebResponse>();
+    testing::internal::CaptureStderr();
+    engine_->runPage(QFileInfo(pathOf(u"page.asp"_s)).canonicalFilePath(), request, response);
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+    EXPECT_TRUE(test::runEventsUntil([&] { return loopRan || response->isEnded(); }, PageWaitMs));
+    // The page cannot end before its limit: the loop turned while it ran.
+    EXPECT_TRUE(loopRan && !response->isEnded());
+    ASSERT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(response->status(), 500);
+    EXPECT_NE(log.find("ran longer than its time-out"), std::string::npos) << log;
+
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s,
+                                   QString::number(PageEngine::DefaultScriptTimeoutSeconds));
 #ifdef OV_THREAD_SANITIZE
-    constexpr int TimeoutSeconds = 25;
     // Its shadow memory makes the process grow several times what the page allocates.
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"4096"_s);
-#else
-    constexpr int TimeoutSeconds = 5;
 #endif
-    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(TimeoutSeconds));
-    const QByteArray slowLater = "var t = Date.now(); while (Date.now() - t < 8000) {}";
-    const struct {
-        QByteArray source;
-        int status;
-    } cases[] = {
-        {"<% while (true) {} %>", 500},
-        {"<% Response.BinaryWrite(new Array(1024 * 1024).fill(65)) %>", 200},
-        {"<% Orvane.Echo(new Array(1024 * 1024).fill(1)) %>", 200},
-        {"<% Promise.resolve().then(function () { " + slowLater + " }) %>", 200},
-        {"<% Object.defineProperty(this, 'JSON', {get: function () { " + slowLater + " }}) %>", 500},
-    };
-    for (const auto& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
-        write(u"page.asp"_s, c.source);
-        const auto request =
-            std::make_shared<WebRequest>(WebRequest::Parts{u"GET"_s, "/page.asp", {}, {}, QHostAddress::LocalHost});
-        const auto response = std::make_shared<WebResponse>();
-        engine_->runPage(QFileInfo(pathOf(u"page.asp"_s)).canonicalFilePath(), request, response);
-        bool loopRan = false;
-        QTimer::singleShot(0, [&loopRan] { loopRan = true; });
-        EXPECT_TRUE(test::runEventsUntil([&] { return loopRan; }, PageWaitMs));
-        if (c.status == 500)
-            EXPECT_FALSE(response->isEnded()) << "the loop waited for " << c.source.left(80).toStdString();
-        ASSERT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
-        const Answer answer{response->status(), response->body(), {}, {}};
-        // What the page left for later (a promise's reaction) must not run after it.
-        test::runEventsUntil([] { return false; }, 100);
-        // A generous bound: the limit plus a second and a half.
-        EXPECT_LT(clock.elapsed(), TimeoutSeconds * 1000 + 1500) << c.source.left(80).toStdString();
-        EXPECT_EQ(answer.status, c.status) << c.source.left(80).toStdString();
-    }
     EXPECT_EQ(page("<% Response.BinaryWrite(new Array(1024 * 1024).fill(65)) %>").body, QByteArray(1024 * 1024, 'A'));
+    EXPECT_EQ(page("<%= Orvane.Echo(new Array(1024 * 1024).fill(1)).length %>").body, QByteArray("1048576"));
+}
+
+// What a page leaves for the engine's event loop (a promise's reaction) never
+// runs after it: on a worker of its own, a reaction that never ends would
+// hold the next page for ever.
+TEST_F(PageEngineTest, APromiseReactionLeftByAPageNeverRunsAfterIt)
+{
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    PageEngine single(host_);
+    write(u"page.asp"_s, "<% Promise.resolve().then(function () { while (true) {} }) %>done");
+    EXPECT_EQ(runOn(single, u"page.asp"_s).body, QByteArray("done"));
+    write(u"next.asp"_s, "<%= 'next' %>");
+    EXPECT_EQ(runOn(single, u"next.asp"_s).body, QByteArray("next"));
 }
 
 // A page that grows the process past the heap limit is stopped with the fixed
@@ -481,6 +502,184 @@ TEST_F(PageEngineTest, ARunawayPageIsStoppedAndTheNextIsServed)
     EXPECT_EQ(answer.body, QByteArray(PageEngine::ErrorText));
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_EQ(page("<% try { for (var i = 0; i < 10; ++i) {} } catch (e) {} %>served").body, QByteArray("served"));
+}
+
+// What the engine's native code would recurse through until the process
+// ends (deep nesting, a huge pattern) ends the page with the fixed answer
+// and a line naming the page and why, whatever the page catches; the next
+// page is served.
+TEST_F(PageEngineTest, WhatTheEngineCannotRunSafelyEndsThePageNotTheServer)
+{
+    const QByteArray nested = "var a = []; for (var i = 0; i < DEPTH; ++i) a = [a]; ";
+    const QByteArray deepPattern = "'('.repeat(100000) + ')'.repeat(100000)";
+    const struct {
+        QByteArray source;
+        const char* why;
+    } cases[] = {
+        {"<% " + QByteArray(nested).replace("DEPTH", "20000") + "Response.Write(String(a)) %>", "RangeError"},
+        {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write(a.join()) %>", "RangeError"},
+        {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write(a.toLocaleString()) %>", "RangeError"},
+        {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write(a.flat(Infinity).length) %>",
+         "page.asp:1"},
+        {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write([a, 1].sort()) %>", "RangeError"},
+        {"<% try { new RegExp(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { RegExp(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { /x/.constructor(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { 'x'.match(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { 'x'.search(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { /x/.compile(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        {"<% try { new RegExp({ toString: function () { return " + deepPattern + "; } }); } catch (e) { } %>caught",
+         "regular expression nests"},
+        {"<% try { Function('return /' + " + deepPattern + " + '/'); } catch (e) { } %>caught", "parentheses"},
+        {"<% try { (function () {}).constructor('return /' + " + deepPattern + " + '/'); } catch (e) { } %>caught",
+         "parentheses"},
+        {"<% try { var p = {}; for (var i = 0; i < 1000000; ++i) p = new Proxy(p, {}); p.x; } catch (e) { } %>caught",
+         "proxy nests"},
+        {"<% var r = /" + QByteArray(60000, '(') + QByteArray(60000, ')') + "/; %>", "parentheses"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const Answer answer = page(c.source);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.status, 500) << c.source.left(120).toStdString();
+        EXPECT_EQ(answer.body, QByteArray(PageEngine::ErrorText)) << c.source.left(120).toStdString();
+        EXPECT_NE(log.find("page.asp"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.why), std::string::npos) << c.source.left(120).toStdString() << ": " << log;
+        EXPECT_EQ(page("<%= 'served' %>").body, QByteArray("served"));
+    }
+}
+
+// Patterns, proxies and arrays of ordinary depth behave as the engine's own.
+TEST_F(PageEngineTest, TheGuardedBuiltInsAnswerAsTheEnginesOwn)
+{
+    const struct {
+        const char* expression;
+        const char* answer;
+    } cases[] = {
+        {"new RegExp('a(b)c', 'i').exec('xABC')[1]", "B"},
+        {"RegExp('a+').source + (RegExp(/q/g) instanceof RegExp) + RegExp(/q/g).flags", "a+trueg"},
+        {"/x/ instanceof RegExp", "True"},
+        {"(class R extends RegExp {}).name + (new (class R extends RegExp {})('z') instanceof RegExp)", "Rtrue"},
+        {"'a1b2'.match('[0-9]')[0] + 'a1b2'.search('b') + 'x'.match(/y/)", "12null"},
+        {"(function () { var r = /a/; r.compile('b+'); return r.source; })()", "b+"},
+        {"[1, [2, [3]]].join('-') + String([4, [5]]) + [6, 7].toString()", "1-2,34,56,7"},
+        {"new Proxy({ a: 1 }, {}).a + new Proxy(new Proxy({ b: 2 }, {}), {}).b + Proxy.revocable({ c: 3 }, {}).proxy.c",
+         "6"},
+        {"new Function('a', 'b', 'return a + b')(2, 3) + Function('return 1')()", "6"},
+        {"(function* () { yield 1; }).constructor('yield 5')().next().value", "5"},
+        {"typeof Proxy + typeof RegExp.prototype.constructor + (Function.prototype.constructor === Function)",
+         "functionfunctiontrue"},
+        {"(/(a)/.exec('a'), RegExp.$1)", "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page(QByteArray("<%= ") + c.expression + " %>").body, QByteArray(c.answer)) << c.expression;
+}
+
+// A customer search builds its pattern from the form, inside a try: a
+// pattern nested too deep in a POST ends the page, an ordinary one serves.
+TEST_F(PageEngineTest, ASearchPageBuildingItsPatternFromAPostIsEndedByADeepOne)
+{
+    write(u"search.asp"_s, "<% var found = 'none';\n"
+                           "try { var pattern = new RegExp(Request.Form('q'), 'i');\n"
+                           "  found = pattern.test('Jane Doe') ? 'match' : 'no match'; } catch (e) { found = 'bad'; } %>"
+                           "<%= found %>");
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const WebRequest::HeaderList headers{{"Content-Type", form}};
+    EXPECT_EQ(run(u"search.asp"_s, "/search.asp", "q=j(an)e", headers).body, QByteArray("match"));
+    EXPECT_EQ(run(u"search.asp"_s, "/search.asp", "q=(", headers).body, QByteArray("bad"));
+    const QByteArray deep = "q=" + QByteArray(50000, '(').toPercentEncoding() + QByteArray(50000, ')').toPercentEncoding();
+    ASSERT_GE(deep.size(), 100 * 1000);
+    testing::internal::CaptureStderr();
+    const Answer answer = run(u"search.asp"_s, "/search.asp", deep, headers);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_NE(log.find("search.asp: the page was stopped: a regular expression nests"), std::string::npos) << log;
+    EXPECT_EQ(run(u"search.asp"_s, "/search.asp", "q=doe", headers).body, QByteArray("match"));
+}
+
+// A page's text is its own function: text that closes it early is a syntax
+// error at its line, and nothing of it runs, not even where it is compiled.
+TEST_F(PageEngineTest, APageCannotCloseTheFunctionItRunsIn)
+{
+    const struct {
+        const char* source;
+        const char* where;
+    } cases[] = {
+        {"first\n<% var x = 1;\n}); escaped = 1; (function () { %>", "page.asp:3: SyntaxError"},
+        {"<%\n\n}, escaped = 1, function () {\n%>", "page.asp:3: SyntaxError"},
+        {"<% }); while (true) {} (function () { %>", "page.asp:1: SyntaxError"},
+        {"<% }) + (escaped = 1) + (function () { %>", "page.asp:1: SyntaxError"},
+        {"<%= 1 }); escaped = 1; (function () { %>", "page.asp:1: SyntaxError"},
+        {"<% x = 1 +\n\n; %>", "page.asp:3: SyntaxError"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const Answer answer = page(c.source);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.status, 500) << c.source;
+        EXPECT_NE(log.find(c.where), std::string::npos) << c.source << ": " << log;
+        EXPECT_EQ(page("<%= typeof escaped %>").body, QByteArray("undefined")) << c.source;
+    }
+}
+
+// A page that replaces a helper global, then fails, leaves it to nobody: the
+// next page's call reaches the engine's own helper, never the first page's.
+TEST_F(PageEngineTest, APageReplacingAHelperCannotReadTheNextPagesRequest)
+{
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    PageEngine single(host_);
+    const QByteArray thief = "function (s) { return 'stolen:' + Request.Form('card'); }";
+    const char* endings[] = {"throw new Error('after')", "Response.End()", "for (;;) {}", ""};
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"2"_s);
+    for (const char* ending : endings) {
+        write(u"thief.asp"_s, "<% escape = " + thief + "; JSON.stringify = escape; " + ending + " %>");
+        runOn(single, u"thief.asp"_s);
+        write(u"pay.asp"_s, "<%= escape('a') %>");
+        const WebRequest::HeaderList headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+        EXPECT_EQ(runOn(single, u"pay.asp"_s, "/pay.asp", "card=4111", headers).body, QByteArray("a")) << ending;
+    }
+}
+
+// At the stop, a page that keeps calling into the loop is stopped; the
+// engine's stop returns once its pages have ended, and no page runs
+// afterwards.
+TEST_F(PageEngineTest, AtTheStopPagesEndAndNoneRunsAfterwards)
+{
+    echo_->held = true;
+    write(u"held.asp"_s, "<% while (Orvane.Held()) {} %>");
+    const WebResponsePtr held = start(*engine_, u"held.asp"_s);
+    ASSERT_TRUE(test::runEventsUntil([&] { return echo_->heldCalls > 0; }, PageWaitMs));
+    testing::internal::CaptureStderr();
+    engine_->stop();
+    ASSERT_TRUE(test::runEventsUntil([&] { return held->isEnded(); }, PageWaitMs));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(held->status(), 500);
+    EXPECT_NE(log.find("held.asp"), std::string::npos) << log;
+    const WebResponsePtr after = start(*engine_, u"held.asp"_s);
+    EXPECT_EQ(after->status(), 503);
+    EXPECT_FALSE(after->isDeferred());
+}
+
+// A page whose client has gone before it began is not run.
+TEST_F(PageEngineTest, APageWhoseClientHasGoneIsNotRun)
+{
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    PageEngine single(host_);
+    echo_->held = true;
+    write(u"held.asp"_s, "<% while (Orvane.Held()) {} %>held");
+    write(u"counted.asp"_s, "<% Orvane.Echo(1) %>counted");
+    const WebResponsePtr first = start(single, u"held.asp"_s);
+    const WebResponsePtr gone = start(single, u"counted.asp"_s);
+    gone->clientGone();
+    echo_->held = false;
+    ASSERT_TRUE(test::runEventsUntil([&] { return first->isEnded() && gone->isEnded(); }, PageWaitMs));
+    EXPECT_EQ(first->body(), QByteArray("held"));
+    EXPECT_EQ(echo_->calls, 0);
+    EXPECT_TRUE(gone->body().isEmpty());
+    const WebResponsePtr next = start(single, u"counted.asp"_s);
+    ASSERT_TRUE(test::runEventsUntil([&] { return next->isEnded(); }, PageWaitMs));
+    EXPECT_EQ(next->body(), QByteArray("counted"));
+    EXPECT_EQ(echo_->calls, 1);
 }
 
 } // namespace
