@@ -33,6 +33,15 @@ function mark(text) { cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) 
 function marks(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
 )js";
 
+// Stored bills of one customer with amounts and payments that vary, for a report to total.
+QString storedBills(int count)
+{
+    return uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+               INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
+               SELECT 'ann', 'PC1', '2026-03-04 05:06:07', (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1
+               FROM n;)"_s.arg(count);
+}
+
 void writePage(const BillingServer& s, const QString& name, const QByteArray& script)
 {
     QDir().mkpath(s.server.file(u"html/asp"_s));
@@ -143,11 +152,7 @@ TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
         }
         Response.Write(count + "|" + billed + "|" + paid + "|" + late); )js");
     s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportSeconds));
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks,
-                        uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-                            INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
-                            SELECT 'ann', 'PC1', '2026-03-04 05:06:07', (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1
-                            FROM n;)"_s.arg(Bills)));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, storedBills(Bills)));
     ASSERT_TRUE(s.openShiftAndLogOn());
 
     const auto report = ask(s, "/asp/report.asp");
@@ -190,11 +195,7 @@ TEST(PagesBesideTheLoopOverTheWire, ThreeReportsOverAMonthsBillsRunSideBySide)
         }
         Response.Write(count + "|" + billed + "|" + paid + "|" + late); )js");
     s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportSeconds));
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks,
-                        uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-                            INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
-                            SELECT 'ann', 'PC1', '2026-03-04 05:06:07', (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1
-                            FROM n;)"_s.arg(Bills)));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, storedBills(Bills)));
 
     std::vector<std::unique_ptr<RawHttpClient>> reports;
     for (int i = 0; i < Reports; ++i)
