@@ -71,13 +71,15 @@ HelloProbe::HelloProbe(std::uint16_t port, const QString& wsName, int intervalMs
     useQtApplication();
     station_ = new Station(*this, port, wsName, intervalMs);
     station_->moveToThread(&thread_);
+    // The station begins and ends on its thread's own signals: nothing is
+    // handed to it through a queue once the thread runs.
+    QObject::connect(&thread_, &QThread::started, station_, &Station::begin);
+    QObject::connect(&thread_, &QThread::finished, station_, &Station::end);
     QObject::connect(&thread_, &QThread::finished, station_, &QObject::deleteLater);
 }
 
 HelloProbe::~HelloProbe()
 {
-    if (thread_.isRunning())
-        QMetaObject::invokeMethod(station_, [station = station_] { station->end(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -85,7 +87,6 @@ HelloProbe::~HelloProbe()
 bool HelloProbe::start(int timeoutMs)
 {
     thread_.start();
-    QMetaObject::invokeMethod(station_, [station = station_] { station->begin(); });
     if (!runEventsUntil([this] { return answered_ > 0; }, timeoutMs))
         return false;
     resetLongest();
