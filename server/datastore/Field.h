@@ -7,7 +7,7 @@ namespace ov {
 
 // One field of a recordset's current row, for late-bound callers
 // (rs.Fields("bID").Value). It follows the recordset as it moves.
-class Field : public Dispatchable<Field> {
+class Field : public Dispatchable<Field>, public RowCursorPart {
 public:
     Field(RecordsetPtr recordset, int index) : recordset_(std::move(recordset)), index_(index) {}
 
@@ -15,6 +15,10 @@ public:
     Variant value() { return recordset_->value(index_); }
     bool setValue(const Variant& value) { return recordset_->setValue(index_, value); }
     const RecordsetPtr& recordset() const { return recordset_; }
+
+    DispatchPtr cursorObject() override { return recordset_; }
+    int cursorColumn() const override { return index_; }
+    RowCursor::Role cursorRole(const QString& member) const override;
 
     static const MemberTable<Field>& members();
 
@@ -24,13 +28,16 @@ private:
 };
 
 // The fields of a recordset by name (any case) or position from 0.
-class Fields : public Dispatchable<Fields> {
+class Fields : public Dispatchable<Fields>, public RowCursorPart {
 public:
     explicit Fields(RecordsetPtr recordset) : recordset_(std::move(recordset)) {}
 
     // Null when there is no such field.
     std::shared_ptr<Field> item(const Variant& nameOrIndex) const;
     int count() const { return recordset_->fieldCount(); }
+
+    DispatchPtr cursorObject() override { return recordset_; }
+    RowCursor::Role cursorRole(const QString& member) const override;
 
     static const MemberTable<Fields>& members();
 

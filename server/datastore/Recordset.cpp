@@ -459,6 +459,43 @@ Variant Recordset::readField(int index)
     return *converted;
 }
 
+// --- reading ahead ----------------------------------------------------------
+
+// Each row is read as value() reads it; the rows end before the first whose
+// value in some column does not fit its kind, so that its read fails as usual.
+std::optional<RowCursor::Rows> Recordset::rowsAhead(int count)
+{
+    if (!open_ || editMode_ != EditMode::None || onUnloadedAddedRow() || !ensureLoaded() || !hasCurrentRow())
+        return std::nullopt;
+    Rows ahead;
+    for (const RecordsetColumn& column : columns_)
+        ahead.names << column.name;
+    const int width = fieldCount();
+    const int current = position_;
+    const Failure error = error_;
+    for (int at = current; at >= 0 && int(ahead.positions.size()) < count; at = nextLive(at + 1, 1)) {
+        position_ = at;
+        const std::size_t start = ahead.cells.size();
+        for (int i = 0; i < width; ++i)
+            ahead.cells.push_back(readField(i));
+        if (std::any_of(ahead.cells.begin() + std::ptrdiff_t(start), ahead.cells.end(),
+                        [](const Variant& v) { return v.isEmpty(); })) {
+            ahead.cells.resize(start);
+            break;
+        }
+        ahead.positions.push_back(at);
+    }
+    position_ = current;
+    error_ = error;
+    return ahead;
+}
+
+void Recordset::moveToRow(int position)
+{
+    if (loaded_ && editMode_ == EditMode::None && position >= 0 && position < int(rows_.size()))
+        moveTo(position);
+}
+
 bool Recordset::setValue(const QString& field, const Variant& value)
 {
     const int index = fieldIndex(field);

@@ -34,6 +34,7 @@
 // RecordCount fail with it.
 
 #include "common/automation/MemberTable.h"
+#include "common/automation/RowCursorPart.h"
 #include "server/datastore/ColumnKind.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/Connection.h"
@@ -61,7 +62,7 @@ struct RecordsetColumn;
 struct RecordsetRow;
 } // namespace store_detail
 
-class Recordset : public Dispatchable<Recordset> {
+class Recordset : public Dispatchable<Recordset>, public RowCursor, public RowCursorPart {
 public:
     enum class EditMode { None, Editing, Adding };
 
@@ -114,6 +115,13 @@ public:
     // Whether fetching the rows failed: EOF, BOF and RecordCount then read as
     // empty here, and late-bound callers get the failure instead.
     bool fetchFailed() const { return fetchError_.isSet(); }
+
+    // Read ahead by script engines: the rows from the current one while
+    // nothing is being edited, and a move back to one of them.
+    std::optional<Rows> rowsAhead(int count) override;
+    void moveToRow(int position) override;
+    DispatchPtr cursorObject() override;
+    RowCursor::Role cursorRole(const QString& member) const override;
 
     static const MemberTable<Recordset>& members();
 

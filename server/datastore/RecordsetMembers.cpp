@@ -60,6 +60,17 @@ DispatchResult fieldOrFailure(const Fields& fields, const Variant& nameOrIndex)
     return DispatchResult(Variant(DispatchPtr(field)));
 }
 
+using Role = RowCursor::Role;
+
+// The role of a member among those named, by name without regard to case.
+Role roleAmong(const QString& member, std::initializer_list<std::pair<const char*, Role>> roles)
+{
+    for (const auto& [name, role] : roles)
+        if (member.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return role;
+    return Role::None;
+}
+
 std::shared_ptr<Recordset> self(Recordset& rs)
 {
     return std::static_pointer_cast<Recordset>(rs.shared_from_this());
@@ -96,6 +107,34 @@ std::shared_ptr<Field> Recordset::fieldObject(int index)
         fieldObjects_[std::size_t(index)] = field;
     }
     return field;
+}
+
+DispatchPtr Recordset::cursorObject()
+{
+    return shared_from_this();
+}
+
+// rs.EOF, rs.MoveNext(), rs("name") and rs.Collect("name"), rs.Fields and rs.Fields("name").
+RowCursor::Role Recordset::cursorRole(const QString& member) const
+{
+    return roleAmong(member, {{"EOF", Role::AtEnd},
+                              {"MoveNext", Role::Next},
+                              {"", Role::Value},
+                              {"Collect", Role::Value},
+                              {"Fields", Role::Columns},
+                              {"BOF", Role::Reads},
+                              {"RecordCount", Role::Reads},
+                              {"State", Role::Reads}});
+}
+
+RowCursor::Role Fields::cursorRole(const QString& member) const
+{
+    return roleAmong(member, {{"", Role::Columns}, {"Item", Role::Columns}, {"Count", Role::Reads}});
+}
+
+RowCursor::Role Field::cursorRole(const QString& member) const
+{
+    return roleAmong(member, {{"", Role::Value}, {"Value", Role::Value}, {"Name", Role::Reads}});
 }
 
 const MemberTable<Field>& Field::members()

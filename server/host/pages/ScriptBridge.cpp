@@ -1,5 +1,7 @@
 #include "server/host/pages/ScriptBridge.h"
 
+#include "common/automation/RowCursorPart.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -49,6 +51,8 @@ ScriptBridge::ScriptBridge(QJSEngine& engine) : engine_(engine)
     ref_ = glue.property(u"ref"_s);
     encodeItem_ = glue.property(u"encodeItem"_s);
     failed_ = glue.property(u"failed"_s);
+    forget_ = glue.property(u"forget"_s);
+    setReadAhead_ = glue.property(u"setReadAhead"_s);
     // The engine must not take this object over: the page engine owns it.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -59,19 +63,43 @@ QJSValue ScriptBridge::wrap(const DispatchPtr& object)
         return QJSValue(QJSValue::NullValue);
     if (const auto known = handles_.find(object.get()); known != handles_.end())
         return objects_.at(known->second).proxy;
+    const double cursor = cursorHandleOf(object, nextHandle_);
+    const int column = cursor < 0 ? -1 : dynamic_cast<RowCursorPart&>(*object).cursorColumn();
     const qint64 handle = nextHandle_++;
-    QJSValue proxy = wrap_.call({QJSValue(double(handle)), QJSValue(object->typeName())});
+    QJSValue proxy = wrap_.call({QJSValue(double(handle)), QJSValue(object->typeName()), QJSValue(cursor), QJSValue(column)});
     objects_.emplace(handle, Held{object, proxy});
     handles_.emplace(object.get(), handle);
     return proxy;
 }
 
+// The handle of the row cursor the object is or belongs to (wrapped first),
+// `handle` for the object itself; -1 for none.
+double ScriptBridge::cursorHandleOf(const DispatchPtr& object, qint64 handle)
+{
+    auto* part = dynamic_cast<RowCursorPart*>(object.get());
+    if (!part)
+        return -1;
+    const DispatchPtr owner = part->cursorObject();
+    if (!owner || !dynamic_cast<RowCursor*>(owner.get()))
+        return -1;
+    if (owner == object)
+        return double(handle);
+    wrap(owner);
+    return double(handles_.at(owner.get()));
+}
+
 void ScriptBridge::release()
 {
+    forget_.call();
     objects_.clear();
     handles_.clear();
     // Between pages: the next page's dates follow the zone the system has then.
     dates_.forgetIfZoneChanged();
+}
+
+void ScriptBridge::setReadAhead(bool on)
+{
+    setReadAhead_.call({QJSValue(on)});
 }
 
 QJSValue ScriptBridge::toScript(const Variant& value)
@@ -260,14 +288,119 @@ int ScriptBridge::describe(double handle, const QString& member) const
     if (found == objects_.end())
         return int(MemberUse::NoObject);
     const Dispatch& object = *found->second.object;
+    const auto* part = dynamic_cast<const RowCursorPart*>(&object);
+    const int role = part ? int(part->cursorRole(member)) : 0;
+    return int(useOf(object, member)) + 4 * role;
+}
+
+ScriptBridge::MemberUse ScriptBridge::useOf(const Dispatch& object, const QString& member)
+{
     if (const auto form = object.memberForm(member, CallKind::PropertyGet))
-        return int(form->required() == 0 ? MemberUse::Value : MemberUse::Callable);
+        return form->required() == 0 ? MemberUse::Value : MemberUse::Callable;
     if (object.memberForm(member, CallKind::Method))
-        return int(MemberUse::Callable);
+        return MemberUse::Callable;
     const QStringList names = object.memberNames();
     if (!names.isEmpty() && !names.contains(member, Qt::CaseInsensitive))
-        return int(MemberUse::Absent);
-    return int(MemberUse::Undeclared);
+        return MemberUse::Absent;
+    return MemberUse::Undeclared;
+}
+
+namespace {
+
+enum class CellKind { Unknown, Date, Other };
+
+// Whether the script side may hand out a value read ahead as it stands (a
+// date: as a new Date of its time value), the cells of a column being all
+// dates or none.
+bool plainCell(const Variant& value, CellKind& column)
+{
+    switch (value.type()) {
+    case Variant::Type::Null:
+        return true;
+    case Variant::Type::Empty:
+    case Variant::Type::Missing:
+    case Variant::Type::Object:
+    case Variant::Type::Array:
+        return false;
+    case Variant::Type::Date:
+        if (column == CellKind::Other)
+            return false;
+        column = CellKind::Date;
+        return true;
+    default:
+        if (column == CellKind::Date)
+            return false;
+        column = CellKind::Other;
+        return true;
+    }
+}
+
+} // namespace
+
+QJSValue ScriptBridge::rowsAhead(double handle, int count)
+{
+    const auto found = objects_.find(qint64(handle));
+    auto* cursor = found != objects_.end() ? dynamic_cast<RowCursor*>(found->second.object.get()) : nullptr;
+    const auto rows = cursor ? cursor->rowsAhead(count) : std::nullopt;
+    if (!rows || rows->positions.empty())
+        return QJSValue(QJSValue::NullValue);
+    return rowsToScript(*rows);
+}
+
+// The rows end before the first with a value the script side would not hand
+// out as it stands: its reads go to the object. Cells past the last row taken
+// may hold values of the row not taken.
+QJSValue ScriptBridge::rowsToScript(const RowCursor::Rows& rows)
+{
+    const std::size_t width = std::size_t(rows.names.size());
+    std::vector<CellKind> kinds(width, CellKind::Unknown);
+    QJSValue cells = engine_.newArray();
+    QJSValue positions = engine_.newArray();
+    std::size_t taken = 0;
+    for (; taken < rows.positions.size(); ++taken) {
+        const Variant* row = rows.cells.data() + taken * width;
+        bool plain = true;
+        for (std::size_t c = 0; plain && c < width; ++c)
+            plain = plainCell(row[c], kinds[c]);
+        for (std::size_t c = 0; plain && c < width; ++c) {
+            QJSValue cell;
+            if (row[c].type() != Variant::Type::Date)
+                cell = toScript(row[c]);
+            else if (const auto instant = dates_.msecsSinceEpoch(row[c].asDate()))
+                cell = QJSValue(double(*instant));
+            else
+                plain = false;
+            cells.setProperty(quint32(taken * width + c), cell);
+        }
+        if (!plain)
+            break;
+        positions.setProperty(quint32(taken), rows.positions[taken]);
+    }
+    if (taken == 0)
+        return QJSValue(QJSValue::NullValue);
+    rowsReadAhead_ += taken;
+    QJSValue names = engine_.newArray(quint32(width));
+    QJSValue spellings = engine_.newArray(quint32(width));
+    QJSValue dates = engine_.newArray(quint32(width));
+    for (std::size_t c = 0; c < width; ++c) {
+        names.setProperty(quint32(c), rows.names[qsizetype(c)].toLower());
+        spellings.setProperty(quint32(c), rows.names[qsizetype(c)]);
+        dates.setProperty(quint32(c), kinds[c] == CellKind::Date);
+    }
+    QJSValue out = engine_.newArray(5);
+    out.setProperty(0, positions);
+    out.setProperty(1, cells);
+    out.setProperty(2, names);
+    out.setProperty(3, dates);
+    out.setProperty(4, spellings);
+    return out;
+}
+
+void ScriptBridge::moveToRow(double handle, int position)
+{
+    const auto found = objects_.find(qint64(handle));
+    if (auto* cursor = found != objects_.end() ? dynamic_cast<RowCursor*>(found->second.object.get()) : nullptr)
+        cursor->moveToRow(position);
 }
 
 QString ScriptBridge::typeName(double handle) const

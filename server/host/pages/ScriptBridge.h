@@ -2,6 +2,7 @@
 
 #include "common/automation/Dispatch.h"
 #include "common/automation/LocalDateCache.h"
+#include "common/automation/RowCursor.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -33,6 +34,11 @@ namespace ov {
 // are described once (what obj.Name is: a value, something to call, or no
 // member, which fails with 438 where it is read).
 //
+// A recordset read forward is read ahead: its rows cross in batches and the
+// page's reads of them (rs.EOF, rs.MoveNext(), rs("x"), rs.Fields("x").Value)
+// are answered in the engine; any other call first puts the recordset back on
+// the row the page reached. A page sees the same as without (setReadAhead).
+//
 // The objects are held until release(): a proxy kept beyond that fails with 91
 // when used, and never reaches an object given out later.
 class ScriptBridge : public QObject {
@@ -51,10 +57,15 @@ public:
 
     // Drops every object handed out so far.
     void release();
+    // Whether recordsets are read ahead (by default they are).
+    void setReadAhead(bool on);
+    // How many rows were read ahead so far.
+    std::size_t rowsReadAhead() const { return rowsReadAhead_; }
     // How many objects are handed out and held.
     std::size_t heldObjects() const { return objects_.size(); }
 
-    // What reading obj.Name gives, for the script side to keep per class.
+    // What reading obj.Name gives, for the script side to keep per class
+    // with the member's RowCursor::Role (describe: use + 4 * role).
     enum class MemberUse { Undeclared = 0, Value = 1, Callable = 2, Absent = 3, NoObject = -1 };
 
     // Called by the script side: the first `count` arguments of the list in,
@@ -64,15 +75,24 @@ public:
     Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, QJSValue arguments, int count);
     Q_INVOKABLE int describe(double handle, const QString& member) const;
     Q_INVOKABLE QString typeName(double handle) const;
+    // The rows of a row cursor from its current one, for the script side to
+    // answer reads of them: [positions, cells row after row, lower-case
+    // column names, whether each column holds dates (as time values), the
+    // names as the statement spells them]; null when its reads are not plain now.
+    Q_INVOKABLE QJSValue rowsAhead(double handle, int count);
+    Q_INVOKABLE void moveToRow(double handle, int position);
 
 private:
     QJSValue failure(int number, const QString& description);
+    static MemberUse useOf(const Dispatch& object, const QString& member);
     bool decode(const QJSValue& tagged, Variant& out, bool& byReference);
     bool decodeValue(const QJSValue& tagged, Variant& out);
     bool decodeItem(const QJSValue& item, Variant& out);
     bool decodeItems(const QJSValue& items, std::vector<Variant>& out);
     Variant fromPlain(const QJSValue& value) const;
     QJSValue arrayToScript(const VariantArray& array);
+    QJSValue rowsToScript(const RowCursor::Rows& rows);
+    double cursorHandleOf(const DispatchPtr& object, qint64 handle);
 
     struct Held {
         DispatchPtr object;
@@ -85,9 +105,12 @@ private:
     QJSValue ref_;
     QJSValue encodeItem_;
     QJSValue failed_;
+    QJSValue forget_;
+    QJSValue setReadAhead_;
     std::unordered_map<qint64, Held> objects_;
     std::unordered_map<const Dispatch*, qint64> handles_;
     qint64 nextHandle_ = 1;
+    std::size_t rowsReadAhead_ = 0;
     LocalDateCache dates_;
 };
 

@@ -12,11 +12,16 @@
     // A property get of an undeclared member that fails with one of these
     // wants arguments (a missing or unknown key) or is no property at all.
     const wantsCall = [5, 438, 449, 450, 3265];
+    // What a member does to the rows of a recordset (the native RowCursor::Role).
+    const NoRole = 0, AtEnd = 1, Next = 2, ColumnValue = 3, Columns = 4, Reads = 5;
     // Read once: a method read off the native object is a new function each time.
     const invoke = bridge.invoke;
     const describe = bridge.describe;
     const typeName = bridge.typeName;
+    const rowsAhead = bridge.rowsAhead;
+    const moveToRow = bridge.moveToRow;
     const noArguments = Object.freeze([]);
+    const iteratorKey = Symbol.iterator, primitiveKey = Symbol.toPrimitive;
     // Per class name, what each member name read is.
     const classes = new Map();
     // Private keys: a script can neither read nor forge them.
@@ -37,6 +42,188 @@
         }
     }
     const handleOf = value => value[handleKey];
+    // A table by name: the engine's Map searches its keys one by one.
+    const table = () => Object.create(null);
+
+    // Reading ahead. A recordset's rows are fetched in batches while the page
+    // reads them and moves forward (a batch is good until the page calls
+    // something that may change the recordset: `era` counts such calls); the
+    // row the page reached is handed back before any call that may look at
+    // it. No server object keeps a recordset it was given, so a call of any
+    // other object with plain arguments neither sees nor changes one.
+    let readAhead = true;
+    let era = 0;
+    const FirstRows = 16, FewestRows = 2, MostRows = 4096;
+    const Unserved = Symbol('unserved');
+    const cursors = new Map();   // handle -> Cursor
+    const moved = [];            // the cursors moved here since the last call
+
+    class Rows {
+        constructor(batch) {
+            const [positions, cells, names, dates, spellings] = batch;
+            this.positions = positions;
+            this.count = positions.length;
+            this.cells = cells;
+            this.width = names.length;
+            this.dates = dates;
+            // By lower-case name, and by each name as the statement spells
+            // it (so that the usual read needs no lower-case copy of its key),
+            // the first column of that name in any case.
+            this.columns = table();
+            this.spelled = table();
+            for (let i = 0; i < names.length; ++i)
+                if (this.columns[names[i]] === undefined)
+                    this.columns[names[i]] = i;
+            for (let i = 0; i < spellings.length; ++i)
+                this.spelled[spellings[i]] = this.columns[names[i]];
+        }
+        // A column named (any case) or numbered as the recordset finds it; -1 for none here.
+        columnOf(key) {
+            if (typeof key === 'string') {
+                const spelled = this.spelled[key];
+                if (spelled !== undefined)
+                    return spelled;
+                const column = this.columns[key.toLowerCase()];
+                return column === undefined ? -1 : column;
+            }
+            return typeof key === 'number' && Number.isInteger(key) && key >= 0 && key < this.width ? key : -1;
+        }
+        cell(row, column) {
+            const value = this.cells[row * this.width + column];
+            return this.dates[column] && value !== null ? new Date(value) : value;
+        }
+    }
+
+    class Cursor {
+        constructor(handle) {
+            this.handle = handle;
+            this.era = -1;       // of rows
+            this.rows = null;    // read ahead in that era; null when its reads are not plain then
+            this.row = 0;        // the page's row among them
+            this.moved = false;
+            this.lookupEra = -1; // of the fields and collection below
+            this.collection = undefined;
+            this.byName = table();
+            this.byNumber = table();
+        }
+        // Fewer rows next time when a call cut the last batch short.
+        nextCount() {
+            if (this.rows === null)
+                return FirstRows;
+            return Math.min(MostRows, Math.max(FewestRows, 4 * (this.row + 1)));
+        }
+    }
+
+    function cursorOf(handle) {
+        let cursor = cursors.get(handle);
+        if (cursor === undefined) {
+            cursor = new Cursor(handle);
+            cursors.set(handle, cursor);
+        }
+        return cursor;
+    }
+
+    function rowsOf(cursor) {
+        if (cursor.era !== era) {
+            const batch = readAhead ? rowsAhead(cursor.handle, cursor.nextCount()) : null;
+            cursor.era = era;
+            cursor.row = 0;
+            cursor.rows = batch === null ? null : new Rows(batch);
+        }
+        return cursor.rows;
+    }
+
+    // Hands the rows the page reached back to their recordsets.
+    function settle() {
+        for (const cursor of moved) {
+            moveToRow(cursor.handle, cursor.rows.positions[cursor.row]);
+            cursor.moved = false;
+        }
+        moved.length = 0;
+    }
+
+    // A read or move of a recordset answered here, or Unserved.
+    function serve(handler, role, args) {
+        const cursor = handler.cursor;
+        if (role === Columns)
+            return lookup(handler, args);
+        if (role !== AtEnd && role !== Next && role !== ColumnValue)
+            return Unserved;
+        const rows = rowsOf(cursor);
+        if (rows === null)
+            return Unserved;
+        if (role === AtEnd)
+            return args.length === 0 ? false : Unserved;
+        if (role === Next) {
+            // The last row's move goes to the recordset, which tells the end.
+            if (args.length !== 0 || cursor.row + 1 >= rows.count)
+                return Unserved;
+            ++cursor.row;
+            if (!cursor.moved) {
+                cursor.moved = true;
+                moved.push(cursor);
+            }
+            return undefined;
+        }
+        const column = args.length === 0 ? handler.column : args.length === 1 ? rows.columnOf(args[0]) : -1;
+        return column < 0 || column >= rows.width ? Unserved : rows.cell(cursor.row, column);
+    }
+
+    // A field or the collection handed out before in this era.
+    function lookup(handler, args) {
+        const cursor = handler.cursor;
+        if (!readAhead || cursor.lookupEra !== era)
+            return Unserved;
+        let found;
+        if (args.length === 0)
+            found = handler.handle === cursor.handle ? cursor.collection : undefined;
+        else if (args.length === 1 && typeof args[0] === 'string')
+            found = cursor.byName[args[0]];
+        else if (args.length === 1 && typeof args[0] === 'number')
+            found = cursor.byNumber[args[0]];
+        return found === undefined ? Unserved : found;
+    }
+
+    function remember(handler, args, found) {
+        const cursor = handler.cursor;
+        if (cursor.lookupEra !== era) {
+            cursor.lookupEra = era;
+            cursor.collection = undefined;
+            cursor.byName = table();
+            cursor.byNumber = table();
+        }
+        if (typeof found !== 'function')
+            return;
+        if (args.length === 0 && handler.handle === cursor.handle)
+            cursor.collection = found;
+        else if (args.length === 1 && typeof args[0] === 'string')
+            cursor.byName[args[0]] = found;
+        else if (args.length === 1 && typeof args[0] === 'number')
+            cursor.byNumber[args[0]] = found;
+    }
+
+    // What a call may do to recordsets: nothing, look at where one stands, or change one.
+    const Nothing = 0, Looks = 1, Changes = 2;
+
+    function effectOf(handler, role, plain) {
+        if (role === Columns)
+            return Nothing;
+        if (handler.cursor === null)
+            return plain ? Nothing : Changes;
+        return role === AtEnd || role === ColumnValue || role === Reads ? Looks : Changes;
+    }
+
+    function native(handle, name, kind, list, count, effect) {
+        if (effect === Nothing)
+            return invoke(handle, name, kind, list, count);
+        settle();
+        if (effect === Looks)
+            return invoke(handle, name, kind, list, count);
+        ++era;
+        const result = invoke(handle, name, kind, list, count);
+        ++era;
+        return result;
+    }
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
     const NoMember = 438, NoMemberText = "Object doesn't support this property or method";
@@ -108,7 +295,7 @@
     // list holding others is copied, with each of them tagged (encode). The
     // native side leaves what the callee wrote to a by-reference argument in
     // that argument's place of the list.
-    function call(handle, name, kind, args) {
+    function call(handler, name, kind, args, role) {
         const count = args.length;
         let list = args;
         for (let i = 0; i < count; ++i) {
@@ -118,7 +305,8 @@
                 list = args.slice();
             list[i] = encode(args[i], true);
         }
-        const result = invoke(handle, name, kind, list, count);
+        const effect = effectOf(handler, role, list === args);
+        const result = native(handler.handle, name, kind, list, count, effect);
         if (result instanceof Failed)
             throw automationError(result.number, result.description);
         if (list !== args)
@@ -138,9 +326,30 @@
         return value;
     }
 
+    // A call of a member whose role is known: answered here when it can be.
+    function callAs(handler, name, role, kind, args) {
+        if (role === NoRole || handler.cursor === null)
+            return call(handler, name, kind, args, NoRole);
+        const value = serve(handler, role, args);
+        if (value !== Unserved)
+            return value;
+        const result = call(handler, name, kind, args, role);
+        if (role === Columns)
+            remember(handler, args, result);
+        return result;
+    }
+
     // The text or number of an object: its default member read without arguments.
-    function defaultValue(handle) {
-        const result = invoke(handle, '', PropertyGet, noArguments, 0);
+    function defaultValue(handler) {
+        const handle = handler.handle;
+        const role = roleOf(handler, '');
+        if (role === ColumnValue) {
+            const value = serve(handler, role, noArguments);
+            if (value !== Unserved)
+                return primitive(value, handle);
+        }
+        const effect = effectOf(handler, role === NoRole ? Reads : role, true);
+        const result = native(handle, '', PropertyGet, noArguments, 0, effect);
         return result instanceof Failed ? '[object ' + typeName(handle) + ']' : primitive(result, handle);
     }
 
@@ -148,61 +357,83 @@
     // property of it reads that property of what the member gives without arguments.
     // The traps are shared by every member: each proxy's own handler holds only
     // its handle and name, so that a call costs the engine no new functions.
+    // The traps make no functions themselves: a function that does needs a
+    // context of its own from the engine's heap at every call.
+    function memberPrimitive(handler) {
+        return () => primitive(callAs(handler.owner, handler.name, handler.role, MethodOrGet, noArguments),
+                               handler.owner.handle);
+    }
+
     const memberTraps = {
         apply(target, self, args) {
-            return call(this.handle, this.name, MethodOrGet, args);
+            return callAs(this.owner, this.name, this.role, MethodOrGet, args);
         },
         get(target, key) {
-            const handle = this.handle, name = this.name;
-            if (key === Symbol.toPrimitive)
-                return () => primitive(call(handle, name, MethodOrGet, noArguments), handle);
+            const owner = this.owner, name = this.name, role = this.role;
+            if (key === primitiveKey)
+                return memberPrimitive(this);
             if (typeof key !== 'string' || functionKeys.has(key))
                 return Reflect.get(target, key);
-            return call(handle, name, MethodOrGet, noArguments)[key];
+            return callAs(owner, name, role, MethodOrGet, noArguments)[key];
         },
         set(target, key, value) {
-            call(this.handle, this.name, MethodOrGet, noArguments)[key] = value;
+            callAs(this.owner, this.name, this.role, MethodOrGet, noArguments)[key] = value;
             return true;
         },
     };
     Object.freeze(memberTraps);
 
-    function member(handle, name) {
+    // owner: the handler of the object whose member it is.
+    function member(owner, name, role) {
         const handler = Object.create(memberTraps);
-        handler.handle = handle;
+        handler.owner = owner;
         handler.name = name;
+        handler.role = role;
         return new Proxy(function () {}, handler);
     }
 
-    function items(handle) {
-        const list = call(handle, '_NewEnum', Method, noArguments);
+    function items(handler) {
+        const list = call(handler, '_NewEnum', Method, noArguments, NoRole);
         return (Array.isArray(list) ? list : [])[Symbol.iterator]();
     }
 
-    // What reading the member `key` of an object of the class gives, asked
-    // of the native side the first time only.
+    // What reading the member `key` of an object of the class gives, and the
+    // role it plays for a recordset (use + 4 * role), asked of the native
+    // side the first time only.
     function useOf(members, handle, key) {
-        let use = members.get(key);
+        let use = members[key];
         if (use === undefined) {
             use = describe(handle, key);
             if (use < 0) // the object is gone: its call fails as such
                 return Undeclared;
-            members.set(key, use);
+            members[key] = use;
         }
         return use;
     }
 
+    function roleOf(handler, key) {
+        return handler.cursor === null ? NoRole : useOf(handler.classMembers, handler.handle, key) >> 2;
+    }
+
     // The member as a function, made once per object and member.
-    function memberOf(handler, key) {
+    function memberOf(handler, key, role) {
         let members = handler.members;
         if (members === undefined)
-            members = handler.members = new Map();
-        let found = members.get(key);
+            members = handler.members = table();
+        let found = members[key];
         if (found === undefined) {
-            found = member(handler.handle, key);
-            members.set(key, found);
+            found = member(handler, key, role);
+            members[key] = found;
         }
         return found;
+    }
+
+    function iteratorOf(handler) {
+        return () => items(handler);
+    }
+
+    function primitiveOf(handler) {
+        return () => defaultValue(handler);
     }
 
     // The traps of every object's proxy; its handler holds its handle, the
@@ -212,50 +443,76 @@
             const handle = this.handle;
             if (key === handleKey)
                 return handle;
-            if (key === Symbol.iterator)
-                return () => items(handle);
-            if (key === Symbol.toPrimitive)
-                return () => defaultValue(handle);
+            if (key === iteratorKey)
+                return iteratorOf(this);
+            if (key === primitiveKey)
+                return primitiveOf(this);
             if (typeof key !== 'string')
                 return undefined;
-            const use = useOf(this.classMembers, handle, key);
+            const described = useOf(this.classMembers, handle, key);
+            const use = described & 3, role = this.cursor === null ? NoRole : described >> 2;
             // A member the class lacks fails where it is read. Called, as
             // obj.Missing(), the engine reports it as a TypeError of its own,
             // which carries the number through noMemberNumbers.
             if (use === Absent)
                 throw automationError(NoMember, NoMemberText);
             if (use === Callable)
-                return memberOf(this, key);
-            const result = invoke(handle, key, PropertyGet, noArguments, 0);
-            if (!(result instanceof Failed))
+                return memberOf(this, key, role);
+            if (role !== NoRole) {
+                const value = serve(this, role, noArguments);
+                if (value !== Unserved)
+                    return value;
+            }
+            const result = native(handle, key, PropertyGet, noArguments, 0, effectOf(this, role, true));
+            if (!(result instanceof Failed)) {
+                if (role === Columns)
+                    remember(this, noArguments, result);
                 return result;
+            }
             if (wantsCall.indexOf(result.number) >= 0)
-                return memberOf(this, key);
+                return memberOf(this, key, role);
             throw automationError(result.number, result.description);
         },
         set(target, key, value) {
             if (typeof key !== 'string')
                 return false;
             const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
-            call(this.handle, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value]);
+            call(this, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value], NoRole);
             return true;
         },
         apply(target, self, args) {
-            return call(this.handle, '', MethodOrGet, args);
+            return callAs(this, '', roleOf(this, ''), MethodOrGet, args);
         },
     };
     Object.freeze(objectTraps);
 
-    function wrap(handle, className) {
+    // cursor: the handle of the recordset the object is or belongs to, -1
+    // for none; column: the field it stands for, -1 for none.
+    function wrap(handle, className, cursor, column) {
         let classMembers = classes.get(className);
         if (classMembers === undefined) {
-            classMembers = new Map();
+            classMembers = table();
             classes.set(className, classMembers);
         }
         const handler = Object.create(objectTraps);
         handler.handle = handle;
         handler.classMembers = classMembers;
+        handler.cursor = cursor >= 0 ? cursorOf(cursor) : null;
+        handler.column = column;
+        handler.members = undefined;
         return new Proxy(function () {}, handler);
+    }
+
+    // After a page: its recordsets are gone.
+    function forget() {
+        cursors.clear();
+        moved.length = 0;
+        ++era;
+    }
+
+    function setReadAhead(on) {
+        readAhead = on;
+        ++era;
     }
 
     // A two-dimensional array; bounds is [[lower1, upper1], [lower2, upper2]] and
@@ -285,5 +542,5 @@
         return new Holder(value);
     }
 
-    return { wrap, matrix, ref, encodeItem, failed };
+    return { wrap, matrix, ref, encodeItem, failed, forget, setReadAhead };
 })

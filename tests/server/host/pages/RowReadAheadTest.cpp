@@ -1,0 +1,131 @@
+#include "server/host/pages/ScriptBridge.h"
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/StoreFixture.h"
+
+#include <QJSEngine>
+
+namespace ov::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Pages over a recordset, each run with its rows read ahead and without, on
+// the same bills: what a page sees, and what it leaves in the database, must
+// not differ.
+class RowReadAheadTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        bridge_ = std::make_unique<ScriptBridge>(engine_);
+    }
+
+    // Forty bills: c0..c4 on PC0..PC2, no station on every seventh, and a
+    // time that is no date on the twenty-fifth.
+    void storeBills()
+    {
+        exec(u"DELETE FROM Billing"_s);
+        exec(u"DELETE FROM sqlite_sequence WHERE name = 'Billing'"_s);
+        exec(uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
+                 INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
+                 SELECT 'c' || (i % 5), CASE WHEN i % 7 = 0 THEN NULL ELSE 'PC' || (i % 3) END,
+                        CASE WHEN i = 25 THEN 'not a date' ELSE datetime('2026-03-01', '+' || (i * 3671) || ' seconds') END,
+                        i * 125 + 5, (i % 13) * 10000, 0, -1, 1 FROM n)"_s);
+    }
+
+    // What the page gives, or its error; and the bills it leaves.
+    std::string run(const QString& script, bool readAhead)
+    {
+        storeBills();
+        bridge_->setReadAhead(readAhead);
+        engine_.globalObject().setProperty(u"db"_s, bridge_->wrap(db));
+        const QJSValue value = engine_.evaluate(u"(function () { "_s + script + u" })()"_s);
+        bridge_->release();
+        const QString seen = value.isError() ? u"Error "_s + value.property(u"number"_s).toString() + u": "_s
+                                                   + value.property(u"message"_s).toString()
+                                             : value.toString();
+        return seen.toStdString() + " | "
+               + rowsOf(u"SELECT bID, bCustomer, bWsName, bTime, bAmount, bPayment FROM Billing ORDER BY bID"_s);
+    }
+
+    // The engine needs the application first.
+    struct Application {
+        Application() { useQtApplication(); }
+    } application_;
+    QJSEngine engine_;
+    std::unique_ptr<ScriptBridge> bridge_;
+};
+
+// Each page opens rs over the bills and adds what it sees to `seen`, a
+// failure as its number; `read(x)` reads a field, a failure as its number.
+const QString Prelude = uR"(
+    var rs = db.CreateRecordset(db.CreateCommand("SELECT bID, bCustomer, bWsName, bTime, bAmount, bPayment FROM Billing ORDER BY bID"));
+    var seen = [];
+    function attempt(f) { try { var v = f(); return v instanceof Date ? v.toISOString() + '/' + v.getHours() : String(v); } catch (e) { return 'E' + e.number; } }
+)"_s;
+
+TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
+{
+    const QString pages[] = {
+        // the usual loops, each way of reading a field
+        uR"(while (!rs.EOF) { seen.push(attempt(() => rs.Fields("bID").Value), attempt(() => rs("bcustomer")),
+              attempt(() => rs.Collect("BWSNAME")), attempt(() => rs.Fields(3).Value), attempt(() => rs(4)),
+              attempt(() => rs.Fields.Item("bPayment").Value), attempt(() => '' + rs.Fields("bWsName")),
+              attempt(() => rs.Fields("bTime") * 1));
+              rs.MoveNext(); } seen.push(rs.EOF, rs.BOF, attempt(() => rs("bID")), attempt(() => rs.MoveNext()));)"_s,
+        // a field kept across moves follows the recordset; a date handed out is the page's own
+        uR"(var f = rs.Fields("bTime"), n = rs.Fields("bID");
+            for (var i = 0; i < 30; ++i) { var d = attempt(() => f.Value); seen.push(n.Value + '=' + d);
+              try { f.Value.setFullYear(1999); } catch (e) {} rs.MoveNext(); })"_s,
+        // moves in every direction between reads
+        uR"(rs.MoveNext(); rs.MoveNext(); seen.push(rs("bID")); rs.MovePrevious(); seen.push(rs("bID"), rs.BOF, rs.RecordCount);
+            rs.MoveLast(); seen.push(rs("bID")); rs.MoveFirst(); seen.push(rs("bID")); rs.MovePrevious();
+            seen.push(rs.BOF, attempt(() => rs("bID"))); rs.MoveNext(); seen.push(rs("bID"));
+            for (var i = 0; i < 20; ++i) rs.MoveNext(); seen.push(rs("bID"), rs.Fields.Count, rs.Fields(1).Name);)"_s,
+        // edits while looping: a change saved by the move off its row, an update, a cancel
+        uR"(while (!rs.EOF) { var id = rs("bID");
+              if (id % 3 == 0) rs.Fields("bPayment").Value = id * 7;
+              if (id % 5 == 0) { rs("bWsName"); rs.Fields("bWsName").Value = 'X' + id; rs.Update(); }
+              if (id % 11 == 0) { rs.Fields("bCustomer").Value = 'gone'; rs.CancelUpdate(); }
+              seen.push(id + ':' + rs("bPayment") + ':' + rs("bWsName") + ':' + rs("bCustomer")); rs.MoveNext(); })"_s,
+        // deleting while looping, and reading the rows left from the start
+        uR"(while (!rs.EOF) { if (rs("bID") % 2 == 0) { rs.Delete(); seen.push(attempt(() => rs("bID"))); }
+              rs.MoveNext(); }
+            rs.MoveFirst(); while (!rs.EOF) { seen.push(rs("bID")); rs.MoveNext(); } seen.push(rs.RecordCount);)"_s,
+        // a row added in the middle of a loop
+        uR"(for (var i = 0; i < 5; ++i) rs.MoveNext();
+            rs.AddNew(); rs("bCustomer"); rs.Fields("bCustomer").Value = 'new'; rs.Fields("bAmount").Value = 1.5;
+            rs.Update(); seen.push(rs("bCustomer"), rs("bAmount"), rs.EOF);
+            rs.MoveNext(); seen.push(attempt(() => rs("bID")), rs.EOF);)"_s,
+        // two recordsets over the same rows: one changes a row the other has read
+        uR"(var other = db.CreateRecordset(db.CreateCommand("SELECT bID, bWsName FROM Billing ORDER BY bID"));
+            seen.push(other("bWsName"));
+            for (var i = 0; i < 3; ++i) { seen.push(rs("bWsName")); rs.Fields("bWsName").Value = 'R' + i; rs.MoveNext(); other.MoveNext(); }
+            rs.MoveFirst(); for (var i = 0; i < 4; ++i) { seen.push(rs("bWsName") + '/' + other("bWsName")); rs.MoveNext(); other.MoveNext(); })"_s,
+        // calls of other objects, a field given as a value, fields that are not there
+        uR"(var cmd = db.CreateCommand("SELECT 1");
+            for (var i = 0; i < 12; ++i) { seen.push(cmd.CommandText, attempt(() => rs("nope")), attempt(() => rs.Fields(9).Value),
+              attempt(() => rs.Fields("bID", 2)), attempt(() => rs(1.5)));
+              if (i == 4) seen.push(attempt(() => { rs.Fields("bPayment").Value = rs.Fields("bID"); }));
+              rs.MoveNext(); }
+            seen.push(rs("bPayment"));)"_s,
+        // columns whose names differ only in case: a name finds the first of them
+        uR"(var named = db.CreateRecordset(db.CreateCommand("SELECT bID AS id, bCustomer AS ID, bWsName AS Station FROM Billing ORDER BY bID"));
+            while (!named.EOF) { seen.push(named("id"), named("ID"), named("Id"), named("station"), named("STATION"), named(1));
+              named.MoveNext(); })"_s,
+        // no rows at all, beside some
+        uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
+            seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
+    };
+    for (const QString& page : pages) {
+        const std::string without = run(Prelude + page + u" return seen.join(',');"_s, false);
+        const std::size_t before = bridge_->rowsReadAhead();
+        EXPECT_EQ(run(Prelude + page + u" return seen.join(',');"_s, true), without) << page.toStdString();
+        EXPECT_GT(bridge_->rowsReadAhead(), before) << "nothing was read ahead: " << page.toStdString();
+        EXPECT_EQ(without.find("Error"), std::string::npos) << page.toStdString() << without;
+    }
+}
+
+} // namespace
+} // namespace ov::test
