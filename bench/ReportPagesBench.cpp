@@ -120,11 +120,12 @@ QByteArray arrayPage(const Report& r, qint64 bills, bool loop)
         + "\n}\n}\n" + r.tail;
 }
 
-// One field read many times on one row, and the same loop reading a local.
+// One field read many times on one row, and the same loop reading a local
+// (after the same recordset's rows were fetched for its one read).
 QByteArray fieldReadPage(bool read)
 {
     return "var db = Orvane.OVDatabase(); var rs = db.CreateRecordset(db.CreateCommand(\"SELECT bAmount FROM Billing\"));"
-           "var local = 1, sum = 0; for (var i = 0; i < " + QByteArray::number(FieldReads) + "; ++i) sum += "
+           "var local = rs.Fields(\"bAmount\").Value, sum = 0; for (var i = 0; i < " + QByteArray::number(FieldReads) + "; ++i) sum += "
         + (read ? "rs.Fields(\"bAmount\").Value" : "local") + "; Response.Write(sum > 0);";
 }
 

@@ -20,7 +20,9 @@
     const typeName = bridge.typeName;
     const rowsAhead = bridge.rowsAhead;
     const moveToRow = bridge.moveToRow;
-    const noArguments = Object.freeze([]);
+    // Never handed to a page, nor written: it needs no freezing (a frozen
+    // array is slow to read in this engine).
+    const noArguments = [];
     const iteratorKey = Symbol.iterator, primitiveKey = Symbol.toPrimitive;
     // Per class name, what each member name read is.
     const classes = new Map();
