@@ -57,151 +57,163 @@
     let era = 0;
     const FirstRows = 16, FewestRows = 2, MostRows = 4096;
     const Unserved = Symbol('unserved');
-    const cursors = new Map();   // handle -> Cursor
+    const cursors = new Map();   // handle -> its cursor (makeCursor)
     const moved = [];            // the cursors moved here since the last call
 
-    class Rows {
-        constructor(batch) {
-            const [positions, cells, names, dates, spellings] = batch;
-            this.positions = positions;
-            this.count = positions.length;
-            this.cells = cells;
-            this.width = names.length;
-            this.dates = dates;
-            // By lower-case name, and by each name as the statement spells
-            // it (so that the usual read needs no lower-case copy of its key),
-            // the first column of that name in any case.
-            this.columns = table();
-            this.spelled = table();
-            for (let i = 0; i < names.length; ++i)
-                if (this.columns[names[i]] === undefined)
-                    this.columns[names[i]] = i;
-            for (let i = 0; i < spellings.length; ++i)
-                this.spelled[spellings[i]] = this.columns[names[i]];
-        }
-        // A column named (any case) or numbered as the recordset finds it; -1 for none here.
-        columnOf(key) {
-            if (typeof key === 'string') {
-                const spelled = this.spelled[key];
-                if (spelled !== undefined)
-                    return spelled;
-                const column = this.columns[key.toLowerCase()];
-                return column === undefined ? -1 : column;
-            }
-            return typeof key === 'number' && Number.isInteger(key) && key >= 0 && key < this.width ? key : -1;
-        }
-        cell(row, column) {
-            const value = this.cells[row * this.width + column];
-            return this.dates[column] && value !== null ? new Date(value) : value;
-        }
-    }
+    // One per recordset: what was read ahead of it, kept in the variables of
+    // its functions (the engine reads those much quicker than properties).
+    function makeCursor(handle) {
+        let batchEra = -1;       // when the rows below were read
+        let positions = null;    // where each stands in the recordset; null when its reads are not plain then
+        let count = 0, width = 0, cells = null, dates = null;
+        let named = null;        // lower-case name -> the first column of that name in any case
+        let spelled = null;      // each name as the statement spells it -> the same
+        let row = 0;             // the page's row among them
+        let movedHere = false;
+        let lookupEra = -1;      // when the fields and collection below were handed out
+        let collection, byName, byNumber;
+        let self;
 
-    class Cursor {
-        constructor(handle) {
-            this.handle = handle;
-            this.era = -1;       // of rows
-            this.rows = null;    // read ahead in that era; null when its reads are not plain then
-            this.row = 0;        // the page's row among them
-            this.moved = false;
-            this.lookupEra = -1; // of the fields and collection below
-            this.collection = undefined;
-            this.byName = table();
-            this.byNumber = table();
-        }
         // Fewer rows next time when a call cut the last batch short.
-        nextCount() {
-            if (this.rows === null)
-                return FirstRows;
-            return Math.min(MostRows, Math.max(FewestRows, 4 * (this.row + 1)));
+        function nextCount() {
+            return positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
         }
+
+        function take(batch) {
+            let names, spellings;
+            [positions, cells, names, dates, spellings] = batch;
+            count = positions.length;
+            width = names.length;
+            named = table();
+            spelled = table();
+            for (let i = 0; i < width; ++i)
+                if (named[names[i]] === undefined)
+                    named[names[i]] = i;
+            for (let i = 0; i < width; ++i)
+                spelled[spellings[i]] = named[names[i]];
+        }
+
+        // Whether the rows read ahead hold the page's row.
+        function current() {
+            if (batchEra !== era) {
+                const batch = readAhead ? rowsAhead(handle, nextCount()) : null;
+                batchEra = era;
+                row = 0;
+                if (batch === null)
+                    positions = null;
+                else
+                    take(batch);
+            }
+            return positions !== null;
+        }
+
+        // A column named (any case) or numbered as the recordset finds it; -1 for none here.
+        function columnOf(key) {
+            if (typeof key === 'string') {
+                const column = spelled[key];
+                if (column !== undefined)
+                    return column;
+                const lower = named[key.toLowerCase()];
+                return lower === undefined ? -1 : lower;
+            }
+            return typeof key === 'number' && Number.isInteger(key) && key >= 0 && key < width ? key : -1;
+        }
+
+        function value(column, args) {
+            if (!current())
+                return Unserved;
+            const at = args.length === 0 ? column : args.length === 1 ? columnOf(args[0]) : -1;
+            if (at < 0 || at >= width)
+                return Unserved;
+            const cell = cells[row * width + at];
+            return dates[at] && cell !== null ? new Date(cell) : cell;
+        }
+
+        // The last row's move goes to the recordset, which tells the end.
+        function next(args) {
+            if (args.length !== 0 || !current() || row + 1 >= count)
+                return Unserved;
+            ++row;
+            if (!movedHere) {
+                movedHere = true;
+                moved.push(self);
+            }
+            return undefined;
+        }
+
+        // A field, or the collection (asked of the recordset itself), handed out before in this era.
+        function lookup(args, caller) {
+            if (!readAhead || lookupEra !== era)
+                return Unserved;
+            let found;
+            if (args.length === 0)
+                found = caller === handle ? collection : undefined;
+            else if (args.length === 1 && typeof args[0] === 'string')
+                found = byName[args[0]];
+            else if (args.length === 1 && typeof args[0] === 'number')
+                found = byNumber[args[0]];
+            return found === undefined ? Unserved : found;
+        }
+
+        self = {
+            // A read or move answered here, or Unserved. column: the caller's own field, -1 for none.
+            serve(role, column, args, caller) {
+                if (role === ColumnValue)
+                    return value(column, args);
+                if (role === AtEnd)
+                    return args.length === 0 && current() ? false : Unserved;
+                if (role === Next)
+                    return next(args);
+                if (role === Columns)
+                    return lookup(args, caller);
+                return Unserved;
+            },
+            remember(args, found, caller) {
+                if (lookupEra !== era) {
+                    lookupEra = era;
+                    collection = undefined;
+                    byName = table();
+                    byNumber = table();
+                }
+                if (typeof found !== 'function')
+                    return;
+                if (args.length === 0 && caller === handle)
+                    collection = found;
+                else if (args.length === 1 && typeof args[0] === 'string')
+                    byName[args[0]] = found;
+                else if (args.length === 1 && typeof args[0] === 'number')
+                    byNumber[args[0]] = found;
+            },
+            // Hands the page's row back to the recordset.
+            settle() {
+                moveToRow(handle, positions[row]);
+                movedHere = false;
+            },
+        };
+        return self;
     }
 
     function cursorOf(handle) {
         let cursor = cursors.get(handle);
         if (cursor === undefined) {
-            cursor = new Cursor(handle);
+            cursor = makeCursor(handle);
             cursors.set(handle, cursor);
         }
         return cursor;
     }
 
-    function rowsOf(cursor) {
-        if (cursor.era !== era) {
-            const batch = readAhead ? rowsAhead(cursor.handle, cursor.nextCount()) : null;
-            cursor.era = era;
-            cursor.row = 0;
-            cursor.rows = batch === null ? null : new Rows(batch);
-        }
-        return cursor.rows;
-    }
-
-    // Hands the rows the page reached back to their recordsets.
     function settle() {
-        for (const cursor of moved) {
-            moveToRow(cursor.handle, cursor.rows.positions[cursor.row]);
-            cursor.moved = false;
-        }
+        for (let i = 0; i < moved.length; ++i)
+            moved[i].settle();
         moved.length = 0;
     }
 
-    // A read or move of a recordset answered here, or Unserved.
     function serve(handler, role, args) {
-        const cursor = handler.cursor;
-        if (role === Columns)
-            return lookup(handler, args);
-        if (role !== AtEnd && role !== Next && role !== ColumnValue)
-            return Unserved;
-        const rows = rowsOf(cursor);
-        if (rows === null)
-            return Unserved;
-        if (role === AtEnd)
-            return args.length === 0 ? false : Unserved;
-        if (role === Next) {
-            // The last row's move goes to the recordset, which tells the end.
-            if (args.length !== 0 || cursor.row + 1 >= rows.count)
-                return Unserved;
-            ++cursor.row;
-            if (!cursor.moved) {
-                cursor.moved = true;
-                moved.push(cursor);
-            }
-            return undefined;
-        }
-        const column = args.length === 0 ? handler.column : args.length === 1 ? rows.columnOf(args[0]) : -1;
-        return column < 0 || column >= rows.width ? Unserved : rows.cell(cursor.row, column);
-    }
-
-    // A field or the collection handed out before in this era.
-    function lookup(handler, args) {
-        const cursor = handler.cursor;
-        if (!readAhead || cursor.lookupEra !== era)
-            return Unserved;
-        let found;
-        if (args.length === 0)
-            found = handler.handle === cursor.handle ? cursor.collection : undefined;
-        else if (args.length === 1 && typeof args[0] === 'string')
-            found = cursor.byName[args[0]];
-        else if (args.length === 1 && typeof args[0] === 'number')
-            found = cursor.byNumber[args[0]];
-        return found === undefined ? Unserved : found;
+        return handler.cursor.serve(role, handler.column, args, handler.handle);
     }
 
     function remember(handler, args, found) {
-        const cursor = handler.cursor;
-        if (cursor.lookupEra !== era) {
-            cursor.lookupEra = era;
-            cursor.collection = undefined;
-            cursor.byName = table();
-            cursor.byNumber = table();
-        }
-        if (typeof found !== 'function')
-            return;
-        if (args.length === 0 && handler.handle === cursor.handle)
-            cursor.collection = found;
-        else if (args.length === 1 && typeof args[0] === 'string')
-            cursor.byName[args[0]] = found;
-        else if (args.length === 1 && typeof args[0] === 'number')
-            cursor.byNumber[args[0]] = found;
+        handler.cursor.remember(args, found, handler.handle);
     }
 
     // What a call may do to recordsets: nothing, look at where one stands, or change one.
@@ -333,8 +345,11 @@
         if (role === NoRole || handler.cursor === null)
             return call(handler, name, kind, args, NoRole);
         const value = serve(handler, role, args);
-        if (value !== Unserved)
-            return value;
+        return value !== Unserved ? value : callUnserved(handler, name, role, kind, args);
+    }
+
+    // The call of a member with a role that could not be answered here.
+    function callUnserved(handler, name, role, kind, args) {
         const result = call(handler, name, kind, args, role);
         if (role === Columns)
             remember(handler, args, result);
@@ -355,10 +370,6 @@
         return result instanceof Failed ? '[object ' + typeName(handle) + ']' : primitive(result, handle);
     }
 
-    // A member read as a function: calling it calls the member; reading a
-    // property of it reads that property of what the member gives without arguments.
-    // The traps are shared by every member: each proxy's own handler holds only
-    // its handle and name, so that a call costs the engine no new functions.
     // The traps make no functions themselves: a function that does needs a
     // context of its own from the engine's heap at every call.
     function memberPrimitive(handler) {
@@ -366,6 +377,11 @@
                                handler.owner.handle);
     }
 
+    // A member read as a function: calling it calls the member; reading a
+    // property of it reads that property of what the member gives without arguments.
+    // The traps are shared by every member: each proxy's own handler holds only
+    // its owner, name and role, so that a call costs the engine no new functions
+    // (a recordset's members that read ahead have a call trap of their own).
     const memberTraps = {
         apply(target, self, args) {
             return callAs(this.owner, this.name, this.role, MethodOrGet, args);
@@ -391,6 +407,8 @@
         handler.owner = owner;
         handler.name = name;
         handler.role = role;
+        if (role !== NoRole && owner.cursor !== null)
+            own(handler, 'apply', servedCall(owner, name, role));
         return new Proxy(function () {}, handler);
     }
 
@@ -502,7 +520,58 @@
         handler.cursor = cursor >= 0 ? cursorOf(cursor) : null;
         handler.column = column;
         handler.members = undefined;
+        if (handler.cursor !== null) {
+            own(handler, 'get', servedGet(handler));
+            own(handler, 'apply', servedCall(handler, '', undefined));
+        }
         return new Proxy(function () {}, handler);
+    }
+
+    // The traps of a recordset and its parts try the rows read ahead first,
+    // from the variables of their own functions; what those cannot answer
+    // goes the usual way.
+    const usualGet = objectTraps.get;
+
+    // A trap of the handler's own in place of the frozen shared one.
+    function own(handler, trap, f) {
+        Object.defineProperty(handler, trap, { value: f });
+    }
+
+    function servedGet(handler) {
+        const classMembers = handler.classMembers, cursor = handler.cursor;
+        const column = handler.column, handle = handler.handle;
+        return function (target, key) {
+            const described = classMembers[key];
+            if (described !== undefined && described >= 4) { // a member with a role
+                if ((described & 3) === Callable) {
+                    const members = handler.members;
+                    const found = members === undefined ? undefined : members[key];
+                    if (found !== undefined)
+                        return found;
+                } else {
+                    const value = cursor.serve(described >> 2, column, noArguments, handle);
+                    if (value !== Unserved)
+                        return value;
+                }
+            }
+            return usualGet.call(handler, target, key);
+        };
+    }
+
+    // A call of the member `name` of the object the handler holds; role
+    // undefined: the default member's, asked on the first call.
+    function servedCall(handler, name, role) {
+        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
+        return function (target, self, args) {
+            if (role === undefined)
+                role = roleOf(handler, name);
+            if (role !== NoRole) {
+                const value = cursor.serve(role, column, args, handle);
+                if (value !== Unserved)
+                    return value;
+            }
+            return callUnserved(handler, name, role, MethodOrGet, args);
+        };
     }
 
     // After a page: its recordsets are gone.
