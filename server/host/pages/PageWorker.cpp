@@ -145,10 +145,9 @@ PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::share
 
 void PageWorker::giveBackMemory(const RunResult& result)
 {
-    // A page well below the limit leaves its garbage to the engine's own
-    // collection; one that came near it, or was stopped, gives it back now.
-    // A replaced engine has taken its memory with it.
-    if (result.clean && result.stop == ScriptWatchdog::Stop::None && result.growth < result.memoryLimit / 4)
+    // A small page leaves its garbage to the engine's own collection. A
+    // replaced engine has taken its memory with it.
+    if (result.clean && result.stop == ScriptWatchdog::Stop::None && result.growth < GiveBackGrowth)
         return;
     if (result.clean)
         scripts_->engine().collectGarbage();

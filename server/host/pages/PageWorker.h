@@ -21,6 +21,11 @@ class PageResponse;
 // loop to send.
 class PageWorker {
 public:
+    // A page that grew the server by this much, or was stopped, leaves no
+    // garbage behind: the engine collects it and the heap's free memory goes
+    // back to the system before the next page.
+    static constexpr std::size_t GiveBackGrowth = std::size_t(8) << 20;
+
     PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps);
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;

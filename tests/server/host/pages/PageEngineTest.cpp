@@ -490,6 +490,26 @@ TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
     }
 }
 
+// A report well under the limit, over rows of its own and in the engine's
+// heap, hands what it used back once it has answered.
+TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const char* growing[] = {
+        "<% var a = []; for (var i = 0; i < 80; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
+        "<% var a = []; for (var i = 0; i < 300000; ++i) a.push({ n: i, s: 'row ' + i }); %><%= a.length %>",
+    };
+    for (const char* source : growing) {
+        page("<%= 'warm' %>");
+        const qint64 before = test::residentBytes();
+        const Answer answer = page(source);
+        const qint64 after = test::residentBytes();
+        EXPECT_EQ(answer.status, 200) << source;
+        EXPECT_LT(after, before + 8 * MB)
+            << source << ": " << before / MB << " MB before, " << after / MB << " MB after";
+    }
+}
+
 TEST_F(PageEngineTest, ARunawayPageIsStoppedAndTheNextIsServed)
 {
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"1"_s);
