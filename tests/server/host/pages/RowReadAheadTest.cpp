@@ -74,10 +74,11 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
               attempt(() => rs.Fields.Item("bPayment").Value), attempt(() => '' + rs.Fields("bWsName")),
               attempt(() => rs.Fields("bTime") * 1));
               rs.MoveNext(); } seen.push(rs.EOF, rs.BOF, attempt(() => rs("bID")), attempt(() => rs.MoveNext()));)"_s,
-        // a field kept across moves follows the recordset; a date handed out is the page's own
+        // a field kept across moves follows the recordset, and its closing; a date handed out is the page's own
         uR"(var f = rs.Fields("bTime"), n = rs.Fields("bID");
             for (var i = 0; i < 30; ++i) { var d = attempt(() => f.Value); seen.push(n.Value + '=' + d);
-              try { f.Value.setFullYear(1999); } catch (e) {} rs.MoveNext(); })"_s,
+              try { f.Value.setFullYear(1999); } catch (e) {} rs.MoveNext(); }
+            rs.Close(); seen.push(attempt(() => n.Value), attempt(() => rs.EOF), attempt(() => rs("bID")));)"_s,
         // moves in every direction between reads
         uR"(rs.MoveNext(); rs.MoveNext(); seen.push(rs("bID")); rs.MovePrevious(); seen.push(rs("bID"), rs.BOF, rs.RecordCount);
             rs.MoveLast(); seen.push(rs("bID")); rs.MoveFirst(); seen.push(rs("bID")); rs.MovePrevious();
