@@ -396,6 +396,12 @@ QJSValue ScriptBridge::rowsToScript(const RowCursor::Rows& rows)
     return out;
 }
 
+QStringList ScriptBridge::memberNames(double handle) const
+{
+    const auto found = objects_.find(qint64(handle));
+    return found != objects_.end() ? found->second.object->memberNames() : QStringList();
+}
+
 void ScriptBridge::moveToRow(double handle, int position)
 {
     const auto found = objects_.find(qint64(handle));

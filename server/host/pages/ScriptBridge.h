@@ -38,6 +38,8 @@ namespace ov {
 // page's reads of them (rs.EOF, rs.MoveNext(), rs("x"), rs.Fields("x").Value)
 // are answered in the engine; any other call first puts the recordset back on
 // the row the page reached. A page sees the same as without (setReadAhead).
+// For that a recordset, its Fields and a Field are each a function with those
+// members as its own properties, over the proxy that answers the rest.
 //
 // The objects are held until release(): a proxy kept beyond that fails with 91
 // when used, and never reaches an object given out later.
@@ -57,7 +59,8 @@ public:
 
     // Drops every object handed out so far.
     void release();
-    // Whether recordsets are read ahead (by default they are).
+    // Whether recordsets are read ahead (by default they are); without, they
+    // and their parts are proxies as every other object is.
     void setReadAhead(bool on);
     // How many rows were read ahead so far.
     std::size_t rowsReadAhead() const { return rowsReadAhead_; }
@@ -75,6 +78,8 @@ public:
     Q_INVOKABLE QJSValue invoke(double handle, const QString& member, int kind, QJSValue arguments, int count);
     Q_INVOKABLE int describe(double handle, const QString& member) const;
     Q_INVOKABLE QString typeName(double handle) const;
+    // The names of the object's members as its class spells them; none for no object.
+    Q_INVOKABLE QStringList memberNames(double handle) const;
     // The rows of a row cursor from its current one, for the script side to
     // answer reads of them: [positions, cells row after row, lower-case
     // column names, whether each column holds dates (as time values), the

@@ -20,6 +20,7 @@
     const typeName = bridge.typeName;
     const rowsAhead = bridge.rowsAhead;
     const moveToRow = bridge.moveToRow;
+    const memberNames = bridge.memberNames;
     // Never handed to a page, nor written: it needs no freezing (a frozen
     // array is slow to read in this engine).
     const noArguments = [];
@@ -119,19 +120,16 @@
             return typeof key === 'number' && Number.isInteger(key) && key >= 0 && key < width ? key : -1;
         }
 
-        function value(column, args) {
-            if (!current())
-                return Unserved;
-            const at = args.length === 0 ? column : args.length === 1 ? columnOf(args[0]) : -1;
+        function cell(at) {
             if (at < 0 || at >= width)
                 return Unserved;
-            const cell = cells[row * width + at];
-            return dates[at] && cell !== null ? new Date(cell) : cell;
+            const found = cells[row * width + at];
+            return dates[at] && found !== null ? new Date(found) : found;
         }
 
         // The last row's move goes to the recordset, which tells the end.
-        function next(args) {
-            if (args.length !== 0 || !current() || row + 1 >= count)
+        function next() {
+            if (!current() || row + 1 >= count)
                 return Unserved;
             ++row;
             if (!movedHere) {
@@ -142,31 +140,47 @@
         }
 
         // A field, or the collection (asked of the recordset itself), handed out before in this era.
-        function lookup(args, caller) {
+        function lookup(key, caller) {
             if (!readAhead || lookupEra !== era)
                 return Unserved;
             let found;
-            if (args.length === 0)
+            if (key === undefined)
                 found = caller === handle ? collection : undefined;
-            else if (args.length === 1 && typeof args[0] === 'string')
-                found = byName[args[0]];
-            else if (args.length === 1 && typeof args[0] === 'number')
-                found = byNumber[args[0]];
+            else if (typeof key === 'string')
+                found = byName[key];
+            else if (typeof key === 'number')
+                found = byNumber[key];
             return found === undefined ? Unserved : found;
         }
 
         self = {
-            // A read or move answered here, or Unserved. column: the caller's own field, -1 for none.
-            serve(role, column, args, caller) {
+            // A read or move without arguments answered here, or Unserved.
+            // column: the caller's own field, -1 for none.
+            serveNone(role, column, caller) {
                 if (role === ColumnValue)
-                    return value(column, args);
+                    return current() ? cell(column) : Unserved;
                 if (role === AtEnd)
-                    return args.length === 0 && current() ? false : Unserved;
+                    return current() ? false : Unserved;
                 if (role === Next)
-                    return next(args);
+                    return next();
                 if (role === Columns)
-                    return lookup(args, caller);
+                    return lookup(undefined, caller);
                 return Unserved;
+            },
+            // The same with one argument (a key); undefined is none.
+            serveOne(role, key, caller) {
+                if (key === undefined)
+                    return Unserved;
+                if (role === ColumnValue)
+                    return current() ? cell(columnOf(key)) : Unserved;
+                if (role === Columns)
+                    return lookup(key, caller);
+                return Unserved;
+            },
+            serve(role, column, args, caller) {
+                if (args.length === 0)
+                    return self.serveNone(role, column, caller);
+                return args.length === 1 ? self.serveOne(role, args[0], caller) : Unserved;
             },
             remember(args, found, caller) {
                 if (lookupEra !== era) {
@@ -401,15 +415,16 @@
     };
     Object.freeze(memberTraps);
 
-    // owner: the handler of the object whose member it is.
+    // owner: the handler of the object whose member it is. A member of a
+    // recordset or its parts that reads ahead is a function of its own over
+    // the proxy (served).
     function member(owner, name, role) {
         const handler = Object.create(memberTraps);
         handler.owner = owner;
         handler.name = name;
         handler.role = role;
-        if (role !== NoRole && owner.cursor !== null)
-            own(handler, 'apply', servedCall(owner, name, role));
-        return new Proxy(function () {}, handler);
+        const proxy = new Proxy(function () {}, handler);
+        return role !== NoRole && owner.cursor !== null ? served(servedCall(owner, name, role), proxy) : proxy;
     }
 
     function items(handler) {
@@ -517,14 +532,15 @@
         const handler = Object.create(objectTraps);
         handler.handle = handle;
         handler.classMembers = classMembers;
-        handler.cursor = cursor >= 0 ? cursorOf(cursor) : null;
+        handler.cursor = readAhead && cursor >= 0 ? cursorOf(cursor) : null;
         handler.column = column;
         handler.members = undefined;
-        if (handler.cursor !== null) {
-            own(handler, 'get', servedGet(handler));
-            own(handler, 'apply', servedCall(handler, '', undefined));
-        }
-        return new Proxy(function () {}, handler);
+        if (handler.cursor === null)
+            return new Proxy(function () {}, handler);
+        own(handler, 'get', servedGet(handler));
+        const self = served(servedCall(handler, '', undefined), new Proxy(function () {}, handler));
+        addServedMembers(self, handler, className);
+        return self;
     }
 
     // The traps of a recordset and its parts try the rows read ahead first,
@@ -549,7 +565,7 @@
                     if (found !== undefined)
                         return found;
                 } else {
-                    const value = cursor.serve(described >> 2, column, noArguments, handle);
+                    const value = cursor.serveNone(described >> 2, column, handle);
                     if (value !== Unserved)
                         return value;
                 }
@@ -559,18 +575,87 @@
     }
 
     // A call of the member `name` of the object the handler holds; role
-    // undefined: the default member's, asked on the first call.
+    // undefined: the default member's, asked on the first call. It takes its
+    // arguments one by one: a function that takes them as a list makes the
+    // engine build one at every call. No member that reads ahead takes more
+    // than one, and undefined ones at the end count as not given.
     function servedCall(handler, name, role) {
         const cursor = handler.cursor, column = handler.column, handle = handler.handle;
-        return function (target, self, args) {
+        return (a, b, c, d, e, f, g, h) => {
             if (role === undefined)
                 role = roleOf(handler, name);
-            if (role !== NoRole) {
-                const value = cursor.serve(role, column, args, handle);
+            if (role !== NoRole && b === undefined && c === undefined && d === undefined && e === undefined
+                && f === undefined && g === undefined && h === undefined) {
+                const value = a === undefined ? cursor.serveNone(role, column, handle) : cursor.serveOne(role, a, handle);
                 if (value !== Unserved)
                     return value;
             }
-            return callUnserved(handler, name, role, MethodOrGet, args);
+            return callUnserved(handler, name, role, MethodOrGet, listOf(a, b, c, d, e, f, g, h));
+        };
+    }
+
+    function listOf(a, b, c, d, e, f, g, h) {
+        const list = [a, b, c, d, e, f, g, h];
+        let count = list.length;
+        while (count > 0 && list[count - 1] === undefined)
+            --count;
+        list.length = count;
+        return list;
+    }
+
+    // A recordset, its fields and a field are each a function of their own
+    // (their default member) over the usual proxy, with the members that read
+    // ahead, as the class spells them, as properties of their own: the engine
+    // reads and calls those far quicker than it runs a proxy's traps. Any
+    // other member, or another spelling, reaches the proxy.
+    function served(f, proxy) {
+        delete f.length;
+        delete f.name;
+        Object.setPrototypeOf(f, proxy);
+        return f;
+    }
+
+    // Per class name, its members that read ahead: [name, use, role].
+    const servedMembers = table();
+
+    function servedMembersOf(handler, className) {
+        let found = servedMembers[className];
+        if (found === undefined) {
+            found = [];
+            const names = memberNames(handler.handle);
+            for (let i = 0; i < names.length; ++i) {
+                const described = useOf(handler.classMembers, handler.handle, names[i]);
+                const role = described >> 2;
+                if (role === AtEnd || role === Next || role === ColumnValue || role === Columns)
+                    found.push([names[i], described & 3, role]);
+            }
+            servedMembers[className] = found;
+        }
+        return found;
+    }
+
+    function addServedMembers(self, handler, className) {
+        const found = servedMembersOf(handler, className);
+        for (let i = 0; i < found.length; ++i) {
+            const [name, use, role] = found[i];
+            Object.defineProperty(self, name, {
+                get: use === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
+                set: value => { objectTraps.set.call(handler, undefined, name, value); },
+            });
+        }
+    }
+
+    // A member to call, made on its first read.
+    function servedMember(handler, name, role) {
+        let found;
+        return () => found === undefined ? (found = memberOf(handler, name, role)) : found;
+    }
+
+    function servedValue(handler, name, role) {
+        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
+        return () => {
+            const value = cursor.serveNone(role, column, handle);
+            return value !== Unserved ? value : usualGet.call(handler, undefined, name);
         };
     }
 

@@ -115,6 +115,18 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
         uR"(var named = db.CreateRecordset(db.CreateCommand("SELECT bID AS id, bCustomer AS ID, bWsName AS Station FROM Billing ORDER BY bID"));
             while (!named.EOF) { seen.push(named("id"), named("ID"), named("Id"), named("station"), named("STATION"), named(1));
               named.MoveNext(); })"_s,
+        // members read as values, in other spellings, with odd arguments, and as properties of functions
+        uR"(var f = rs.Fields("bAmount"), m = rs.MoveNext, c = rs.Collect, fields = rs.Fields;
+            seen.push(typeof rs, typeof fields, typeof f, typeof m, attempt(() => rs.eof), attempt(() => rs.Eof), attempt(() => rs.movenext()), attempt(() => rs("BID")),
+              attempt(() => m()), rs("bID"), attempt(() => c("bID")), attempt(() => String(f)), attempt(() => f + 1),
+              attempt(() => rs.Fields.item("bID").value), attempt(() => rs.fields("bID").Value), attempt(() => fields(0).Value),
+              attempt(() => { rs.EOF = true; }), attempt(() => { f.Value = undefined; }), attempt(() => { rs.Fields = 1; }),
+              attempt(() => rs(undefined)), attempt(() => rs()), attempt(() => rs.MoveNext(1)), rs("bID"),
+              attempt(() => rs("bID", undefined)), attempt(() => rs.Fields.Count), attempt(() => Object.keys(rs).length),
+              attempt(() => rs.MoveNext.call(rs)), rs("bID"), attempt(() => rs.Nope), attempt(() => rs.Fields("bID").Nope),
+              attempt(() => rs.MoveNext.length), attempt(() => String(m)), attempt(() => rs.Collect.Nope),
+              attempt(() => rs + ''), attempt(() => f.Value.getTime() === f.Value.getTime()), attempt(() => f.Value === f.Value));
+            seen.push(attempt(() => { var names = []; for (var x of rs.Fields) names.push(x.Name, x.Value); return names; }));)"_s,
         // no rows at all, beside some
         uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
             seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
