@@ -2,12 +2,13 @@
 
 #include "common/automation/Conversions.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace ov::StoredValues {
@@ -124,14 +125,43 @@ QString formatDate(AutomationDate date)
     return date.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + date.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+namespace {
+
+// The number the ASCII digits of text[from, from + count) spell; -1 if any is none.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+// "yyyy-mm-dd", then optionally " hh:mm" or "Thh:mm", then optionally ":ss",
+// with white space around. Read by hand: a report reads a date per row.
 std::optional<AutomationDate> parseDate(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const auto m = form.match(text.trimmed());
-    if (!m.hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype n = t.size();
+    if (n != 10 && n != 16 && n != 19)
         return std::nullopt;
-    const auto part = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt(); };
-    return AutomationDate::fromCivil(part(1), part(2), part(3), part(4), part(5), part(6));
+    if (t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    if (n > 10 && ((t[10] != u' ' && t[10] != u'T') || t[13] != u':'))
+        return std::nullopt;
+    if (n > 16 && t[16] != u':')
+        return std::nullopt;
+    const int parts[] = {digitsAt(t, 0, 4),  digitsAt(t, 5, 2),  digitsAt(t, 8, 2),
+                         n > 10 ? digitsAt(t, 11, 2) : 0, n > 10 ? digitsAt(t, 14, 2) : 0,
+                         n > 16 ? digitsAt(t, 17, 2) : 0};
+    if (std::any_of(std::begin(parts), std::end(parts), [](int part) { return part < 0; }))
+        return std::nullopt;
+    return AutomationDate::fromCivil(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
 }
 
 bool dateInRange(AutomationDate date)
