@@ -4,6 +4,7 @@
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
+#include <memory_resource>
 
 #include <sqlite3.h>
 
@@ -23,13 +24,13 @@ struct RecordsetColumn {
 };
 
 struct RecordsetRow {
-    std::vector<StoredValue> values;                  // as last read from the database
+    std::pmr::vector<StoredValue> values;             // as last read from the database
     // Set since, not yet written; empty until a field of the row is set, so
     // that rows only read keep nothing for changes.
     std::vector<std::optional<StoredValue>> changes;
     bool deleted = false;
 
-    explicit RecordsetRow(std::size_t columns) : values(columns) {}
+    RecordsetRow(std::size_t columns, std::pmr::memory_resource* store) : values(columns, store) {}
     bool changed() const
     {
         for (const auto& c : changes)
@@ -202,6 +203,7 @@ void Recordset::close()
     rows_.clear();
     deletedRows_ = 0;
     newRow_.reset();
+    cellStore_.reset();
     fieldIndexes_.clear();
     baseTable_.clear();
     open_ = false;
@@ -213,6 +215,16 @@ void Recordset::close()
 }
 
 // --- loading ---------------------------------------------------------------
+
+// The cells of every row come from one store that grows in large blocks and
+// is given back whole when the recordset closes: a row of its own from the
+// heap cost a month's report more than reading it.
+std::pmr::memory_resource* Recordset::cellStore()
+{
+    if (!cellStore_)
+        cellStore_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    return cellStore_.get();
+}
 
 bool Recordset::onUnloadedAddedRow() const
 {
@@ -230,10 +242,11 @@ bool Recordset::ensureLoaded()
     std::vector<RecordsetRow> loaded;
     loaded.reserve(ReservedRows);
     sqlite3_stmt* st = pending_.get();
+    std::pmr::memory_resource* store = cellStore();
     const int rc = connection_->runSteps(st, [&] {
         int last;
         while ((last = sqlite3_step(st)) == SQLITE_ROW) {
-            RecordsetRow row(columns_.size());
+            RecordsetRow row(columns_.size(), store);
             for (std::size_t i = 0; i < columns_.size(); ++i)
                 row.values[i] = StoredValues::read(st, int(i));
             loaded.push_back(std::move(row));
@@ -550,7 +563,7 @@ bool Recordset::addNew()
     if (!checkWritable() || !settlePendingEdit())
         return false;
     positionBeforeAdd_ = position_;
-    newRow_ = std::make_unique<RecordsetRow>(columns_.size());
+    newRow_ = std::make_unique<RecordsetRow>(columns_.size(), cellStore());
     editMode_ = EditMode::Adding;
     return true;
 }

@@ -47,6 +47,7 @@
 #include <QString>
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -131,6 +132,7 @@ private:
     bool runIfWriting();
     void kindComputedColumns(const QString& sql);
     bool ensureLoaded();
+    std::pmr::memory_resource* cellStore();
     bool requireOpen(const char* operation);
     bool fail(int code, const QString& description);
 public:
@@ -160,6 +162,8 @@ private:
     sqlite3* openedOn_ = nullptr; // the handle the pending statement belongs to
     StatementHandle pending_;     // compiled and bound, not yet stepped
     std::vector<store_detail::RecordsetColumn> columns_;
+    // Before the rows: their cells live in it.
+    std::unique_ptr<std::pmr::memory_resource> cellStore_;
     std::vector<store_detail::RecordsetRow> rows_;
     // How many of rows_ are deleted: EOF and BOF are asked at every step of a
     // loop over the rows, and must not walk them each time.
