@@ -305,38 +305,6 @@ ScriptBridge::MemberUse ScriptBridge::useOf(const Dispatch& object, const QStrin
     return MemberUse::Undeclared;
 }
 
-namespace {
-
-enum class CellKind { Unknown, Date, Other };
-
-// Whether the script side may hand out a value read ahead as it stands (a
-// date: as a new Date of its time value), the cells of a column being all
-// dates or none.
-bool plainCell(const Variant& value, CellKind& column)
-{
-    switch (value.type()) {
-    case Variant::Type::Null:
-        return true;
-    case Variant::Type::Empty:
-    case Variant::Type::Missing:
-    case Variant::Type::Object:
-    case Variant::Type::Array:
-        return false;
-    case Variant::Type::Date:
-        if (column == CellKind::Other)
-            return false;
-        column = CellKind::Date;
-        return true;
-    default:
-        if (column == CellKind::Date)
-            return false;
-        column = CellKind::Other;
-        return true;
-    }
-}
-
-} // namespace
-
 QJSValue ScriptBridge::rowsAhead(double handle, int count)
 {
     const auto found = objects_.find(qint64(handle));
@@ -347,53 +315,12 @@ QJSValue ScriptBridge::rowsAhead(double handle, int count)
     return rowsToScript(*rows);
 }
 
-// The rows end before the first with a value the script side would not hand
-// out as it stands: its reads go to the object. Cells past the last row taken
-// may hold values of the row not taken.
 QJSValue ScriptBridge::rowsToScript(const RowCursor::Rows& rows)
 {
-    const std::size_t width = std::size_t(rows.names.size());
-    std::vector<CellKind> kinds(width, CellKind::Unknown);
-    QJSValue cells = engine_.newArray();
-    QJSValue positions = engine_.newArray();
     std::size_t taken = 0;
-    for (; taken < rows.positions.size(); ++taken) {
-        const Variant* row = rows.cells.data() + taken * width;
-        bool plain = true;
-        for (std::size_t c = 0; plain && c < width; ++c)
-            plain = plainCell(row[c], kinds[c]);
-        for (std::size_t c = 0; plain && c < width; ++c) {
-            QJSValue cell;
-            if (row[c].type() != Variant::Type::Date)
-                cell = toScript(row[c]);
-            else if (const auto instant = dates_.msecsSinceEpoch(row[c].asDate()))
-                cell = QJSValue(double(*instant));
-            else
-                plain = false;
-            cells.setProperty(quint32(taken * width + c), cell);
-        }
-        if (!plain)
-            break;
-        positions.setProperty(quint32(taken), rows.positions[taken]);
-    }
-    if (taken == 0)
-        return QJSValue(QJSValue::NullValue);
+    QJSValue batch = batch_.toScript(rows, taken);
     rowsReadAhead_ += taken;
-    QJSValue names = engine_.newArray(quint32(width));
-    QJSValue spellings = engine_.newArray(quint32(width));
-    QJSValue dates = engine_.newArray(quint32(width));
-    for (std::size_t c = 0; c < width; ++c) {
-        names.setProperty(quint32(c), rows.names[qsizetype(c)].toLower());
-        spellings.setProperty(quint32(c), rows.names[qsizetype(c)]);
-        dates.setProperty(quint32(c), kinds[c] == CellKind::Date);
-    }
-    QJSValue out = engine_.newArray(5);
-    out.setProperty(0, positions);
-    out.setProperty(1, cells);
-    out.setProperty(2, names);
-    out.setProperty(3, dates);
-    out.setProperty(4, spellings);
-    return out;
+    return batch;
 }
 
 QStringList ScriptBridge::memberNames(double handle) const

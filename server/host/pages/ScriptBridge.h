@@ -3,6 +3,7 @@
 #include "common/automation/Dispatch.h"
 #include "common/automation/LocalDateCache.h"
 #include "common/automation/RowCursor.h"
+#include "server/host/pages/RowBatch.h"
 
 #include <QJSEngine>
 #include <QJSValue>
@@ -81,9 +82,7 @@ public:
     // The names of the object's members as its class spells them; none for no object.
     Q_INVOKABLE QStringList memberNames(double handle) const;
     // The rows of a row cursor from its current one, for the script side to
-    // answer reads of them: [positions, cells row after row, lower-case
-    // column names, whether each column holds dates (as time values), the
-    // names as the statement spells them]; null when its reads are not plain now.
+    // answer reads of them (RowBatch); null when its reads are not plain now.
     Q_INVOKABLE QJSValue rowsAhead(double handle, int count);
     Q_INVOKABLE void moveToRow(double handle, int position);
 
@@ -117,6 +116,7 @@ private:
     qint64 nextHandle_ = 1;
     std::size_t rowsReadAhead_ = 0;
     LocalDateCache dates_;
+    RowBatch batch_{engine_, dates_, [this](const Variant& value) { return toScript(value); }};
 };
 
 } // namespace ov

@@ -14,6 +14,11 @@
     const wantsCall = [5, 438, 449, 450, 3265];
     // What a member does to the rows of a recordset (the native RowCursor::Role).
     const NoRole = 0, AtEnd = 1, Next = 2, ColumnValue = 3, Columns = 4, Reads = 5;
+    // The engine looks a global name up through every scope around its use at
+    // each run, and `undefined` is one: the code below says `void 0`, and the
+    // globals its busy paths use are read once here.
+    const DateClass = Date, isInteger = Number.isInteger;
+    const Float64ArrayClass = Float64Array, Int32ArrayClass = Int32Array;
     // Read once: a method read off the native object is a new function each time.
     const invoke = bridge.invoke;
     const describe = bridge.describe;
@@ -57,6 +62,8 @@
     let readAhead = true;
     let era = 0;
     const FirstRows = 16, FewestRows = 2, MostRows = 4096;
+    // How a batch's column crosses (the native RowBatch::Kind).
+    const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
     const cursors = new Map();   // handle -> its cursor (makeCursor)
     const moved = [];            // the cursors moved here since the last call
@@ -66,7 +73,8 @@
     function makeCursor(handle) {
         let batchEra = -1;       // when the rows below were read
         let positions = null;    // where each stands in the recordset; null when its reads are not plain then
-        let count = 0, width = 0, cells = null, dates = null;
+        let count = 0, width = 0;
+        let kinds = null, cells = null, texts = null; // per column: its kind, its cells, and its distinct texts
         let named = null;        // lower-case name -> the first column of that name in any case
         let spelled = null;      // each name as the statement spells it -> the same
         let row = 0;             // the page's row among them
@@ -81,14 +89,26 @@
         }
 
         function take(batch) {
-            let names, spellings;
-            [positions, cells, names, dates, spellings] = batch;
+            let columns, names, spellings;
+            [positions, columns, names, kinds, spellings] = batch;
+            positions = new Int32ArrayClass(positions);
             count = positions.length;
             width = names.length;
+            cells = new Array(width);
+            texts = new Array(width);
+            for (let i = 0; i < width; ++i) {
+                const kind = kinds[i];
+                if (kind === Texts) {
+                    texts[i] = columns[i][0];
+                    cells[i] = new Int32ArrayClass(columns[i][1]);
+                } else {
+                    cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
+                }
+            }
             named = table();
             spelled = table();
             for (let i = 0; i < width; ++i)
-                if (named[names[i]] === undefined)
+                if (named[names[i]] === void 0)
                     named[names[i]] = i;
             for (let i = 0; i < width; ++i)
                 spelled[spellings[i]] = named[names[i]];
@@ -112,19 +132,26 @@
         function columnOf(key) {
             if (typeof key === 'string') {
                 const column = spelled[key];
-                if (column !== undefined)
+                if (column !== void 0)
                     return column;
                 const lower = named[key.toLowerCase()];
-                return lower === undefined ? -1 : lower;
+                return lower === void 0 ? -1 : lower;
             }
-            return typeof key === 'number' && Number.isInteger(key) && key >= 0 && key < width ? key : -1;
+            return typeof key === 'number' && isInteger(key) && key >= 0 && key < width ? key : -1;
         }
 
+        // Numbers and dates hold NaN for null; texts -1.
         function cell(at) {
             if (at < 0 || at >= width)
                 return Unserved;
-            const found = cells[row * width + at];
-            return dates[at] && found !== null ? new Date(found) : found;
+            const kind = kinds[at], found = cells[at][row];
+            if (kind === Values)
+                return found;
+            if (kind === Texts)
+                return found < 0 ? null : texts[at][found];
+            if (found !== found)
+                return null;
+            return kind === Dates ? new DateClass(found) : found;
         }
 
         // The last row's move goes to the recordset, which tells the end.
@@ -136,7 +163,7 @@
                 movedHere = true;
                 moved.push(self);
             }
-            return undefined;
+            return void 0;
         }
 
         // A field, or the collection (asked of the recordset itself), handed out before in this era.
@@ -144,13 +171,13 @@
             if (!readAhead || lookupEra !== era)
                 return Unserved;
             let found;
-            if (key === undefined)
-                found = caller === handle ? collection : undefined;
+            if (key === void 0)
+                found = caller === handle ? collection : void 0;
             else if (typeof key === 'string')
                 found = byName[key];
             else if (typeof key === 'number')
                 found = byNumber[key];
-            return found === undefined ? Unserved : found;
+            return found === void 0 ? Unserved : found;
         }
 
         self = {
@@ -164,12 +191,12 @@
                 if (role === Next)
                     return next();
                 if (role === Columns)
-                    return lookup(undefined, caller);
+                    return lookup(void 0, caller);
                 return Unserved;
             },
             // The same with one argument (a key); undefined is none.
             serveOne(role, key, caller) {
-                if (key === undefined)
+                if (key === void 0)
                     return Unserved;
                 if (role === ColumnValue)
                     return current() ? cell(columnOf(key)) : Unserved;
@@ -185,7 +212,7 @@
             remember(args, found, caller) {
                 if (lookupEra !== era) {
                     lookupEra = era;
-                    collection = undefined;
+                    collection = void 0;
                     byName = table();
                     byNumber = table();
                 }
@@ -209,7 +236,7 @@
 
     function cursorOf(handle) {
         let cursor = cursors.get(handle);
-        if (cursor === undefined) {
+        if (cursor === void 0) {
             cursor = makeCursor(handle);
             cursors.set(handle, cursor);
         }
@@ -259,7 +286,7 @@
     // that names the failure in its text and drops its number: such an error
     // reads the number and description of the failure it names.
     function noMemberNumbers() {
-        const names = (error, own) => String(error.message).indexOf(NoMemberText) >= 0 ? own : undefined;
+        const names = (error, own) => String(error.message).indexOf(NoMemberText) >= 0 ? own : void 0;
         const own = (error, key, value) =>
             Object.defineProperty(error, key, { value, writable: true, enumerable: true, configurable: true });
         Object.defineProperty(TypeError.prototype, 'number',
@@ -282,7 +309,7 @@
     // plain items itself and asks encodeItem for the others, so that a long
     // list of numbers costs no script call per item.
     function encode(value, topLevel) {
-        if (value === null || value === undefined)
+        if (value === null || value === void 0)
             return [0, value];
         const type = typeof value;
         if (type !== 'object' && type !== 'function')
@@ -290,10 +317,10 @@
         if (topLevel && value instanceof Holder)
             return [4, encode(value.value, false)];
         const handle = handleOf(value);
-        if (handle !== undefined)
+        if (handle !== void 0)
             return [1, handle];
         const matrix = value[matrixKey];
-        if (matrix !== undefined)
+        if (matrix !== void 0)
             return [3, matrix.bounds, matrix.items];
         if (value instanceof Date)
             return [0, value];
@@ -313,7 +340,7 @@
     }
 
     function isPlain(value) {
-        if (value === null || value === undefined)
+        if (value === null || value === void 0)
             return true;
         const type = typeof value;
         return (type !== 'object' && type !== 'function') || value instanceof Date;
@@ -345,7 +372,7 @@
     }
 
     function primitive(value, handle) {
-        if (value === null || value === undefined)
+        if (value === null || value === void 0)
             return '';
         if (value instanceof Date)
             return value.toString();
@@ -437,7 +464,7 @@
     // side the first time only.
     function useOf(members, handle, key) {
         let use = members[key];
-        if (use === undefined) {
+        if (use === void 0) {
             use = describe(handle, key);
             if (use < 0) // the object is gone: its call fails as such
                 return Undeclared;
@@ -453,10 +480,10 @@
     // The member as a function, made once per object and member.
     function memberOf(handler, key, role) {
         let members = handler.members;
-        if (members === undefined)
+        if (members === void 0)
             members = handler.members = table();
         let found = members[key];
-        if (found === undefined) {
+        if (found === void 0) {
             found = member(handler, key, role);
             members[key] = found;
         }
@@ -483,7 +510,7 @@
             if (key === primitiveKey)
                 return primitiveOf(this);
             if (typeof key !== 'string')
-                return undefined;
+                return void 0;
             const described = useOf(this.classMembers, handle, key);
             const use = described & 3, role = this.cursor === null ? NoRole : described >> 2;
             // A member the class lacks fails where it is read. Called, as
@@ -512,7 +539,7 @@
             if (typeof key !== 'string')
                 return false;
             const isObject = value !== null && (typeof value === 'object' || typeof value === 'function');
-            call(this, key, isObject && handleOf(value) !== undefined ? PropertySet : PropertyLet, [value], NoRole);
+            call(this, key, isObject && handleOf(value) !== void 0 ? PropertySet : PropertyLet, [value], NoRole);
             return true;
         },
         apply(target, self, args) {
@@ -525,7 +552,7 @@
     // for none; column: the field it stands for, -1 for none.
     function wrap(handle, className, cursor, column) {
         let classMembers = classes.get(className);
-        if (classMembers === undefined) {
+        if (classMembers === void 0) {
             classMembers = table();
             classes.set(className, classMembers);
         }
@@ -534,11 +561,11 @@
         handler.classMembers = classMembers;
         handler.cursor = readAhead && cursor >= 0 ? cursorOf(cursor) : null;
         handler.column = column;
-        handler.members = undefined;
+        handler.members = void 0;
         if (handler.cursor === null)
             return new Proxy(function () {}, handler);
         own(handler, 'get', servedGet(handler));
-        const self = served(servedCall(handler, '', undefined), new Proxy(function () {}, handler));
+        const self = served(servedCall(handler, '', void 0), new Proxy(function () {}, handler));
         addServedMembers(self, handler, className);
         return self;
     }
@@ -558,11 +585,11 @@
         const column = handler.column, handle = handler.handle;
         return function (target, key) {
             const described = classMembers[key];
-            if (described !== undefined && described >= 4) { // a member with a role
+            if (described !== void 0 && described >= 4) { // a member with a role
                 if ((described & 3) === Callable) {
                     const members = handler.members;
-                    const found = members === undefined ? undefined : members[key];
-                    if (found !== undefined)
+                    const found = members === void 0 ? void 0 : members[key];
+                    if (found !== void 0)
                         return found;
                 } else {
                     const value = cursor.serveNone(described >> 2, column, handle);
@@ -580,13 +607,14 @@
     // engine build one at every call. No member that reads ahead takes more
     // than one, and undefined ones at the end count as not given.
     function servedCall(handler, name, role) {
-        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
+        const serveNone = handler.cursor.serveNone, serveOne = handler.cursor.serveOne;
+        const column = handler.column, handle = handler.handle;
         return (a, b, c, d, e, f, g, h) => {
-            if (role === undefined)
+            if (role === void 0)
                 role = roleOf(handler, name);
-            if (role !== NoRole && b === undefined && c === undefined && d === undefined && e === undefined
-                && f === undefined && g === undefined && h === undefined) {
-                const value = a === undefined ? cursor.serveNone(role, column, handle) : cursor.serveOne(role, a, handle);
+            if (role !== NoRole && b === void 0 && c === void 0 && d === void 0 && e === void 0
+                && f === void 0 && g === void 0 && h === void 0) {
+                const value = a === void 0 ? serveNone(role, column, handle) : serveOne(role, a, handle);
                 if (value !== Unserved)
                     return value;
             }
@@ -597,7 +625,7 @@
     function listOf(a, b, c, d, e, f, g, h) {
         const list = [a, b, c, d, e, f, g, h];
         let count = list.length;
-        while (count > 0 && list[count - 1] === undefined)
+        while (count > 0 && list[count - 1] === void 0)
             --count;
         list.length = count;
         return list;
@@ -620,7 +648,7 @@
 
     function servedMembersOf(handler, className) {
         let found = servedMembers[className];
-        if (found === undefined) {
+        if (found === void 0) {
             found = [];
             const names = memberNames(handler.handle);
             for (let i = 0; i < names.length; ++i) {
@@ -640,7 +668,7 @@
             const [name, use, role] = found[i];
             Object.defineProperty(self, name, {
                 get: use === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
-                set: value => { objectTraps.set.call(handler, undefined, name, value); },
+                set: value => { objectTraps.set.call(handler, void 0, name, value); },
             });
         }
     }
@@ -648,14 +676,14 @@
     // A member to call, made on its first read.
     function servedMember(handler, name, role) {
         let found;
-        return () => found === undefined ? (found = memberOf(handler, name, role)) : found;
+        return () => found === void 0 ? (found = memberOf(handler, name, role)) : found;
     }
 
     function servedValue(handler, name, role) {
-        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
+        const serveNone = handler.cursor.serveNone, column = handler.column, handle = handler.handle;
         return () => {
-            const value = cursor.serveNone(role, column, handle);
-            return value !== Unserved ? value : usualGet.call(handler, undefined, name);
+            const value = serveNone(role, column, handle);
+            return value !== Unserved ? value : usualGet.call(handler, void 0, name);
         };
     }
 
@@ -676,7 +704,7 @@
     function matrix(bounds, itemList) {
         function dimension(d) {
             const bound = bounds[d - 1];
-            if (bound === undefined)
+            if (bound === void 0)
                 throw automationError(9, 'Subscript out of range');
             return bound;
         }
@@ -688,8 +716,8 @@
                     throw automationError(9, 'Subscript out of range');
                 return itemList[(i - first[0]) + (j - second[0]) * (first[1] - first[0] + 1)];
             },
-            lbound(d) { return dimension(d === undefined ? 1 : d)[0]; },
-            ubound(d) { return dimension(d === undefined ? 1 : d)[1]; },
+            lbound(d) { return dimension(d === void 0 ? 1 : d)[0]; },
+            ubound(d) { return dimension(d === void 0 ? 1 : d)[1]; },
         };
         return Object.freeze(shape);
     }

@@ -127,6 +127,13 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
               attempt(() => rs.MoveNext.length), attempt(() => String(m)), attempt(() => rs.Collect.Nope),
               attempt(() => rs + ''), attempt(() => f.Value.getTime() === f.Value.getTime()), attempt(() => f.Value === f.Value));
             seen.push(attempt(() => { var names = []; for (var x of rs.Fields) names.push(x.Name, x.Value); return names; }));)"_s,
+        // columns of every kind as they cross in batches: flags, numbers with nulls, texts mixed with numbers
+        uR"(var kinds = db.CreateRecordset(db.CreateCommand("SELECT bID, bOpen, bIsBill,"
+              + " CASE WHEN bID % 4 = 0 THEN NULL ELSE bAmount END AS maybe,"
+              + " CASE WHEN bID % 3 = 0 THEN 'x' || bID ELSE bID END AS mixed, bWsName || '' AS station FROM Billing ORDER BY bID"));
+            while (!kinds.EOF) { seen.push(kinds("bID"), kinds("bOpen"), kinds("bIsBill"), attempt(() => kinds("maybe")),
+              attempt(() => kinds("mixed")), typeof kinds("mixed"), attempt(() => kinds("station")), kinds.Fields(3).Value === null);
+              kinds.MoveNext(); })"_s,
         // no rows at all, beside some
         uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
             seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
