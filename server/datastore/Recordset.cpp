@@ -65,8 +65,6 @@ using store_detail::RecordsetRow;
 namespace {
 
 const QString Source = QStringLiteral("Orvane.Recordset");
-// Room for the rows of a small reader at once; a large one grows from there.
-constexpr std::size_t ReservedRows = 256;
 
 QString quoted(const QString& name)
 {
@@ -239,8 +237,7 @@ bool Recordset::ensureLoaded()
         return !fetchError_.isSet();
     if (!requireOpen("read"))
         return false;
-    std::vector<RecordsetRow> loaded;
-    loaded.reserve(ReservedRows);
+    std::deque<RecordsetRow> loaded;
     sqlite3_stmt* st = pending_.get();
     std::pmr::memory_resource* store = cellStore();
     const int rc = connection_->runSteps(st, [&] {
@@ -271,7 +268,7 @@ bool Recordset::ensureLoaded()
 
 // Rows added before the first read are kept at the end, as they were added;
 // their copies in the fetched rows are dropped.
-void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
+void Recordset::mergeAddedRows(std::deque<RecordsetRow> loaded)
 {
     if (rows_.empty()) { // the common case: nothing was added, the rows are taken as they are
         rows_ = std::move(loaded);
@@ -281,7 +278,7 @@ void Recordset::mergeAddedRows(std::vector<RecordsetRow> loaded)
     }
     const bool wasOnAdded = position_ >= 0 && position_ < int(rows_.size());
     const int currentAdded = position_;
-    std::vector<RecordsetRow> added = std::move(rows_);
+    std::deque<RecordsetRow> added = std::move(rows_);
     rows_.clear();
     for (RecordsetRow& row : loaded) {
         bool duplicate = false;

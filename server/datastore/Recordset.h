@@ -46,6 +46,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -153,7 +154,7 @@ private:
     bool refreshRow(store_detail::RecordsetRow& row, qint64 rowid);
     bool checkWritable();
     bool onUnloadedAddedRow() const;
-    void mergeAddedRows(std::vector<store_detail::RecordsetRow> loaded);
+    void mergeAddedRows(std::deque<store_detail::RecordsetRow> loaded);
     QStringList writableOrigins() const;
     std::optional<qint64> runRowStatement(const QString& sql, const std::vector<StoredValue>& values);
     QString rowLocator(const store_detail::RecordsetRow& row, std::vector<StoredValue>& values) const;
@@ -164,7 +165,9 @@ private:
     std::vector<store_detail::RecordsetColumn> columns_;
     // Before the rows: their cells live in it.
     std::unique_ptr<std::pmr::memory_resource> cellStore_;
-    std::vector<store_detail::RecordsetRow> rows_;
+    // A deque, so that a month of rows grows in small blocks with no copy of
+    // those fetched before (and no memory touched twice).
+    std::deque<store_detail::RecordsetRow> rows_;
     // How many of rows_ are deleted: EOF and BOF are asked at every step of a
     // loop over the rows, and must not walk them each time.
     int deletedRows_ = 0;

@@ -180,7 +180,31 @@
             return found === void 0 ? Unserved : found;
         }
 
+        function unserved() {
+            return Unserved;
+        }
+
         self = {
+            // What serveNone and serveOne answer for a role, as functions made
+            // once per member (the busy paths call them without asking the role again).
+            servingNone(role, column, caller) {
+                if (role === ColumnValue)
+                    return () => current() ? cell(column) : Unserved;
+                if (role === AtEnd)
+                    return () => current() ? false : Unserved;
+                if (role === Next)
+                    return next;
+                if (role === Columns)
+                    return () => lookup(void 0, caller);
+                return unserved;
+            },
+            servingOne(role) {
+                if (role === ColumnValue)
+                    return key => key !== void 0 && current() ? cell(columnOf(key)) : Unserved;
+                if (role === Columns)
+                    return key => key !== void 0 ? lookup(key) : Unserved;
+                return unserved;
+            },
             // A read or move without arguments answered here, or Unserved.
             // column: the caller's own field, -1 for none.
             serveNone(role, column, caller) {
@@ -607,14 +631,21 @@
     // engine build one at every call. No member that reads ahead takes more
     // than one, and undefined ones at the end count as not given.
     function servedCall(handler, name, role) {
-        const serveNone = handler.cursor.serveNone, serveOne = handler.cursor.serveOne;
-        const column = handler.column, handle = handler.handle;
+        const cursor = handler.cursor;
+        let none, one;
+        function learn(known) {
+            role = known;
+            none = cursor.servingNone(role, handler.column, handler.handle);
+            one = cursor.servingOne(role);
+        }
+        if (role !== void 0)
+            learn(role);
         return (a, b, c, d, e, f, g, h) => {
             if (role === void 0)
-                role = roleOf(handler, name);
-            if (role !== NoRole && b === void 0 && c === void 0 && d === void 0 && e === void 0
-                && f === void 0 && g === void 0 && h === void 0) {
-                const value = a === void 0 ? serveNone(role, column, handle) : serveOne(role, a, handle);
+                learn(roleOf(handler, name));
+            if (b === void 0 && c === void 0 && d === void 0 && e === void 0 && f === void 0 && g === void 0
+                && h === void 0) {
+                const value = a === void 0 ? none() : one(a);
                 if (value !== Unserved)
                     return value;
             }
@@ -680,9 +711,9 @@
     }
 
     function servedValue(handler, name, role) {
-        const serveNone = handler.cursor.serveNone, column = handler.column, handle = handler.handle;
+        const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
         return () => {
-            const value = serveNone(role, column, handle);
+            const value = serve();
             return value !== Unserved ? value : usualGet.call(handler, void 0, name);
         };
     }
