@@ -104,10 +104,13 @@ for (var i = 1; i <= bills; ++i)
 
 // The loop runs `passes` times over the array, each from the page's start
 // (the table's once: it writes as it goes), so that its time stands out of
-// the time the array takes to build.
+// the time the array takes to build; the totals' loop is the quickest, and
+// runs the most.
 int passesOf(const Report& r)
 {
-    return r.name == Table.name ? 1 : 5;
+    if (r.name == Table.name)
+        return 1;
+    return r.name == Totals.name ? 20 : 5;
 }
 
 QByteArray arrayPage(const Report& r, qint64 bills, bool loop)
