@@ -187,22 +187,30 @@
         self = {
             // What serveNone and serveOne answer for a role, as functions made
             // once per member (the busy paths call them without asking the role again).
+            // Each tests the batch and the lookups itself: a call less is a
+            // good part of a read's cost in this engine.
             servingNone(role, column, caller) {
                 if (role === ColumnValue)
-                    return () => current() ? cell(column) : Unserved;
+                    return () => (batchEra === era ? positions !== null : current()) ? cell(column) : Unserved;
                 if (role === AtEnd)
-                    return () => current() ? false : Unserved;
+                    return () => (batchEra === era ? positions !== null : current()) ? false : Unserved;
                 if (role === Next)
                     return next;
-                if (role === Columns)
-                    return () => lookup(void 0, caller);
+                if (role === Columns && caller === handle)
+                    return () => readAhead && lookupEra === era && collection !== void 0 ? collection : Unserved;
                 return unserved;
             },
             servingOne(role) {
                 if (role === ColumnValue)
-                    return key => key !== void 0 && current() ? cell(columnOf(key)) : Unserved;
+                    return key => key !== void 0 && (batchEra === era ? positions !== null : current())
+                        ? cell(columnOf(key)) : Unserved;
                 if (role === Columns)
-                    return key => key !== void 0 ? lookup(key) : Unserved;
+                    return key => {
+                        if (!readAhead || lookupEra !== era)
+                            return Unserved;
+                        const found = typeof key === 'string' ? byName[key] : typeof key === 'number' ? byNumber[key] : void 0;
+                        return found === void 0 ? Unserved : found;
+                    };
                 return unserved;
             },
             // A read or move without arguments answered here, or Unserved.
