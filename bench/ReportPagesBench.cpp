@@ -38,6 +38,9 @@ using test::RawHttpClient;
 constexpr int ReportWaitMs = 600000;
 constexpr int FieldReads = 200000;
 constexpr int ArrayRounds = 2;
+// The C loop is quick and its time wanders with the machine's pace: it is
+// taken at its quickest of more runs.
+constexpr int CRounds = 5;
 constexpr int Customers = 50;
 constexpr int Stations = 30;
 
@@ -104,13 +107,10 @@ for (var i = 1; i <= bills; ++i)
 
 // The loop runs `passes` times over the array, each from the page's start
 // (the table's once: it writes as it goes), so that its time stands out of
-// the time the array takes to build; the totals' loop is the quickest, and
-// runs the most.
+// the time the array takes to build.
 int passesOf(const Report& r)
 {
-    if (r.name == Table.name)
-        return 1;
-    return r.name == Totals.name ? 20 : 5;
+    return r.name == Table.name ? 1 : 5;
 }
 
 QByteArray arrayPage(const Report& r, qint64 bills, bool loop)
@@ -291,7 +291,7 @@ void ReportPages(benchmark::State& state)
         for (const Report* r : {&Totals, &Breakdown, &Table}) {
             std::string expected;
             double cMs = 1e300;
-            for (int round = 0; round < ArrayRounds; ++round) {
+            for (int round = 0; round < CRounds; ++round) {
                 QElapsedTimer timer;
                 timer.start();
                 expected = cLoop(*r, file);
