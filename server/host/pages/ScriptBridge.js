@@ -166,29 +166,19 @@
             return void 0;
         }
 
-        // A field, or the collection (asked of the recordset itself), handed out before in this era.
-        function lookup(key, caller) {
-            if (!readAhead || lookupEra !== era)
-                return Unserved;
-            let found;
-            if (key === void 0)
-                found = caller === handle ? collection : void 0;
-            else if (typeof key === 'string')
-                found = byName[key];
-            else if (typeof key === 'number')
-                found = byNumber[key];
-            return found === void 0 ? Unserved : found;
-        }
-
         function unserved() {
             return Unserved;
         }
 
         self = {
-            // What serveNone and serveOne answer for a role, as functions made
-            // once per member (the busy paths call them without asking the role again).
-            // Each tests the batch and the lookups itself: a call less is a
-            // good part of a read's cost in this engine.
+            // What a member with the role answers without arguments, and with
+            // one (a key), as a function made once per member: the busy paths
+            // call it without asking the role again. Each answers a read or
+            // move from the rows read ahead, or a field or the collection
+            // (asked of the recordset itself) handed out before in this era,
+            // or Unserved. It tests the batch and the lookups itself: a call
+            // less is a good part of a read's cost in this engine. column: the
+            // caller's own field, -1 for none.
             servingNone(role, column, caller) {
                 if (role === ColumnValue)
                     return () => (batchEra === era ? positions !== null : current()) ? cell(column) : Unserved;
@@ -213,33 +203,11 @@
                     };
                 return unserved;
             },
-            // A read or move without arguments answered here, or Unserved.
-            // column: the caller's own field, -1 for none.
-            serveNone(role, column, caller) {
-                if (role === ColumnValue)
-                    return current() ? cell(column) : Unserved;
-                if (role === AtEnd)
-                    return current() ? false : Unserved;
-                if (role === Next)
-                    return next();
-                if (role === Columns)
-                    return lookup(void 0, caller);
-                return Unserved;
-            },
-            // The same with one argument (a key); undefined is none.
-            serveOne(role, key, caller) {
-                if (key === void 0)
-                    return Unserved;
-                if (role === ColumnValue)
-                    return current() ? cell(columnOf(key)) : Unserved;
-                if (role === Columns)
-                    return lookup(key, caller);
-                return Unserved;
-            },
+            // The same asked once, on the slower paths.
             serve(role, column, args, caller) {
                 if (args.length === 0)
-                    return self.serveNone(role, column, caller);
-                return args.length === 1 ? self.serveOne(role, args[0], caller) : Unserved;
+                    return self.servingNone(role, column, caller)();
+                return args.length === 1 ? self.servingOne(role)(args[0]) : Unserved;
             },
             remember(args, found, caller) {
                 if (lookupEra !== era) {
@@ -624,7 +592,7 @@
                     if (found !== void 0)
                         return found;
                 } else {
-                    const value = cursor.serveNone(described >> 2, column, handle);
+                    const value = cursor.serve(described >> 2, column, noArguments, handle);
                     if (value !== Unserved)
                         return value;
                 }
