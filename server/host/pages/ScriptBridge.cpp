@@ -66,10 +66,11 @@ QJSValue ScriptBridge::wrap(const DispatchPtr& object)
     const double cursor = cursorHandleOf(object, nextHandle_);
     const int column = cursor < 0 ? -1 : dynamic_cast<RowCursorPart&>(*object).cursorColumn();
     const qint64 handle = nextHandle_++;
-    QJSValue proxy = wrap_.call({QJSValue(double(handle)), QJSValue(object->typeName()), QJSValue(cursor), QJSValue(column)});
-    objects_.emplace(handle, Held{object, proxy});
+    // Held before the script side makes its form: it asks the object's members then.
+    Held& held = objects_.emplace(handle, Held{object, QJSValue()}).first->second;
     handles_.emplace(object.get(), handle);
-    return proxy;
+    held.proxy = wrap_.call({QJSValue(double(handle)), QJSValue(object->typeName()), QJSValue(cursor), QJSValue(column)});
+    return held.proxy;
 }
 
 // The handle of the row cursor the object is or belongs to (wrapped first),

@@ -147,5 +147,20 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
     }
 }
 
+// The quick path is there at all: a recordset, its fields and a field answer
+// their reads from members of their own (a page sees the same without them).
+TEST_F(RowReadAheadTest, ARecordsetReadingAheadHasItsReadsAsMembersOfItsOwn)
+{
+    const QString page = Prelude + uR"(var own = function (o) {
+            return Object.getOwnPropertyNames(o).filter(function (n) { return /^[A-Z]/.test(n); }).sort().join('/'); };
+        return [own(rs), own(rs.Fields), own(rs.Fields("bID"))].join(';');)"_s;
+    const auto seen = [&](bool readAhead) {
+        const std::string all = run(page, readAhead);
+        return all.substr(0, all.find(" | "));
+    };
+    EXPECT_EQ(seen(true), "Collect/EOF/Fields/MoveNext;Item;Value");
+    EXPECT_EQ(seen(false), ";;");
+}
+
 } // namespace
 } // namespace ov::test
