@@ -422,7 +422,7 @@
     // property of it reads that property of what the member gives without arguments.
     // The traps are shared by every member: each proxy's own handler holds only
     // its owner, name and role, so that a call costs the engine no new functions
-    // (a recordset's members that read ahead have a call trap of their own).
+    // (a recordset's members that read ahead are functions of their own over it).
     const memberTraps = {
         apply(target, self, args) {
             return callAs(this.owner, this.name, this.role, MethodOrGet, args);
@@ -564,41 +564,9 @@
         handler.members = void 0;
         if (handler.cursor === null)
             return new Proxy(function () {}, handler);
-        own(handler, 'get', servedGet(handler));
         const self = served(servedCall(handler, '', void 0), new Proxy(function () {}, handler));
         addServedMembers(self, handler, className);
         return self;
-    }
-
-    // The traps of a recordset and its parts try the rows read ahead first,
-    // from the variables of their own functions; what those cannot answer
-    // goes the usual way.
-    const usualGet = objectTraps.get;
-
-    // A trap of the handler's own in place of the frozen shared one.
-    function own(handler, trap, f) {
-        Object.defineProperty(handler, trap, { value: f });
-    }
-
-    function servedGet(handler) {
-        const classMembers = handler.classMembers, cursor = handler.cursor;
-        const column = handler.column, handle = handler.handle;
-        return function (target, key) {
-            const described = classMembers[key];
-            if (described !== void 0 && described >= 4) { // a member with a role
-                if ((described & 3) === Callable) {
-                    const members = handler.members;
-                    const found = members === void 0 ? void 0 : members[key];
-                    if (found !== void 0)
-                        return found;
-                } else {
-                    const value = cursor.serve(described >> 2, column, noArguments, handle);
-                    if (value !== Unserved)
-                        return value;
-                }
-            }
-            return usualGet.call(handler, target, key);
-        };
     }
 
     // A call of the member `name` of the object the handler holds; role
@@ -690,7 +658,7 @@
         const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
         return () => {
             const value = serve();
-            return value !== Unserved ? value : usualGet.call(handler, void 0, name);
+            return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
         };
     }
 
