@@ -4,6 +4,7 @@
 // four fields a row through the bridge. Beside each, in the same run, the
 // anchor: a C loop stepping the same statement on bare SQLite and reading the
 // same four columns. Times are per 100,000 rows, the best of a few rounds.
+#include "bench/MonthOfBills.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/pages/ScriptBridge.h"
 #include "tests/support/EventLoop.h"
@@ -27,11 +28,6 @@ constexpr int Bills = 100000;
 constexpr int Rounds = 3;
 constexpr int Batch = 4096;
 const QString Query = u"SELECT bID, bAmount, bPayment, bTime FROM Billing ORDER BY bID"_s;
-
-const QString BillRows = uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-    INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
-    SELECT 'c' || (i % 50), 'PC' || (i % 30), datetime('2026-03-01', '+' || ((i * 37) % 2678400) || ' seconds'),
-           (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1 FROM n;)"_s;
 
 const QString ScriptLoop = uR"((function (rs) {
     var n = 0, sum = 0;
@@ -100,7 +96,7 @@ void RecordsetRead(benchmark::State& state)
     test::useQtApplication();
     test::TempFolder folder;
     const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
-    if (!opened || !(*opened)->cnn->executeScript(BillRows.arg(Bills))) {
+    if (!opened || !(*opened)->cnn->executeScript(bench::monthOfBills(Bills))) {
         state.SkipWithError("no database");
         return;
     }

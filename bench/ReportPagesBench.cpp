@@ -11,6 +11,7 @@
 // Aims: a field read within 3 us; the totals and breakdown within 3 times the
 // plain-array loop and 15 times the C loop; the growth over a 100,000-bill
 // total under 48 MB.
+#include "bench/MonthOfBills.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
 
@@ -41,8 +42,6 @@ constexpr int ArrayRounds = 2;
 // The C loop is quick and its time wanders with the machine's pace: it is
 // taken at its quickest of more runs.
 constexpr int CRounds = 5;
-constexpr int Customers = 50;
-constexpr int Stations = 30;
 
 // A page's loop body is written once with $name for a field of the row; it
 // reads the recordset or the plain array's row.
@@ -257,15 +256,6 @@ std::string cLoop(const Report& r, const QString& file)
     return out + "</table>";
 }
 
-QString billRows(qint64 bills)
-{
-    // Times over March 2026 (a summer-time change in many zones); money in ten-thousandths.
-    return uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-        INSERT INTO Billing (bCustomer, bWsName, bTime, bAmount, bPayment, bOpen, bIsBill, bShift)
-        SELECT 'c' || (i % %2), 'PC' || (i % %3), datetime('2026-03-01', '+' || ((i * 37) % 2678400) || ' seconds'),
-               (i % 997) * 125 + 5, (i % 13) * 10000, 0, -1, 1 FROM n;)"_s.arg(bills).arg(Customers).arg(Stations);
-}
-
 void ReportPages(benchmark::State& state)
 {
     const auto bills = state.range(0);
@@ -282,7 +272,7 @@ void ReportPages(benchmark::State& state)
     writePage(s, u"local.asp"_s, fieldReadPage(false));
     s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportWaitMs / 1000));
     s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"4096"_s);
-    if (!s.start(0, BillingServer::Time::TestHooks, billRows(bills))) {
+    if (!s.start(0, BillingServer::Time::TestHooks, bench::monthOfBills(bills))) {
         state.SkipWithError("the server did not start");
         return;
     }
