@@ -1,6 +1,7 @@
 #include "server/datastore/Recordset.h"
 
 #include "server/datastore/ComputedColumnKind.h"
+#include "server/datastore/CountedResource.h"
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
@@ -202,6 +203,7 @@ void Recordset::close()
     deletedRows_ = 0;
     newRow_.reset();
     cellStore_.reset();
+    counted_.reset();
     fieldIndexes_.clear();
     baseTable_.clear();
     open_ = false;
@@ -216,11 +218,15 @@ void Recordset::close()
 
 // The cells of every row come from one store that grows in large blocks and
 // is given back whole when the recordset closes: a row of its own from the
-// heap cost a month's report more than reading it.
+// heap cost a month's report more than reading it. The blocks are counted in
+// the thread's counted memory when it names one (a page's).
 std::pmr::memory_resource* Recordset::cellStore()
 {
-    if (!cellStore_)
-        cellStore_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    if (!cellStore_) {
+        counted_ = CountedResource::current();
+        cellStore_ = counted_ ? std::make_unique<std::pmr::monotonic_buffer_resource>(counted_.get())
+                              : std::make_unique<std::pmr::monotonic_buffer_resource>();
+    }
     return cellStore_.get();
 }
 

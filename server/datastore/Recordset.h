@@ -54,6 +54,7 @@
 
 namespace ov {
 
+class CountedResource;
 class Field;
 class Fields;
 class Recordset;
@@ -163,7 +164,9 @@ private:
     sqlite3* openedOn_ = nullptr; // the handle the pending statement belongs to
     StatementHandle pending_;     // compiled and bound, not yet stepped
     std::vector<store_detail::RecordsetColumn> columns_;
-    // Before the rows: their cells live in it.
+    // Before the rows: their cells live in it, and it takes its blocks
+    // through the counted memory (when there is one), which outlives it.
+    std::shared_ptr<CountedResource> counted_;
     std::unique_ptr<std::pmr::memory_resource> cellStore_;
     // A deque, so that a month of rows grows in small blocks with no copy of
     // those fetched before (and no memory touched twice).

@@ -1,5 +1,6 @@
 #include "tests/support/StoreFixture.h"
 
+#include "server/datastore/CountedResource.h"
 #include "server/datastore/Field.h"
 #include "server/datastore/ReaderRows.h"
 #include "server/datastore/Schema.h"
@@ -50,6 +51,30 @@ TEST_F(RecordsetTest, NavigatesFromTheFirstRowToEofAndBack)
     ASSERT_TRUE(rs->movePrevious());
     EXPECT_TRUE(rs->bof());
     EXPECT_FALSE(rs->eof());
+}
+
+// The rows a recordset fetches while a thread names its counted memory are
+// counted there (a page is held to them), and given back when it closes.
+TEST_F(RecordsetTest, ItsRowsAreCountedInTheThreadsCountedMemoryUntilItCloses)
+{
+    addCustomers({"a", "b", "c"});
+    auto counted = std::make_shared<CountedResource>();
+    auto outside = customers();
+    {
+        const CountedResource::Scope scope(counted);
+        auto rs = customers();
+        ASSERT_EQ(rs->recordCount(), 3);
+        EXPECT_GE(counted->bytes(), 3 * std::size_t(rs->fieldCount()) * sizeof(StoredValue));
+        const std::size_t three = counted->bytes();
+        ASSERT_EQ(outside->recordCount(), 3) << "fetched under the scope, opened before it";
+        EXPECT_GT(counted->bytes(), three);
+        outside->close();
+        rs->close();
+        EXPECT_EQ(counted->bytes(), 0u);
+    }
+    auto after = customers();
+    ASSERT_EQ(after->recordCount(), 3);
+    EXPECT_EQ(counted->bytes(), 0u) << "a recordset fetched outside the scope is not counted";
 }
 
 TEST_F(RecordsetTest, AnEmptyResultIsOpenWithEofAndBofTogether)
