@@ -26,9 +26,9 @@ class WebHost;
 // object "Orvane" and the global OVAccessCode. A page's call into an object
 // the loop owns runs on the loop as one step (LoopSteps, LoopDispatch); its
 // data objects read on the worker and write in steps (WorkerDatabase). A page
-// that fails, runs longer than [WebHost] ScriptTimeoutSeconds, makes the
-// process grow by more than [WebHost] ScriptHeapLimitMB while it runs or
-// writes more than the output limit answers 500 with a fixed text; the cause
+// that fails, runs longer than [WebHost] ScriptTimeoutSeconds, holds more
+// than [WebHost] ScriptHeapLimitMB while it runs (ScriptWatchdog says what a
+// page holds) or writes more than the output limit answers 500 with a fixed text; the cause
 // goes to standard error, never into the response. Nothing a page leaves
 // behind survives into the next page on its worker: the engine is cleaned
 // after each, and replaced when it cannot be; the memory a stopped or large

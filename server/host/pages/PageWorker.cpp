@@ -2,7 +2,9 @@
 
 #include "server/host/pages/LoopDispatch.h"
 #include "server/host/pages/PageEngine.h"
+#include "server/datastore/CountedResource.h"
 #include "server/host/pages/PageGateway.h"
+#include "server/host/pages/PageMemory.h"
 #include "server/host/pages/PageOutput.h"
 #include "server/host/pages/PageRequest.h"
 #include "server/host/pages/PageResponse.h"
@@ -49,8 +51,8 @@ WebResponsePtr errorAnswer()
 
 } // namespace
 
-PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps)
-    : compiler_(compiler), steps_(std::move(steps)), database_(steps_)
+PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running)
+    : compiler_(compiler), steps_(std::move(steps)), running_(running), database_(steps_)
 {
     renewScripts();
 }
@@ -84,7 +86,9 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     ScriptContext* scripts = scripts_.get();
     const auto pageResponse = std::make_shared<PageResponse>(output, [scripts] { scripts->engine().setInterrupted(true); });
     database_.setPublished(job.published);
-    const RunResult result = runScript(job, pageResponse);
+    PageMemory memory(scripts_->engine(), output);
+    const RunningPages::Entry running(running_, memory);
+    const RunResult result = runScript(job, pageResponse, memory);
     scripts_->bridge().release();
     // Once the script holds none of them, the page's connections close.
     database_.endPage(job.filePath);
@@ -107,13 +111,17 @@ WebResponsePtr PageWorker::run(const PageJob& job)
 // The page is compiled and run under its limits, and whatever happened, what
 // it changed is put back before the next page. Nothing of the engine that
 // ran it is held here when that engine is replaced.
-PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse)
+PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse,
+                                            PageMemory& memory)
 {
     RunResult result;
     scripts_->refusal().clear();
     ScriptWatchdog& watchdog = scripts_->watchdog();
     result.memoryLimit = job.memoryLimit;
-    watchdog.arm(job.timeLimit, result.memoryLimit);
+    // The rows of the recordsets the page opens count as its own.
+    const CountedResource::Scope rows(memory.rows());
+    scripts_->bridge().setMemory(&memory);
+    watchdog.arm(job.timeLimit, result.memoryLimit, &memory, &running_);
     QString compileFailure;
     const std::shared_ptr<const CachedPage> page = pageFor(job.filePath, compileFailure);
     QJSValue outcome;
@@ -131,6 +139,7 @@ PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::share
     const bool stoppedEarly = watchdog.stopped() != ScriptWatchdog::Stop::None;
     result.clean = !stoppedEarly && scripts_->restore();
     result.stop = watchdog.disarm();
+    scripts_->bridge().setMemory(nullptr);
     result.growth = watchdog.lastGrowth();
     watchdog.clearStop();
 

@@ -3,6 +3,7 @@
 #include "server/datastore/StatementStop.h"
 #include "server/host/pages/PageCompiler.h"
 #include "server/host/pages/PageJob.h"
+#include "server/host/pages/RunningPages.h"
 #include "server/host/pages/ScriptContext.h"
 #include "server/host/pages/WorkerDatabase.h"
 #include "server/host/web/WebResponse.h"
@@ -12,6 +13,7 @@
 
 namespace ov {
 
+class PageMemory;
 class PageResponse;
 
 // What one thread of the page pool holds across pages, made and used on that
@@ -26,7 +28,8 @@ public:
     // back to the system before the next page.
     static constexpr std::size_t GiveBackGrowth = std::size_t(8) << 20;
 
-    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps);
+    // running: the pool's pages, which this worker's page joins while it runs.
+    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running);
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;
 
@@ -47,7 +50,7 @@ private:
         std::size_t memoryLimit = 0;
     };
 
-    RunResult runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse);
+    RunResult runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse, PageMemory& memory);
     // The page's function, compiled in this worker's engine or found in its
     // cache; null with the cause in `failure` when it does not compile.
     std::shared_ptr<const CachedPage> pageFor(const QString& filePath, QString& failure);
@@ -62,6 +65,7 @@ private:
 
     const PageCompiler& compiler_;
     std::shared_ptr<LoopSteps> steps_;
+    RunningPages& running_;
     StatementStop::Flag stop_{false};
     StatementStop::Scope followStop_{stop_};
     WorkerDatabase database_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/host/pages/PageJob.h"
+#include "server/host/pages/RunningPages.h"
 #include "server/host/web/WebResponse.h"
 
 #include <condition_variable>
@@ -54,6 +55,8 @@ private:
 
     const PageCompiler& compiler_;
     std::shared_ptr<LoopSteps> steps_;
+    // Before the threads: their pages are in it while they run.
+    RunningPages running_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Queued> queue_;

@@ -1,6 +1,7 @@
 #include "server/host/pages/ScriptBridge.h"
 
 #include "common/automation/RowCursorPart.h"
+#include "server/host/pages/PageMemory.h"
 
 #include <QFile>
 
@@ -274,6 +275,7 @@ QJSValue ScriptBridge::invoke(double handle, const QString& member, int kind, QJ
     }
 
     const DispatchResult result = object->invoke(member, static_cast<CallKind>(kind), args);
+    lookAtMemory();
     if (!result.ok())
         return failure(result.error().code, result.error().description);
 
@@ -311,9 +313,18 @@ QJSValue ScriptBridge::rowsAhead(double handle, int count)
     const auto found = objects_.find(qint64(handle));
     auto* cursor = found != objects_.end() ? dynamic_cast<RowCursor*>(found->second.object.get()) : nullptr;
     const auto rows = cursor ? cursor->rowsAhead(count) : std::nullopt;
+    lookAtMemory();
     if (!rows || rows->positions.empty())
         return QJSValue(QJSValue::NullValue);
     return rowsToScript(*rows);
+}
+
+// The page's memory is looked at after each of its calls into the server,
+// the one place its engine may be asked while the page runs.
+void ScriptBridge::lookAtMemory()
+{
+    if (memory_)
+        memory_->look();
 }
 
 QJSValue ScriptBridge::rowsToScript(const RowCursor::Rows& rows)

@@ -13,6 +13,8 @@
 
 namespace ov {
 
+class PageMemory;
+
 // Lets scripts of one engine use automation objects. Each object reaches the
 // script as a Proxy over a function:
 //
@@ -63,6 +65,9 @@ public:
     // Whether recordsets are read ahead (by default they are); without, they
     // and their parts are proxies as every other object is.
     void setReadAhead(bool on);
+    // The memory of the page running now, looked at after each of its calls
+    // into the server; null between pages.
+    void setMemory(PageMemory* memory) { memory_ = memory; }
     // How many rows were read ahead so far.
     std::size_t rowsReadAhead() const { return rowsReadAhead_; }
     // How many objects are handed out and held.
@@ -88,6 +93,7 @@ public:
 
 private:
     QJSValue failure(int number, const QString& description);
+    void lookAtMemory();
     static MemberUse useOf(const Dispatch& object, const QString& member);
     bool decode(const QJSValue& tagged, Variant& out, bool& byReference);
     bool decodeValue(const QJSValue& tagged, Variant& out);
@@ -115,6 +121,7 @@ private:
     std::unordered_map<const Dispatch*, qint64> handles_;
     qint64 nextHandle_ = 1;
     std::size_t rowsReadAhead_ = 0;
+    PageMemory* memory_ = nullptr;
     LocalDateCache dates_;
     RowBatch batch_{engine_, dates_, [this](const Variant& value) { return toScript(value); }};
 };

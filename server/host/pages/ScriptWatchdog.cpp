@@ -1,7 +1,9 @@
 #include "server/host/pages/ScriptWatchdog.h"
 
 #include "server/datastore/StatementStop.h"
+#include "server/host/pages/PageMemory.h"
 #include "server/host/pages/ResidentMemory.h"
+#include "server/host/pages/RunningPages.h"
 
 #include <QJSEngine>
 
@@ -22,13 +24,16 @@ ScriptWatchdog::~ScriptWatchdog()
     thread_.join();
 }
 
-void ScriptWatchdog::arm(std::chrono::milliseconds limit, std::size_t memoryLimit)
+void ScriptWatchdog::arm(std::chrono::milliseconds limit, std::size_t memoryLimit, const PageMemory* page,
+                         const RunningPages* running)
 {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
         deadline_ = std::chrono::steady_clock::now() + limit;
         memoryLimit_ = memoryLimit;
+        page_ = page;
+        running_ = page ? running : nullptr;
         growth_ = 0;
         stop_ = Stop::None;
         armed_ = true;
@@ -51,6 +56,8 @@ ScriptWatchdog::Stop ScriptWatchdog::disarm()
 {
     std::lock_guard lock(mutex_);
     armed_ = false;
+    page_ = nullptr;
+    running_ = nullptr;
     return stop_;
 }
 
@@ -87,15 +94,24 @@ void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
         seenRun_ = run_;
         baseline_ = resident;
     }
-    growth_ = std::max(growth_, resident > baseline_ ? resident - baseline_ : 0);
+    const std::size_t grown = resident > baseline_ ? resident - baseline_ : 0;
+    growth_ = std::max(growth_, grown);
     const auto now = std::chrono::steady_clock::now();
     // Under the lock: a run that has just disarmed is never interrupted.
     if (now >= deadline_)
         fire(Stop::Time);
-    else if (memoryLimit_ > 0 && growth_ > memoryLimit_)
+    else if (memoryLimit_ > 0 && charged(grown) > memoryLimit_)
         fire(Stop::Memory);
     else
         changed_.wait_until(lock, std::min(deadline_, now + PollInterval));
+}
+
+std::size_t ScriptWatchdog::charged(std::size_t grown) const
+{
+    if (!page_)
+        return grown;
+    const std::size_t beside = running_ ? running_->besides(*page_) : 0;
+    return std::max(page_->bytes(), grown > beside ? grown - beside : 0);
 }
 
 void ScriptWatchdog::fire(Stop why)

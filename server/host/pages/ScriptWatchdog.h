@@ -13,13 +13,22 @@ class QJSEngine;
 
 namespace ov {
 
-// Stops a script that runs too long or makes the process grow too much: while
-// armed, a thread of its own looks at the clock and at the resident memory
-// every few milliseconds and interrupts the engine when the run passes its
-// deadline or the process has grown by more than the memory limit since the
-// run began; the database statements of the run's thread (those following
-// its stop flag) are stopped as well. The engine stays interrupted, and
-// statements stopped, until the caller resets them (clearStop).
+class PageMemory;
+class RunningPages;
+
+// Stops a script that runs too long or holds too much memory: while armed, a
+// thread of its own looks at the clock and at memory every few milliseconds
+// and interrupts the engine when the run passes its deadline or its memory
+// passes the limit; the database statements of the run's thread (those
+// following its stop flag) are stopped as well. The engine stays interrupted,
+// and statements stopped, until the caller resets them (clearStop).
+//
+// A run's memory is what its page holds by its own count (PageMemory), or,
+// where the process grew by more than that, the growth of the process since
+// the run began less what the pages running beside it hold: memory no page
+// counts (a script that allocates without calling the server between) still
+// meets the limit, and a neighbour's rows are never taken for the run's own.
+// Without a page, the run's memory is the growth of the process.
 class ScriptWatchdog {
 public:
     enum class Stop { None, Time, Memory };
@@ -30,7 +39,9 @@ public:
     ScriptWatchdog(const ScriptWatchdog&) = delete;
     ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
-    void arm(std::chrono::milliseconds limit, std::size_t memoryLimit);
+    // page and running are read from the watchdog's thread until disarm().
+    void arm(std::chrono::milliseconds limit, std::size_t memoryLimit, const PageMemory* page = nullptr,
+             const RunningPages* running = nullptr);
     // Why the run was interrupted so far, if it was.
     Stop stopped() const;
     // Disarms; why the run was interrupted, if it was.
@@ -44,6 +55,7 @@ private:
     void watch();
     void check(std::unique_lock<std::mutex>& lock);
     void fire(Stop why);
+    std::size_t charged(std::size_t grown) const;
 
     QJSEngine& engine_;
     StatementStop::Flag& statements_;
@@ -51,6 +63,8 @@ private:
     std::condition_variable changed_;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t memoryLimit_ = 0;
+    const PageMemory* page_ = nullptr;
+    const RunningPages* running_ = nullptr;
     std::size_t baseline_ = 0;
     std::size_t growth_ = 0;
     std::uint64_t run_ = 0;

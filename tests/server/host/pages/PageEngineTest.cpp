@@ -490,6 +490,50 @@ TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
     }
 }
 
+// Pages side by side are each held to the limit by what they hold
+// themselves, not by how much the process grew with them: three pages of
+// some 28 MB each, together far past a 48 MB limit, all run through. A page
+// that holds more than the limit of its own is still stopped beside them.
+TEST_F(PageEngineTest, PagesSideBySideAreEachStoppedForTheirOwnMemoryOnly)
+{
+    constexpr qint64 LimitMB = 48;
+    constexpr qint64 MB = 1024 * 1024;
+    constexpr int Holders = 3;
+#ifdef OV_THREAD_SANITIZE
+    GTEST_SKIP() << "the sanitizer's shadow memory grows the process several times what the pages hold";
+#endif
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"60"_s);
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
+    PageEngine engine(host_);
+    // Each array holds 131,072 values of 8 bytes: 1 MB. A page's memory is
+    // looked at when it calls the server, as a report does at every batch of
+    // rows and every write.
+    write(u"holder.asp"_s, "<% var a = []; for (var i = 0; i < 28; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
+                           " while (Orvane.Held()) {} %><%= a.length %>");
+    write(u"large.asp"_s, "<% var a = []; for (var i = 0; i < 64; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
+                          " %><%= a.length %>");
+    const qint64 before = test::residentBytes();
+    echo_->held = true;
+    std::vector<WebResponsePtr> holders;
+    for (int i = 0; i < Holders; ++i)
+        holders.push_back(start(engine, u"holder.asp"_s));
+    ASSERT_TRUE(test::runEventsUntil([&] { return echo_->calls == Holders * 28; }, PageWaitMs));
+    EXPECT_GT(test::residentBytes() - before, LimitMB * MB) << "the three hold more than the limit together";
+
+    testing::internal::CaptureStderr();
+    const Answer large = runOn(engine, u"large.asp"_s);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(large.status, 500);
+    EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+
+    echo_->held = false;
+    for (const WebResponsePtr& response : holders) {
+        ASSERT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
+        EXPECT_EQ(response->status(), 200) << response->body().toStdString();
+        EXPECT_EQ(response->body(), QByteArray("28"));
+    }
+}
+
 // A report well under the limit, over rows of its own and in the engine's
 // heap, hands what it used back once it has answered.
 TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
