@@ -93,6 +93,7 @@ void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
     if (seenRun_ != run_) {
         seenRun_ = run_;
         baseline_ = resident;
+        besideAtStart_ = besides();
     }
     const std::size_t grown = resident > baseline_ ? resident - baseline_ : 0;
     growth_ = std::max(growth_, grown);
@@ -106,12 +107,22 @@ void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
         changed_.wait_until(lock, std::min(deadline_, now + PollInterval));
 }
 
+std::size_t ScriptWatchdog::besides() const
+{
+    return page_ && running_ ? running_->besides(*page_) : 0;
+}
+
+// Beside the run's own count, how far the memory no running page counts as
+// its own (the process less what the neighbours hold) grew since the run
+// began: a neighbour's growth is not the run's, nor is a neighbour's end
+// memory the run gave back.
 std::size_t ScriptWatchdog::charged(std::size_t grown) const
 {
     if (!page_)
         return grown;
-    const std::size_t beside = running_ ? running_->besides(*page_) : 0;
-    return std::max(page_->bytes(), grown > beside ? grown - beside : 0);
+    const auto besideGrew = std::int64_t(besides()) - std::int64_t(besideAtStart_);
+    const std::int64_t unexplained = std::int64_t(grown) - besideGrew;
+    return std::max(page_->bytes(), std::size_t(std::max<std::int64_t>(unexplained, 0)));
 }
 
 void ScriptWatchdog::fire(Stop why)

@@ -24,10 +24,12 @@ class RunningPages;
 // and statements stopped, until the caller resets them (clearStop).
 //
 // A run's memory is what its page holds by its own count (PageMemory), or,
-// where the process grew by more than that, the growth of the process since
-// the run began less what the pages running beside it hold: memory no page
-// counts (a script that allocates without calling the server between) still
-// meets the limit, and a neighbour's rows are never taken for the run's own.
+// where that is more, how far the memory no running page counts as its own
+// (the process less what the pages beside the run hold) grew since the run
+// began: memory no page counts (a script that allocates without calling the
+// server between) still meets the limit, and a neighbour's rows are never
+// taken for the run's own. Memory nothing counts is met by every page running
+// while it grows.
 // Without a page, the run's memory is the growth of the process.
 class ScriptWatchdog {
 public:
@@ -55,6 +57,7 @@ private:
     void watch();
     void check(std::unique_lock<std::mutex>& lock);
     void fire(Stop why);
+    std::size_t besides() const;
     std::size_t charged(std::size_t grown) const;
 
     QJSEngine& engine_;
@@ -66,6 +69,7 @@ private:
     const PageMemory* page_ = nullptr;
     const RunningPages* running_ = nullptr;
     std::size_t baseline_ = 0;
+    std::size_t besideAtStart_ = 0; // what the pages beside the run held when it began
     std::size_t growth_ = 0;
     std::uint64_t run_ = 0;
     std::uint64_t seenRun_ = 0;

@@ -534,6 +534,39 @@ TEST_F(PageEngineTest, PagesSideBySideAreEachStoppedForTheirOwnMemoryOnly)
     }
 }
 
+// A page that never calls the server is held to how far the process grew
+// while it ran: what a neighbour held before it began is no allowance of its
+// own, whether the neighbour goes on or is stopped meanwhile (the neighbour
+// meets the same growth, which nothing counts, and may be stopped with it).
+TEST_F(PageEngineTest, APageThatNeverCallsTheServerIsHeldToTheProcesssGrowthBesideAnother)
+{
+    constexpr qint64 LimitMB = 48;
+    constexpr qint64 MB = 1024 * 1024;
+#ifdef OV_THREAD_SANITIZE
+    GTEST_SKIP() << "the sanitizer's shadow memory grows the process several times what the pages hold";
+#endif
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"60"_s);
+    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
+    PageEngine engine(host_);
+    write(u"holder.asp"_s, "<% var a = []; for (var i = 0; i < 40; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
+                           " while (Orvane.Held()) {} %><%= a.length %>");
+    write(u"silent.asp"_s, "<% var a = []; for (var i = 0; i < 64; ++i) a.push(new Array(131072).fill(i)); %><%= a.length %>");
+    const qint64 before = test::residentBytes();
+    echo_->held = true;
+    const WebResponsePtr holder = start(engine, u"holder.asp"_s);
+    ASSERT_TRUE(test::runEventsUntil([&] { return echo_->calls == 40; }, PageWaitMs));
+    EXPECT_GT(test::residentBytes() - before, 32 * MB) << "the neighbour holds its memory";
+
+    testing::internal::CaptureStderr();
+    const Answer silent = runOn(engine, u"silent.asp"_s);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(silent.status, 500);
+    EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+
+    echo_->held = false;
+    ASSERT_TRUE(test::runEventsUntil([&] { return holder->isEnded(); }, PageWaitMs));
+}
+
 // A report well under the limit, over rows of its own and in the engine's
 // heap, hands what it used back once it has answered.
 TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
