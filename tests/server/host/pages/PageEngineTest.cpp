@@ -122,6 +122,36 @@ protected:
         return response;
     }
 
+    // A page that takes `megabytes` arrays of 1 MB (131,072 values of 8
+    // bytes), calling the server after each when `calls` (a page's memory is
+    // looked at when it calls the server, as a report does at every batch of
+    // rows and every write), then, when `holds`, holds them until the echo
+    // object lets go, and answers how many it took.
+    static QByteArray megabytesPage(int megabytes, bool calls, bool holds)
+    {
+        return "<% var a = []; for (var i = 0; i < " + QByteArray::number(megabytes)
+            + "; ++i) { a.push(new Array(131072).fill(i)); " + (calls ? "Orvane.Echo(1); " : "") + "} "
+            + (holds ? "while (Orvane.Held()) {} " : "") + "%><%= a.length %>";
+    }
+
+    void expectStoppedForMemory(PageEngine& engine, const QString& relative)
+    {
+        testing::internal::CaptureStderr();
+        const Answer answer = runOn(engine, relative);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.status, 500) << relative.toStdString();
+        EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+    }
+
+    static constexpr qint64 MB = 1024 * 1024;
+    // Pages side by side meet this limit, set before the engine is made.
+    static constexpr qint64 BesideLimitMB = 48;
+    static void limitPagesBeside()
+    {
+        RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"60"_s);
+        RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(BesideLimitMB));
+    }
+
     test::TempFolder folder_;
     std::shared_ptr<Echo> echo_ = std::make_shared<Echo>();
     WebHost host_;
@@ -468,7 +498,6 @@ TEST_F(PageEngineTest, APromiseReactionLeftByAPageNeverRunsAfterIt)
 TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
 {
     constexpr qint64 LimitMB = 64;
-    constexpr qint64 MB = 1024 * 1024;
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"30"_s);
     RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
     const char* growing[] = {
@@ -496,35 +525,23 @@ TEST_F(PageEngineTest, APageThatGrowsTooLargeIsStoppedAndItsMemoryGivenBack)
 // that holds more than the limit of its own is still stopped beside them.
 TEST_F(PageEngineTest, PagesSideBySideAreEachStoppedForTheirOwnMemoryOnly)
 {
-    constexpr qint64 LimitMB = 48;
-    constexpr qint64 MB = 1024 * 1024;
     constexpr int Holders = 3;
 #ifdef OV_THREAD_SANITIZE
     GTEST_SKIP() << "the sanitizer's shadow memory grows the process several times what the pages hold";
 #endif
-    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"60"_s);
-    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
+    limitPagesBeside();
     PageEngine engine(host_);
-    // Each array holds 131,072 values of 8 bytes: 1 MB. A page's memory is
-    // looked at when it calls the server, as a report does at every batch of
-    // rows and every write.
-    write(u"holder.asp"_s, "<% var a = []; for (var i = 0; i < 28; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
-                           " while (Orvane.Held()) {} %><%= a.length %>");
-    write(u"large.asp"_s, "<% var a = []; for (var i = 0; i < 64; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
-                          " %><%= a.length %>");
+    write(u"holder.asp"_s, megabytesPage(28, true, true));
+    write(u"large.asp"_s, megabytesPage(64, true, false));
     const qint64 before = test::residentBytes();
     echo_->held = true;
     std::vector<WebResponsePtr> holders;
     for (int i = 0; i < Holders; ++i)
         holders.push_back(start(engine, u"holder.asp"_s));
     ASSERT_TRUE(test::runEventsUntil([&] { return echo_->calls == Holders * 28; }, PageWaitMs));
-    EXPECT_GT(test::residentBytes() - before, LimitMB * MB) << "the three hold more than the limit together";
+    EXPECT_GT(test::residentBytes() - before, BesideLimitMB * MB) << "the three hold more than the limit together";
 
-    testing::internal::CaptureStderr();
-    const Answer large = runOn(engine, u"large.asp"_s);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(large.status, 500);
-    EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+    expectStoppedForMemory(engine, u"large.asp"_s);
 
     echo_->held = false;
     for (const WebResponsePtr& response : holders) {
@@ -540,28 +557,20 @@ TEST_F(PageEngineTest, PagesSideBySideAreEachStoppedForTheirOwnMemoryOnly)
 // meets the same growth, which nothing counts, and may be stopped with it).
 TEST_F(PageEngineTest, APageThatNeverCallsTheServerIsHeldToTheProcesssGrowthBesideAnother)
 {
-    constexpr qint64 LimitMB = 48;
-    constexpr qint64 MB = 1024 * 1024;
 #ifdef OV_THREAD_SANITIZE
     GTEST_SKIP() << "the sanitizer's shadow memory grows the process several times what the pages hold";
 #endif
-    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"60"_s);
-    RegistryModule::SaveRegSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, QString::number(LimitMB));
+    limitPagesBeside();
     PageEngine engine(host_);
-    write(u"holder.asp"_s, "<% var a = []; for (var i = 0; i < 40; ++i) { a.push(new Array(131072).fill(i)); Orvane.Echo(1); }"
-                           " while (Orvane.Held()) {} %><%= a.length %>");
-    write(u"silent.asp"_s, "<% var a = []; for (var i = 0; i < 64; ++i) a.push(new Array(131072).fill(i)); %><%= a.length %>");
+    write(u"holder.asp"_s, megabytesPage(40, true, true));
+    write(u"silent.asp"_s, megabytesPage(64, false, false));
     const qint64 before = test::residentBytes();
     echo_->held = true;
     const WebResponsePtr holder = start(engine, u"holder.asp"_s);
     ASSERT_TRUE(test::runEventsUntil([&] { return echo_->calls == 40; }, PageWaitMs));
     EXPECT_GT(test::residentBytes() - before, 32 * MB) << "the neighbour holds its memory";
 
-    testing::internal::CaptureStderr();
-    const Answer silent = runOn(engine, u"silent.asp"_s);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(silent.status, 500);
-    EXPECT_NE(log.find("more memory than its limit"), std::string::npos) << log;
+    expectStoppedForMemory(engine, u"silent.asp"_s);
 
     echo_->held = false;
     ASSERT_TRUE(test::runEventsUntil([&] { return holder->isEnded(); }, PageWaitMs));
@@ -571,7 +580,6 @@ TEST_F(PageEngineTest, APageThatNeverCallsTheServerIsHeldToTheProcesssGrowthBesi
 // heap, hands what it used back once it has answered.
 TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
 {
-    constexpr qint64 MB = 1024 * 1024;
     const char* growing[] = {
         "<% var a = []; for (var i = 0; i < 80; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
         "<% var a = []; for (var i = 0; i < 300000; ++i) a.push({ n: i, s: 'row ' + i }); %><%= a.length %>",
