@@ -580,6 +580,9 @@ TEST_F(PageEngineTest, APageThatNeverCallsTheServerIsHeldToTheProcesssGrowthBesi
 // heap, hands what it used back once it has answered.
 TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
 {
+#ifdef OV_THREAD_SANITIZE
+    GTEST_SKIP() << "the sanitizer's own allocator keeps the memory the server hands back";
+#endif
     const char* growing[] = {
         "<% var a = []; for (var i = 0; i < 80; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
         "<% var a = []; for (var i = 0; i < 300000; ++i) a.push({ n: i, s: 'row ' + i }); %><%= a.length %>",
