@@ -109,7 +109,7 @@ for (var i = 1; i <= bills; ++i)
 // the time the array takes to build.
 int passesOf(const Report& r)
 {
-    return r.name == Table.name ? 1 : 5;
+    return r.name == Table.name ? 1 : 20;
 }
 
 QByteArray arrayPage(const Report& r, qint64 bills, bool loop)
