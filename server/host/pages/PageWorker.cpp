@@ -1,8 +1,8 @@
 #include "server/host/pages/PageWorker.h"
 
+#include "server/datastore/CountedResource.h"
 #include "server/host/pages/LoopDispatch.h"
 #include "server/host/pages/PageEngine.h"
-#include "server/datastore/CountedResource.h"
 #include "server/host/pages/PageGateway.h"
 #include "server/host/pages/PageMemory.h"
 #include "server/host/pages/PageOutput.h"
