@@ -7,8 +7,8 @@
 
 namespace ov {
 
-// Memory from the heap, counted: what is taken through it and not yet given
-// back, readable from any thread. A thread may name one as its current
+// Memory from the heap, counted: what is taken through it (or counted as
+// taken for it elsewhere) and not yet given back, readable from any thread. A thread may name one as its current
 // (Scope): the recordsets opened on it while the scope lasts take their rows'
 // memory through it, so that the work that runs there (a page) can be told
 // what its rows hold.
@@ -19,6 +19,11 @@ namespace ov {
 class CountedResource : public std::pmr::memory_resource {
 public:
     std::size_t bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
+    // Memory taken elsewhere for what lives here (the texts its rows point
+    // to), counted too until it is given back.
+    void countOutside(std::size_t bytes) { bytes_.fetch_add(bytes, std::memory_order_relaxed); }
+    void uncountOutside(std::size_t bytes) { bytes_.fetch_sub(bytes, std::memory_order_relaxed); }
 
     // The thread's current one; null when none is named.
     static std::shared_ptr<CountedResource> current();

@@ -77,10 +77,24 @@ QString fromUtf8(const char* text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// The heap a cell's text or bytes take beside the cell itself.
+std::size_t heapOf(const StoredValue& value)
+{
+    if (const auto* text = std::get_if<QString>(&value))
+        return text->capacity() > 0 ? sizeof(QArrayData) + std::size_t(text->capacity() + 1) * sizeof(QChar) : 0;
+    if (const auto* bytes = std::get_if<QByteArray>(&value))
+        return bytes->capacity() > 0 ? sizeof(QArrayData) + std::size_t(bytes->capacity() + 1) : 0;
+    return 0;
+}
+
 } // namespace
 
 Recordset::Recordset() = default;
-Recordset::~Recordset() = default;
+
+Recordset::~Recordset()
+{
+    uncountRows();
+}
 
 RecordsetPtr Recordset::create()
 {
@@ -203,6 +217,7 @@ void Recordset::close()
     deletedRows_ = 0;
     newRow_.reset();
     cellStore_.reset();
+    uncountRows();
     counted_.reset();
     fieldIndexes_.clear();
     baseTable_.clear();
@@ -246,12 +261,15 @@ bool Recordset::ensureLoaded()
     std::deque<RecordsetRow> loaded;
     sqlite3_stmt* st = pending_.get();
     std::pmr::memory_resource* store = cellStore();
+    std::size_t outside = 0;
     const int rc = connection_->runSteps(st, [&] {
         int last;
         while ((last = sqlite3_step(st)) == SQLITE_ROW) {
             RecordsetRow row(columns_.size(), store);
-            for (std::size_t i = 0; i < columns_.size(); ++i)
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
                 row.values[i] = StoredValues::read(st, int(i));
+                outside += heapOf(row.values[i]);
+            }
             loaded.push_back(std::move(row));
         }
         return last;
@@ -268,8 +286,27 @@ bool Recordset::ensureLoaded()
         position_ = 0;
         return false;
     }
+    countRows(loaded.size() * sizeof(RecordsetRow) + outside);
     mergeAddedRows(std::move(loaded));
     return true;
+}
+
+// The fetched rows themselves and their texts live outside the cell store;
+// they count in the same counted memory, as fetched, until the recordset
+// closes.
+void Recordset::countRows(std::size_t outside)
+{
+    if (!counted_)
+        return;
+    counted_->countOutside(outside);
+    countedOutside_ += outside;
+}
+
+void Recordset::uncountRows()
+{
+    if (counted_)
+        counted_->uncountOutside(countedOutside_);
+    countedOutside_ = 0;
 }
 
 // Rows added before the first read are kept at the end, as they were added;

@@ -135,6 +135,8 @@ private:
     void kindComputedColumns(const QString& sql);
     bool ensureLoaded();
     std::pmr::memory_resource* cellStore();
+    void countRows(std::size_t outside);
+    void uncountRows();
     bool requireOpen(const char* operation);
     bool fail(int code, const QString& description);
 public:
@@ -167,6 +169,7 @@ private:
     // Before the rows: their cells live in it, and it takes its blocks
     // through the counted memory (when there is one), which outlives it.
     std::shared_ptr<CountedResource> counted_;
+    std::size_t countedOutside_ = 0; // what the rows hold outside the store, counted in counted_
     std::unique_ptr<std::pmr::memory_resource> cellStore_;
     // A deque, so that a month of rows grows in small blocks with no copy of
     // those fetched before (and no memory touched twice).

@@ -54,17 +54,25 @@ TEST_F(RecordsetTest, NavigatesFromTheFirstRowToEofAndBack)
 }
 
 // The rows a recordset fetches while a thread names its counted memory are
-// counted there (a page is held to them), and given back when it closes.
+// counted there, their cells and their texts (a page is held to them), and
+// given back when it closes or goes.
 TEST_F(RecordsetTest, ItsRowsAreCountedInTheThreadsCountedMemoryUntilItCloses)
 {
+    constexpr int NoteLength = 10000;
     addCustomers({"a", "b", "c"});
+    exec(q("UPDATE Customers SET cNote = :pNote"), {{q("pNote"), ParameterType::Text, QString(NoteLength, u'n')}});
     auto counted = std::make_shared<CountedResource>();
     auto outside = customers();
     {
         const CountedResource::Scope scope(counted);
+        auto gone = customers();
+        ASSERT_EQ(gone->recordCount(), 3);
+        gone.reset();
+        EXPECT_EQ(counted->bytes(), 0u);
+
         auto rs = customers();
         ASSERT_EQ(rs->recordCount(), 3);
-        EXPECT_GE(counted->bytes(), 3 * std::size_t(rs->fieldCount()) * sizeof(StoredValue));
+        EXPECT_GE(counted->bytes(), 3 * (std::size_t(rs->fieldCount()) * sizeof(StoredValue) + NoteLength * sizeof(QChar)));
         const std::size_t three = counted->bytes();
         ASSERT_EQ(outside->recordCount(), 3) << "fetched under the scope, opened before it";
         EXPECT_GT(counted->bytes(), three);
