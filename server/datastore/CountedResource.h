@@ -8,10 +8,10 @@
 namespace ov {
 
 // Memory from the heap, counted: what is taken through it (or counted as
-// taken for it elsewhere) and not yet given back, readable from any thread. A thread may name one as its current
-// (Scope): the recordsets opened on it while the scope lasts take their rows'
-// memory through it, so that the work that runs there (a page) can be told
-// what its rows hold.
+// taken for it elsewhere) and not yet given back, readable from any thread.
+// A thread may name one as its current (Scope): the recordsets that fetch
+// their rows on it while the scope lasts count those rows in it, so that the
+// work that runs there (a page) can be told what its rows hold.
 //
 //   auto counted = std::make_shared<CountedResource>();
 //   { CountedResource::Scope scope(counted); rs->eof(); }   // rows fetched

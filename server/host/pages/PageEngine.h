@@ -28,8 +28,8 @@ class WebHost;
 // data objects read on the worker and write in steps (WorkerDatabase). A page
 // that fails, runs longer than [WebHost] ScriptTimeoutSeconds, holds more
 // than [WebHost] ScriptHeapLimitMB while it runs (ScriptWatchdog says what a
-// page holds) or writes more than the output limit answers 500 with a fixed text; the cause
-// goes to standard error, never into the response. Nothing a page leaves
+// page holds) or writes more than the output limit answers 500 with a fixed
+// text; the cause goes to standard error, never into the response. Nothing a page leaves
 // behind survives into the next page on its worker: the engine is cleaned
 // after each, and replaced when it cannot be; the memory a stopped or large
 // page took is collected and given back. The answer is sent from the loop.

@@ -24,7 +24,8 @@ void PageMemory::look()
 
 std::size_t PageMemory::bytes() const
 {
-    return engineGrowth_.load(std::memory_order_relaxed) + outputBytes_.load(std::memory_order_relaxed) + rows_->bytes();
+    return engineGrowth_.load(std::memory_order_relaxed) + outputBytes_.load(std::memory_order_relaxed)
+        + rows_->bytes();
 }
 
 } // namespace ov

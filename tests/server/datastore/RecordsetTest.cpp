@@ -72,7 +72,8 @@ TEST_F(RecordsetTest, ItsRowsAreCountedInTheThreadsCountedMemoryUntilItCloses)
 
         auto rs = customers();
         ASSERT_EQ(rs->recordCount(), 3);
-        EXPECT_GE(counted->bytes(), 3 * (std::size_t(rs->fieldCount()) * sizeof(StoredValue) + NoteLength * sizeof(QChar)));
+        const std::size_t row = std::size_t(rs->fieldCount()) * sizeof(StoredValue) + NoteLength * sizeof(QChar);
+        EXPECT_GE(counted->bytes(), 3 * row);
         const std::size_t three = counted->bytes();
         ASSERT_EQ(outside->recordCount(), 3) << "fetched under the scope, opened before it";
         EXPECT_GT(counted->bytes(), three);
