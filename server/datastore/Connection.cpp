@@ -296,13 +296,17 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
         none.resultCode = SQLITE_MISUSE;
         return none;
     }
-    return statements_->acquire(sql.toUtf8());
+    const QByteArray text = sql.toUtf8();
+    const StatementAuthorizer::Naming naming(*authorizer_, text.constData());
+    return statements_->acquire(text);
 }
 
 int Connection::runSteps(sqlite3_stmt* statement, const std::function<int()>& steps)
 {
     stepFailure_.reset();
     authorizer_->clearRefusal();
+    // A statement may be refused while it runs (VACUUM's own transaction).
+    const StatementAuthorizer::Naming naming(*authorizer_, sqlite3_sql(statement));
     if (!isConfinedToPage()) {
         const int rc = steps();
         endServerWait();
@@ -364,17 +368,34 @@ RecordsetPtr Connection::execute(const QString& sql)
     return rs;
 }
 
-const Failure& Connection::outsideProgramFolder(const QString& file)
+std::optional<Failure> Connection::refusalToOpen(const QString& file)
 {
-    error_ = {SQLITE_CANTOPEN, Source, QStringLiteral("The file '%1' is not inside the program folder.").arg(file)};
-    return error_;
+    const auto refused = [&file](const char* why) {
+        return Failure{SQLITE_CANTOPEN, Source, QString::fromLatin1(why).arg(file)};
+    };
+    switch (ProgramFolderFile::of(file)) {
+    case ProgramFolderFile::Place::Inside:
+        return std::nullopt;
+    case ProgramFolderFile::Place::Missing:
+        return refused("Could not find file '%1'.");
+    case ProgramFolderFile::Place::Outside:
+        return refused("The file '%1' is not inside the program folder.");
+    case ProgramFolderFile::Place::NotAFile:
+        return refused("'%1' is no file (a folder, a socket or a pipe).");
+    case ProgramFolderFile::Place::ServersOwn:
+        break;
+    }
+    return refused("The file '%1' is one of the server's own (its database's journals, its kept writes, its "
+                   "settings, its lock or its socket): the data objects open only a database file.");
 }
 
 Expected<void> Connection::openNamed(const QString& file)
 {
     const QString target = file.isEmpty() ? file_ : file;
-    if (QFileInfo::exists(target) && !ProgramFolderFile::holds(target))
-        return Unexpected(outsideProgramFolder(target));
+    if (const std::optional<Failure> refused = refusalToOpen(target)) {
+        error_ = *refused;
+        return Unexpected(error_);
+    }
     if (file.isEmpty() ? open() : open(file))
         return {};
     return Unexpected(error_);
@@ -402,8 +423,10 @@ const MemberTable<Connection>& Connection::members()
         .get(QStringLiteral("State"), [](Connection& c) { return std::int32_t{c.isOpen() ? StateOpen : StateClosed}; })
         .get(QStringLiteral("ConnectionString"), [](Connection& c) { return c.file_; })
         .let(QStringLiteral("ConnectionString"), [](Connection& c, const QString& file) -> Expected<void> {
-            if (!ProgramFolderFile::holds(file))
-                return Unexpected(c.outsideProgramFolder(file));
+            if (const std::optional<Failure> refused = refusalToOpen(file)) {
+                c.error_ = *refused;
+                return Unexpected(c.error_);
+            }
             c.setConnectionString(file);
             return {};
         });

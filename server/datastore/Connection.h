@@ -142,6 +142,10 @@ public:
     // write refused because a transaction did not begin gives that begin's failure.
     Failure engineError(const QString& source) const;
 
+    // Why the data objects may not open the file at `file` by that name
+    // (ProgramFolderFile), as Open fails; nothing when they may.
+    static std::optional<Failure> refusalToOpen(const QString& file);
+
     static const MemberTable<Connection>& members();
 
 private:
@@ -152,7 +156,6 @@ private:
     // The pages' Open: only a file inside the program folder (a page sets
     // ConnectionString only to one, too).
     Expected<void> openNamed(const QString& file);
-    const Failure& outsideProgramFolder(const QString& file);
     Failure refusedOr(Failure engine) const;
     // The failure that refuses a write now, when one does.
     const std::optional<Failure>& refusingFailure() const { return refusal_ ? refusal_ : hold_; }

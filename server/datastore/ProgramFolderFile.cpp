@@ -1,16 +1,27 @@
 #include "server/datastore/ProgramFolderFile.h"
 
 #include "common/settings/ProgramFolder.h"
+#include "server/datastore/ServerOwnFiles.h"
 
 #include <QFileInfo>
 
 namespace ov {
 
-bool ProgramFolderFile::holds(const QString& filePath)
+ProgramFolderFile::Place ProgramFolderFile::of(const QString& filePath)
 {
+    const QFileInfo info(filePath);
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty())
+        return Place::Missing;
     const QString folder = QFileInfo(ProgramFolder::path()).canonicalFilePath();
-    const QString file = QFileInfo(filePath).canonicalFilePath();
-    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/');
+    if (folder.isEmpty() || !file.startsWith(folder + u'/'))
+        return Place::Outside;
+    // Before the kind: the server's object socket is its own, not just no file.
+    if (ServerOwnFiles::includes(file))
+        return Place::ServersOwn;
+    if (!QFileInfo(file).isFile())
+        return Place::NotAFile;
+    return Place::Inside;
 }
 
 } // namespace ov

@@ -4,12 +4,22 @@
 
 namespace ov {
 
-// Whether a path names an existing file inside the program folder, both
-// resolved through their links: the one rule for every database file that the
-// data objects open, or attach, by a name they were given.
+// Where a path that a data object was given leads, both it and the program
+// folder resolved through their links: the one rule for every database file
+// that the data objects open, or attach, by a name.
 class ProgramFolderFile {
 public:
-    static bool holds(const QString& filePath);
+    enum class Place {
+        Inside,     // an existing file inside the program folder, not one of the server's own
+        Missing,    // nothing is there
+        Outside,    // it lies outside the program folder
+        NotAFile,   // a folder, a socket, a pipe
+        ServersOwn, // one of the server's own files (ServerOwnFiles)
+    };
+
+    static Place of(const QString& filePath);
+    // Whether the path names a file the data objects may open or attach.
+    static bool holds(const QString& filePath) { return of(filePath) == Place::Inside; }
 };
 
 } // namespace ov

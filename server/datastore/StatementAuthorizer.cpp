@@ -1,7 +1,7 @@
 #include "server/datastore/StatementAuthorizer.h"
 
 #include "server/datastore/ProgramFolderFile.h"
-#include "server/datastore/StoreError.h"
+#include "server/datastore/StatementRefusal.h"
 
 #include <QSet>
 
@@ -12,8 +12,6 @@ namespace ov {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const QString Source = QStringLiteral("Orvane.Connection");
 
 // The pragmas that set where the engine writes its temporary files.
 bool movesTemporaryFiles(const char* pragma, const char* value)
@@ -49,8 +47,8 @@ const QSet<QString>& pragmasThatRead()
     return names;
 }
 
-// The statement as a page wrote it: the engine names a savepoint's
-// statements by what they do (BEGIN, RELEASE, ROLLBACK).
+// The transaction statement as the engine names it: a savepoint's statements
+// by what they do (BEGIN, RELEASE, ROLLBACK).
 QString transactionWord(int action, const char* operation)
 {
     const QString word = QString::fromUtf8(operation ? operation : "");
@@ -69,20 +67,31 @@ void StatementAuthorizer::install(sqlite3* db)
     sqlite3_set_authorizer(db, &StatementAuthorizer::decide, this);
 }
 
-bool StatementAuthorizer::mayAttach(const char* name)
+int StatementAuthorizer::decideAttach(const char* name)
 {
+    const QString word = statementWord(u"ATTACH"_s);
+    const QString attaching = word == u"VACUUM" ? word : u"ATTACH"_s;
     // The engine hands no name for an expression, a parameter or a
     // subquery: what it would open cannot be checked.
     if (name == nullptr)
-        return false;
+        return refuse(StatementRefusal::attach(attaching, name, ProgramFolderFile::Place::Missing));
     const QString file = QString::fromUtf8(name);
     // A temporary database (plain VACUUM attaches one) is no file by name.
     if (file.isEmpty() || file == u":memory:")
-        return true;
+        return SQLITE_OK;
     // The engine reads such a name as a URI, which may name any file.
-    if (file.startsWith(u"file:", Qt::CaseInsensitive))
-        return false;
-    return ProgramFolderFile::holds(file);
+    const ProgramFolderFile::Place place = file.startsWith(u"file:", Qt::CaseInsensitive)
+                                               ? ProgramFolderFile::Place::Outside
+                                               : ProgramFolderFile::of(file);
+    if (place == ProgramFolderFile::Place::Inside)
+        return SQLITE_OK;
+    return refuse(StatementRefusal::attach(attaching, name, place));
+}
+
+QString StatementAuthorizer::statementWord(const QString& engineWord) const
+{
+    const QString word = StatementRefusal::firstWord(statement_);
+    return word.isEmpty() ? engineWord : word;
 }
 
 bool StatementAuthorizer::pagePragmaAllowed(const QString& pragma, const char* value)
@@ -93,9 +102,9 @@ bool StatementAuthorizer::pagePragmaAllowed(const QString& pragma, const char* v
     return value == nullptr && pragmasThatRead().contains(name);
 }
 
-int StatementAuthorizer::refuse(int code, const QString& text)
+int StatementAuthorizer::refuse(const Failure& why)
 {
-    refusal_ = Failure{code, Source, text};
+    refusal_ = why;
     return SQLITE_DENY;
 }
 
@@ -110,31 +119,26 @@ int StatementAuthorizer::decide(int action, const char* first, const char* secon
     const bool pageRules = confined_ && !trusted_;
     switch (action) {
     case SQLITE_ATTACH:
-        return mayAttach(first) ? SQLITE_OK : SQLITE_DENY;
+        return decideAttach(first);
     case SQLITE_PRAGMA:
         if (movesTemporaryFiles(first, second))
             return SQLITE_DENY;
         if (pageRules && !pagePragmaAllowed(QString::fromUtf8(first ? first : ""), second))
-            return refuse(StoreErrors::PragmaRefused,
-                          QStringLiteral("PRAGMA %1 is refused on a page's connection: a page only reads the "
-                                         "engine's settings, it changes no locking and nothing later pages see.")
-                              .arg(QString::fromUtf8(first ? first : "")));
+            return refuse(StatementRefusal::pragma(QString::fromUtf8(first ? first : "")));
         return SQLITE_OK;
     case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        if (pageRules)
-            return refuse(StoreErrors::TransactionRefused,
-                          QStringLiteral("%1 is refused on a page's connection: each statement of a page is a "
-                                         "change of its own (BEGIN, SAVEPOINT, COMMIT, RELEASE and ROLLBACK are "
-                                         "refused).")
-                              .arg(transactionWord(action, first)));
-        return SQLITE_OK;
+    case SQLITE_SAVEPOINT: {
+        if (!pageRules)
+            return SQLITE_OK;
+        // VACUUM begins a transaction of its own while it runs.
+        const QString word = statementWord(transactionWord(action, first));
+        return refuse(word == u"VACUUM" ? StatementRefusal::vacuum() : StatementRefusal::transaction(word));
+    }
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
         if (!trusted_)
-            return refuse(StoreErrors::TriggerRefused,
-                          QStringLiteral("CREATE TRIGGER is refused: a trigger would run inside the server's own "
-                                         "writes."));
+            return refuse(StatementRefusal::trigger(action == SQLITE_CREATE_TRIGGER ? u"CREATE TRIGGER"_s
+                                                                                  : u"CREATE TEMP TRIGGER"_s));
         return SQLITE_OK;
     case SQLITE_READ:
         if (reads_ && first && second)
@@ -148,6 +152,7 @@ int StatementAuthorizer::decide(int action, const char* first, const char* secon
 std::vector<ReadColumn> StatementAuthorizer::columnsRead(sqlite3* db, const QByteArray& sql)
 {
     std::vector<ReadColumn> reads;
+    const Naming naming(*this, sql.constData());
     reads_ = &reads;
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);

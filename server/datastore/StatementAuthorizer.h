@@ -34,8 +34,9 @@ struct ReadColumn {
 // those that only read, so that nothing a page sets changes locking or what
 // later pages and the server see.
 //
-// A refusal of its own (trigger, transaction, pragma) is kept for the
-// connection to report in place of the engine's "not authorized".
+// Each refusal (attach, trigger, transaction, pragma) is kept for the
+// connection to report in place of the engine's "not authorized", naming the
+// statement by its own word (StatementRefusal).
 //
 // It also tells which table columns a statement reads, as the engine reports
 // them while it compiles the statement.
@@ -67,14 +68,29 @@ public:
         bool before_;
     };
 
+    // While it lives, the refusals name the statement of that text (UTF-8,
+    // kept alive by the caller) by its own word.
+    class Naming {
+    public:
+        Naming(StatementAuthorizer& authorizer, const char* utf8)
+            : authorizer_(authorizer), before_(authorizer.statement_)
+        {
+            authorizer_.statement_ = utf8;
+        }
+        ~Naming() { authorizer_.statement_ = before_; }
+        Naming(const Naming&) = delete;
+        Naming& operator=(const Naming&) = delete;
+
+    private:
+        StatementAuthorizer& authorizer_;
+        const char* before_;
+    };
+
     // Why the last refused statement was refused, when the refusal is one of
     // this layer's own; cleared before each compile.
     const std::optional<Failure>& refusal() const { return refusal_; }
     void clearRefusal() { refusal_.reset(); }
 
-    // Whether a statement may attach the database of that name; null when the
-    // name is no text the check can read.
-    static bool mayAttach(const char* name);
     // Whether a page's connection may run the pragma; `value` is its value
     // or argument, null when it has none.
     static bool pagePragmaAllowed(const QString& pragma, const char* value);
@@ -83,10 +99,16 @@ private:
     static int decide(void* self, int action, const char* first, const char* second, const char* database,
                       const char* trigger);
     int decide(int action, const char* first, const char* second);
-    int refuse(int code, const QString& text);
+    int refuse(const Failure& why);
+    // The statement's own word; `engineWord` when its text is not known.
+    QString statementWord(const QString& engineWord) const;
+    // Whether a statement may attach the database of that name; null when the
+    // name is no text the check can read.
+    int decideAttach(const char* name);
 
     std::vector<ReadColumn>* reads_ = nullptr; // set while columnsRead compiles
     std::optional<Failure> refusal_;
+    const char* statement_ = nullptr;
     bool confined_ = false;
     bool trusted_ = false;
 };

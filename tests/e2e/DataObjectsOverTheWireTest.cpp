@@ -477,7 +477,7 @@ rs.CancelUpdate();
 TEST_F(DataObjectsOverTheWire, AStatementAPageMayNotRunFailsAsTheDocsSay)
 {
     const QList<QStringList> rows = documentedTable(u"| Statement | Fails with |"_s);
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     QString page = u"<%\nvar cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');\nvar lines = [];\n"_s;
     QStringList expected;
     for (const QStringList& row : rows) {

@@ -22,9 +22,6 @@
 #include "server/sync/SynchCounters.h"
 
 #include <QDir>
-#include <QFileInfo>
-
-#include <sqlite3.h>
 
 namespace ov {
 
@@ -65,14 +62,10 @@ DispatchPtr ProcessBackend::openConnection(const QString& filePath)
     ConnectionPtr connection = Connection::create();
     // A refusal is kept as the connection's error, for the caller to give, in
     // the number and words of Connection.Open's.
-    if (insideProgramFolder(filePath))
-        connection->open(filePath);
-    else if (!QFileInfo::exists(filePath))
-        connection->setError(Failure{SQLITE_CANTOPEN, u"Orvane.Connection"_s,
-                                     u"Could not find file '%1'."_s.arg(filePath)});
+    if (const std::optional<Failure> refused = Connection::refusalToOpen(filePath))
+        connection->setError(*refused);
     else
-        connection->setError(Failure{SQLITE_CANTOPEN, u"Orvane.Connection"_s,
-                                     u"The file '%1' is not inside the program folder."_s.arg(filePath)});
+        connection->open(filePath);
     return connection;
 }
 

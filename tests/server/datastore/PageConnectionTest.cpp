@@ -112,6 +112,52 @@ TEST_F(PageConnectionTest, APagesStatementsChangeNoLockingNorWhatLaterStatements
     EXPECT_TRUE(page->executeScript(q("PRAGMA query_only = 0")));
 }
 
+// Each refusal names the statement by its own first word, as the page wrote
+// it, and says what to do instead.
+TEST_F(PageConnectionTest, ARefusalNamesTheStatementsOwnWordAndWhatToDoInstead)
+{
+    struct Case {
+        const char* sql;
+        int code;
+        const char* begins;
+        const char* advises;
+    };
+    const int tx = StoreErrors::TransactionRefused;
+    const char* together = "one INSERT with several rows (VALUES (...), (...)) or INSERT ... SELECT is one change.";
+    const Case cases[] = {
+        {"END", tx, "END is refused on a page's connection: ", together},
+        {"end transaction", tx, "END is refused on a page's connection: ", together},
+        {"commit", tx, "COMMIT is refused on a page's connection: ", together},
+        {" /* first */ -- then\n  Begin Immediate", tx, "BEGIN is refused on a page's connection: ", together},
+        {"SAVEPOINT s", tx, "SAVEPOINT is refused on a page's connection: ", together},
+        {"RELEASE s", tx, "RELEASE is refused on a page's connection: ", together},
+        {"ROLLBACK TO s", tx, "ROLLBACK is refused on a page's connection: ", together},
+        {"VACUUM", tx, "VACUUM is refused on a page's connection: ", "compacts the file itself (CompactRepairDatabase)."},
+        {"PRAGMA query_only = 1", StoreErrors::PragmaRefused, "PRAGMA query_only is refused on a page's connection: ",
+         "A pragma without a value reads its setting (PRAGMA journal_mode)"},
+        {"CREATE TRIGGER t AFTER INSERT ON EventLog BEGIN SELECT 1; END", StoreErrors::TriggerRefused,
+         "CREATE TRIGGER is refused: ", "with a statement of its own after the one that needs it."},
+        {"CREATE TEMP TRIGGER t AFTER INSERT ON EventLog BEGIN SELECT 1; END", StoreErrors::TriggerRefused,
+         "CREATE TEMP TRIGGER is refused: ", "with a statement of its own after the one that needs it."},
+        {"ATTACH 'a.mdb' || '' AS o", SQLITE_AUTH, "ATTACH is refused: the file is named by an expression, a "
+         "parameter or a subquery", "Name it by a plain text ('other.mdb')"},
+        {"attach database :name as o", SQLITE_AUTH, "ATTACH is refused: the file is named by an expression",
+         "Name it by a plain text"},
+        {"ATTACH 'file:x.mdb' AS o", SQLITE_AUTH, "ATTACH is refused: 'file:x.mdb' is a URI", "Name the file by its path"},
+        {"ATTACH '/nowhere/x.mdb' AS o", SQLITE_AUTH, "ATTACH is refused: there is no file '/nowhere/x.mdb'",
+         "an existing database file inside the program folder"},
+        {"VACUUM INTO '/nowhere/x.mdb'", SQLITE_AUTH, "VACUUM is refused: there is no file '/nowhere/x.mdb'",
+         "an existing database file inside the program folder"},
+    };
+    const ConnectionPtr page = pageConnection();
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcome(page, QString::fromUtf8(c.sql)), c.code) << c.sql;
+        const QString text = page->lastError().description;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.begins))) << c.sql << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.advises))) << c.sql << ": " << text.toStdString();
+    }
+}
+
 // The name of an attached file must be a text the check reads: an
 // expression, a subquery or a parameter is refused as a file outside is.
 TEST_F(PageConnectionTest, AFileIsAttachedOnlyByANameTheCheckReads)

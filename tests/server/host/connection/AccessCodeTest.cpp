@@ -1,13 +1,20 @@
 #include "common/settings/RegistryModule.h"
+#include "common/settings/SettingsFile.h"
+#include "server/datastore/ServerOwnFiles.h"
 #include "server/host/connection/AccessCode.h"
 #include "server/host/process/CentralRegistration.h"
 #include "server/host/connection/ProcessBackend.h"
+#include "server/host/process/ServerProcess.h"
+#include "server/host/process/SingleInstanceGuard.h"
+#include "server/services/KeptJournal.h"
 #include "tests/support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace ov {
 namespace {
@@ -60,6 +67,22 @@ TEST(ProcessBackend, FurtherConnectionsOpenOnlyFilesInsideTheProgramFolder)
     EXPECT_FALSE(ProcessBackend::insideProgramFolder(inside));
     EXPECT_FALSE(ProcessBackend::insideProgramFolder(elsewhere.path() + u"/../"_s + QFileInfo(folder.path()).fileName() + u"/backups/copy.mdb"_s));
     EXPECT_FALSE(ProcessBackend::insideProgramFolder(elsewhere.file(u"missing.mdb"_s)));
+}
+
+// The names the data objects keep away from are those of the files the server makes.
+static_assert(std::string_view(ServerOwnFiles::LockFileName) == SingleInstanceGuard::LockFileName);
+static_assert(std::string_view(ServerOwnFiles::ObjectSocketName) == ServerProcess::ObjectSocketName);
+
+TEST(ProcessBackend, TheServersOwnFilesAreThoseItMakesBesideItsDatabase)
+{
+    const QString database = QString::fromLatin1(OVdb::DatabaseFileName);
+    const QString journal = KeptJournal::pathFor(database);
+    for (const QString& name : {journal, journal + QLatin1StringView(KeptJournal::SpareSuffix),
+                                journal + QLatin1StringView(KeptJournal::DamagedSuffix),
+                                journal + QLatin1StringView(KeptJournal::ForeignSuffix), database + u"-wal"_s,
+                                QString::fromLatin1(SettingsFile::FileName)})
+        EXPECT_TRUE(ServerOwnFiles::isOwnName(name)) << name.toStdString();
+    EXPECT_FALSE(ServerOwnFiles::isOwnName(database));
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#include "server/datastore/ServerOwnFiles.h"
+
+#include "common/settings/ProgramFolder.h"
+#include "common/settings/SettingsFile.h"
+#include "server/datastore/OVdb.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+
+namespace ov {
+
+namespace {
+
+using Identity = std::pair<dev_t, ino_t>;
+
+std::optional<Identity> identityOf(const QString& path, bool followLink)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+bool startsWith(const QString& name, const char* prefix)
+{
+    return name.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
+}
+
+bool named(const QString& name, const char* own)
+{
+    return name.compare(QLatin1StringView(own), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool ServerOwnFiles::isOwnName(const QString& name)
+{
+    // The database's companions all carry its name and a dash; the settings
+    // file's lock and temporary files carry the settings file's name.
+    const QString companions = QString::fromLatin1(OVdb::DatabaseFileName) + u'-';
+    return name.startsWith(companions, Qt::CaseInsensitive) || startsWith(name, SettingsFile::FileName)
+           || named(name, LockFileName) || named(name, ObjectSocketName);
+}
+
+bool ServerOwnFiles::includes(const QString& path)
+{
+    const std::optional<Identity> file = identityOf(path, true);
+    if (!file)
+        return false;
+    const QDir folder(ProgramFolder::path());
+    const QStringList entries = folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (isOwnName(entry) && identityOf(folder.filePath(entry), false) == file)
+            return true;
+    }
+    return false;
+}
+
+} // namespace ov
