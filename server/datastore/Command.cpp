@@ -1,6 +1,7 @@
 #include "server/datastore/Command.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/CommandParameters.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StoredValue.h"
 
@@ -266,6 +267,15 @@ const MemberTable<Command>& Command::members()
         .let(QStringLiteral("Parameter"), [failed](Command& c, const QString& name, const Variant& value) {
             return c.setParameter(name, ParameterType::Variant, value) ? DispatchResult() : failed(c);
         })
+        // cmd.Parameters is the collection; cmd.Parameters("name") one parameter.
+        .get(QStringLiteral("Parameters"),
+             [](Command& c, const Variant& nameOrIndex) {
+                 auto parameters = std::make_shared<CommandParameters>(std::static_pointer_cast<Command>(c.shared_from_this()));
+                 if (nameOrIndex.isMissing())
+                     return DispatchResult(Variant(DispatchPtr(parameters)));
+                 return parameters->item(nameOrIndex);
+             },
+             defaults(Variant::missing()))
         .method(QStringLiteral("Execute"), [](Command& c) -> Expected<void> {
             if (c.execute())
                 return {};

@@ -217,6 +217,8 @@ struct DocumentedObject {
 const DocumentedObject DataObjects[] = {
     {"### A connection", "Connection"},
     {"### A command", "Command"},
+    {"### A command's parameters", "Parameters"},
+    {"### A parameter", "Parameter"},
     {"### A recordset", "Recordset"},
     {"### A recordset's fields", "Fields"},
     {"### A field", "Field"},

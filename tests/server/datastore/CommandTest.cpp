@@ -113,5 +113,61 @@ TEST_F(CommandTest, ADoubleBoundAsCurrencyRoundsHalfToEven)
     }
 }
 
+// A late-bound caller gives a statement's parameters their values through
+// cmd.Parameters: by name in any case or by position, each parameter's Value
+// (also its default member). A text with quotes stays one value.
+TEST_F(CommandTest, ALateBoundCallerGivesParametersThroughTheParametersCollection)
+{
+    exec(q("INSERT INTO Customers (cID, cLastName) VALUES ('oneil', 'O''Neil'), ('neil', 'Neil')"));
+    const CommandPtr cmd = db->CreateCommand(q("UPDATE Customers SET cNote = :note WHERE cLastName = :lastName"));
+    const DispatchPtr parameters = cmd->get(q("Parameters")).value().asObject();
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ(parameters->get(q("Count")).value(), Variant(std::int32_t(2)));
+
+    const struct {
+        Variant key;
+        const char* name; // nullptr: there is none
+    } lookups[] = {
+        {Variant(q("note")), "note"},           {Variant(q("LASTNAME")), "lastName"},
+        {Variant(std::int32_t(0)), "note"},     {Variant(std::int32_t(1)), "lastName"},
+        {Variant(q("pNote")), nullptr},         {Variant(std::int32_t(2)), nullptr},
+        {Variant(std::int32_t(-1)), nullptr},
+    };
+    for (const auto& l : lookups) {
+        for (const DispatchResult& found : {parameters->get(q("Item"), {l.key}), cmd->get(q("Parameters"), {l.key})}) {
+            if (!l.name) {
+                EXPECT_EQ(found.error().code, StoreErrors::ItemNotFound) << textOf(l.key).toStdString();
+                continue;
+            }
+            ASSERT_TRUE(found.ok()) << found.error().toString().toStdString();
+            EXPECT_EQ(found.value().asObject()->get(q("Name")).value(), Variant(q(l.name)));
+        }
+    }
+
+    const DispatchPtr note = cmd->get(q("Parameters"), {Variant(q("note"))}).value().asObject();
+    const DispatchPtr lastName = parameters->get(q("Item"), {Variant(q("lastname"))}).value().asObject();
+    ASSERT_TRUE(note->let(q("Value"), Variant(q("asked for O'Neil's receipt"))).ok());
+    ASSERT_TRUE(lastName->let(QString(), Variant(q("O'Neil"))).ok()); // the default member
+    EXPECT_EQ(lastName->get(q("Value")).value(), Variant(q("O'Neil")));
+    // A value no column holds is refused where it is given.
+    EXPECT_EQ(note->let(q("Value"), Variant(DispatchPtr(parameters))).error().code, StoreErrors::TypeMismatch);
+    ASSERT_TRUE(note->let(q("Value"), Variant(q("asked for O'Neil's receipt"))).ok());
+    const DispatchResult ran = cmd->call(q("Execute"));
+    ASSERT_TRUE(ran.ok()) << ran.error().toString().toStdString();
+    EXPECT_EQ(rowsOf(q("SELECT cID, cNote FROM Customers ORDER BY cID")), "neil,;oneil,asked for O'Neil's receipt");
+}
+
+// A statement that does not compile has no parameters to give: a look-up
+// fails with the engine's own number and text.
+TEST_F(CommandTest, AStatementThatDoesNotCompileHasNoParameters)
+{
+    const CommandPtr cmd = db->CreateCommand(q("SELEC cID FROM Customers WHERE cID = :id"));
+    const DispatchPtr parameters = cmd->get(q("Parameters")).value().asObject();
+    EXPECT_EQ(parameters->get(q("Count")).value(), Variant(std::int32_t(0)));
+    const DispatchResult found = parameters->get(q("Item"), {Variant(q("id"))});
+    EXPECT_EQ(found.error().code, SQLITE_ERROR);
+    EXPECT_TRUE(found.error().description.contains(q("syntax error"))) << found.error().toString().toStdString();
+}
+
 } // namespace
 } // namespace ov::test

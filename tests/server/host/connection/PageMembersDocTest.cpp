@@ -1,10 +1,12 @@
 // docs/console-pages.md lists the members a page may call on `Orvane`, on the
 // hub, on a workstation, on a bill and on the data objects (connection, command,
-// recordset, fields, field). Its tables are read from the file and held against
+// its parameters and one parameter, recordset, fields, field). Its tables are read from the file and held against
 // the member tables the server publishes: a member added, renamed or dropped on
 // either side fails here until the page says so, and so does a row whose
 // arguments, optional arguments or result differ from what the member declares.
 #include "server/datastore/Command.h"
+#include "server/datastore/CommandParameter.h"
+#include "server/datastore/CommandParameters.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/Field.h"
 #include "server/datastore/Recordset.h"
@@ -127,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Objects, PageMembersDoc,
                                          documented<OVBill>("### A bill", "Bill"),
                                          documented<Connection>("### A connection", "Connection"),
                                          documented<Command>("### A command", "Command"),
+                                         documented<CommandParameters>("### A command's parameters", "Parameters"),
+                                         documented<CommandParameter>("### A parameter", "Parameter"),
                                          documented<Recordset>("### A recordset", "Recordset"),
                                          documented<Fields>("### A recordset's fields", "Fields"),
                                          documented<Field>("### A field", "Field")),

@@ -2,6 +2,8 @@
 // a property read as a value, a member with arguments called with them (also a
 // property that takes a key, `hub.Item("PC01")`), out arguments through ref().
 #include "server/datastore/Command.h"
+#include "server/datastore/CommandParameter.h"
+#include "server/datastore/CommandParameters.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/Field.h"
 #include "server/datastore/Recordset.h"
@@ -224,6 +226,8 @@ TEST(PageMembers, EachDocumentedMemberOfTheDataObjectsIsCalledAsThePageShowsIt)
 {
     callEachRow<Connection>("### A connection");
     callEachRow<Command>("### A command");
+    callEachRow<CommandParameters>("### A command's parameters");
+    callEachRow<CommandParameter>("### A parameter");
     callEachRow<Recordset>("### A recordset");
     callEachRow<Fields>("### A recordset's fields");
     callEachRow<Field>("### A field");
