@@ -150,7 +150,8 @@ public:
         const Entry* entry = find(name, kind);
         if (!entry)
             return DispatchResult::failure(DispatchErrors::UnknownMember,
-                                           QStringLiteral("Object doesn't support this property or method"),
+                                           QStringLiteral("Object doesn't support this property or method: '%1.%2'")
+                                               .arg(typeName_, member),
                                            typeName_ + u'.' + member);
         try {
             return entry->handler(self, args);

@@ -1,8 +1,8 @@
 #include "server/host/pages/PageCompiler.h"
 
 #include "server/host/web/FolderFile.h"
+#include "server/host/web/WebRoot.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -31,6 +31,26 @@ bool isScriptLanguage(const QString& name)
 {
     return name.compare(u"JavaScript"_s, Qt::CaseInsensitive) == 0
         || name.compare(u"JScript"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The path `relative` names from the folder `base`, each name matched to its
+// folder's entries without regard to letter case, as a web path is
+// ("../Inc/Util.asp" finds inc/util.asp); ".." goes up from where the path
+// really is.
+QString matchedPath(const QString& base, const QString& relative)
+{
+    QString path = base;
+    for (const QString& segment : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment == u"."_s)
+            continue;
+        if (segment == u".."_s) {
+            const QString up = QFileInfo(path + u"/.."_s).canonicalFilePath();
+            path = up.isEmpty() ? path + u"/.."_s : up;
+            continue;
+        }
+        path += u'/' + WebRoot::matchEntry(path, segment);
+    }
+    return path;
 }
 
 int countLines(QStringView text)
@@ -217,7 +237,7 @@ Expected<QString, QString> PageCompiler::resolveInclude(const QString& including
         return Unexpected(u"file= names a file from the including page's folder; virtual= names one from the html folder"_s);
     const QString base = isVirtual ? root_ : QFileInfo(includingFile).absolutePath();
     const QString relative = isVirtual && target.startsWith(u'/') ? target.mid(1) : target;
-    const Expected<QString, QString> real = FolderFile(root_).resolve(QDir(base).filePath(relative));
+    const Expected<QString, QString> real = FolderFile(root_).resolve(matchedPath(base, relative));
     if (!real)
         return real;
     if (!QFileInfo(*real).isFile())

@@ -195,7 +195,7 @@
 
     function checkScript(text) {
         if (lineParentheses(text) > MostLineParentheses)
-            refuse('a line of a script holds more than ' + MostLineParentheses + ' parentheses');
+            refuse('a line of a script holds more than ' + MostLineParentheses + ' parentheses (split it over several lines)');
     }
 
     // A regular expression object passes as it is (its source is checked);
@@ -214,7 +214,8 @@
             pattern = text;
         }
         if (regExpNesting(text) > MostRegExpNesting)
-            refuse('a regular expression nests its groups deeper than ' + MostRegExpNesting);
+            refuse('a regular expression nests its groups deeper than ' + MostRegExpNesting +
+                   ' (nest fewer groups, or match the text in steps)');
         return pattern;
     }
 
@@ -280,7 +281,7 @@
         function nest(target, handler) {
             const depth = 1 + (depthOf(target) > depthOf(handler) ? depthOf(target) : depthOf(handler));
             if (depth > MostProxyNesting)
-                refuse('a proxy nests deeper than ' + MostProxyNesting);
+                refuse('a proxy nests deeper than ' + MostProxyNesting + ' (wrap the object in fewer proxies)');
             return depth;
         }
         const SafeProxy = function Proxy(target, handler) {
@@ -333,19 +334,30 @@
     // The text of a page's function, checked before it is compiled: nothing
     // in it may close the function it is put in, and no line of it may hold
     // more parentheses than a regular expression may nest. Answers null when
-    // it passes, else why not and whether it is a fault of its syntax.
+    // it passes, else why not, whether it is a fault of its syntax and the
+    // line of the script the engine names (its body's lines count from the
+    // script's second, as Function counts them; the engine names the first
+    // for a fault of the grammar).
     const OriginalFunction = Function;
+    const OriginalReferenceError = ReferenceError;
+    // What to write instead, where the engine's words do not say it.
+    function hintFor(error) {
+        if (error instanceof OriginalReferenceError && toText(error.message).indexOf('lvalue') >= 0)
+            return ' (only a variable or a property takes a value: a field is set through its Value, rs("x").Value = 5)';
+        return '';
+    }
     const prefix = '(function () {\n';
     const suffix = '})';
     function checkPage(script) {
         if (lineParentheses(script) > MostLineParentheses)
-            return { reason: 'a line of the page holds more than ' + MostLineParentheses + ' parentheses', syntax: false };
+            return { reason: 'a line of the page holds more than ' + MostLineParentheses +
+                     ' parentheses (split it over several lines)', syntax: false };
         if (script.slice(0, prefix.length) !== prefix || script.slice(-suffix.length) !== suffix)
             return { reason: 'the page is not one function', syntax: false };
         try {
             OriginalFunction(script.slice(prefix.length, -suffix.length));
         } catch (error) {
-            return { reason: toText(error), syntax: true };
+            return { reason: toText(error) + hintFor(error), syntax: true, line: error.lineNumber };
         }
         return null;
     }

@@ -26,6 +26,7 @@
     const rowsAhead = bridge.rowsAhead;
     const moveToRow = bridge.moveToRow;
     const memberNames = bridge.memberNames;
+    const ownDescriptor = Reflect.getOwnPropertyDescriptor;
     // Never handed to a page, nor written: it needs no freezing (a frozen
     // array is slow to read in this engine).
     const noArguments = [];
@@ -282,17 +283,32 @@
     const functionKeys = new Set(Object.getOwnPropertyNames(Function.prototype));
 
     const NoMember = 438, NoMemberText = "Object doesn't support this property or method";
+    // The text of 438 names the member as the page wrote it, and its object's class.
+    function noMemberText(handle, key) {
+        return NoMemberText + ": '" + typeName(handle) + '.' + key + "'";
+    }
     // The engine answers a call of a member whose read failed with a TypeError
-    // that names the failure in its text and drops its number: such an error
+    // that names the failure in its text ("Property 'X' of object Error: <the
+    // failure's text> is not a function") and drops its number: such an error
     // reads the number and description of the failure it names.
     function noMemberNumbers() {
-        const names = (error, own) => String(error.message).indexOf(NoMemberText) >= 0 ? own : void 0;
+        const notCallable = ' is not a function';
+        function named(error) {
+            const message = String(error.message);
+            const at = message.indexOf(NoMemberText);
+            if (at < 0)
+                return void 0;
+            const end = message.endsWith(notCallable) ? message.length - notCallable.length : message.length;
+            return message.slice(at, end);
+        }
         const own = (error, key, value) =>
             Object.defineProperty(error, key, { value, writable: true, enumerable: true, configurable: true });
-        Object.defineProperty(TypeError.prototype, 'number',
-                              { get() { return names(this, NoMember); }, set(value) { own(this, 'number', value); } });
+        Object.defineProperty(TypeError.prototype, 'number', {
+            get() { return named(this) === void 0 ? void 0 : NoMember; },
+            set(value) { own(this, 'number', value); },
+        });
         Object.defineProperty(TypeError.prototype, 'description',
-                              { get() { return names(this, NoMemberText); }, set(value) { own(this, 'description', value); } });
+                              { get() { return named(this); }, set(value) { own(this, 'description', value); } });
     }
     noMemberNumbers();
 
@@ -517,7 +533,7 @@
             // obj.Missing(), the engine reports it as a TypeError of its own,
             // which carries the number through noMemberNumbers.
             if (use === Absent)
-                throw automationError(NoMember, NoMemberText);
+                throw automationError(NoMember, noMemberText(handle, key));
             if (use === Callable)
                 return memberOf(this, key, role);
             if (role !== NoRole) {
@@ -544,6 +560,14 @@
         },
         apply(target, self, args) {
             return callAs(this, '', roleOf(this, ''), MethodOrGet, args);
+        },
+        // `"Amount" in bill`: the members of the object's class, as a read finds
+        // them. The target's own fixed properties stay, as the engine demands.
+        has(target, key) {
+            if (typeof key === 'string' && (useOf(this.classMembers, this.handle, key) & 3) !== Absent)
+                return true;
+            const own = ownDescriptor(target, key);
+            return own !== void 0 && !own.configurable;
         },
     };
     Object.freeze(objectTraps);

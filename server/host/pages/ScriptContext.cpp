@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace ov {
 
 namespace {
@@ -48,7 +50,7 @@ QJSValue ScriptContext::compile(const QString& script, const QString& fileName)
     if (problem.isObject()) {
         const QString reason = problem.property(u"reason"_s).toString();
         if (problem.property(u"syntax"_s).toBool())
-            return syntaxError(script, fileName, reason);
+            return syntaxError(script, fileName, reason, problem.property(u"line"_s).toInt());
         return engine_.newErrorObject(QJSValue::RangeError, reason);
     }
     QJSValue function = engine_.evaluate(script, fileName);
@@ -64,8 +66,12 @@ QJSValue ScriptContext::compile(const QString& script, const QString& fileName)
 // body early fails at its line (a parenthesis, a comma, a statement). The
 // lines are those of the script. A method body is strict code: the line
 // found is where the page first breaks the stricter rules, at the latest
-// where it closes its function.
-QJSValue ScriptContext::syntaxError(const QString& script, const QString& fileName, const QString& reason)
+// where it closes its function. A fault the engine finds only when it makes
+// the function (an assignment to a call) passes that check, as the method is
+// compiled when it first runs: such a fault is at the line `reasonLine`, the
+// one the engine named when the check of the page found it.
+QJSValue ScriptContext::syntaxError(const QString& script, const QString& fileName, const QString& reason,
+                                    int reasonLine)
 {
     static const QString opening = u"(function () {"_s;
     static const QString closing = u"})"_s;
@@ -75,7 +81,7 @@ QJSValue ScriptContext::syntaxError(const QString& script, const QString& fileNa
     const bool located = found.isError() && found.property(u"lineNumber"_s).toInt() > 0;
     QJSValue error = engine_.newErrorObject(QJSValue::SyntaxError,
                                             located ? found.property(u"message"_s).toString() : reason);
-    error.setProperty(u"lineNumber"_s, located ? found.property(u"lineNumber"_s).toInt() : 1);
+    error.setProperty(u"lineNumber"_s, located ? found.property(u"lineNumber"_s).toInt() : std::max(reasonLine, 1));
     return error;
 }
 

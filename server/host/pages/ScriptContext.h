@@ -39,7 +39,7 @@ public:
     bool restore();
 
 private:
-    QJSValue syntaxError(const QString& script, const QString& fileName, const QString& reason);
+    QJSValue syntaxError(const QString& script, const QString& fileName, const QString& reason, int reasonLine);
 
     QJSEngine engine_;
     PageRefusal refusal_{engine_};

@@ -29,8 +29,12 @@ public:
     // inside the root's real path; empty otherwise.
     QString existingFile(const QString& urlPath, QStringList* folders = nullptr) const;
 
-private:
+    // The name of the folder's entry that `name` names: itself when it is
+    // there, else the first entry of that name in another letter case, else
+    // `name` as it is.
     static QString matchEntry(const QString& folder, const QString& name);
+
+private:
     bool inside(const QString& realPath) const;
 
     QString folder_;

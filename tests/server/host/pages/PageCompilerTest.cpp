@@ -134,6 +134,10 @@ TEST_F(PageCompilerTest, AnIncludeOfAFileInsideTheRootIsTakenFromAnyFolder)
         {u"ovm/page.asp", u"<!--#include virtual=\"/inc/util.asp\"-->", u"util"},
         {u"page.asp", u"<!--#include file=\"sub/../sub/up.asp\"-->", u"up"},
         {u"sub/page.asp", u"<!--#include file=\"./up.asp\"-->", u"up"},
+        // Each name without regard to letter case, as a web path's.
+        {u"ovm/page.asp", u"<!--#include file=\"../INC/Util.ASP\"--> <%= twice(2) %>", u"util 4"},
+        {u"ovm/page.asp", u"<!--#include virtual=\"/Inc/util.asp\"-->", u"util"},
+        {u"page.asp", u"<!--#include file=\"SUB/../Sub/UP.asp\"-->", u"up"},
     };
     for (const auto& c : cases) {
         const QString source = QString::fromUtf16(c.source);

@@ -630,7 +630,9 @@ TEST_F(PageEngineTest, WhatTheEngineCannotRunSafelyEndsThePageNotTheServer)
         {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write(a.flat(Infinity).length) %>",
          "page.asp:1"},
         {"<% " + QByteArray(nested).replace("DEPTH", "200000") + "Response.Write([a, 1].sort()) %>", "RangeError"},
-        {"<% try { new RegExp(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
+        // Each refusal says what to write instead.
+        {"<% try { new RegExp(" + deepPattern + "); } catch (e) { } %>caught",
+         "regular expression nests its groups deeper than 1000 (nest fewer groups, or match the text in steps)"},
         {"<% try { RegExp(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
         {"<% try { /x/.constructor(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
         {"<% try { 'x'.match(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
@@ -638,12 +640,14 @@ TEST_F(PageEngineTest, WhatTheEngineCannotRunSafelyEndsThePageNotTheServer)
         {"<% try { /x/.compile(" + deepPattern + "); } catch (e) { } %>caught", "regular expression nests"},
         {"<% try { new RegExp({ toString: function () { return " + deepPattern + "; } }); } catch (e) { } %>caught",
          "regular expression nests"},
-        {"<% try { Function('return /' + " + deepPattern + " + '/'); } catch (e) { } %>caught", "parentheses"},
+        {"<% try { Function('return /' + " + deepPattern + " + '/'); } catch (e) { } %>caught",
+         "parentheses (split it over several lines)"},
         {"<% try { (function () {}).constructor('return /' + " + deepPattern + " + '/'); } catch (e) { } %>caught",
          "parentheses"},
         {"<% try { var p = {}; for (var i = 0; i < 1000000; ++i) p = new Proxy(p, {}); p.x; } catch (e) { } %>caught",
-         "proxy nests"},
-        {"<% var r = /" + QByteArray(60000, '(') + QByteArray(60000, ')') + "/; %>", "parentheses"},
+         "proxy nests deeper than 1000 (wrap the object in fewer proxies)"},
+        {"<% var r = /" + QByteArray(60000, '(') + QByteArray(60000, ')') + "/; %>",
+         "a line of the page holds more than 50000 parentheses (split it over several lines)"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -727,6 +731,34 @@ TEST_F(PageEngineTest, APageCannotCloseTheFunctionItRunsIn)
         EXPECT_EQ(answer.status, 500) << c.source;
         EXPECT_NE(log.find(c.where), std::string::npos) << c.source << ": " << log;
         EXPECT_EQ(page("<%= typeof escaped %>").body, QByteArray("undefined")) << c.source;
+    }
+}
+
+// A fault the engine finds only as it makes the page's function (an
+// assignment to a call) is reported at its own line, in the page or in an
+// include, with what to write instead; nothing of the page runs.
+TEST_F(PageEngineTest, AnAssignmentToACallIsReportedAtItsOwnLine)
+{
+    write(u"sub/helpers.asp"_s, "<%\nfunction fill(rs) {\n    rs(\"x\") = 5;\n}\n%>");
+    const struct {
+        const char* source;
+        const char* where;
+    } cases[] = {
+        {"<%\nvar a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;\nran = 1;\nrs(\"x\") = 5;\n%>", "page.asp:7: "},
+        {"one\ntwo\n<% function f(rs) {\n  if (rs) {\n    rs(\"x\") = 5;\n  }\n} ran = 1; %>", "page.asp:5: "},
+        {"<!--#include file=\"sub/helpers.asp\"-->\n<% ran = 1; %>", "helpers.asp:3: "},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const Answer answer = page(c.source);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.status, 500) << c.source;
+        EXPECT_NE(log.find(c.where), std::string::npos) << c.source << ": " << log;
+        EXPECT_NE(log.find("left-hand side of assignment operator is not an lvalue (only a variable or a property "
+                           "takes a value: a field is set through its Value, rs(\"x\").Value = 5)"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(page("<%= typeof ran %>").body, QByteArray("undefined")) << c.source;
     }
 }
 

@@ -146,12 +146,23 @@ TEST_F(ScriptBridgeTest, MembersReadAndCallAsAPageExpects)
         {u"'' + obj", u"[object Counter]"},
         {u"obj.Fail()", u"Error 1010: No shift is active!"},
         {u"obj(7)", u"Error 5: Invalid index"},
-        // A member the class lacks fails where it is read, whether called or not.
+        // A member the class lacks fails where it is read, whether called or
+        // not, or written, and the text names it as the page wrote it.
         {u"try { obj.NoSuchMember() } catch (e) { e.number + '/' + e.description }",
-         u"438/Object doesn't support this property or method"},
+         u"438/Object doesn't support this property or method: 'Counter.NoSuchMember'"},
+        {u"try { obj.NoSuchMember() } catch (e) { e instanceof TypeError }", u"true"},
+        {u"try { obj.Self().NoSuchMember(1) } catch (e) { e.number + '/' + e.description }",
+         u"438/Object doesn't support this property or method: 'Counter.NoSuchMember'"},
+        {u"try { obj.Cuont = 3 } catch (e) { e.number + '/' + e.description }",
+         u"438/Object doesn't support this property or method: 'Counter.Cuont'"},
         {u"var n = 0; try { n = obj.Cuont + 1; } catch (e) { n = e.number; } n", u"438"},
         {u"var n = 'unread'; try { var x = obj.Cuont; n = 'read'; } catch (e) { n = e.number; } n", u"438"},
-        {u"obj.Cuont", u"Error 438: Object doesn't support this property or method"},
+        {u"obj.Cuont", u"Error 438: Object doesn't support this property or method: 'Counter.Cuont'"},
+        // `in` answers for the members of the class, as a read finds them.
+        {u"['Count' in obj, 'count' in obj, 'Add' in obj, 'Item' in obj, 'Label' in obj].join()",
+         u"true,true,true,true,true"},
+        {u"['Cuont' in obj, 'toString' in obj, 'valueOf' in obj].join()", u"false,false,false"},
+        {u"['Count' in obj.Self(), 'Cuont' in obj.Self()].join()", u"true,false"},
         {u"try { null.x } catch (e) { String(e.number) + '/' + e.description }", u"undefined/undefined"},
         {u"var e = new TypeError('mine'); e.number = 5; e.number", u"5"},
         // An object handed out again is the same object, and so is its member read as a function.

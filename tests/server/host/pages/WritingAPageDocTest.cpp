@@ -1,6 +1,7 @@
 // The examples of docs/console-pages.md, "Writing a page", run by the page
 // engine as a page's author copies them: the include example's files answer
-// what the page says, and each row of the table of dates writes its answer.
+// what the page says, each row of the table of dates writes its answer, and
+// the page that asks for members answers what the text after it says.
 #include "server/host/pages/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
@@ -133,6 +134,24 @@ TEST_F(WritingAPageDocTest, EachDateIsWrittenAsTheTableSays)
         EXPECT_EQ(QString::fromUtf8(answer(u"/date.asp"_s)), cells[1]) << cells[0].toStdString();
     }
     EXPECT_GE(rows, 3);
+}
+
+TEST_F(WritingAPageDocTest, ThePageAskingForMembersAnswersWhatItSays)
+{
+    const QStringList lines = sectionLines(u"### Members an object lacks"_s);
+    static const QRegularExpression answers(uR"(^answers `([^`]+)`\.$)"_s);
+    QString page;
+    QString expected;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (page.isEmpty() && lines[i].startsWith(u"    "_s))
+            page = blockAfter(lines, i - 1);
+        if (const auto m = answers.match(lines[i]); m.hasMatch())
+            expected = m.captured(1);
+    }
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_FALSE(expected.isEmpty());
+    write(u"html/members.asp"_s, page);
+    EXPECT_EQ(QString::fromUtf8(answer(u"/members.asp"_s)).trimmed(), expected);
 }
 
 } // namespace
