@@ -331,7 +331,7 @@ int Connection::pageWrite(const std::function<int()>& steps)
     if (heldTooLong_ && rc != SQLITE_DONE)
         stepFailure_ = Failure{StoreErrors::ChangeTookTooLong, Source,
                                QStringLiteral("The change held the database's write lock longer than %1 ms and was "
-                                              "undone whole: a page writes many rows in several statements.")
+                                              "undone whole: a page changes many rows in parts that a rerun skips (see \"A change over many rows\" in docs/console-pages.md).")
                                    .arg(PageWriteHoldMs)};
     return rc;
 }

@@ -14,7 +14,9 @@
 #include "tests/support/WebRootFixture.h"
 #include "tests/support/EventLoop.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -250,6 +252,36 @@ TEST_F(RequestFilterTest, ConsoleFoldersAnswerTheMachineItselfOrValidCredentials
         EXPECT_EQ(response.isHandled(), c.refused) << c.target.constData() << ' ' << c.from.toString().toStdString();
         EXPECT_EQ(response.status(), c.refused ? 401 : 200) << c.target.constData();
     }
+}
+
+// docs/console-pages.md, "Which folders ask for a login": each path of its
+// table asks for the login, or not, as its row says, from the server's own
+// machine and from another.
+TEST_F(RequestFilterTest, EachFolderAsksForTheLoginAsThePagesDocsSay)
+{
+    QFile docs(QStringLiteral(OV_DOCS "/console-pages.md"));
+    ASSERT_TRUE(docs.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(docs.readAll()).split(u'\n');
+    const qsizetype header = lines.indexOf(u"| Path | From the server's machine | From another machine |"_s);
+    ASSERT_GE(header, 0);
+    static const QRegularExpression path(u"`(/[^`]*)`"_s);
+    int checked = 0;
+    for (qsizetype i = header + 2; i < lines.size() && lines[i].startsWith(u'|'); ++i) {
+        const QStringList cells = lines[i].split(u'|');
+        ASSERT_EQ(cells.size(), 5) << lines[i].toStdString();
+        const std::pair<QHostAddress, QString> sources[] = {{Loopback, cells[2].trimmed()}, {Stranger, cells[3].trimmed()}};
+        for (auto it = path.globalMatch(cells[1]); it.hasNext();) {
+            const QByteArray target = it.next().captured(1).toUtf8();
+            for (const auto& [from, asks] : sources) {
+                ASSERT_TRUE(asks == u"Basic login"_s || asks == u"no login"_s) << asks.toStdString();
+                const auto exchange = run(target, from);
+                EXPECT_EQ(exchange->response->status() == 401, asks == u"Basic login"_s)
+                    << target.constData() << " from " << from.toString().toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 12);
 }
 
 TEST_F(RequestFilterTest, PullsAreTakenOnlyFromTheCentralServer)
