@@ -709,13 +709,20 @@ TEST_F(PageEngineTest, ASearchPageBuildingItsPatternFromAPostIsEndedByADeepOne)
     EXPECT_EQ(run(u"search.asp"_s, "/search.asp", "q=doe", headers).body, QByteArray("match"));
 }
 
-// A page's text is its own function: text that closes it early is a syntax
-// error at its line, and nothing of it runs, not even where it is compiled.
-TEST_F(PageEngineTest, APageCannotCloseTheFunctionItRunsIn)
+// A fault in a page's text is reported at its own line, and nothing of the
+// page runs, not even where it is compiled: text that closes the page's
+// function early, and an assignment to a call, which the engine finds only as
+// it makes the function (in the page or in an include, with what to write
+// instead).
+TEST_F(PageEngineTest, AFaultOfThePagesTextIsReportedAtItsLineAndNothingOfItRuns)
 {
+    write(u"sub/helpers.asp"_s, "<%\nfunction fill(rs) {\n    rs(\"x\") = 5;\n}\n%>");
+    const char* notAssignable = ": SyntaxError: ReferenceError: left-hand side of assignment operator is not an lvalue "
+                                "(only a variable or a property takes a value: a field is set through its Value, "
+                                "rs(\"x\").Value = 5)";
     const struct {
         const char* source;
-        const char* where;
+        std::string where;
     } cases[] = {
         {"first\n<% var x = 1;\n}); escaped = 1; (function () { %>", "page.asp:3: SyntaxError"},
         {"<%\n\n}, escaped = 1, function () {\n%>", "page.asp:3: SyntaxError"},
@@ -723,6 +730,11 @@ TEST_F(PageEngineTest, APageCannotCloseTheFunctionItRunsIn)
         {"<% }) + (escaped = 1) + (function () { %>", "page.asp:1: SyntaxError"},
         {"<%= 1 }); escaped = 1; (function () { %>", "page.asp:1: SyntaxError"},
         {"<% x = 1 +\n\n; %>", "page.asp:3: SyntaxError"},
+        {"<%\nvar a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;\nescaped = 1;\nrs(\"x\") = 5;\n%>",
+         std::string("page.asp:7") + notAssignable},
+        {"one\ntwo\n<% function f(rs) {\n  if (rs) {\n    rs(\"x\") = 5;\n  }\n} escaped = 1; %>",
+         std::string("page.asp:5") + notAssignable},
+        {"<!--#include file=\"sub/helpers.asp\"-->\n<% escaped = 1; %>", std::string("helpers.asp:3") + notAssignable},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -731,34 +743,6 @@ TEST_F(PageEngineTest, APageCannotCloseTheFunctionItRunsIn)
         EXPECT_EQ(answer.status, 500) << c.source;
         EXPECT_NE(log.find(c.where), std::string::npos) << c.source << ": " << log;
         EXPECT_EQ(page("<%= typeof escaped %>").body, QByteArray("undefined")) << c.source;
-    }
-}
-
-// A fault the engine finds only as it makes the page's function (an
-// assignment to a call) is reported at its own line, in the page or in an
-// include, with what to write instead; nothing of the page runs.
-TEST_F(PageEngineTest, AnAssignmentToACallIsReportedAtItsOwnLine)
-{
-    write(u"sub/helpers.asp"_s, "<%\nfunction fill(rs) {\n    rs(\"x\") = 5;\n}\n%>");
-    const struct {
-        const char* source;
-        const char* where;
-    } cases[] = {
-        {"<%\nvar a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;\nran = 1;\nrs(\"x\") = 5;\n%>", "page.asp:7: "},
-        {"one\ntwo\n<% function f(rs) {\n  if (rs) {\n    rs(\"x\") = 5;\n  }\n} ran = 1; %>", "page.asp:5: "},
-        {"<!--#include file=\"sub/helpers.asp\"-->\n<% ran = 1; %>", "helpers.asp:3: "},
-    };
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        const Answer answer = page(c.source);
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(answer.status, 500) << c.source;
-        EXPECT_NE(log.find(c.where), std::string::npos) << c.source << ": " << log;
-        EXPECT_NE(log.find("left-hand side of assignment operator is not an lvalue (only a variable or a property "
-                           "takes a value: a field is set through its Value, rs(\"x\").Value = 5)"),
-                  std::string::npos)
-            << log;
-        EXPECT_EQ(page("<%= typeof ran %>").body, QByteArray("undefined")) << c.source;
     }
 }
 
