@@ -165,11 +165,16 @@
     // One form, one submission: while a form this document sent to itself is
     // on its way, another one (a double-click, Enter twice, a click during the
     // answer, a form sent by script) is not sent, and the page's own handlers
-    // never see it. A submission the page's handlers stopped (they send it
-    // their own way) leaves nothing on its way. The window says when nothing
-    // is on its way any more and the document still stands (an answer without
-    // a page). A form sent to another window or a frame is left alone.
+    // never see it. A submission counts once it leaves: a submit event counts
+    // once its handlers are through and none stopped its sending; a form the
+    // page sends by script counts at once. So a page that stops the event,
+    // checks its fields and sends the form itself (there and then or later)
+    // sends it, and one whose check fails holds nothing back. The window says
+    // when nothing is on its way any more and the document still stands (an
+    // answer without a page). A form sent to another window or a frame is
+    // left alone.
     var submitting = false;
+    var undecided = null; // a submit event whose handlers may still stop it
 
     function targetOf(form, submitter) {
         var target = (submitter && submitter.getAttribute('formtarget')) || form.getAttribute('target');
@@ -186,27 +191,51 @@
         return method !== 'dialog' && (target === '' || target === '_self' || target === '_top' || target === '_parent');
     }
 
-    function guardSubmission(event, submitter) {
+    // A submit event whose dispatch is over has either left or been stopped.
+    function onItsWay() {
+        if (undecided && undecided.eventPhase === Event.NONE) {
+            if (!undecided.defaultPrevented)
+                submitting = true;
+            undecided = null;
+        }
+        return submitting;
+    }
+
+    function refuse(event) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+    }
+
+    function guardSubmitEvent(event) {
         var form = event.target;
-        if (!(form instanceof HTMLFormElement) || !sentHere(form, submitter))
+        if (!(form instanceof HTMLFormElement) || !sentHere(form, event.submitter))
             return;
-        if (submitting) {
-            event.preventDefault();
-            event.stopImmediatePropagation();
+        if (onItsWay()) {
+            refuse(event);
+            return;
+        }
+        undecided = event;
+    }
+
+    // The page's form.submit(): it leaves now, whatever the submit event
+    // around it (if any) comes to; both would be one navigation.
+    function guardScriptSubmit(event) {
+        var form = event.target;
+        if (!(form instanceof HTMLFormElement) || !sentHere(form, null))
+            return;
+        if (onItsWay()) {
+            refuse(event);
             return;
         }
         submitting = true;
-        setTimeout(function () {
-            if (event.defaultPrevented)
-                submitting = false;
-        }, 0);
     }
 
-    window.addEventListener('submit', function (event) { guardSubmission(event, event.submitter); }, true);
+    window.addEventListener('submit', guardSubmitEvent, true);
     // The page world's form.submit() asks by this event first (it raises no submit event).
-    window.addEventListener('ovscriptsubmit', function (event) { guardSubmission(event, null); }, true);
+    window.addEventListener('ovscriptsubmit', guardScriptSubmit, true);
     bridge.submissionOver = function () {
         submitting = false;
+        undecided = null;
     };
 
     // The wait page says so once it stands: its window opens the page queued

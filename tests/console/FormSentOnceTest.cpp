@@ -121,6 +121,146 @@ TEST_F(FormSentOnce, EachDialogsFormReachesTheServerOnce)
     }
 }
 
+// How pages send their forms: the browser's own sending, stopped by a check
+// that fails; the page stopping the event, checking and sending the form
+// itself, there and then or a moment later; a button whose click handler
+// sends the form by script. Each book once however the operator repeats.
+struct SendingPattern {
+    const char* name;
+    QByteArray form;   // the form element's opening tag and its button
+    QByteArray script; // what the page runs on its form
+};
+
+const SendingPattern sendingPatterns[] = {
+    {"onsubmit returns the check",
+     "<form id=\"f\" method=\"post\" action=\"/ovm/booked.asp\" onsubmit=\"return check()\">"
+     "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button>",
+     ""},
+    {"preventDefault, then submit()",
+     "<form id=\"f\" method=\"post\" action=\"/ovm/booked.asp\">"
+     "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button>",
+     "form.addEventListener('submit', function (e) { e.preventDefault(); if (check()) this.submit(); });"},
+    {"preventDefault, then submit() from a timer",
+     "<form id=\"f\" method=\"post\" action=\"/ovm/booked.asp\">"
+     "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button>",
+     "form.addEventListener('submit', function (e) { e.preventDefault();"
+     " if (check()) setTimeout(function () { form.submit(); }, 0); });"},
+    {"a button's click handler calls submit()",
+     "<form id=\"f\" method=\"post\" action=\"/ovm/booked.asp\">"
+     "<button type=\"button\" id=\"book\" style=\"width:120px;height:30px\" "
+     "onclick=\"if (check()) this.form.submit()\">Book</button>",
+     ""},
+    {"a button's click handler calls requestSubmit()",
+     "<form id=\"f\" method=\"post\" action=\"/ovm/booked.asp\">"
+     "<button type=\"button\" id=\"book\" style=\"width:120px;height:30px\" "
+     "onclick=\"if (check()) this.form.requestSubmit()\">Book</button>",
+     ""},
+};
+
+// The page of a pattern; its check fails while the amount is empty.
+QByteArray patternPage(const SendingPattern& pattern, const char* amount = "10")
+{
+    return QByteArray("<html><body><div id=\"ovInstance\">") + pattern.form +
+           "<input type=\"text\" id=\"amount\" name=\"amount\" value=\"" + amount + "\"></form></div><script>"
+           "var form = document.getElementById('f');"
+           "function check() { return document.getElementById('amount').value !== ''; }" +
+           pattern.script + "</script></body></html>";
+}
+
+// Every pattern in the Payment dialog and in New Shift (a modal showing):
+// a double-click and Enter twice each book once, and the dialog closes on
+// the answer.
+TEST_F(FormSentOnce, APagesOwnSendingGoesOnce)
+{
+    const struct {
+        const char* name;
+        QString page;
+        PageDialog* dialog;
+        std::function<void()> open;
+        bool modal;
+    } dialogs[] = {
+        {"Payment", "/ovm/ovAddPayment.asp", payment, [] { payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members"); },
+         false},
+        {"New Shift", "/ovm/ovNewShift.asp", newShift, [] { newShift->ShowForm("NewShift"); }, true},
+    };
+    const struct {
+        const char* name;
+        std::function<void(OperatorInput&, const std::function<void()>&)> repeat;
+    } repeats[] = {
+        {"a double-click", [](OperatorInput& input, const std::function<void()>& between) { input.doubleClick("book", between); }},
+        {"Enter twice", [](OperatorInput& input, const std::function<void()>& between) { input.pressEnterTwice("amount", between); }},
+    };
+    const auto arrived = [] { EXPECT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); })); };
+    for (const auto& d : dialogs) {
+        for (const SendingPattern& pattern : sendingPatterns) {
+            server->setBody(d.page, patternPage(pattern));
+            for (const auto& r : repeats) {
+                SCOPED_TRACE(std::string(d.name) + ", " + pattern.name + ", " + r.name);
+                SetUp();
+                server->hold(booked);
+                bool operated = false;
+                const auto operate = [&] {
+                    PageView* view = d.dialog->browser();
+                    const bool shown = waitFor([&] { return view->hasDocument() && view->url().path() == d.page; });
+                    EXPECT_TRUE(shown);
+                    if (shown) {
+                        runFor(100);
+                        OperatorInput input(view);
+                        r.repeat(input, arrived);
+                        runFor(300);
+                    }
+                    server->release(booked);
+                    operated = true;
+                };
+                const Watchdog watchdog(d.dialog);
+                if (d.modal) {
+                    QTimer::singleShot(0, operate);
+                    d.open();
+                } else {
+                    d.open();
+                    operate();
+                }
+                ASSERT_TRUE(waitFor([&] { return operated && !d.dialog->isShown(); }));
+                runFor(300);
+                const QList<RecordedRequest> sent = server->requestsFor(booked);
+                ASSERT_EQ(sent.size(), 1);
+                EXPECT_EQ(sent.first().method, "POST");
+                EXPECT_EQ(sent.first().body, "amount=10");
+            }
+        }
+        server->clearBody(d.page);
+    }
+}
+
+// A check that fails stops the sending and holds nothing back: the operator
+// fills the field in and the next click books, once.
+TEST_F(FormSentOnce, AStoppedSendingHoldsNothingBack)
+{
+    const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+    for (const SendingPattern& pattern : sendingPatterns) {
+        SCOPED_TRACE(pattern.name);
+        SetUp();
+        server->setBody(page, patternPage(pattern, ""));
+        const Watchdog watchdog(payment);
+        payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
+        PageView* view = payment->browser();
+        ASSERT_TRUE(waitFor([&] { return view->hasDocument() && view->url().path() == page; }));
+        runFor(100);
+        OperatorInput input(view);
+        input.click("book");
+        runFor(300);
+        EXPECT_TRUE(server->requestsFor(booked).isEmpty());
+        evaluate(view, "document.getElementById('amount').value = '7'; true");
+        input.click("book");
+        ASSERT_TRUE(waitFor([&] { return !payment->isShown(); }));
+        runFor(300);
+        const QList<RecordedRequest> sent = server->requestsFor(booked);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().body, "amount=7");
+    }
+    server->clearBody(page);
+}
+
 // The account window opens an account again (the operator's "edit") and the
 // server makes that page before a payment it books right after; the
 // payment's success asks the window to reload while that page is on its way.
