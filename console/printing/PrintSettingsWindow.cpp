@@ -6,6 +6,7 @@
 #include "console/dialogs/DialogGeometry.h"
 #include "console/printing/ConsolePrinters.h"
 #include "console/printing/ConsoleFontChooser.h"
+#include "console/printing/IncludeCheckBox.h"
 #include "console/printing/MultiLineSetting.h"
 #include "console/printing/ReceiptFontSettings.h"
 
@@ -131,8 +132,7 @@ QWidget* PrintSettingsWindow::createControl(const SettingControl& control)
 {
     switch (control.kind) {
     case SettingControl::Kind::Check: {
-        auto* box = new QCheckBox(control.caption, this);
-        box->setTristate(true);
+        auto* box = new IncludeCheckBox(control.caption, this);
         setStateText(box, control.defaultValue);
         return box;
     }

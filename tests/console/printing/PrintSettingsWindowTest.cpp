@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace ov::console::test {
 namespace {
@@ -168,6 +169,48 @@ TEST_F(PrintSettingsWindowTest, StoredCheckStatesAndAPrinterNoLongerInstalled)
         EXPECT_EQ(window.printerName(), u"Gone"_s);
         EXPECT_EQ(control<QComboBox>(window, "cbPrinter")->itemText(0), u"Desk"_s);
         PrintSettingsWindows::destroyAll();
+    }
+}
+
+// An "Include" box is set or cleared by the operator's click or Space; a
+// stored greyed box goes to set; the greyed state is never made by hand, and
+// OK stores what the box shows.
+TEST_F(PrintSettingsWindowTest, AClickOrSpaceSetsOrClearsAnIncludeBoxAndNeverGreysIt)
+{
+    struct Case {
+        const char* stored;
+        const char* afterOne; // what the box stands for after one press (and after three)
+        const char* afterTwo;
+    };
+    const Case cases[] = {{"1", "0", "1"}, {"0", "1", "0"}, {"2", "1", "0"}};
+    const struct {
+        const char* name;
+        void (*press)(QCheckBox*);
+    } inputs[] = {
+        {"click", [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }},
+        {"Space", [](QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); }},
+    };
+    for (const auto& input : inputs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(input.name) + " from " + c.stored);
+            store(u"ReceiptPrinting"_s, u"IncludeDate"_s, QString::fromLatin1(c.stored));
+            PrintSettingsWindows::showReceipt();
+            PrintSettingsWindow* window = &PrintSettingsWindows::receipt();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            auto* box = control<QCheckBox>(*window, "chkDate");
+            ASSERT_TRUE(box);
+            // Two presses in one showing, then OK stores the box as it shows.
+            input.press(box);
+            EXPECT_NE(box->checkState(), Qt::PartiallyChecked);
+            EXPECT_EQ(window->isOn(u"IncludeDate"_s), QByteArray(c.afterOne) == "1");
+            input.press(box);
+            EXPECT_NE(box->checkState(), Qt::PartiallyChecked);
+            EXPECT_EQ(window->isOn(u"IncludeDate"_s), QByteArray(c.afterTwo) == "1");
+            input.press(box);
+            window->cmdOk_Click();
+            EXPECT_EQ(stored(u"ReceiptPrinting"_s, u"IncludeDate"_s), QString::fromLatin1(c.afterOne));
+            PrintSettingsWindows::destroyAll();
+        }
     }
 }
 
