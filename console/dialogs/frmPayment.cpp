@@ -5,11 +5,6 @@
 #include "console/context/ConsoleContext.h"
 
 namespace ov::console {
-namespace {
-
-constexpr std::int32_t customerAccountsList = 4;
-
-} // namespace
 
 PageDialogStyle frmPayment::paymentStyle()
 {
@@ -68,9 +63,11 @@ void frmPayment::printReceipt()
         host_.PrintBill(result->billID, result->PaymentAmount, result->CustomerID);
 }
 
+// The customer accounts list reloads too: a payment made from it must not
+// leave the balance from before it on screen.
 void frmPayment::refreshViews()
 {
-    if (host_.mainPaneVisible() && host_.activeList() != customerAccountsList)
+    if (host_.mainPaneVisible())
         host_.reloadMainPane();
     if (customer_ && customer_->isShown())
         customer_->reloadPage();

@@ -259,6 +259,36 @@ TEST_F(MainWindowCustomerCommands, PaymentWithoutAnOpenShiftDoesNothing)
     ASSERT_TRUE(requestFor(paymentPage));
 }
 
+// A payment made from the customer accounts list: once the server has booked
+// it, the list shows the balance as the server makes it after the payment.
+TEST_F(MainWindowCustomerCommands, APaymentFromTheListShowsTheNewBalanceInIt)
+{
+    const auto accounts = [](const char* balance) {
+        return consoleFixturePage(QStringLiteral("OVCustomers.asp"))
+            .replace("</body>", QByteArray("<p id=\"balance\">") + balance + "</p></body>");
+    };
+    const auto balance = [&] {
+        return evaluate(main->ovBrowser(), "document.getElementById('balance') ? "
+                                           "document.getElementById('balance').textContent : ''")
+            .toString();
+    };
+    pages->setBody(accountsPage, accounts("10.00"));
+    showView("customers");
+    ASSERT_EQ(balance(), "10.00");
+    pages->setBody(paymentPage, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
+    pages->hold(paymentPage);
+    click(commandOf("CustomerPayment"));
+    ASSERT_TRUE(waitForRequest(paymentPage));
+    // The payment books: from now on the server makes the list with its figures.
+    pages->setBody(accountsPage, accounts("12.50"));
+    pages->release(paymentPage);
+    EXPECT_TRUE(waitFor([&] { return !ConsoleWindows::payment().isShown() && balance() == "12.50"; }));
+    EXPECT_EQ(pages->requestsFor(accountsPage).size(), 1);
+    EXPECT_EQ(main->activeList(), 4);
+    pages->clearBody(paymentPage);
+    pages->setBody(accountsPage, consoleFixturePage(QStringLiteral("OVCustomers.asp")));
+}
+
 // The page is held back by the server: the window shows the wait text until it comes.
 TEST_F(MainWindowCustomerCommands, BillingHistoryShowsTheWaitTextUntilItsPageArrives)
 {

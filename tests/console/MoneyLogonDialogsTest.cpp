@@ -259,7 +259,7 @@ TEST_F(MoneyDialogEdges, PrintedPaymentPrintsOneReceiptFromTheResultMarker)
     EXPECT_EQ(host->receipts.front(), CountingHost::Receipt(42, 12.5, "c-7"));
 }
 
-TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsOnlyTheCustomerDialog)
+TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsTheListAndTheCustomerDialog)
 {
     host->shownList = 4;
     openCustomerAccount();
@@ -267,7 +267,7 @@ TEST_F(MoneyDialogEdges, PaymentOverTheCustomerAccountsListReloadsOnlyTheCustome
     payment->ShowForm("AddPayment", "c 7&8", -1, 0, -1, "Members");
     ASSERT_TRUE(waitFor([] { return customerPageLoads() == 2; }));
     EXPECT_FALSE(payment->isLoaded());
-    EXPECT_EQ(host->mainReloads, 0);
+    EXPECT_EQ(host->mainReloads, 1);
     EXPECT_TRUE(customer->isShown());
 }
 
