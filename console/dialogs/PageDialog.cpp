@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 namespace ov::console {
 namespace {
@@ -84,6 +85,21 @@ void PageDialog::createWindow()
     });
     connect(view_, &PageView::loaded, this, &PageDialog::onPageLoaded);
     connect(view_, &PageView::clicked, this, &PageDialog::onPageClicked);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &PageDialog::cancelByKey);
+}
+
+// Escape is the page's Cancel; a dialog whose pages have none closes as by its close box.
+void PageDialog::cancelByKey()
+{
+    const auto cancel = commands_.find(QStringLiteral("cmdCancel"));
+    if (cancel == commands_.end()) {
+        unloadWindow();
+        return;
+    }
+    const std::function<void()> run = cancel.value();
+    run();
 }
 
 void PageDialog::ensureLoaded()

@@ -96,6 +96,7 @@ private:
     void load();
     void placeBrowser();
     void showRefusal(int httpStatus, const QUrl& url);
+    void cancelByKey();
     void centreOnOwner();
     void followOwner();
     qreal dotsPerInch() const;

@@ -18,6 +18,7 @@ PageRefusalNotice::PageRefusalNotice(QWidget* parent)
     text_->setTextFormat(Qt::PlainText);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     close_->setObjectName(u"pageRefusalClose"_s);
+    close_->setAutoDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -45,6 +46,19 @@ void PageRefusalNotice::showFor(int httpStatus, const QString& pagePath)
     text_->setText(textFor(httpStatus, pagePath));
     show();
     raise();
+    close_->setFocus(Qt::OtherFocusReason);
+}
+
+bool PageRefusalNotice::focusNextPrevChild(bool next)
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    if (buttons.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = buttons.indexOf(qobject_cast<QPushButton*>(focusWidget()));
+    const qsizetype count = buttons.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    buttons.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QString PageRefusalNotice::text() const

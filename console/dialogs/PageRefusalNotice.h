@@ -29,6 +29,11 @@ public:
 signals:
     void closeClicked();
 
+protected:
+    // Tab and Backtab go round the notice's own buttons: the browser beneath
+    // it would keep the keys to itself.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QLabel* text_;
     QPushButton* close_;

@@ -1,6 +1,8 @@
 #include "console/dialogs/frmMessageBox.h"
 
 #include <QEventLoop>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace ov::console {
 
@@ -82,6 +84,29 @@ void frmMessageBox::answer(bool approved)
     else
         present(*showings_.last());
     emit showingEnded();
+}
+
+void frmMessageBox::onPageLoaded(const PageSnapshot& snapshot)
+{
+    PageDialog::onPageLoaded(snapshot);
+    focusDefaultButton();
+}
+
+// Enter answers the box at once: the keys go to its page, and the page's
+// default button (one marked autofocus, else its first) has the focus,
+// unless the page has put the focus somewhere itself.
+void frmMessageBox::focusDefaultButton()
+{
+    if (!isShown())
+        return;
+    browser()->setFocus(Qt::ActiveWindowFocusReason);
+    browser()->page()->runJavaScript(
+        QStringLiteral("(function () { var active = document.activeElement;"
+                       " if (active && active !== document.body && active !== document.documentElement) return;"
+                       " var button = document.querySelector('[autofocus]') ||"
+                       " document.querySelector('button, input[type=submit], input[type=button]');"
+                       " if (button) button.focus(); })();"),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void frmMessageBox::endEveryShowing()

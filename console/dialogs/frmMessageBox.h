@@ -32,7 +32,11 @@ public:
 signals:
     void showingEnded();
 
+protected:
+    void onPageLoaded(const PageSnapshot& snapshot) override;
+
 private:
+    void focusDefaultButton();
     struct Showing {
         PageAddress address;
         bool approved = false;

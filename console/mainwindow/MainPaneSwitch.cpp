@@ -104,9 +104,13 @@ void MainPaneSwitch::nodeClick(QTreeWidgetItem* node)
     const QString key = node->data(0, keyRole).toString();
     const auto* page = std::find_if(std::begin(pageNodes), std::end(pageNodes),
                                     [&key](const PageNode& candidate) { return key == QLatin1String(candidate.key); });
+    const quint64 switching = ++switches_;
     if (page != std::end(pageNodes)) {
         activeList_ = page->activeList;
         (this->*page->open)();
+        // A switch made while this one let events run is the later one: it stands.
+        if (switches_ != switching)
+            return;
         showPage();
     } else {
         activeList_ = 2;
@@ -149,7 +153,10 @@ void MainPaneSwitch::loadShiftsPage()
 void MainPaneSwitch::loadCustomersPage()
 {
     parts_.page.clearBody();
+    const quint64 switching = switches_;
     QCoreApplication::processEvents();
+    if (switches_ != switching)
+        return;
     parts_.page.open(PageAddress(consoleContext().pageSite(), u"/OVM/OVCustomers.asp"_s), {false, authorization_()});
     QCoreApplication::processEvents();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,7 @@ private:
     std::int32_t& activeList_;
     std::function<QByteArray()> authorization_;
     std::function<void()> afterSwitch_;
+    quint64 switches_ = 0; // the switches begun, so one begun while another lets events run is seen
 };
 
 } // namespace ov::console

@@ -1,5 +1,7 @@
 #include "console/mainwindow/frmMain.h"
 
+#include "console/mainwindow/NavigationTree.h"
+
 #include "console/context/ConsoleContext.h"
 #include "console/commands/MoneyCommands.h"
 #include "console/commands/ShiftCommands.h"
@@ -205,10 +207,16 @@ void frmMain::createLeftColumn(QWidget* centre)
 {
     treePane_ = new QWidget(centre);
     treePane_->setObjectName(QStringLiteral("pcTreeView"));
-    tree_ = new QTreeWidget(treePane_);
+    auto* tree = new NavigationTree(treePane_);
+    tree_ = tree;
     tree_->setObjectName(QStringLiteral("tvTreeView"));
     tree_->setHeaderHidden(true);
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
+    // Chosen with the keys, the pane switches and the keys stay in the tree.
+    connect(tree, &NavigationTree::nodeChosenByKey, this, [this](QTreeWidgetItem* node) {
+        NodeClick(node);
+        tree_->setFocus();
+    });
 
     const auto pane = [centre](const QString& name, QLabel*& label, PageView*& view) {
         auto* holder = new QFrame(centre);

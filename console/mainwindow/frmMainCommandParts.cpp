@@ -25,6 +25,7 @@ void frmMain::connectWorkstationCommands()
     connect(list_, &StatusListView::rightButtonPressed, this, &frmMain::lvWsStatusMouseDownRight);
     connect(list_, &StatusListView::clicked, this, &frmMain::lvWsStatusClick);
     connect(list_, &StatusListView::rowClicked, this, &frmMain::lvWsStatusItemClick);
+    connect(list_, &StatusListView::choiceChanged, this, &frmMain::lvWsStatusItemClick);
     connect(list_, &StatusListView::focusGained, this, &frmMain::lvWsStatusGotFocus);
     const auto item = [this](const QString& name) { return menuItem(name); };
     workstationCommands_->connectMenu(item);

@@ -34,6 +34,9 @@ StatusListView::StatusListView(const StatusFieldSettings& settings, QWidget* par
     QItemSelectionModel* unused = icons_->selectionModel();
     icons_->setSelectionModel(selection_);
     delete unused;
+    // A row chosen with the keys counts as much as one clicked.
+    connect(selection_, &QItemSelectionModel::selectionChanged, this, &StatusListView::choiceChanged);
+    connect(selection_, &QItemSelectionModel::currentChanged, this, &StatusListView::choiceChanged);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(icons_);

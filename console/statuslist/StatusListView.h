@@ -94,6 +94,8 @@ signals:
     void rightButtonPressed();             // MouseDown with the right button
     void clicked();                        // any click released on the list
     void focusGained();
+    // The current row or the selection moved, by a click, a key or a command.
+    void choiceChanged();
     // A click on a column header in the report view (1-based column).
     void columnClicked(int column);
 

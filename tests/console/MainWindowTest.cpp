@@ -206,6 +206,50 @@ TEST_F(MainWindowTest, ANodeClickShowsItsViewAndAsksItsPage)
     EXPECT_TRUE(waitFor([&] { return !main.lvWsStatus()->isVisible(); }));
 }
 
+// The keys move through the tree and each node they reach shows its view,
+// as a click would; the highlight is on the view shown and the keys stay in
+// the tree. Enter on the node shown opens its page again.
+TEST_F(MainWindowTest, TheTreeSwitchesViewsFromTheKeyboard)
+{
+    frmMain& main = shownMain();
+    ASSERT_TRUE(waitForRequest(startPage));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTreeWidget* tree = main.tvTreeView();
+    tree->setFocus();
+    tree->setCurrentItem(main.treeNode(QStringLiteral("main")));
+    const struct {
+        Qt::Key key;
+        const char* node;
+        int activeList;
+        const char* path; // the page asked for; null: the list shows
+    } steps[] = {
+        {Qt::Key_Down, "workstationstatus", 2, nullptr},
+        {Qt::Key_Down, "recentbills", 1, "/OVM/OvRecentBills.asp"},
+        {Qt::Key_Down, "shifts", 3, "/OVM/OVShifts.asp"},
+        {Qt::Key_Down, "customers", 4, "/OVM/OVCustomers.asp"},
+        {Qt::Key_Return, "customers", 4, "/OVM/OVCustomers.asp"},
+        {Qt::Key_Home, "main", 0, "/OVM/startpage.asp"},
+        {Qt::Key_End, "customers", 4, "/OVM/OVCustomers.asp"},
+        {Qt::Key_Up, "shifts", 3, "/OVM/OVShifts.asp"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.node);
+        pages->clearRequests();
+        QTest::keyClick(tree, step.key);
+        QTreeWidgetItem* node = main.treeNode(QLatin1String(step.node));
+        EXPECT_EQ(tree->currentItem(), node);
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{node});
+        EXPECT_EQ(main.activeList(), step.activeList);
+        EXPECT_EQ(main.lblMain()->text(), node->text(0));
+        EXPECT_EQ(main.lvWsStatus()->isVisible(), step.path == nullptr);
+        EXPECT_EQ(main.ovBrowser()->isVisible(), step.path != nullptr);
+        EXPECT_EQ(main.focusWidget(), tree);
+        if (step.path) {
+            EXPECT_TRUE(waitForRequest(QLatin1String(step.path)));
+        }
+    }
+}
+
 // The header title takes the width of each node's text, a longer one after a shorter one too.
 TEST_F(MainWindowTest, TheHeaderTitleShowsEachNodesTextWhole)
 {

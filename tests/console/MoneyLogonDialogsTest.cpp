@@ -2,6 +2,8 @@
 // load (a result page) and on a click (a button of the page).
 #include "MoneyDialogsFixture.h"
 
+#include <QTest>
+
 using namespace ov::console;
 using namespace ov::test;
 
@@ -218,6 +220,51 @@ TEST_F(MoneyLogonDialogs, EachOpeningSendsItsRequestAndEachOutcomeActsAsItsDialo
                              "/ovm/OVLogonCard.asp", "/ovm/OVCustomer.asp", "/ovm/ovSelectCustomer.asp",
                              "/ovm/OVCustomerRedeemPoints.asp"})
         server->clearBody(page);
+}
+
+// Escape in a page dialog does what its page's Cancel does: the key goes to
+// the page, as the operator presses it.
+TEST_F(MoneyLogonDialogs, EscapeDoesWhatCancelDoes)
+{
+    Effects accounts;
+    accounts.accountLists = 1;
+    const struct {
+        const char* name;
+        PageDialog* (*dialog)();
+        std::function<void()> open;
+        QString path;
+        QString page;
+        Ending ending;
+        Effects effects;
+    } cases[] = {
+        {"payment", [] () -> PageDialog* { return payment; }, [] { payment->ShowForm("AddPayment", "c", -1, 0, -1, "G"); },
+         "/ovm/ovAddPayment.asp", "ovAddPayment.asp", Ending::Unloaded, {}},
+        {"credit", [] () -> PageDialog* { return credit; }, [] { credit->ShowForm("AllowCredit", 7, 2.5); },
+         "/ovm/ovCustomerAllowCredit.asp", "ovCustomerAllowCredit.asp", Ending::Unloaded, {}},
+        {"member logon", [] () -> PageDialog* { return logon; }, [] { logon->ShowForm("cmdLogon", "c-7", "p", {}, {}, 31, "PC"); },
+         "/ovm/OVLogonCustomer.asp", "OVLogonCustomer.asp", Ending::Hidden, {}},
+        {"new customer", [] () -> PageDialog* { return customer; }, [] { customer->ShowForm("cmdAddNew"); },
+         "/ovm/OVCustomer.asp", "OVCustomer.asp", Ending::Hidden, accounts},
+        {"redemption", [] () -> PageDialog* { return redeem; }, [] { redeem->ShowForm("cmdRedeem", "c 7"); },
+         "/ovm/OVCustomerRedeemPoints.asp", "OVCustomerRedeemPoints.asp", Ending::Hidden, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAll();
+        server->setBody(c.path, ovmPage(c.page));
+        PageDialog* dialog = c.dialog();
+        c.open();
+        ASSERT_TRUE(waitFor([&] { return dialog->browser()->hasDocument() && dialog->browser()->url().path() == c.path; }));
+        dialog->window()->activateWindow();
+        PageView* view = dialog->browser();
+        QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+        surface->setFocus();
+        QTest::keyClick(surface, Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return endingOf(dialog) == c.ending; }));
+        EXPECT_STREQ(endingName(endingOf(dialog)), endingName(c.ending));
+        expectEffects(effectsNow(dialog), c.effects, c.name);
+        server->clearBody(c.path);
+    }
 }
 
 } // namespace

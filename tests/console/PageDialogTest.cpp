@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 using namespace ov::console;
 using namespace ov::test;
@@ -255,6 +256,31 @@ TEST_F(PageDialogTest, ARefusedPageIsNamedAndItsCloseUnloadsAsTheCloseBox)
         }
     }
     EXPECT_EQ(dialog->successes, 0);
+}
+
+// The notice over a refused page is worked from the keyboard: Tab and
+// Backtab reach its Close button from the page beneath and stay on it, and
+// Enter closes the dialog as its close box does.
+TEST_F(PageDialogTest, ARefusalsCloseIsReachedByTabAndEnterCloses)
+{
+    openAndWait("/pages/marker.html");
+    QWidget* window = dialog->window();
+    window->activateWindow();
+    PageView* view = dialog->browser();
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    surface->setFocus();
+    ASSERT_EQ(window->focusWidget(), surface);
+    dialog->ShowForm("Open", "/ovm/ovMissing.asp");
+    ASSERT_TRUE(waitFor([] { return dialog->refusalNotice()->isVisible(); }));
+    auto* close = dialog->refusalNotice()->findChild<QPushButton*>("pageRefusalClose");
+    ASSERT_TRUE(close);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
+        QTest::keyClick(window->focusWidget(), key);
+        EXPECT_EQ(window->focusWidget(), close) << key;
+    }
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_FALSE(dialog->isLoaded());
 }
 
 // The operator opens one page of the dialog and, without closing it, another

@@ -1,6 +1,7 @@
 #include "DialogTestSupport.h"
 
 #include <QScreen>
+#include <QTest>
 
 using namespace ov::console;
 using namespace ov::test;
@@ -55,6 +56,37 @@ TEST_F(MessageBoxTest, CloseBoxAfterAnApprovalDeclines)
     EXPECT_EQ(box->window()->windowType(), Qt::Window);
     const qreal dpi = box->window()->screen()->logicalDotsPerInch();
     EXPECT_EQ(box->window()->size(), QSize(qRound(4420 * dpi / 1440), qRound(1620 * dpi / 1440)));
+}
+
+// A confirmation opens with its default button focused, the first time, when
+// shown again and after an unload: the operator's Enter answers it at once.
+TEST_F(MessageBoxTest, AConfirmationOpensWithItsDefaultButtonFocused)
+{
+    for (const char* showing : {"first", "again", "after an unload"}) {
+        SCOPED_TRACE(showing);
+        if (QByteArray(showing) == "after an unload") {
+            EXPECT_FALSE(confirm("1025", [](const QString&) { box->window()->close(); }));
+        }
+        bool focused = false;
+        const bool approved = confirm("1025", [&](const QString&) {
+            focused = waitFor([] {
+                return evaluate(box->browser(), "document.activeElement ? document.activeElement.id : ''").toString() ==
+                       "cmdOK";
+            });
+            // The box is the operator's active window; its focus is where the console put it.
+            box->window()->activateWindow();
+            QWidget* keys = box->window()->focusWidget();
+            EXPECT_TRUE(keys);
+            EXPECT_EQ(keys, box->browser()->focusProxy()) << (keys ? keys->metaObject()->className() : "none");
+            if (keys)
+                QTest::keyClick(keys, Qt::Key_Return);
+            else
+                box->window()->close();
+        });
+        EXPECT_TRUE(focused);
+        EXPECT_TRUE(approved);
+        EXPECT_FALSE(box->isShown());
+    }
 }
 
 TEST_F(MessageBoxTest, NoticeContinuesAfterEveryWayOfClosing)

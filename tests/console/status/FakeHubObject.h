@@ -30,8 +30,10 @@ public:
     QString typeName() const override { return QStringLiteral("FakeHubObject"); }
     QStringList memberNames() const override { return values_.keys(); }
 
-    DispatchResult invoke(const QString& member, CallKind, Arguments&) override
+    DispatchResult invoke(const QString& member, CallKind, Arguments& arguments) override
     {
+        if (member.compare(QLatin1String("Item"), Qt::CaseInsensitive) == 0 && !items_.empty())
+            return itemNamed(arguments);
         if (member == QLatin1String(EnumeratorMember)) {
             std::vector<Variant> items;
             for (const DispatchPtr& item : items_)
@@ -45,6 +47,18 @@ public:
     }
 
 private:
+    // The item whose "wsName" is the first argument, as a hub answers Item(key).
+    DispatchResult itemNamed(const Arguments& arguments) const
+    {
+        for (const DispatchPtr& item : items_) {
+            const auto* fake = dynamic_cast<const FakeHubObject*>(item.get());
+            const auto name = fake ? fake->values_.constFind(QStringLiteral("wsname")) : QHash<QString, Variant>::const_iterator();
+            if (fake && name != fake->values_.constEnd() && !arguments.empty() && *name == arguments.front())
+                return DispatchResult(Variant(item));
+        }
+        return DispatchResult::failure(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+
     QHash<QString, Variant> values_;
     std::vector<DispatchPtr> items_;
 };

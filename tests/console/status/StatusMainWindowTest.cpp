@@ -10,6 +10,7 @@
 #include "console/statuslist/WorkstationRow.h"
 
 #include <QHeaderView>
+#include <QTest>
 #include <QTime>
 
 using namespace ov;
@@ -207,6 +208,55 @@ TEST_F(StatusMainWindowTest, ARebuildKeepsTheRememberedSortAndItsHeaderImage)
     // A state update rewrites a row where it stands.
     main.UpdateState(QString(withBills).replace(QStringLiteral("<BillID>9</BillID>"), QStringLiteral("<BillID>1</BillID>")));
     EXPECT_EQ(list().keysInListOrder(), (QStringList{"PC2", "PC3", "PC1"}));
+}
+
+// Rows chosen with the keys count as rows clicked: the Workstation menu and
+// its toolbar buttons follow each move of the current row and the selection.
+TEST_F(StatusMainWindowTest, RowsChosenWithTheKeysSetTheMenuAndTheToolbar)
+{
+    consoleContext().serverWorkstations = hubWithTwoWorkstations();
+    frmMain& main = ConsoleWindows::main();
+    main.show();
+    main.activateWindow();
+    // The first activation shows the start page; the list is chosen after it.
+    ASSERT_TRUE(waitFor([&] { return !main.firstActivationPending(); }));
+    main.NodeClick(main.treeNode(QStringLiteral("workstationstatus")));
+    ASSERT_EQ(main.activeList(), 2);
+    QAbstractItemView* view = list().reportView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    view->setFocus();
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_EQ(list().currentKey(), QStringLiteral("PC1"));
+    const auto logonOn = [&] { return main.menuItem(QStringLiteral("mnuWorkstationLogon"))->isEnabled(); };
+    const auto editBillOn = [&] { return main.menuItem(QStringLiteral("mnuWorkstationEditBill"))->isEnabled(); };
+    const auto logonButtonOn = [&] { return main.toolButton(QStringLiteral("Logon User"))->isEnabled(); };
+    const struct {
+        const char* step;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* current;
+        bool logon;     // one idle row chosen
+        bool editBill;  // one billing row chosen
+        bool logoff;    // Log Off & Enable: a billing row or several
+    } steps[] = {
+        {"clicked PC1", Qt::Key_unknown, {}, "PC1", false, true, true},
+        {"Down to PC2", Qt::Key_Down, {}, "PC2", true, false, false},
+        {"Up to PC1", Qt::Key_Up, {}, "PC1", false, true, true},
+        {"Shift+Down: both", Qt::Key_Down, Qt::ShiftModifier, "PC2", false, false, true},
+        {"Up: PC1 alone", Qt::Key_Up, {}, "PC1", false, true, true},
+        {"Down: PC2 alone", Qt::Key_Down, {}, "PC2", true, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.key != Qt::Key_unknown)
+            QTest::keyClick(view, step.key, step.modifiers);
+        EXPECT_EQ(list().currentKey(), QLatin1String(step.current));
+        EXPECT_EQ(logonOn(), step.logon);
+        EXPECT_EQ(logonButtonOn(), step.logon);
+        EXPECT_EQ(editBillOn(), step.editBill);
+        EXPECT_EQ(main.menuItem(QStringLiteral("mnuWorkstationLogoffAndEnable"))->isEnabled(), step.logoff);
+    }
 }
 
 TEST_F(StatusMainWindowTest, TheSmallIconViewSetsNoSort)
