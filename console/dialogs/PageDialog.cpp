@@ -174,6 +174,7 @@ void PageDialog::centreOnOwner()
 
 void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
 {
+    askOpening();
     ensureLoaded();
     if (style_.writesWaitTextOnOpen)
         view_->writeWaitText();

@@ -68,6 +68,10 @@ protected:
     // Opens a page of the console's folder and shows the window; a modal
     // showing returns once the window is hidden or unloaded.
     void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality);
+    // Each opening the dialog is asked for counts: one that lets events run
+    // before it opens its page checks that no later one was asked meanwhile.
+    quint64 askOpening() { return ++openingsAsked_; }
+    bool isLastOpeningAsked(quint64 opening) const { return opening == openingsAsked_; }
     void showWindow(Modality modality, bool waitWhenModal = true);
     // Closes as the dialog's style says: hides or unloads.
     void closeDialog();
@@ -113,6 +117,7 @@ private:
     frmMessageBox* messageBox_ = nullptr;
     QHash<QString, std::function<void()>> commands_;
     bool loaded_ = false;
+    quint64 openingsAsked_ = 0;
 };
 
 } // namespace ov::console

@@ -72,14 +72,19 @@ void frmCustomer::CustomerPayment(const QString& customerId, const QString& cust
         payment_->ShowForm(QStringLiteral("AddPayment"), customerId, noBill, 0, closingBillAllowed, customerGroup);
 }
 
-// The window paints its wait text before the navigation starts.
+// The window paints its wait text before the navigation starts. An opening
+// the operator asked for while it painted (a command run meanwhile) is the
+// later one and stands: this page is not asked for.
 void frmCustomer::showPageOverWaitText(const PageAddress& address, const PageOpenOptions& options)
 {
+    const quint64 opening = askOpening();
     ensureLoaded();
     browser()->writeWaitText();
     browser()->show();
     showWindow(Modality::Modeless);
     QCoreApplication::processEvents();
+    if (!isLastOpeningAsked(opening))
+        return;
     browser()->open(address, options);
 }
 

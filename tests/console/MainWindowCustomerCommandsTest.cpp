@@ -13,6 +13,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace ov::console;
 using namespace ov::test;
@@ -348,6 +349,50 @@ TEST_F(MainWindowCustomerCommands, AnEditAfterABillingHistoryEndsOnTheAccount)
         window.browser(), windowPages, [&] { main->BillingHistory(QStringLiteral("ann")); },
         [&] { main->EditCustomer(QStringLiteral("bob")); }, [&] { return window.refusalNotice()->isVisible(); });
     pages->clearBody(historyPage);
+    pages->setBody(accountPage, "<html><body><p>account</p></body></html>");
+}
+
+// The operator chooses Billing History of a customer whose history page is
+// missing, then Edit on the same customer, both from the customer menu,
+// 0-19 ms apart or at once: Edit's time may come while the history's command
+// still runs (it lets the window paint its wait text). Every trial ends on the
+// account, asked for once, with no refusal notice over it.
+TEST_F(MainWindowCustomerCommands, AnEditFromTheMenuAfterAMissingHistoryIsNeverLost)
+{
+    pages->clearBody(historyPage);
+    pages->setBody(accountPage, "<html id=\"ovInstance\"><body id=\"account\"><p>account</p></body></html>");
+    showView("customers");
+    rightClick(plainCustomer);
+    customerMenu()->hide();
+    frmCustomer& window = ConsoleWindows::customer();
+    QAction* history = main->menuItem("mnuCustomerBillingHistory");
+    QAction* edit = main->menuItem("mnuCustomerEdit");
+    // -1: Edit chosen right after the history's command returned; otherwise
+    // Edit's time is set before the history is chosen, that many ms later.
+    std::vector<int> gaps{-1};
+    for (int gap = 0; gap < 19; ++gap)
+        gaps.push_back(gap);
+    for (const int gap : gaps) {
+        SCOPED_TRACE(gap);
+        pages->clearRequests();
+        if (gap >= 0)
+            QTimer::singleShot(gap, edit, &QAction::trigger);
+        history->trigger();
+        if (gap < 0)
+            edit->trigger();
+        const auto onAccount = [&] {
+            return window.browser()->hasDocument() &&
+                   evaluate(window.browser(), "location.pathname").toString() == accountPage;
+        };
+        EXPECT_TRUE(waitFor(onAccount, 10000));
+        // Whatever the history brings has come by now.
+        runFor(300);
+        EXPECT_TRUE(onAccount());
+        EXPECT_EQ(pages->requestsFor(accountPage).size(), 1);
+        EXPECT_EQ(pages->requestsFor(accountPage).value(0).query, "ID=bob");
+        EXPECT_FALSE(window.refusalNotice()->isVisible());
+        closeDialogs();
+    }
     pages->setBody(accountPage, "<html><body><p>account</p></body></html>");
 }
 
