@@ -35,6 +35,8 @@ public:
     virtual const WorkstationList& workstationList() const = 0;
     // The operator's "Authorization" value for the requests that carry it, built anew for each request.
     virtual QByteArray operatorAuthorization() const = 0;
+    // A few words in the main window, for an outcome whose dialog is no longer on screen.
+    virtual void showNotice(const QString& text) = 0;
 };
 
 } // namespace ov::console

@@ -140,6 +140,10 @@ void PageDialog::placeBrowser()
 // opening asked for, and each opening hides the notice.
 void PageDialog::showRefusal(int httpStatus, const QUrl& url)
 {
+    if (answerAwaited_) {
+        unloadWindow();
+        return;
+    }
     if (loaded_ && PageRefusalNotice::explains(httpStatus))
         notice_->showFor(httpStatus, url.path());
 }
@@ -175,6 +179,7 @@ void PageDialog::centreOnOwner()
 void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
 {
     askOpening();
+    answerAwaited_ = false;
     ensureLoaded();
     if (style_.writesWaitTextOnOpen)
         view_->writeWaitText();
@@ -241,6 +246,11 @@ bool PageDialog::takeClosingCommand(const QString& command, DialogHost& host)
 // The window goes away as if it had never been loaded; the next use runs Load again.
 void PageDialog::unloadWindow()
 {
+    if (window_ && !answerAwaited_ && view_->formOnItsWay()) {
+        awaitAnswer();
+        return;
+    }
+    answerAwaited_ = false;
     if (window_) {
         window_->hide();
         notice_->hide();
@@ -248,6 +258,23 @@ void PageDialog::unloadWindow()
     }
     loaded_ = false;
     emit windowClosed();
+}
+
+// The form has left for the server, which may well act on it: the operator
+// no longer sees the window, but its answer is still taken and acted on as
+// for an open window, and only then is the window unloaded.
+void PageDialog::awaitAnswer()
+{
+    answerAwaited_ = true;
+    window_->hide();
+    notice_->hide();
+    emit windowClosed();
+}
+
+void PageDialog::finishAwaitedAnswer()
+{
+    if (answerAwaited_)
+        unloadWindow();
 }
 
 void PageDialog::knowCommand(const QString& command, std::function<void()> action)
@@ -263,10 +290,11 @@ void PageDialog::showPageError()
 
 void PageDialog::onPageLoaded(const PageSnapshot& snapshot)
 {
-    if (!loaded_ || !style_.readsOnLoad)
-        return;
-    reader_->FindSelected(snapshot);
-    runCommandHandler();
+    if (loaded_ && style_.readsOnLoad) {
+        reader_->FindSelected(snapshot);
+        runCommandHandler();
+    }
+    finishAwaitedAnswer();
 }
 
 void PageDialog::onPageClicked(const PageSnapshot& snapshot)

@@ -76,7 +76,11 @@ protected:
     // Closes as the dialog's style says: hides or unloads.
     void closeDialog();
     void hideWindow();
+    // Unloads the window; while a form of its page is on its way, the window
+    // goes but the page stays until the answer has come and been acted on.
     void unloadWindow();
+    // The window was closed while its form was on its way, and the answer is awaited or being acted on.
+    bool closedAwaitingAnswer() const { return answerAwaited_; }
     // "cmdCancel" hides the window; "cmdClose" hides it and has the main
     // window's right-hand pane show its page again when in view. False for
     // any other command.
@@ -101,6 +105,8 @@ private:
     void placeBrowser();
     void showRefusal(int httpStatus, const QUrl& url);
     void cancelByKey();
+    void awaitAnswer();
+    void finishAwaitedAnswer();
     void centreOnOwner();
     void followOwner();
     qreal dotsPerInch() const;
@@ -118,6 +124,7 @@ private:
     QHash<QString, std::function<void()>> commands_;
     bool loaded_ = false;
     quint64 openingsAsked_ = 0;
+    bool answerAwaited_ = false;
 };
 
 } // namespace ov::console

@@ -51,9 +51,23 @@ void frmPayment::ShowForm(const QString& pID, const QString& CustomerID, std::in
 
 void frmPayment::succeed()
 {
+    const bool unseen = closedAwaitingAnswer();
     hideWindow();
     refreshViews();
     unloadWindow();
+    if (unseen)
+        tellBookedUnseen();
+}
+
+// The operator closed the window before the answer came: the main window
+// says what was booked, so the money is not taken twice.
+void frmPayment::tellBookedUnseen()
+{
+    const ovWebBrowser* result = webBrowserReader();
+    if (!result)
+        return;
+    host_.showNotice(QStringLiteral("The payment of %1 from customer %2 was booked after its window had been closed.")
+                         .arg(formatNumber(result->PaymentAmount), result->CustomerID));
 }
 
 // The receipt is of what the server booked: the bill, amount and customer on the result's marker.

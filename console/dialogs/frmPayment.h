@@ -31,6 +31,7 @@ public:
 private:
     void succeed();
     void printReceipt();
+    void tellBookedUnseen();
     void refreshViews();
 
     DialogHost& host_;

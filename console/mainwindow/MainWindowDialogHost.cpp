@@ -3,6 +3,8 @@
 #include "console/statuslist/StatusListView.h"
 #include "console/mainwindow/frmMain.h"
 
+#include <QMessageBox>
+
 namespace ov::console {
 namespace {
 
@@ -78,6 +80,18 @@ QByteArray MainWindowDialogHost::operatorAuthorization() const
 {
     const frmMain* main = main_();
     return main ? main->authorizationHeader() : QByteArray();
+}
+
+// Modeless: the operator reads it when he looks, and the console goes on meanwhile.
+void MainWindowDialogHost::showNotice(const QString& text)
+{
+    frmMain* main = main_();
+    auto* notice = new QMessageBox(QMessageBox::Information, main ? main->windowTitle() : QString(), text,
+                                   QMessageBox::Ok, main);
+    notice->setObjectName(QStringLiteral("outcomeNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    notice->show();
 }
 
 } // namespace ov::console

@@ -24,6 +24,7 @@ public:
     void showCustomerAccounts() override;
     const WorkstationList& workstationList() const override;
     QByteArray operatorAuthorization() const override;
+    void showNotice(const QString& text) override;
 
     // The list the dialogs read instead of the main window's (null: the main window's own).
     void setWorkstationList(const WorkstationList* list) { list_ = list; }

@@ -86,6 +86,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        // A form of a page the window has dropped (its dialog closed) never leaves.
+        if (isMainFrame && type == NavigationTypeFormSubmitted && view_->refusesForms())
+            return false;
         if (isMainFrame)
             view_->onTopLevelNavigation(url, type);
         else

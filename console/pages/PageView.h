@@ -112,6 +112,8 @@ public:
 
     // The window's document is set: a completed top-level page that still reports.
     bool hasDocument() const { return !documentToken_.isEmpty(); }
+    // A form the window's document sent has left for the server and its answer has not yet ended.
+    bool formOnItsWay() const { return formOnItsWay_; }
 
     static QString waitText();
 
@@ -167,6 +169,7 @@ private:
     void settle();
     void watchEngineLoad();
     void onTopLevelNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
+    bool refusesForms() const { return pageOrigin_.isEmpty(); }
     void onFrameNavigation();
     void onTopLevelRequest(const TopLevelRequest& request);
     QByteArray authorizationSent(const TopLevelRequest& request) const;

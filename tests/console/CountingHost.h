@@ -21,6 +21,7 @@ struct CountingHost : console::DialogHost {
     int billRefreshes = 0;
     int mainReloads = 0;
     int accountLists = 0;
+    std::vector<QString> notices;
     bool paneVisible = true;
     std::int32_t shownList = 2;
     FakeWorkstationList list;
@@ -43,6 +44,7 @@ struct CountingHost : console::DialogHost {
     void showCustomerAccounts() override { ++accountLists; }
     const console::WorkstationList& workstationList() const override { return list; }
     QByteArray operatorAuthorization() const override { return QByteArrayLiteral("Basic b3A6cHc="); }
+    void showNotice(const QString& text) override { notices.push_back(text); }
 };
 
 } // namespace ov::test

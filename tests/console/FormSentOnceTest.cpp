@@ -8,6 +8,7 @@
 #include "console/dialogs/frmNewShift.h"
 #include "console/dialogs/frmOrderedServices.h"
 
+#include <QTest>
 #include <QTimer>
 
 using namespace ov::console;
@@ -258,6 +259,71 @@ TEST_F(FormSentOnce, AStoppedSendingHoldsNothingBack)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first().body, "amount=7");
     }
+    server->clearBody(page);
+}
+
+// The operator closes the Payment dialog, by its close box or Escape, while
+// its form is on its way: the request is kept and booked once, and its
+// outcome shows when it comes: the receipt printed as for an open dialog, or
+// a notice in the main window naming the customer and the amount.
+TEST_F(FormSentOnce, AClosedDialogsFormIsAnswered)
+{
+    const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+    const struct {
+        const char* name;
+        void (*close)(PageDialog*);
+    } closings[] = {
+        {"close box", [](PageDialog* dialog) { dialog->window()->close(); }},
+        {"Escape", [](PageDialog* dialog) {
+             QWidget* keys = dialog->window()->focusWidget();
+             QTest::keyClick(keys ? keys : dialog->window(), Qt::Key_Escape);
+         }},
+    };
+    const struct {
+        const char* command;
+        int receipts;
+        int notices;
+    } answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
+    server->setBody(page, bookingPage());
+    for (const auto& closing : closings) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(closing.name) + ", " + answer.command);
+            SetUp();
+            server->setBody(booked, reportingPage("ovAddPayment.asp", answer.command));
+            server->hold(booked);
+            const Watchdog watchdog(payment);
+            payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
+            PageView* view = payment->browser();
+            ASSERT_TRUE(waitFor([&] { return view->hasDocument() && view->url().path() == page; }));
+            runFor(100);
+            OperatorInput(view).click("book");
+            ASSERT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); }));
+            closing.close(payment);
+            EXPECT_FALSE(payment->isShown());
+            runFor(200);
+            EXPECT_TRUE(host->receipts.empty());
+            EXPECT_TRUE(host->notices.empty());
+            server->release(booked);
+            EXPECT_TRUE(waitFor([&] {
+                return static_cast<int>(host->receipts.size()) == answer.receipts &&
+                       static_cast<int>(host->notices.size()) == answer.notices;
+            }));
+            runFor(300);
+            EXPECT_EQ(server->requestsFor(booked).size(), 1);
+            ASSERT_EQ(static_cast<int>(host->receipts.size()), answer.receipts);
+            ASSERT_EQ(static_cast<int>(host->notices.size()), answer.notices);
+            if (answer.receipts) {
+                EXPECT_EQ(host->receipts.front(), CountingHost::Receipt(42, 12.5, "c-7"));
+            }
+            if (answer.notices) {
+                EXPECT_TRUE(host->notices.front().contains("12.5")) << host->notices.front().toStdString();
+                EXPECT_TRUE(host->notices.front().contains("c-7")) << host->notices.front().toStdString();
+            }
+            EXPECT_FALSE(payment->isShown());
+            EXPECT_FALSE(payment->isLoaded());
+        }
+    }
+    server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
     server->clearBody(page);
 }
 
