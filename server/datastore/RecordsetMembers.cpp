@@ -49,13 +49,11 @@ DispatchResult fetched(Recordset& rs, Read read)
     return DispatchResult(Variant(value));
 }
 
-DispatchResult moved(Recordset& rs, bool (Recordset::*move)())
+Expected<void> moved(Recordset& rs, bool (Recordset::*move)())
 {
-    if (auto failure = statementFailure(rs))
-        return *failure;
-    if ((rs.*move)())
-        return DispatchResult();
-    return failed(rs.lastError());
+    if (rs.statementFailed())
+        return Unexpected(rs.statementError());
+    return done(rs, (rs.*move)());
 }
 
 DispatchResult readValue(Recordset& rs, const Variant& field)
