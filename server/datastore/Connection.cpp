@@ -6,6 +6,7 @@
 #include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
+#include "server/datastore/TextFolding.h"
 #include "server/datastore/WriteAheadLogOwner.h"
 #include "server/datastore/WriteTurn.h"
 
@@ -113,6 +114,10 @@ bool Connection::configure()
     sqlite3_busy_handler(db_, &Connection::busyWait, this);
     sqlite3_progress_handler(db_, StatementStop::CheckSteps, &Connection::progress, this);
     authorizer_->install(db_);
+    if (!TextFolding::install(db_)) {
+        error_ = engineError(Source);
+        return false;
+    }
     // Reading the schema is the first thing that fails on a file that is not a database.
     if (!executeScript(QString::fromLatin1(Pragmas)) || !executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
         return false;

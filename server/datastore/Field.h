@@ -35,6 +35,7 @@ public:
     // Null when there is no such field.
     std::shared_ptr<Field> item(const Variant& nameOrIndex) const;
     int count() const { return recordset_->fieldCount(); }
+    const RecordsetPtr& recordset() const { return recordset_; }
 
     DispatchPtr cursorObject() override { return recordset_; }
     RowCursor::Role cursorRole(const QString& member) const override;

@@ -117,12 +117,18 @@ bool Recordset::requireOpen(const char* operation)
 
 bool Recordset::open(const CommandPtr& command)
 {
-    return openWith(command, false);
+    if (openWith(command, false))
+        return true;
+    statementError_ = error_;
+    return false;
 }
 
 bool Recordset::openReadOnly(const CommandPtr& command)
 {
-    return openWith(command, true);
+    if (openWith(command, true))
+        return true;
+    statementError_ = error_;
+    return false;
 }
 
 bool Recordset::openWith(const CommandPtr& command, bool readOnly)
@@ -224,6 +230,7 @@ void Recordset::close()
     open_ = false;
     loaded_ = false;
     fetchError_.clear();
+    statementError_.clear();
     readOnly_ = false;
     position_ = 0;
     editMode_ = EditMode::None;

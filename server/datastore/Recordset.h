@@ -26,12 +26,14 @@
 // A statement that changes data (an INSERT, UPDATE or DELETE, also run through
 // Connection::execute) runs at the open, and its failure fails the open.
 //
-// A recordset whose statement failed is not open: it reads as empty (EOF and
-// BOF true, no fields, RecordCount 0) and every change fails, so it is safe to
-// use. Operations never throw; they return false and leave lastError(). One
-// whose rows failed to fetch (at the first row or a later one) holds none;
-// every read of it leaves the engine's error, and its late-bound EOF, BOF and
-// RecordCount fail with it.
+// A recordset whose statement failed is not open: here it reads as empty (EOF
+// and BOF true, no fields, RecordCount 0) and every change fails, so that the
+// server's own readers stay safe to use. Operations never throw; they return
+// false and leave lastError(). Late-bound callers are told instead: its EOF,
+// BOF, RecordCount, fields and moves fail with the statement's own failure
+// (statementError()), so a failed statement never reads as done. One whose
+// rows failed to fetch (at the first row or a later one) holds none; every
+// read of it leaves the engine's error, and its late-bound reads fail with it.
 
 #include "common/automation/MemberTable.h"
 #include "common/automation/RowCursorPart.h"
@@ -118,6 +120,9 @@ public:
     // Whether fetching the rows failed: EOF, BOF and RecordCount then read as
     // empty here, and late-bound callers get the failure instead.
     bool fetchFailed() const { return fetchError_.isSet(); }
+    // Whether its statement failed at the open (it is then not open), and why.
+    bool statementFailed() const { return statementError_.isSet(); }
+    const Failure& statementError() const { return statementError_; }
 
     // Read ahead by script engines: the rows from the current one while
     // nothing is being edited, and a move back to one of them.
@@ -188,6 +193,7 @@ private:
     EditMode editMode_ = EditMode::None;
     Failure error_;
     Failure fetchError_; // why fetching the rows failed, kept for every later read
+    Failure statementError_; // why the statement failed at the open, until the next open or close
     std::weak_ptr<Fields> fieldsObject_;
     std::vector<std::weak_ptr<Field>> fieldObjects_;
 };

@@ -3,6 +3,7 @@
 #include "server/datastore/Recordset.h"
 
 #include <functional>
+#include <optional>
 
 namespace ov {
 
@@ -26,18 +27,39 @@ Expected<void> done(T& self, bool ok)
     return Unexpected(self.lastError());
 }
 
+// A recordset whose statement failed answers every read and move with that
+// statement's own number and text, as a failure to fetch its rows does: a
+// failed statement never reads as done, nor as no rows.
+std::optional<DispatchResult> statementFailure(const Recordset& rs)
+{
+    if (rs.statementFailed())
+        return failed(rs.statementError());
+    return std::nullopt;
+}
+
 // A read of where the cursor stands, or why the rows could not be fetched.
 template <class Read>
 DispatchResult fetched(Recordset& rs, Read read)
 {
+    if (auto failure = statementFailure(rs))
+        return *failure;
     const auto value = std::invoke(read, rs);
     if (rs.fetchFailed())
         return failed(rs.lastError());
     return DispatchResult(Variant(value));
 }
 
+Expected<void> moved(Recordset& rs, bool (Recordset::*move)())
+{
+    if (rs.statementFailed())
+        return Unexpected(rs.statementError());
+    return done(rs, (rs.*move)());
+}
+
 DispatchResult readValue(Recordset& rs, const Variant& field)
 {
+    if (auto failure = statementFailure(rs))
+        return *failure;
     const auto index = field.isNumeric() ? toLong(field) : std::nullopt;
     const Variant v = index ? rs.value(int(*index)) : rs.value(textOf(field));
     if (v.isEmpty())
@@ -53,6 +75,8 @@ bool writeValue(Recordset& rs, const Variant& field, const Variant& value)
 
 DispatchResult fieldOrFailure(const Fields& fields, const Variant& nameOrIndex)
 {
+    if (auto failure = statementFailure(*fields.recordset()))
+        return *failure;
     auto field = fields.item(nameOrIndex);
     if (!field)
         return DispatchResult::failure(StoreErrors::ItemNotFound, QStringLiteral("Item cannot be found in the collection."),
@@ -169,10 +193,10 @@ const MemberTable<Recordset>& Recordset::members()
         .get(QStringLiteral("RecordCount"),
              [](Recordset& rs) { return fetched(rs, [](Recordset& r) { return std::int32_t(r.recordCount()); }); })
         .get(QStringLiteral("State"), [](Recordset& rs) { return rs.isOpen() ? StateOpen : StateClosed; })
-        .method(QStringLiteral("MoveFirst"), [](Recordset& rs) { return done(rs, rs.moveFirst()); })
-        .method(QStringLiteral("MoveNext"), [](Recordset& rs) { return done(rs, rs.moveNext()); })
-        .method(QStringLiteral("MovePrevious"), [](Recordset& rs) { return done(rs, rs.movePrevious()); })
-        .method(QStringLiteral("MoveLast"), [](Recordset& rs) { return done(rs, rs.moveLast()); })
+        .method(QStringLiteral("MoveFirst"), [](Recordset& rs) { return moved(rs, &Recordset::moveFirst); })
+        .method(QStringLiteral("MoveNext"), [](Recordset& rs) { return moved(rs, &Recordset::moveNext); })
+        .method(QStringLiteral("MovePrevious"), [](Recordset& rs) { return moved(rs, &Recordset::movePrevious); })
+        .method(QStringLiteral("MoveLast"), [](Recordset& rs) { return moved(rs, &Recordset::moveLast); })
         .method(QStringLiteral("AddNew"), [](Recordset& rs) { return done(rs, rs.addNew()); })
         .method(QStringLiteral("Update"), [](Recordset& rs) { return done(rs, rs.update()); })
         .method(QStringLiteral("CancelUpdate"), [](Recordset& rs) { return done(rs, rs.cancelUpdate()); })

@@ -4,10 +4,12 @@
 
 namespace ov {
 
-void PageRefusal::refuse(const QString& reason)
+void PageRefusal::refuse(const QString& reason, const QString& stack)
 {
-    if (reason_.isEmpty())
+    if (reason_.isEmpty()) {
         reason_ = reason;
+        stack_ = stack;
+    }
     engine_.setInterrupted(true);
 }
 

@@ -17,15 +17,22 @@ class PageRefusal : public QObject {
 public:
     explicit PageRefusal(QJSEngine& engine) : engine_(engine) {}
 
-    Q_INVOKABLE void refuse(const QString& reason);
+    // stack: the script's stack where it was refused, for its line.
+    Q_INVOKABLE void refuse(const QString& reason, const QString& stack);
 
     // Why the page running now was refused; empty when it was not.
     const QString& reason() const { return reason_; }
-    void clear() { reason_.clear(); }
+    const QString& stack() const { return stack_; }
+    void clear()
+    {
+        reason_.clear();
+        stack_.clear();
+    }
 
 private:
     QJSEngine& engine_;
     QString reason_;
+    QString stack_;
 };
 
 } // namespace ov

@@ -16,23 +16,47 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <optional>
+
 namespace ov {
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-// The line of the page script where a thrown error started: the first frame
-// of its stack in that script, else the line the error names.
-int scriptLineOf(const QJSValue& error, const QString& scriptName)
+// The line of the page script a stack is at: its first frame in that
+// script; 0 when none is.
+int scriptLineOf(const QString& stack, const QString& scriptName)
 {
-    const QStringList frames = error.property(u"stack"_s).toString().split(u'\n');
+    const QStringList frames = stack.split(u'\n');
     for (const QString& frame : frames) {
         const qsizetype colon = frame.lastIndexOf(u':');
         if (colon > 0 && frame.left(colon).endsWith(scriptName))
             return frame.mid(colon + 1).toInt();
     }
+    return 0;
+}
+
+// The line of the page script where a thrown error started: the first frame
+// of its stack in that script, else the line the error names.
+int scriptLineOf(const QJSValue& error, const QString& scriptName)
+{
+    const int line = scriptLineOf(error.property(u"stack"_s).toString(), scriptName);
+    if (line > 0)
+        return line;
     return error.property(u"lineNumber"_s).toInt();
+}
+
+// Where in the page a thrown error started ("file:line"), when it tells.
+std::optional<QString> lineOf(const CachedPage& page, const QJSValue& outcome)
+{
+    if (!outcome.isObject())
+        return std::nullopt;
+    const QJSValue thrown = outcome.isError() ? outcome : outcome.property(u"thrown"_s);
+    const int line = scriptLineOf(thrown, QFileInfo(page.page.files.value(0)).fileName());
+    if (line <= 0)
+        return std::nullopt;
+    return page.page.describe(line);
 }
 
 void log(const QString& text)
@@ -51,8 +75,9 @@ WebResponsePtr errorAnswer()
 
 } // namespace
 
-PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running)
-    : compiler_(compiler), steps_(std::move(steps)), running_(running), database_(steps_)
+PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running,
+                       PageFailureLog& failures)
+    : compiler_(compiler), steps_(std::move(steps)), running_(running), failures_(failures), database_(steps_)
 {
     renewScripts();
 }
@@ -92,6 +117,10 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     scripts_->bridge().release();
     // Once the script holds none of them, the page's connections close.
     database_.endPage(job.filePath);
+    if (result.failure.isSet())
+        report(job.filePath, result.failure);
+    for (const QString& line : failures_.due())
+        database_.writeLog(line);
     database_.setPublished(nullptr);
     // What the engine left for the event loop (the reactions of settled
     // promises) would run after the page, outside its limits: it is dropped.
@@ -99,10 +128,8 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     if (!result.clean)
         renewScripts();
     giveBackMemory(result);
-    if (!result.failure.isEmpty()) {
-        log(result.failure);
+    if (result.failure.isSet())
         return errorAnswer();
-    }
     auto answer = std::make_shared<WebResponse>();
     pageResponse->applyTo(*answer);
     return answer;
@@ -122,7 +149,7 @@ PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::share
     const CountedResource::Scope rows(memory.rows());
     scripts_->bridge().setMemory(&memory);
     watchdog.arm(job.timeLimit, result.memoryLimit, &memory, &running_);
-    QString compileFailure;
+    Failed compileFailure;
     const std::shared_ptr<const CachedPage> page = pageFor(job.filePath, compileFailure);
     QJSValue outcome;
     if (page) {
@@ -144,8 +171,8 @@ PageWorker::RunResult PageWorker::runScript(const PageJob& job, const std::share
     watchdog.clearStop();
 
     const QString file = page ? page->page.files.value(0) : job.filePath;
-    result.failure = limitFailure(file, result.stop, *pageResponse);
-    if (result.failure.isEmpty())
+    result.failure = limitFailure(page ? stoppedAt(*page, outcome) : file, result.stop, *pageResponse);
+    if (!result.failure.isSet())
         result.failure = page ? failureOf(*page, outcome, *pageResponse) : compileFailure;
     if (!result.clean && result.stop == ScriptWatchdog::Stop::None)
         log(file + u": the page left a change that cannot be undone; the script engine is renewed"_s);
@@ -163,21 +190,21 @@ void PageWorker::giveBackMemory(const RunResult& result)
     ResidentMemory::giveBack();
 }
 
-std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath, QString& failure)
+std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath, Failed& failure)
 {
     if (auto cached = scripts_->cache().find(filePath))
         return cached;
     Expected<CompiledPage> compiled = compiler_.compile(filePath);
     if (!compiled) {
-        failure = compiled.error().description;
+        failure = {PageFailureLog::Reason::Syntax, {}, compiled.error().description};
         return nullptr;
     }
     auto page = std::make_shared<CachedPage>();
     page->page = std::move(compiled.value());
     page->function = scripts_->compile(page->page.script, filePath);
     if (page->function.isError()) {
-        failure = page->page.describe(page->function.property(u"lineNumber"_s).toInt()) + u": "_s
-            + page->function.toString();
+        failure = {PageFailureLog::Reason::Syntax, page->page.describe(page->function.property(u"lineNumber"_s).toInt()),
+                   page->function.toString()};
         return nullptr;
     }
     scripts_->cache().store(filePath, page);
@@ -199,29 +226,61 @@ void PageWorker::setGlobals(const PageJob& job, const DispatchPtr& pageResponse)
     global.setProperty(u"OVAccessCode"_s, job.accessCode);
 }
 
-QString PageWorker::limitFailure(const QString& file, ScriptWatchdog::Stop stop, const PageResponse& response) const
+PageWorker::Failed PageWorker::limitFailure(const QString& where, ScriptWatchdog::Stop stop,
+                                            const PageResponse& response) const
 {
+    using Reason = PageFailureLog::Reason;
     if (response.isOverLimit())
-        return file + u": the page wrote more than the output limit"_s;
+        return {Reason::Limit, where, u"the page wrote more than the output limit"_s};
     if (stop == ScriptWatchdog::Stop::Memory)
-        return file + u": the page used more memory than its limit and was stopped"_s;
+        return {Reason::Limit, where, u"the page used more memory than its limit and was stopped"_s};
     if (stop == ScriptWatchdog::Stop::Time)
-        return file + u": the page ran longer than its time-out and was stopped"_s;
+        return {Reason::Limit, where, u"the page ran longer than its time-out and was stopped"_s};
     if (!scripts_->refusal().reason().isEmpty())
-        return file + u": the page was stopped: "_s + scripts_->refusal().reason();
+        return {Reason::Refusal, where, u"the page was stopped: "_s + scripts_->refusal().reason()};
     return {};
 }
 
-QString PageWorker::failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const
+PageWorker::Failed PageWorker::failureOf(const CachedPage& page, const QJSValue& outcome,
+                                         const PageResponse& response) const
 {
     const QString file = page.page.files.value(0);
     if (outcome.isError() && !response.isEnded())
-        return file + u": "_s + outcome.toString();
+        return {PageFailureLog::Reason::UncaughtError, file, outcome.toString()};
     if (outcome.isObject() && !outcome.isError()) {
         const QJSValue thrown = outcome.property(u"thrown"_s);
-        return page.page.describe(scriptLineOf(thrown, QFileInfo(file).fileName())) + u": "_s + thrown.toString();
+        const QJSValue number = thrown.property(u"number"_s);
+        const QString text = number.isNumber() ? thrown.toString() + u" (number %1)"_s.arg(number.toInt())
+                                                : thrown.toString();
+        return {PageFailureLog::Reason::UncaughtError, lineOf(page, outcome).value_or(file), text};
     }
     return {};
+}
+
+// Where a page stopped from outside its script was: the line it was refused
+// at, or the one its stop names, else its file.
+QString PageWorker::stoppedAt(const CachedPage& page, const QJSValue& outcome) const
+{
+    const QString file = page.page.files.value(0);
+    const int refusedAt = scriptLineOf(scripts_->refusal().stack(), QFileInfo(file).fileName());
+    if (refusedAt > 0)
+        return page.page.describe(refusedAt);
+    return lineOf(page, outcome).value_or(file);
+}
+
+void PageWorker::report(const QString& filePath, const Failed& failure)
+{
+    log(failure.line());
+    const QStringList lines =
+        failures_.report(webPath(filePath), failure.reason, webPath(failure.where), webPath(failure.text));
+    for (const QString& line : lines)
+        database_.writeLog(line);
+}
+
+QString PageWorker::webPath(const QString& text) const
+{
+    QString root = compiler_.root();
+    return root.isEmpty() ? text : QString(text).replace(root, QString());
 }
 
 } // namespace ov

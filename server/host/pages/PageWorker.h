@@ -2,6 +2,7 @@
 
 #include "server/datastore/StatementStop.h"
 #include "server/host/pages/PageCompiler.h"
+#include "server/host/pages/PageFailureLog.h"
 #include "server/host/pages/PageJob.h"
 #include "server/host/pages/RunningPages.h"
 #include "server/host/pages/ScriptContext.h"
@@ -28,8 +29,10 @@ public:
     // back to the system before the next page.
     static constexpr std::size_t GiveBackGrowth = std::size_t(8) << 20;
 
-    // running: the pool's pages, which this worker's page joins while it runs.
-    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running);
+    // running: the pool's pages, which this worker's page joins while it
+    // runs; failures: what the pool's workers tell the event log of failing pages.
+    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running,
+               PageFailureLog& failures);
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;
 
@@ -40,10 +43,20 @@ public:
     static QStringList pageGlobals();
 
 private:
-    // How a run went: why it failed (empty when it did not), whether the
+    // Why a run failed: the kind, the file and line where that is known
+    // (else the page's file), and the cause.
+    struct Failed {
+        PageFailureLog::Reason reason = PageFailureLog::Reason::UncaughtError;
+        QString where;
+        QString text;
+        bool isSet() const { return !text.isEmpty(); }
+        QString line() const { return where.isEmpty() ? text : where + QStringLiteral(": ") + text; }
+    };
+
+    // How a run went: why it failed (unset when it did not), whether the
     // engine could be cleaned after it, and what it cost.
     struct RunResult {
-        QString failure;
+        Failed failure;
         bool clean = false;
         ScriptWatchdog::Stop stop = ScriptWatchdog::Stop::None;
         std::size_t growth = 0;
@@ -53,19 +66,25 @@ private:
     RunResult runScript(const PageJob& job, const std::shared_ptr<PageResponse>& pageResponse, PageMemory& memory);
     // The page's function, compiled in this worker's engine or found in its
     // cache; null with the cause in `failure` when it does not compile.
-    std::shared_ptr<const CachedPage> pageFor(const QString& filePath, QString& failure);
+    std::shared_ptr<const CachedPage> pageFor(const QString& filePath, Failed& failure);
     void setGlobals(const PageJob& job, const DispatchPtr& pageResponse);
     void giveBackMemory(const RunResult& result);
     void renewScripts();
     // Why a run was stopped from outside the script (a limit, a refusal);
     // empty when it was not.
-    QString limitFailure(const QString& file, ScriptWatchdog::Stop stop, const PageResponse& response) const;
-    // The cause of a failed run for the log; empty when the page ran through.
-    QString failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const;
+    Failed limitFailure(const QString& where, ScriptWatchdog::Stop stop, const PageResponse& response) const;
+    // The cause of a failed run for the log; unset when the page ran through.
+    Failed failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const;
+    QString stoppedAt(const CachedPage& page, const QJSValue& outcome) const;
+    // Standard error and the event log (within its bound) are told of a failure.
+    void report(const QString& filePath, const Failed& failure);
+    // A path from the web root, as a page is asked for.
+    QString webPath(const QString& text) const;
 
     const PageCompiler& compiler_;
     std::shared_ptr<LoopSteps> steps_;
     RunningPages& running_;
+    PageFailureLog& failures_;
     StatementStop::Flag stop_{false};
     StatementStop::Scope followStop_{stop_};
     WorkerDatabase database_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/host/pages/PageFailureLog.h"
 #include "server/host/pages/PageJob.h"
 #include "server/host/pages/RunningPages.h"
 #include "server/host/web/WebResponse.h"
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<LoopSteps> steps_;
     // Before the threads: their pages are in it while they run.
     RunningPages running_;
+    PageFailureLog failures_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Queued> queue_;

@@ -35,7 +35,7 @@ ScriptContext::ScriptContext(const QStringList& pageGlobals, StatementStop::Flag
     for (const QString& name : pageGlobals)
         global.setProperty(name, QJSValue());
     // The runtime takes it and removes it from the globals.
-    const QJSValue refuseFunction = engine_.evaluate(u"(function (refusal) { return function (why) { refusal.refuse(String(why)); }; })"_s);
+    const QJSValue refuseFunction = engine_.evaluate(u"(function (refusal) { return function (why) { refusal.refuse(String(why), String(new Error().stack)); }; })"_s);
     global.setProperty(u"__ovRefuse"_s, refuseFunction.call({engine_.newQObject(&refusal_)}));
     runtime_ = engine_.evaluate(resourceText(u":/pages/PageRuntime.js"_s), u"runtime"_s);
     if (runtime_.isError())

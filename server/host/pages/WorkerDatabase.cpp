@@ -88,6 +88,11 @@ void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
     const QString text = u"The page %1 left a transaction open on its connection to %2; it was undone."_s.arg(
         page, connection->connectionString());
     QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+    writeLog(text);
+}
+
+void WorkerDatabase::writeLog(const QString& text)
+{
     steps_->run([&] {
         if (const OVdbPtr store = loopDataStore())
             store->WriteLog(u"N/A"_s, text);

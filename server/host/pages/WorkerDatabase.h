@@ -35,6 +35,9 @@ public:
     // Closes every connection the page had; `page` names it in the log when
     // it left a transaction open. Before setPublished(nullptr).
     void endPage(const QString& page);
+    // A line in the server's event log, written on the loop; nothing when the
+    // server has no data store or no longer takes steps.
+    void writeLog(const QString& text);
 
 private:
     class LoopShift : public ActiveShiftSource {

@@ -87,6 +87,31 @@ TEST_F(PeopleIdStatements, EveryReaderFindsTheRowThatAScanOfFoldedIdsFinds)
     }
 }
 
+// Ids with many spellings of their first letters (Greek and Cyrillic ones, a
+// run of k's and s's, which the Kelvin sign and the long s fold into) are
+// looked up by the first letters' spellings only; they are still found as the
+// scan finds them, the first in store order where two fold alike, and an id
+// beginning as a stored one but going on otherwise is not taken for it.
+TEST_F(PeopleIdStatements, IdsWithManySpellingsAreFoundAsAScanFindsThem)
+{
+    const QStringList stored = {u"ΑΒΓΔΕΖΗΘΙΚΛ"_s, u"αβγδεζηθικλμ"_s,  u"Kassandrasss"_s, u"kassandra"_s,
+                                u"ſkſk\u212Aſ"_s,  u"Ярослав Мудрый"_s, u"ÅSA"_s,         u"åSA"_s,
+                                u"Ökonomie-Öl-Ära"_s};
+    const QStringList typed = {u"αβγδεζηθικλ"_s,  u"ΑΒΓΔΕΖΗΘΙΚΛΜ"_s,  u"αβγδεζηθικ"_s,   u"ΑΒΓΔΕΖΗΘΙΚΛΜΝ"_s,
+                               u"KASSANDRASSS"_s, u"kassandrasss"_s,  u"\u212Aassandra"_s, u"kassandras"_s,
+                               u"SKSKKS"_s,       u"skskks"_s,        u"ЯРОСЛАВ МУДРЫЙ"_s, u"ярослав мудрый!"_s,
+                               u"\u212Bsa"_s,     u"ÖKONOMIE-ÖL-ÄRA"_s, u"ökonomie-öl-är"_s};
+    for (const PeopleReader& reader : Readers) {
+        for (const QString& id : stored)
+            insert(QString::fromLatin1(reader.table), {{QString::fromLatin1(reader.column), Variant(id)}});
+        for (const QString& id : typed)
+            EXPECT_EQ(found(reader, id), scanFor(reader, id)) << reader.table << ": " << id.toStdString();
+        EXPECT_EQ(found(reader, u"\u212Bsa"_s), u"ÅSA"_s) << reader.table << ": the first in store order";
+        EXPECT_EQ(found(reader, u"skskks"_s), u"ſkſk\u212Aſ"_s) << reader.table;
+        EXPECT_EQ(found(reader, u"ΑΒΓΔΕΖΗΘΙΚΛΜΝ"_s), std::nullopt) << reader.table;
+    }
+}
+
 // The row found so is the row itself: a change through the recordset lands on it.
 TEST_F(PeopleIdStatements, TheRowFoundBeyondASCIICanBeChanged)
 {

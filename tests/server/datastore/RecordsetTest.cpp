@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ov::test {
 namespace {
@@ -175,6 +177,86 @@ TEST_F(RecordsetTest, AStatementFailingAtAnyRowFailsItsReadsAndNeverReadsAsTheEn
     ASSERT_TRUE(executed.ok());
     EXPECT_EQ(executed.value().asObject()->get(QString(), {Variant(q("v"))}).value(), Variant(std::int32_t(5)));
     EXPECT_EQ(executed.value().asObject()->get(q("EOF")).value(), Variant(false));
+}
+
+// A statement that fails at the open still gives a recordset (State 0), but
+// a late-bound caller is told: its first read of EOF, BOF, RecordCount or a
+// field, and its first move, fail with the statement's own number and text,
+// over each way a page's statement fails. The server's own code still reads
+// it as empty.
+TEST_F(RecordsetTest, AFailedStatementThrowsItsOwnFailureAtTheFirstReadOrMove)
+{
+    exec(q("INSERT INTO Employees (empID, Password) VALUES ('dora', 'd')"));
+    auto pageDb = std::make_shared<OVdb>();
+    pageDb->cnn = otherConnection();
+    pageDb->cnn->confineToPage();
+    const struct {
+        const char* kind;
+        const char* sql;
+        int code; // -1: a constraint's code of the engine
+    } failing[] = {
+        {"duplicate key", "INSERT INTO Employees (empID, Password) VALUES ('dora', 'x')", -1},
+        {"too long a change", "INSERT INTO EventLog (elEvent) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                              "SELECT i + 1 FROM n) SELECT 'endless' FROM n",
+         StoreErrors::ChangeTookTooLong},
+        {"transaction", "BEGIN", StoreErrors::TransactionRefused},
+        {"pragma", "PRAGMA journal_mode = DELETE", StoreErrors::PragmaRefused},
+        {"trigger", "CREATE TRIGGER t AFTER INSERT ON Billing BEGIN SELECT 1; END", StoreErrors::TriggerRefused},
+        {"misspelt", "SELEKT * FROM Billing", SQLITE_ERROR},
+    };
+    const auto readsAndMoves = [](const DispatchPtr& rs) {
+        return std::vector<std::pair<const char*, DispatchResult>>{
+            {"EOF", rs->get(q("EOF"))},
+            {"BOF", rs->get(q("BOF"))},
+            {"RecordCount", rs->get(q("RecordCount"))},
+            {"rs(name)", rs->get(QString(), {Variant(q("empID"))})},
+            {"Collect", rs->get(q("Collect"), {Variant(std::int32_t(0))})},
+            {"Fields(name)", rs->get(q("Fields"), {Variant(q("empID"))})},
+            {"MoveNext", rs->call(q("MoveNext"))},
+            {"MoveFirst", rs->call(q("MoveFirst"))},
+            {"MovePrevious", rs->call(q("MovePrevious"))},
+            {"MoveLast", rs->call(q("MoveLast"))},
+            {"EOF again", rs->get(q("EOF"))},
+        };
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.kind);
+        Arguments text{Variant(q(c.sql))};
+        const DispatchResult cmd = pageDb->invoke(q("CreateCommand"), CallKind::Method, text);
+        ASSERT_TRUE(cmd.ok());
+        Arguments withCommand{cmd.value()};
+        const DispatchResult opened = pageDb->invoke(q("CreateRecordset"), CallKind::Method, withCommand);
+        ASSERT_TRUE(opened.ok()); // handed back in every case
+        const DispatchPtr rs = opened.value().asObject();
+        const Failure& why = std::dynamic_pointer_cast<Recordset>(rs)->statementError();
+        if (c.code < 0)
+            EXPECT_EQ(why.code & 0xff, SQLITE_CONSTRAINT) << why.toString().toStdString();
+        else
+            EXPECT_EQ(why.code, c.code) << why.toString().toStdString();
+        EXPECT_FALSE(why.description.isEmpty());
+        EXPECT_EQ(rs->get(q("State")).value(), Variant(std::int32_t(0)));
+        for (const auto& [member, result] : readsAndMoves(rs)) {
+            SCOPED_TRACE(member);
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().code, why.code);
+            EXPECT_EQ(result.error().description, why.description);
+        }
+        // The server's own code reads it as before: empty, its failure kept.
+        const auto own = std::dynamic_pointer_cast<Recordset>(rs);
+        EXPECT_TRUE(own->eof());
+        EXPECT_EQ(own->recordCount(), 0);
+        EXPECT_FALSE(ov::rowsOf(own));
+    }
+    EXPECT_EQ(rowsOf(q("SELECT Password FROM Employees WHERE empID = 'dora'")), "d");
+    EXPECT_EQ(rowsOf(q("SELECT count(*) FROM EventLog WHERE elEvent = 'endless'")), "0");
+
+    // A recordset that opened reads as it did; one closed by its page reads as closed.
+    const RecordsetPtr fine = read(q("SELECT empID FROM Employees WHERE empID = 'nobody'"));
+    EXPECT_EQ(fine->get(q("EOF")).value(), Variant(true));
+    const RecordsetPtr failed = read(q("SELEKT 1"));
+    ASSERT_FALSE(failed->get(q("EOF")).ok());
+    ASSERT_TRUE(failed->call(q("Close")).ok());
+    EXPECT_EQ(failed->get(q("EOF")).value(), Variant(true));
 }
 
 // A recordset hands out its one Fields and one Field per column again; each

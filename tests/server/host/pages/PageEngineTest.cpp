@@ -705,7 +705,7 @@ TEST_F(PageEngineTest, ASearchPageBuildingItsPatternFromAPostIsEndedByADeepOne)
     const Answer answer = run(u"search.asp"_s, "/search.asp", deep, headers);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer.status, 500);
-    EXPECT_NE(log.find("search.asp: the page was stopped: a regular expression nests"), std::string::npos) << log;
+    EXPECT_NE(log.find("search.asp:2: the page was stopped: a regular expression nests"), std::string::npos) << log;
     EXPECT_EQ(run(u"search.asp"_s, "/search.asp", "q=doe", headers).body, QByteArray("match"));
 }
 
