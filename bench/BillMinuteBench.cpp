@@ -1,5 +1,8 @@
 // The timer round in which 500 billing workstations charge their minute: every
 // bill row and computer-use line rewritten, committed once for the round.
+// Run twice: each bill's row checked inside the statement that writes its
+// minute (as the server does), and, beside it, read and checked before the
+// write (the way before, and the way of a row the statement finds changed).
 //
 // Beside it, in the same run, the anchor: the same bill rows and computer-use
 // lines given their minute's figures by two prepared statements in one
@@ -101,6 +104,9 @@ void MinutePassOf500BillingWorkstations(benchmark::State& state)
 {
     ov::keepFreedMemoryForReuse(); // as the server process does
     ov::test::BillingFixture f;
+    const bool readFirst = state.range(0) != 0;
+    f.billing->keptBills.setMinuteReadFirst(readFirst);
+    state.SetLabel(readFirst ? "row read before the write" : "row checked inside the write");
     f.openShift();
     for (int i = 0; i < Stations; ++i) {
         const QString name = QStringLiteral("ws%1").arg(i);
@@ -131,4 +137,4 @@ void MinutePassOf500BillingWorkstations(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(MinutePassOf500BillingWorkstations)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(MinutePassOf500BillingWorkstations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);

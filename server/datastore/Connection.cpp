@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "server/datastore/Command.h"
+#include "server/datastore/DatabaseHold.h"
 #include "server/datastore/ProgramFolderFile.h"
 #include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
@@ -41,6 +42,8 @@ constexpr int BusyTotalsMs[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
 constexpr int BusyTries = static_cast<int>(std::size(BusyDelaysMs));
 // A page's connection waits in slices this long, looking at its stop flag.
 constexpr int PageWaitSliceMs = 10;
+// How often an open tries again when the file it found was being replaced.
+constexpr int OpenTries = 3;
 
 std::optional<std::pair<quint64, quint64>> identityOf(const QString& file)
 {
@@ -83,7 +86,28 @@ bool Connection::create(const QString& file)
     return openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+// The file is opened by its path: should the path name another file once it
+// is open (a compaction or a restore replaced it meanwhile), the connection
+// opens the new one.
 bool Connection::openFile(const QString& file, int flags)
+{
+    for (int tries = 1;; ++tries) {
+        const auto before = identityOf(file);
+        const OpenOutcome outcome = openOnce(file, flags);
+        if (outcome == OpenOutcome::Failed)
+            return false;
+        if (outcome == OpenOutcome::Opened && identityOf(file) == before)
+            return true;
+        if (tries == OpenTries) {
+            close();
+            error_ = {SQLITE_BUSY, Source,
+                      QStringLiteral("Cannot open '%1': the file was replaced at its path each time it was opened.").arg(file)};
+            return false;
+        }
+    }
+}
+
+Connection::OpenOutcome Connection::openOnce(const QString& file, int flags)
 {
     close();
     error_.clear();
@@ -92,20 +116,23 @@ bool Connection::openFile(const QString& file, int flags)
     if (rc != SQLITE_OK) {
         error_ = {rc, Source, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc)))};
         sqlite3_close_v2(db);
-        return false;
+        return OpenOutcome::Failed;
     }
     db_ = db;
     opened_ = identityOf(file);
     statements_ = std::make_shared<StatementCache>(db_);
     if (!configure()) {
+        const bool retired = DatabaseHold::retired(db_);
         const Failure why = error_;
         close();
         error_ = why;
-        return false;
+        return retired ? OpenOutcome::Replaced : OpenOutcome::Failed;
     }
+    if (DatabaseHold::retired(db_))
+        return OpenOutcome::Replaced;
     if (notesLogOwner_)
         WriteAheadLogOwner::note(file);
-    return true;
+    return OpenOutcome::Opened;
 }
 
 bool Connection::configure()
@@ -119,7 +146,7 @@ bool Connection::configure()
         return false;
     }
     // Reading the schema is the first thing that fails on a file that is not a database.
-    if (!executeScript(QString::fromLatin1(Pragmas)) || !executeScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+    if (!runScript(QString::fromLatin1(Pragmas)) || !runScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
         return false;
     if (hold_)
         applyQueryOnly();
@@ -145,6 +172,18 @@ std::optional<QString> Connection::fileLeftItsPath() const
     return std::nullopt;
 }
 
+bool Connection::replacedByMaintenance() const
+{
+    return fileLeftItsPath() && DatabaseHold::retired(db_);
+}
+
+void Connection::followReplacedFile()
+{
+    if (!db_ || transactionDepth_ > 0 || inTransaction() || !replacedByMaintenance())
+        return;
+    open();
+}
+
 void Connection::setBusyTimeout(int ms)
 {
     busyTimeoutMs_ = ms;
@@ -157,6 +196,9 @@ void Connection::setBusyTimeout(int ms)
 int Connection::busyWait(void* self, int tries)
 {
     auto* c = static_cast<Connection*>(self);
+    // A file the maintenance replaced stays held: the statement goes to the new file instead.
+    if (DatabaseHold::retired(c->db_))
+        return 0;
     int delay = tries < BusyTries ? BusyDelaysMs[tries] : BusyDelaysMs[BusyTries - 1];
     const int prior = tries < BusyTries ? BusyTotalsMs[tries]
                                         : BusyTotalsMs[BusyTries - 1] + delay * (tries - BusyTries + 1);
@@ -180,11 +222,16 @@ int Connection::busyWait(void* self, int tries)
     return 1;
 }
 
+// A write is stopped only while its transaction is open: once the engine has
+// committed it (the last look at the flag comes after the commit), stopping
+// would call a written change failed.
 int Connection::progress(void* self)
 {
+    auto* c = static_cast<Connection*>(self);
+    if (c->holdingWrite_ && sqlite3_txn_state(c->db_, nullptr) != SQLITE_TXN_WRITE)
+        return 0;
     if (StatementStop::isRequested())
         return 1;
-    auto* c = static_cast<Connection*>(self);
     if (c->holdingWrite_
         && std::chrono::steady_clock::now() - c->holdSince_ > std::chrono::milliseconds(PageWriteHoldMs)) {
         c->heldTooLong_ = true;
@@ -224,7 +271,7 @@ void Connection::releaseWrites()
 void Connection::applyQueryOnly()
 {
     if (db_)
-        executeScript(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+        runScript(refusingFailure() ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
 }
 
 bool Connection::checkpointIntoOpenFile()
@@ -235,8 +282,9 @@ bool Connection::checkpointIntoOpenFile()
 void Connection::close()
 {
     statements_.reset(); // finalizes the idle statements; lent ones finalize when dropped
-    // The engine leaves the log of a file that left its path where it is.
-    if (db_ && fileLeftItsPath())
+    // The engine leaves the log of a file that left its path where it is. A
+    // file the maintenance replaced has none: the log at the path is the new file's.
+    if (db_ && fileLeftItsPath() && !DatabaseHold::retired(db_))
         checkpointIntoOpenFile();
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
@@ -260,12 +308,24 @@ Failure Connection::engineError(const QString& source) const
 
 Failure Connection::refusedOr(Failure engine) const
 {
-    if (refusingFailure() && (engine.code & 0xff) == SQLITE_READONLY)
+    const int primary = engine.code & 0xff;
+    if (primary == SQLITE_READONLY && refusingFailure())
         return *refusingFailure();
+    if ((primary == SQLITE_READONLY || primary == SQLITE_BUSY) && DatabaseHold::retired(db_))
+        engine.description = QStringLiteral("The database file %1 was replaced by a compaction or a restore while "
+                                            "this statement waited for it: nothing of it was written. Run it again; "
+                                            "the connection goes on with the new file.")
+                                 .arg(file_);
     return engine;
 }
 
 bool Connection::executeScript(const QString& sql)
+{
+    followReplacedFile();
+    return runScript(sql);
+}
+
+bool Connection::runScript(const QString& sql)
 {
     if (!db_) {
         error_ = engineError(Source);
@@ -294,6 +354,7 @@ std::vector<ReadColumn> Connection::columnsRead(const QString& sql)
 
 StatementCache::Compiled Connection::prepare(const QString& sql)
 {
+    followReplacedFile();
     stepFailure_.reset();
     authorizer_->clearRefusal();
     if (!statements_) {
@@ -328,17 +389,41 @@ int Connection::pageWrite(const std::function<int()>& steps)
         stepFailure_ = Failure{SQLITE_INTERRUPT, Source, QStringLiteral("interrupted")};
         return SQLITE_INTERRUPT;
     }
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(db_);
     holdSince_ = std::chrono::steady_clock::now();
     heldTooLong_ = false;
     holdingWrite_ = true;
     const int rc = steps();
     holdingWrite_ = false;
     if (heldTooLong_ && rc != SQLITE_DONE)
-        stepFailure_ = Failure{StoreErrors::ChangeTookTooLong, Source,
-                               QStringLiteral("The change held the database's write lock longer than %1 ms and was "
-                                              "undone whole: a page changes many rows in parts that a rerun skips (see \"A change over many rows\" in docs/console-pages.md).")
-                                   .arg(PageWriteHoldMs)};
+        stepFailure_ = undoneWhole(changesBefore) ? tooLongUndone() : tooLongUnknown();
     return rc;
+}
+
+// Undone whole: the engine left no transaction open and counted no change of
+// the statement (it counts a statement's rows only once it has finished).
+bool Connection::undoneWhole(sqlite3_int64 changesBefore) const
+{
+    return sqlite3_get_autocommit(db_) != 0 && sqlite3_txn_state(db_, nullptr) != SQLITE_TXN_WRITE
+           && sqlite3_total_changes64(db_) == changesBefore;
+}
+
+Failure Connection::tooLongUndone()
+{
+    return Failure{StoreErrors::ChangeTookTooLong, Source,
+                   QStringLiteral("The change held the database's write lock longer than %1 ms and was undone whole: a "
+                                  "page changes many rows in parts that a rerun skips (see \"A change over many "
+                                  "rows\" in docs/console-pages.md).")
+                       .arg(PageWriteHoldMs)};
+}
+
+Failure Connection::tooLongUnknown()
+{
+    return Failure{StoreErrors::ChangeOutcomeUnknown, Source,
+                   QStringLiteral("The change held the database's write lock longer than %1 ms and was stopped, but "
+                                  "whether it was written cannot be told: read the rows back before running it again "
+                                  "(see \"A change over many rows\" in docs/console-pages.md).")
+                       .arg(PageWriteHoldMs)};
 }
 
 bool Connection::executeStatement(const QString& sql)

@@ -69,6 +69,11 @@ public:
     bool create(const QString& file);
     // Opens again with the file of the last open (the connection string).
     bool open();
+    // Whether the file this connection has open was replaced at its path by
+    // the server's compaction or restore (DatabaseHold): before its next
+    // statement outside a transaction the connection opens the new file, and
+    // the engine refuses every write to the old one.
+    bool replacedByMaintenance() const;
     void close();
     bool isOpen() const { return db_ != nullptr; }
     // Open, but only for reading: SQLite opens a file its user cannot write so.
@@ -151,7 +156,13 @@ public:
 private:
     friend class Transaction;
     Connection() = default;
+    enum class OpenOutcome { Opened, Failed, Replaced };
     bool openFile(const QString& file, int flags);
+    OpenOutcome openOnce(const QString& file, int flags);
+    // Before a statement: a file the maintenance replaced is left for the new one.
+    void followReplacedFile();
+    // executeScript without following (the connection's own settings).
+    bool runScript(const QString& sql);
     bool configure();
     // The pages' Open: only a file inside the program folder (a page sets
     // ConnectionString only to one, too).
@@ -165,6 +176,9 @@ private:
     static int busyWait(void* self, int tries);
     static int progress(void* self);
     int pageWrite(const std::function<int()>& steps);
+    bool undoneWhole(long long changesBefore) const;
+    static Failure tooLongUndone();
+    static Failure tooLongUnknown();
     // A wait of this server connection for the lock is over.
     void endServerWait();
 

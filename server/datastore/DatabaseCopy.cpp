@@ -26,8 +26,8 @@ struct CloseDatabase {
 };
 using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
 
-// Copy the whole file in one backup step: the source is closed to every other
-// writer of the server, so nothing is gained by yielding between pages.
+// Copy the whole file in one backup step: nothing is gained by yielding
+// between pages to the writers of a file that is copied only now and then.
 constexpr int AllPages = -1;
 const char* const IntegrityOk = "ok";
 
@@ -100,20 +100,17 @@ Step syncFile(const QString& path, int flags)
     return {};
 }
 
-Step compactStep(const QString& source, const QString& target)
+Step compactStep(sqlite3* source, const QString& target)
 {
-    auto db = openForReading(source);
-    if (!db)
-        return failure(db.error());
     sqlite3_stmt* raw = nullptr;
     // The file name is bound, never written into the statement.
-    if (sqlite3_prepare_v2(db->get(), "VACUUM INTO ?1", -1, &raw, nullptr) != SQLITE_OK)
-        return failure(engineText(db->get()));
+    if (sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &raw, nullptr) != SQLITE_OK)
+        return failure(engineText(source));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
     const QByteArray name = QFile::encodeName(target);
     sqlite3_bind_text(raw, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(raw) != SQLITE_DONE)
-        return failure(engineText(db->get()));
+        return failure(engineText(source));
     return {};
 }
 
@@ -145,8 +142,8 @@ Step backupStep(const QString& source, const QString& target)
 
 // Makes `target` with `write`; a target that this step made and could not
 // finish is removed again, and one that existed before is left alone.
-template <class Write>
-Step writeNew(const QString& source, const QString& target, Write write)
+template <class Source, class Write>
+Step writeNew(const Source& source, const QString& target, Write write)
 {
     if (auto created = createTarget(target); !created)
         return created;
@@ -160,7 +157,7 @@ Step writeNew(const QString& source, const QString& target, Write write)
 
 } // namespace
 
-Step DatabaseCopy::compactInto(const QString& source, const QString& target)
+Step DatabaseCopy::compactInto(sqlite3* source, const QString& target)
 {
     return writeNew(source, target, compactStep);
 }
@@ -205,11 +202,6 @@ Step DatabaseCopy::replace(const QString& from, const QString& to)
                            .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
     // The new name is on disk only once its folder is.
     return syncFile(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
-}
-
-bool DatabaseCopy::heldOpen(const QString& file)
-{
-    return QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"));
 }
 
 void DatabaseCopy::discard(const QString& file)

@@ -4,18 +4,20 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace ov {
 
-// File-level work on closed database files: copies made by the engine, their
+// File-level work on database files that no other connection writes: copies made by the engine, their
 // checks, and the atomic replacement of one file by another. Every step gives
 // the description of what stopped it.
 class DatabaseCopy {
 public:
     using Step = Expected<void, QString>;
 
-    // A compacted copy of `source` written into `target`, which must not exist;
-    // made for owner and group only.
-    static Step compactInto(const QString& source, const QString& target);
+    // A compacted copy of the database that `source` has open (a DatabaseHold's)
+    // written into `target`, which must not exist; made for owner and group only.
+    static Step compactInto(sqlite3* source, const QString& target);
     // A page-by-page copy of `source` by the engine's online backup, written
     // into `target`, which must not exist; made for owner and group only.
     static Step copyInto(const QString& source, const QString& target);
@@ -25,9 +27,6 @@ public:
     static Step checkSchema(const QString& file);
     // Moves `from` over `to` in one step, both on disk before it returns.
     static Step replace(const QString& from, const QString& to);
-    // Whether a connection other than a closed one still holds the file: while
-    // one does, the engine keeps its -wal and -shm files beside it.
-    static bool heldOpen(const QString& file);
     // Removes a file that a failed step left behind.
     static void discard(const QString& file);
 };

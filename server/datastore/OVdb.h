@@ -130,6 +130,10 @@ public:
     Expected<void> keepBillIdsPast(std::int32_t id);
     Expected<int> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<int> saveRunningBill(std::int32_t id, const RunningBillRow& row);
+    // The minute's figures in one statement, into the row only while it is
+    // the bill's own as the last minute left it: its customer (letter case
+    // and all) and its start, running and open. No row changed when it is not.
+    Expected<int> saveMinuteOfOwnRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
     Expected<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);

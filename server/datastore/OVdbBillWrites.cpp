@@ -196,6 +196,20 @@ Expected<int> OVdb::saveRunningBill(std::int32_t id, const RunningBillRow& row)
     return changed;
 }
 
+Expected<int> OVdb::saveMinuteOfOwnRunningBill(std::int32_t id, const RunningBillRow& row)
+{
+    static const TextPair texts = bothVariants([](bool loyalty) {
+        return u"UPDATE %1 SET %2, %3 = :pWsName, %4 = :pTimeLeft, %5 = :pCredit, %6 = :pPoints WHERE %7 = :pID"
+               " AND %8 COLLATE BINARY = :pCustomer AND %9 = :pTime AND %10 = -1 AND %11 = 0"_s
+            .arg(Billing::table, billAmountAssignments(loyalty), Billing::bWsName, Billing::bTimeLeft,
+                 Billing::bCredit, Billing::bLoyaltyPoints, Billing::bID, Billing::bCustomer, Billing::bTime,
+                 Billing::bOpen, Billing::bIsBill);
+    });
+    std::vector<Parameter> minute = runningBillMinuteParameters(row);
+    minute.push_back({u"pTime"_s, P::Date, row.time});
+    return runWriter(texts[row.loyalty], withKey(std::move(minute), {u"pID"_s, P::Long, id}));
+}
+
 Expected<std::int32_t> OVdb::addComputerUseLine(const ComputerUseRow& row)
 {
     static const TextPair texts = bothVariants([](bool loyalty) {

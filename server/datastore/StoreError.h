@@ -20,6 +20,7 @@ constexpr int MissingParameterValue = -2147217904; // a statement parameter was 
 constexpr int RowChanged = -2147217864;     // optimistic check: another writer changed or deleted the row
 constexpr int NotADatabase = -2147467259;   // the database file cannot be used
 constexpr int ChangeTookTooLong = 3712;     // a page's change held the write lock past its bound and was undone
+constexpr int ChangeOutcomeUnknown = 3713;  // the same, stopped where the engine cannot tell whether it was written
 constexpr int TransactionRefused = 3714;    // BEGIN, SAVEPOINT, COMMIT, ... on a page's connection
 constexpr int PragmaRefused = 3716;         // a pragma that would change locking or what later pages see
 constexpr int TriggerRefused = 3720;        // CREATE TRIGGER: it would run inside the server's money writes

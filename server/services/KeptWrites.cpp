@@ -13,9 +13,18 @@ namespace ov {
 
 namespace {
 
+// The engine's code for a lock another connection holds.
+constexpr int EngineBusy = 5;
+
+// A lock says what was locked and by whom, beside the engine's words.
 QString reasonOf(const Failure& failure)
 {
-    return failure.description.isEmpty() ? failure.toString() : failure.description;
+    const QString said = failure.description.isEmpty() ? failure.toString() : failure.description;
+    if ((failure.code & 0xff) != EngineBusy)
+        return said;
+    return QStringLiteral("%1: another connection to the database file (another program's, or a page's) held its "
+                          "write lock past the server's wait for it")
+        .arg(said);
 }
 
 // A write that is a kept write already.

@@ -184,6 +184,14 @@ Expected<void> BillStore::saveRunningBill(std::int32_t id, const RunningBillRow&
     return exactlyOne(writer().saveRunningBill(id, row), Billing::table);
 }
 
+Expected<bool> BillStore::saveMinuteOfOwnRunningBill(std::int32_t id, const RunningBillRow& row)
+{
+    const Expected<int> changed = writer().saveMinuteOfOwnRunningBill(id, row);
+    if (!changed)
+        return Unexpected(changed.error());
+    return *changed > 0;
+}
+
 Expected<std::int32_t> BillStore::addComputerUseLine(const ComputerUseRow& row)
 {
     return writer().addComputerUseLine(row);

@@ -123,6 +123,9 @@ public:
     Expected<void> rememberHandedOutBills();
     Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);
+    // The minute's figures when the row is still the bill's own as the last
+    // minute left it (OVdb::saveMinuteOfOwnRunningBill): true when written.
+    Expected<bool> saveMinuteOfOwnRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<std::int32_t> addComputerUseLine(const ComputerUseRow& row);
     Expected<void> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<void> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);

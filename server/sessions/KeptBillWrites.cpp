@@ -341,10 +341,23 @@ Expected<bool> KeptBillWrites::stillRunning(std::int32_t billId, const BillOwner
     return (*row)->running;
 }
 
+// A minute taken at once goes into the bill's row in one statement that
+// checks the row is still the bill's own, running and open; only a row that
+// is not so (another's, closed by the desk, its customer's letters changed)
+// is read and judged the long way.
 Expected<void> KeptBillWrites::write(const RunningBillState& state, bool fromKeeping)
 {
     BillStore& store = billing_.store;
     StoreChange change(store);
+    if (!fromKeeping && !minuteReadFirst_) {
+        const Expected<bool> own = store.saveMinuteOfOwnRunningBill(state.billId, state.row);
+        if (!own)
+            return change.commit(own);
+        if (*own) {
+            foundInStore_ = false;
+            return change.commit(store.saveComputerUseLine(state.lineId, state.line));
+        }
+    }
     const Expected<bool> waits =
         waitsFor(state.billId, ownerOf(state), {state.line.minutes, state.row.amount, fromKeeping}, false);
     foundInStore_ = waits && !*waits;

@@ -83,6 +83,10 @@ public:
     // A kept write read back from its data and written as above.
     Expected<void> write(const KeptWrite& write) override;
     bool lastFoundInStore() const override { return foundInStore_; }
+    // For tests and the benchmark: a minute taken at once is written the long
+    // way, its row read and checked first, as when the short way finds the
+    // row changed.
+    void setMinuteReadFirst(bool readFirst) { minuteReadFirst_ = readFirst; }
     // The failure of a write whose bill's row is not in the store (the file
     // copied over, restored, or the row deleted from outside): the store is no
     // longer the one the bill was written to, and the money is kept as for a
@@ -119,6 +123,7 @@ private:
     BillingServices& billing_;
     std::function<void()> storedLater_;
     bool foundInStore_ = false;
+    bool minuteReadFirst_ = false;
 };
 
 } // namespace ov

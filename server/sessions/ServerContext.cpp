@@ -150,10 +150,15 @@ void ServerContext::log(const QString& source, const QString& text) const
                      qPrintable(written.error().toString()));
 }
 
+// The line is on standard error first: a log that refuses it for the store's
+// own reason (its lock, a full disk), which the line itself says, adds no
+// second line for that cause.
 void ServerContext::report(const QString& source, const QString& text) const
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(source), qPrintable(text));
-    log(source, text);
+    const Expected<void> written = store->WriteLog(source, text, shift.id());
+    if (!written && !StoreErrors::storeCannotWrite(written.error()))
+        std::fprintf(stderr, "The event log refused the line above: %s.\n", qPrintable(written.error().toString()));
 }
 
 } // namespace ov

@@ -44,7 +44,7 @@ function shown(v) {
 )js";
 
 // The codes the data layer gives itself; any other failure is the engine's own.
-const QList<int> LayerCodes = {6, 13, 438, 3021, 3219, 3251, 3265, 3704, 3712, 3714, 3716, 3720, -2147217864, -2147217904};
+const QList<int> LayerCodes = {6, 13, 438, 3021, 3219, 3251, 3265, 3704, 3712, 3713, 3714, 3716, 3720, -2147217864, -2147217904};
 
 class DataObjectsOverTheWire : public ::testing::Test {
 protected:

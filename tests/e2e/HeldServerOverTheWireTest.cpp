@@ -114,6 +114,58 @@ TEST(HeldServerOverTheWire, APausedServerChargesEveryMinuteThatPassedAtItsResume
     EXPECT_TRUE(s.server.terminate());
 }
 
+// The client's attribute message that answers what it just sent has come.
+::testing::AssertionResult sendAndWaitForAttributes(FakeWorkstation& station, const QString& message)
+{
+    const int attributesBefore = station.receivedWithCode(0).size();
+    station.send(message);
+    if (!station.waitForCode(0, attributesBefore + 1))
+        return ::testing::AssertionFailure() << station.received().join(u'\n').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A logoff sent while the server is paused is read at its resume, after the
+// seconds that passed are charged: logged off 65 s after its logon a bill
+// holds 2 minutes (the logon's and 0:59's), 140 s after it 3.
+TEST(HeldServerOverTheWire, ALogoffSentDuringAPauseIsHandledAfterThePausedSecondsAreCharged)
+{
+    const struct {
+        std::int32_t afterLogon;
+        int minutes;
+    } cases[] = {{65, 2}, {140, 3}, {59, 2}, {58, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.afterLogon);
+        BillingServer s;
+        ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        ASSERT_TRUE(pause(s, c.afterLogon));
+        ASSERT_TRUE(sendAndWaitForAttributes(*s.client, u"2|"_s));
+        EXPECT_TRUE(test::runEventsUntil([&] { return s.one(u"SELECT bIsBill FROM Billing"_s) == u"True"_s; }, 10000));
+        EXPECT_EQ(s.minutesCharged(), c.minutes);
+        EXPECT_TRUE(s.server.terminate());
+    }
+}
+
+// A logon sent while the server is paused starts at its resume and is charged
+// none of the seconds made up before it: 15 s after the resume, one minute.
+TEST(HeldServerOverTheWire, ALogonSentDuringAPauseStartsAtTheResumeAndIsChargedNoneOfThePause)
+{
+    for (const std::int32_t paused : {90, 240}) {
+        SCOPED_TRACE(paused);
+        BillingServer s;
+        ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+        ASSERT_TRUE(s.openShift());
+        ASSERT_TRUE(s.connect(s.client, test::ClientName));
+        ASSERT_TRUE(pause(s, paused));
+        ASSERT_TRUE(s.logOn(*s.client));
+        ASSERT_TRUE(s.advance(15));
+        EXPECT_EQ(s.minutesCharged(), 1);
+        ASSERT_TRUE(s.advance(45));
+        EXPECT_EQ(s.minutesCharged(), 2);
+        EXPECT_TRUE(s.server.terminate());
+    }
+}
+
 // Paused for an hour with the station pinging meanwhile: the first ten minutes
 // are made up, the rest not, and the event log says how much was left out.
 TEST(HeldServerOverTheWire, APauseBeyondTheCapIsMadeUpToTheCapAndTheRestIsReported)

@@ -158,7 +158,9 @@ TEST(HeldStoreOverTheWire, ABillLeftByAKilledServerIsStoredAsSoonAsAnotherProgra
     ASSERT_TRUE(s.restart()) << s.server.output().toStdString();
     EXPECT_EQ(s.one(u"SELECT bIsBill"_s + Bill), u"False"_s) << "the store took nothing yet";
     const QString kept = u"The bill 1 (customer ann, station PC1, %1 minutes, amount %2, left running by the last run, "
-                         u"stored as an open bill) could not be written (database is locked)"_s
+                         u"stored as an open bill) could not be written (database is locked: another connection to the "
+                         u"database file (another program's, or a page's) held its write lock past the server's wait "
+                         u"for it)"_s
                              .arg(shownMinutes, Currency::fromText(charged).value_or(Currency()).toString());
     EXPECT_TRUE(s.server.output().contains(kept)) << s.server.output().toStdString();
     EXPECT_GT(QFileInfo(s.server.file(u"ov2004.mdb-kept"_s)).size(), 8) << "on disk at once";

@@ -41,8 +41,13 @@ public:
     // Set: every read gives this failure instead of its rows.
     std::optional<Failure> readFailure;
 
+    // Set: the event log refuses every line with this failure.
+    std::optional<Failure> logFailure;
+
     Expected<void> WriteLog(const QString& source, const QString& text, std::int32_t activeShift) override
     {
+        if (logFailure)
+            return Unexpected(*logFailure);
         log.push_back({source, text, activeShift});
         return {};
     }

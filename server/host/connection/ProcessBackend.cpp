@@ -5,6 +5,7 @@
 #include "server/datastore/OVWebEncodings.h"
 #include "server/datastore/ProgramFolderFile.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
+#include "server/host/maintenance/LeftBills.h"
 #include "server/host/maintenance/PageStore.h"
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerProcess.h"
@@ -187,9 +188,16 @@ std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
     if (!process_.database)
         return nullptr;
     const std::shared_ptr<OVWorkstations> hub = process_.hub;
-    return std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot(), [hub] {
+    auto maintenance = std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot(), [hub] {
         return hub ? hub->runningSessions() : QStringList();
     });
+    const KeptWrites& kept = process_.context.keptWrites;
+    maintenance->setWritesWaiting([&kept] { return kept.unwritten(); });
+    maintenance->setSettleRestored([hub] {
+        if (hub)
+            LeftBills::settle(*hub);
+    });
+    return maintenance;
 }
 
 std::unique_ptr<PageStore> ProcessBackend::pageStore()

@@ -93,6 +93,8 @@ void WorkstationListener::handOut()
     if (handingOut_ || continuationPending_)
         return; // what comes meanwhile waits behind what already waits
     handingOut_ = true;
+    if (beforeEvents_)
+        beforeEvents_();
     if (!turn_.isValid()) {
         turn_.start();
         if (!turnEndPending_) {

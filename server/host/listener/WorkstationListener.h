@@ -105,6 +105,8 @@ public:
     void whenClosed(int limitMs, std::function<void()> done);
     // The writes made while one slice's events are handled form one round.
     void setSliceRound(StoreRound* round) { sliceRound_ = round; }
+    // Runs before each slice's events are handed out (the timers' catch-up).
+    void setBeforeEvents(std::function<void()> before) { beforeEvents_ = std::move(before); }
     // Another wait for the rest of a message, set before the first connection.
     void setMessageEndWaitMs(int ms) { messageEndWaitMs_ = ms; }
 
@@ -188,6 +190,7 @@ private:
     int closing_ = 0;
     std::deque<SocketEvent> events_;
     StoreRound* sliceRound_ = nullptr;
+    std::function<void()> beforeEvents_;
     QElapsedTimer turn_; // runs while this turn of the event loop has a slice open
     bool handingOut_ = false;
     bool continuationPending_ = false;

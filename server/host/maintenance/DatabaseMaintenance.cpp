@@ -4,6 +4,7 @@
 #include "common/automation/Conversions.h"
 #include "common/settings/ChangeLang.h"
 #include "server/datastore/AutoIncrementCounters.h"
+#include "server/datastore/DatabaseHold.h"
 #include "server/datastore/OVdb.h"
 #include "server/datastore/TableColumns.h"
 #include "server/datastore/Transaction.h"
@@ -72,17 +73,24 @@ DispatchResult DatabaseMaintenance::RestoreDatabase(const QString& RestoreDB)
 {
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
-    return answer(restore(RestoreDB));
+    const Step restored = restore(RestoreDB);
+    DispatchResult answered = answer(restored);
+    if (restored && connection_.isOpen() && settleRestored_)
+        settleRestored_();
+    return answered;
 }
 
 Step DatabaseMaintenance::compact()
 {
     const QString target = besideDatabase(RepairFileName);
     closeConnection();
-    if (auto compacted = DatabaseCopy::compactInto(databaseFile(), target); !compacted)
-        return compacted;
-    if (auto installed = install(target); !installed)
-        return installed;
+    Step replaced = replaceHeld([&target](DatabaseHold& hold) -> Expected<QString, QString> {
+        if (Step compacted = hold.compactInto(target); !compacted)
+            return Unexpected<QString>(compacted.error());
+        return target;
+    });
+    if (!replaced)
+        return replaced;
     if (auto opened = reopen(); !opened)
         return opened;
     return seedBills();
@@ -101,13 +109,17 @@ Step DatabaseMaintenance::restore(const QString& source)
 {
     if (const QStringList held = billsInMemory_ ? billsInMemory_() : QStringList(); !held.isEmpty())
         return failure(u"The database cannot be restored while workstations bill: %1."_s.arg(held.join(u", "_s)));
+    if (const QStringList waiting = writesWaiting_ ? writesWaiting_() : QStringList(); !waiting.isEmpty())
+        return failure(u"The database cannot be restored while money writes wait to be stored: %1. They are written "
+                       "as soon as the database takes writes again; restore after that."_s.arg(waiting.join(u"; "_s)));
     const QString copy = besideDatabase(RestoreFileName);
     closeConnection();
     // A copy left by a restore that the process did not live to finish.
     DatabaseCopy::discard(copy);
+    // The source is copied before the live file is held: it may be that file.
     if (auto copied = DatabaseCopy::copyInto(fromProgramFolder(source), copy); !copied)
         return copied;
-    return install(copy);
+    return replaceHeld([&copy](DatabaseHold&) -> Expected<QString, QString> { return copy; });
 }
 
 void DatabaseMaintenance::closeConnection()
@@ -122,17 +134,31 @@ Step DatabaseMaintenance::reopen()
     return failure(connection_.lastError().description);
 }
 
-Step DatabaseMaintenance::install(const QString& copy)
+// From the hold until the copy has replaced the file nothing commits to it,
+// so no change answered as done is left behind in the replaced file.
+Step DatabaseMaintenance::replaceHeld(const std::function<Expected<QString, QString>(DatabaseHold&)>& makeCopy)
+{
+    auto hold = DatabaseHold::take(databaseFile());
+    if (!hold)
+        return failure(hold.error());
+    const Expected<QString, QString> copy = makeCopy(**hold);
+    if (!copy)
+        return failure(copy.error());
+    if (hook_)
+        hook_();
+    Step installed = install(**hold, *copy);
+    if (installed)
+        DatabaseHold::keepRetired(std::move(hold.value()));
+    return installed;
+}
+
+Step DatabaseMaintenance::install(DatabaseHold& hold, const QString& copy)
 {
     Step checked = DatabaseCopy::checkIntegrity(copy);
     if (checked)
         checked = DatabaseCopy::checkSchema(copy);
-    // Another connection to the live file would go on with the old data
-    // beside the new file: the data would split.
-    if (checked && DatabaseCopy::heldOpen(databaseFile()))
-        checked = failure(u"The database file '%1' is open in another connection."_s.arg(databaseFile()));
     if (checked)
-        checked = DatabaseCopy::replace(copy, databaseFile());
+        checked = hold.replaceBy(copy);
     if (!checked)
         DatabaseCopy::discard(copy);
     return checked;

@@ -42,8 +42,10 @@ void ServerShutdown::stopTimersAndListening()
 {
     if (process_.timers)
         process_.timers->stop();
-    if (process_.listener)
+    if (process_.listener) {
+        process_.listener->setBeforeEvents({});
         process_.listener->stopListening();
+    }
 }
 
 void ServerShutdown::takeDownHub()

@@ -361,6 +361,9 @@ void ServerStartUp::startTimers()
     process_.usageStore = std::make_unique<OVdbUsageStore>(*process_.database);
     process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
     process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
+    // A station's message is handled only once the seconds before it are ticked.
+    ServerTimers* timers = process_.timers.get();
+    process_.listener->setBeforeEvents([timers] { timers->catchUp(); });
     // Under the test hooks the tests move the time; the timers' own schedule stays off.
     if (!process_.steppedClock)
         process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);

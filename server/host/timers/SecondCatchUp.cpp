@@ -4,7 +4,7 @@
 
 namespace ov {
 
-SecondCatchUp::Due SecondCatchUp::due(qint64 nowMs)
+SecondCatchUp::Due SecondCatchUp::due(qint64 nowMs, qint64 maxRounds)
 {
     Due due;
     // A monotonic clock does not go back; should one, nothing is owed for it
@@ -18,7 +18,7 @@ SecondCatchUp::Due SecondCatchUp::due(qint64 nowMs)
         due.notMadeUp = owed_ - MaxOwedSeconds;
         owed_ = MaxOwedSeconds;
     }
-    due.rounds = static_cast<int>(std::min<qint64>(owed_, MaxRounds));
+    due.rounds = static_cast<int>(std::min<qint64>(owed_, maxRounds));
     owed_ -= due.rounds;
     return due;
 }

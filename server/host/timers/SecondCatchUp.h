@@ -34,11 +34,16 @@ public:
     // The rounds this tick makes: one for each whole second passed and still
     // owed, at most MaxRounds; none when the tick came before the next whole
     // second (a timer that fired early), whose second the next tick counts.
-    Due due(qint64 nowMs);
+    Due due(qint64 nowMs) { return due(nowMs, MaxRounds); }
+    // The same with every second owed made up at once (before a station's
+    // message is handled).
+    Due dueAll(qint64 nowMs) { return due(nowMs, MaxOwedSeconds); }
     // Seconds still owed after the last tick.
     qint64 owed() const { return owed_; }
 
 private:
+    Due due(qint64 nowMs, qint64 maxRounds);
+
     // Where the seconds counted so far end; what passed beyond it is carried.
     qint64 markMs_;
     qint64 owed_ = 0;

@@ -21,6 +21,7 @@ void ServerTimers::start(bool multiSite)
 {
     catchUp_ = SecondCatchUp(clock_.elapsedMs());
     secondsIntoMinute_ = 0;
+    stopped_ = false;
     secondTimer_.start();
     if (multiSite)
         synchTimer_.start();
@@ -28,13 +29,25 @@ void ServerTimers::start(bool multiSite)
 
 void ServerTimers::stop()
 {
+    stopped_ = true;
     secondTimer_.stop();
     synchTimer_.stop();
 }
 
 void ServerTimers::onSecond()
 {
-    const SecondCatchUp::Due due = catchUp_.due(clock_.elapsedMs());
+    runRounds(catchUp_.due(clock_.elapsedMs()));
+    work_.afterSecond();
+}
+
+void ServerTimers::catchUp()
+{
+    if (!stopped_)
+        runRounds(catchUp_.dueAll(clock_.elapsedMs()));
+}
+
+void ServerTimers::runRounds(const SecondCatchUp::Due& due)
+{
     if (due.notMadeUp > 0)
         work_.secondsNotMadeUp(due.elapsed, due.notMadeUp);
     for (int round = 0; round < due.rounds; ++round) {
@@ -43,7 +56,6 @@ void ServerTimers::onSecond()
             work_.tickRound();
         secondTicked();
     }
-    work_.afterSecond();
 }
 
 void ServerTimers::secondTicked()

@@ -33,10 +33,17 @@ public:
 
     void onSecond();
     void onSynchMinute();
+    // Before the stations' messages are handled: every whole second that has
+    // passed since the last tick is ticked first (after a pause, all of them
+    // at once), so that a message that came meanwhile finds the sessions
+    // charged up to its own time, and a logon among them starts after the
+    // made-up seconds rather than being charged them. Nothing after stop().
+    void catchUp();
 
     int synchTicks() const { return synchTicks_; }
 
 private:
+    void runRounds(const SecondCatchUp::Due& due);
     void secondTicked();
 
     const Clock& clock_;
@@ -46,6 +53,7 @@ private:
     QTimer synchTimer_;
     int synchTicks_ = 0;
     int secondsIntoMinute_ = 0;
+    bool stopped_ = false;
 };
 
 } // namespace ov

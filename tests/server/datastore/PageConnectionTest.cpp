@@ -202,6 +202,38 @@ TEST_F(PageConnectionTest, APagesWriteHoldsTheLockForABoundedTimeOrIsUndone)
     EXPECT_EQ(outcome(page, q("SELECT count(*) FROM EventLog")), 0);
 }
 
+// A function for the statements below: it waits the given milliseconds, so
+// that a statement holds the write lock past the bound before it commits.
+void pauseFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(values[0])));
+    sqlite3_result_int(context, 0);
+}
+
+// A write that passed the bound is stopped only before its commit: the
+// engine's last look after the commit does not turn a written change into a
+// 3712 that says it was undone. The statement below runs well over a
+// thousand engine steps in one stretch, so that its first look comes after
+// its commit.
+TEST_F(PageConnectionTest, AWriteCommittedPastTheBoundIsAnsweredAsWritten)
+{
+    const ConnectionPtr page = pageConnection();
+    ASSERT_EQ(sqlite3_create_function(page->handle(), "pause_ms", 1, SQLITE_UTF8, nullptr, &pauseFunction, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    QString sum = q("pause_ms(%1)").arg(Connection::PageWriteHoldMs + 50);
+    for (int i = 0; i < 800; ++i)
+        sum += q(" + pause_ms(0)");
+    for (int run = 0; run < 3; ++run) {
+        const int before = count(q("SELECT count(*) FROM EventLog WHERE elEvent LIKE 'slow%'"));
+        const int code = outcome(page, q("INSERT INTO EventLog (elEvent) VALUES ('slow' || (%1))").arg(sum));
+        const int after = count(q("SELECT count(*) FROM EventLog WHERE elEvent LIKE 'slow%'"));
+        EXPECT_EQ(code == 0, after == before + 1) << run << ": " << page->lastError().toString().toStdString();
+        EXPECT_TRUE(code != StoreErrors::ChangeTookTooLong || after == before) << run;
+        EXPECT_EQ(code, 0) << run << ": " << page->lastError().toString().toStdString();
+    }
+}
+
 // Once the lock is free, a server connection that waited for it gets it
 // before a page's write that came later: the page waits for its turn.
 TEST_F(PageConnectionTest, TheServersWriterGoesBeforeAPagesWrite)

@@ -118,7 +118,8 @@ TEST_F(KeptFixture, WritesTheStoreRefusesAreKeptAndWrittenInTheirOrderOnceItTake
     EXPECT_EQ(kept.size(), 3u);
     EXPECT_TRUE(store.written.isEmpty());
     EXPECT_TRUE(logged(u"bill 2 finished could not be written (it waits behind the money kept before it: database is "
-                       u"locked)"_s));
+                       u"locked: another connection to the database file (another program's, or a page's) held its "
+                       u"write lock past the server's wait for it)"_s));
 
     EXPECT_FALSE(kept.retry()); // still locked: all kept, held again
     EXPECT_EQ(kept.size(), 3u);
@@ -312,7 +313,9 @@ TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileIsEmptiedOnceAllAre
     EXPECT_EQ(written[1].what, u"bill 2 finished"_s);
     EXPECT_FALSE(written[1].replaceable);
     EXPECT_TRUE(written[2].replaceable);
-    EXPECT_EQ(written[1].reason, u"it waits behind the money kept before it: database is locked"_s);
+    EXPECT_EQ(written[1].reason, u"it waits behind the money kept before it: database is locked: another connection to "
+                                 u"the database file (another program's, or a page's) held its write lock past the "
+                                 u"server's wait for it"_s);
     EXPECT_TRUE(written[1].keptAt.isValid());
 
     struct stat st {};

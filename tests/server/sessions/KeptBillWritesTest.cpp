@@ -192,6 +192,49 @@ TEST(KeptBillWrites, AWriteTakenAtOnceStoresWhatItsKeptFormStores)
     }
 }
 
+// A minute taken at once is written in one statement that checks the row;
+// whatever the row under the bill's id holds, the store ends as the long way
+// (read the row, judge it, write) leaves it, and the same is kept.
+TEST(KeptBillWrites, AMinuteTakenAtOnceStoresWhatTheLongWayStores)
+{
+    const struct {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"unchanged", ""},
+        {"closed at the desk", "UPDATE Billing SET bOpen = 0"},
+        {"stored as a bill", "UPDATE Billing SET bIsBill = -1"},
+        {"customer in other letter case", "UPDATE Billing SET bCustomer = 'ANN'"},
+        {"another's row", "UPDATE Billing SET bCustomer = 'bob'"},
+        {"another start", "UPDATE Billing SET bTime = '2020-01-01 00:00:00'"},
+        {"start a second later", "UPDATE Billing SET bTime = datetime(bTime, '+1 second')"},
+        {"row gone", "DELETE FROM BillingDetails; DELETE FROM Billing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList rows[2];
+        std::size_t kept[2] = {};
+        for (const bool readFirst : {false, true}) {
+            BillingFixture f;
+            f.openShift();
+            f.addCustomer("ann", 100);
+            f.station("pc1");
+            ASSERT_TRUE(f.logOn("pc1", "ann", 0));
+            f.minutes(1);
+            if (*c.change)
+                ASSERT_TRUE(f.db->cnn->executeScript(QString::fromLatin1(c.change)));
+            f.billing->keptBills.setMinuteReadFirst(readFirst);
+            ::testing::internal::CaptureStderr();
+            f.minutes(2);
+            (void)::testing::internal::GetCapturedStderr();
+            rows[readFirst] = storeRows(f);
+            kept[readFirst] = f.context.keptWrites.size();
+        }
+        EXPECT_EQ(rows[0], rows[1]);
+        EXPECT_EQ(kept[0], kept[1]);
+    }
+}
+
 // A write taken at once asks only the bill's flag whether it still runs (and
 // whose row it is); the answer is the one the whole row gives, whatever the
 // flag holds.

@@ -36,6 +36,34 @@ TEST(ServerContext, AHubRunsOnAContextThatHoldsOnlyStandIns)
     EXPECT_EQ(hub->Count(), 0);
 }
 
+// A reported line goes to standard error once: an event log that refuses it
+// for the store's own reason (its lock), which the line says already, adds
+// no second line; one that refuses it for another reason says so once.
+TEST(ServerContext, AReportIsNotFollowedByASecondLineForTheSameCause)
+{
+    const struct {
+        Failure refusal;
+        bool secondLine;
+    } cases[] = {
+        {Failure{5, QStringLiteral("Orvane.Connection"), QStringLiteral("database is locked")}, false},
+        {Failure{13, QStringLiteral("Orvane.Connection"), QStringLiteral("database or disk is full")}, false},
+        {Failure{19, QStringLiteral("Orvane.Connection"), QStringLiteral("constraint failed")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal.description.toStdString());
+        ServerContext context;
+        test::FakeHubStore store;
+        store.logFailure = c.refusal;
+        context.store = &store;
+        ::testing::internal::CaptureStderr();
+        context.report(QStringLiteral("Server"), QStringLiteral("The bill 4 could not be written (database is locked)."));
+        const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_EQ(said.count(QStringLiteral("The bill 4 could not be written")), 1) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("The event log refused")), c.secondLine) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), c.secondLine ? 2 : 1) << said.toStdString();
+    }
+}
+
 // Before the host has opened the bill store there are no bill objects: their
 // members fail as calls on an absent object; the hub's own bill members find nothing.
 TEST(ServerContext, BillMembersBeforeTheBillingServicesExist)

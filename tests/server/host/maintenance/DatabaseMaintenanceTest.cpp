@@ -2,7 +2,9 @@
 // closed and opened again in place, the live file is only ever replaced by a
 // checked copy, and a failure leaves the data as it was.
 #include "common/automation/ManualClock.h"
+#include "server/datastore/WriteTurn.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
+#include "server/host/maintenance/LeftBills.h"
 #include "server/hub/OVWorkstations.h"
 #include "tests/support/BillingFixture.h"
 #include "tests/support/StoreFixture.h"
@@ -12,6 +14,12 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace ov::test {
 namespace {
@@ -51,6 +59,33 @@ protected:
     }
 
     std::string bills() { return rowsOf(u"SELECT bID, bWsName FROM Billing ORDER BY bID"_s); }
+
+    // A customer whose whole number the pages below add to.
+    void addCounted() { exec(u"INSERT INTO Customers (cID, cVI) VALUES ('ann', 0)"_s); }
+    static QString addOne() { return u"UPDATE Customers SET cVI = cVI + 1 WHERE cID = 'ann'"_s; }
+    std::int32_t counted() { return db->cnn->execute(u"SELECT cVI FROM Customers WHERE cID = 'ann'"_s)->value(0).asLong(); }
+
+    // As a page adds one: a connection of its own, opened for the write and closed after it.
+    bool pageAddsOne() const
+    {
+        ConnectionPtr page = Connection::create();
+        page->confineToPage();
+        const bool answered = page->open(databaseFile()) && page->executeStatement(addOne());
+        page->close();
+        return answered;
+    }
+
+    // Waits for `event`, seen from another thread, to come about.
+    static bool waitFor(const std::function<bool()>& event)
+    {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < until;) {
+            if (event())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
 
     QString backupFile() const { return folder.file(u"backups/"_s + DatabaseMaintenance::backupName(clock.now().date())); }
 
@@ -179,6 +214,83 @@ TEST_F(DatabaseMaintenanceTest, EveryHolderOfTheConnectionGoesOnWithTheNewFile)
     EXPECT_EQ(db->MaxBillID(), 3);
 }
 
+// Two pages add one to a customer, each through connections of their own,
+// while the database is compacted again and again: every addition answered
+// as done is in the file, whichever file it was answered on.
+TEST_F(DatabaseMaintenanceTest, CompactionsWhilePagesWriteLoseNoAnsweredWrite)
+{
+    addCounted();
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    const auto page = [&] {
+        while (!stop) {
+            ++(pageAddsOne() ? answered : refused);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::thread first(page);
+    std::thread second(page);
+    int compacted = 0;
+    for (int tries = 0; tries < 400 && compacted < 20; ++tries)
+        compacted += text(maintenance().CompactRepairDatabase()) == Succeeded ? 1 : 0;
+    ASSERT_TRUE(waitFor([&] { return answered > 0; }));
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(compacted, 20);
+    EXPECT_EQ(counted(), answered.load()) << refused << " refused";
+}
+
+// A connection that opens the file while it is held waits; once the copy
+// has replaced the file, its write goes into the new file, for a compaction
+// and for a restore alike.
+TEST_F(DatabaseMaintenanceTest, AConnectionOpenedWhileTheFileIsReplacedWritesIntoTheNewFile)
+{
+    addCounted();
+    ASSERT_EQ(text(maintenance().BackupDatabase(folder.file(u"backups"_s))), Succeeded);
+    for (const bool compact : {true, false}) {
+        const std::int32_t before = compact ? counted() : 0;
+        DatabaseMaintenance held = maintenance();
+        std::thread writer;
+        std::atomic<bool> answered{false};
+        held.setWhileHeld([&] {
+            writer = std::thread([&] {
+                ConnectionPtr c = Connection::create();
+                answered = c->open(databaseFile()) && c->executeStatement(addOne());
+            });
+            // The writer has the old file open and waits for it.
+            EXPECT_TRUE(waitFor([] { return WriteTurn::serversWaiting() > 0; }));
+        });
+        const QString answer = text(compact ? held.CompactRepairDatabase() : held.RestoreDatabase(backupFile()));
+        writer.join();
+        EXPECT_EQ(answer, Succeeded) << compact;
+        EXPECT_TRUE(answered) << compact;
+        EXPECT_EQ(counted(), before + 1) << compact;
+    }
+}
+
+// Another program that opened the file while it was held (and read nothing
+// yet) finds the replaced file still held after the compaction: it neither
+// writes nor reads it, so it never takes the new file's log for its own.
+TEST_F(DatabaseMaintenanceTest, AConnectionThatOpenedTheReplacedFileNeitherWritesNorReadsIt)
+{
+    addCounted();
+    DatabaseMaintenance held = maintenance();
+    sqlite3* other = nullptr;
+    held.setWhileHeld([&] {
+        ASSERT_EQ(sqlite3_open_v2(databaseFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    });
+    ASSERT_EQ(text(held.CompactRepairDatabase()), Succeeded);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(sqlite3_exec(other, addOne().toUtf8().constData(), nullptr, nullptr, nullptr) & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(sqlite3_exec(other, "SELECT cVI FROM Customers", nullptr, nullptr, nullptr) & 0xff, SQLITE_BUSY);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(counted(), 0);
+    EXPECT_TRUE(pageAddsOne());
+    EXPECT_EQ(counted(), 1);
+}
+
 TEST_F(DatabaseMaintenanceTest, LeftoverCompactionFileOrAnotherConnectionFailsWithoutChange)
 {
     addBills(4);
@@ -273,6 +385,70 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAnd
 
     EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing held any more";
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
+}
+
+// A bill closed while another program held the write lock waits in the
+// journal: a restore meanwhile is refused and names it (the restored file
+// would take the write as another file's); once it is written, the restore runs.
+TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTheJournal)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    f.keepWritesInJournal();
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    maintenance.setWritesWaiting([&f] { return f.context.keptWrites.unwritten(); });
+    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+
+    f.station(u"pc1"_s);
+    ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+    const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.minutes(2);
+    {
+        ConnectionPtr editor = f.holdWriteLock();
+        f.hub->Item(u"pc1"_s)->logoffUser();
+        ASSERT_FALSE(f.context.keptWrites.empty());
+    }
+    const QString answer = maintenance.RestoreDatabase(backup).value().asString();
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"money writes wait"_s)) << answer.toStdString();
+    EXPECT_TRUE(f.context.keptWrites.retry());
+    EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
+
+    EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing waits any more";
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
+}
+
+// A backup made while a station billed holds its bill as running: restored,
+// the bill is settled at once, as a start settles what the last run left,
+// and the desk sees it among the open bills; no station runs it.
+TEST(DatabaseMaintenanceWhileBilling, ARestoredRunningBillIsSettledAtOnceAsAnOpenBill)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    maintenance.setSettleRestored([&f] { LeftBills::settle(*f.hub); });
+    f.station(u"pc1"_s);
+    ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+    const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.minutes(2);
+    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    f.minutes(1);
+    f.hub->Item(u"pc1"_s)->logoffUser();
+
+    ASSERT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded);
+    EXPECT_TRUE(f.bills->runningSessionBills().empty());
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing WHERE bID = %1 AND bIsBill = -1 AND bOpen = -1"_s.arg(id)), 1);
+    const RecordsetPtr open = f.bills->openBills();
+    ASSERT_TRUE(open->isOpen());
+    EXPECT_FALSE(open->eof()) << "the desk sees it";
 }
 
 TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)
