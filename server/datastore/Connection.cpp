@@ -67,6 +67,20 @@ bool Connection::open(const QString& file)
     return open();
 }
 
+void Connection::closeUntilUsed()
+{
+    if (!db_)
+        return;
+    close();
+    reopenOnUse_ = true;
+}
+
+bool Connection::reopen()
+{
+    reopenOnUse_ = false;
+    return open();
+}
+
 bool Connection::open()
 {
     if (!QFileInfo::exists(file_)) {
@@ -166,12 +180,17 @@ int Connection::busyWait(void* self, int tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         return 1;
     }
+    // While it waits, the page holds nothing that keeps the server waiting.
+    if (c->holdingWrite_)
+        WriteTurn::pageHolds(false);
     for (int slept = 0; slept < delay; slept += PageWaitSliceMs) {
         if (StatementStop::isRequested())
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PageWaitSliceMs, delay - slept)));
     }
     c->holdSince_ = std::chrono::steady_clock::now();
+    if (c->holdingWrite_)
+        WriteTurn::pageHolds(true);
     return 1;
 }
 
@@ -180,7 +199,8 @@ int Connection::progress(void* self)
     if (StatementStop::isRequested())
         return 1;
     auto* c = static_cast<Connection*>(self);
-    if (c->holdingWrite_
+    // A page worker's hold is timed by the server, which ends the worker.
+    if (c->holdingWrite_ && !WriteTurn::endedFromOutside()
         && std::chrono::steady_clock::now() - c->holdSince_ > std::chrono::milliseconds(PageWriteHoldMs)) {
         c->heldTooLong_ = true;
         return 1;
@@ -236,6 +256,7 @@ void Connection::close()
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
+    reopenOnUse_ = false;
     endServerWait();
     transactionDepth_ = 0;
     refusal_.reset(); // the refusal was the closed handle's
@@ -262,7 +283,7 @@ Failure Connection::refusedOr(Failure engine) const
 
 bool Connection::executeScript(const QString& sql)
 {
-    if (!db_) {
+    if (!isOpen()) {
         error_ = engineError(Source);
         return false;
     }
@@ -291,7 +312,7 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
 {
     stepFailure_.reset();
     authorizer_->clearRefusal();
-    if (!statements_) {
+    if (!isOpen() || !statements_) {
         StatementCache::Compiled none;
         none.resultCode = SQLITE_MISUSE;
         return none;
@@ -326,7 +347,9 @@ int Connection::pageWrite(const std::function<int()>& steps)
     holdSince_ = std::chrono::steady_clock::now();
     heldTooLong_ = false;
     holdingWrite_ = true;
+    WriteTurn::pageHolds(true);
     const int rc = steps();
+    WriteTurn::pageHolds(false);
     holdingWrite_ = false;
     if (heldTooLong_ && rc != SQLITE_DONE)
         stepFailure_ = Failure{StoreErrors::ChangeTookTooLong, Source,

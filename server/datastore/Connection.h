@@ -70,7 +70,12 @@ public:
     // Opens again with the file of the last open (the connection string).
     bool open();
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    // Closes until the connection is next used, then opens again on the file
+    // at the path of the last open (the server compacts or restores that
+    // file meanwhile: this connection does not keep it open against that).
+    void closeUntilUsed();
+    // A connection closed until used opens again here.
+    bool isOpen() const { return db_ != nullptr || (reopenOnUse_ && const_cast<Connection*>(this)->reopen()); }
     // Open, but only for reading: SQLite opens a file its user cannot write so.
     bool isReadOnly() const;
 
@@ -152,6 +157,7 @@ private:
     friend class Transaction;
     Connection() = default;
     bool openFile(const QString& file, int flags);
+    bool reopen();
     bool configure();
     // The pages' Open: only a file inside the program folder (a page sets
     // ConnectionString only to one, too).
@@ -191,6 +197,7 @@ private:
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;
+    bool reopenOnUse_ = false;
 };
 
 } // namespace ov
