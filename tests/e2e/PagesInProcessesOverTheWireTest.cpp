@@ -319,6 +319,26 @@ TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPag
     EXPECT_TRUE(s.server.terminate());
 }
 
+// An array too large for the channel to the server's objects fails the call
+// with a clear error, and the channel serves the next call and page.
+TEST(PagesInProcessesOverTheWire, AnArrayTooLargeForTheChannelFailsItsCallOnly)
+{
+    BillingServer s;
+    writePage(s, u"large.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
+        var a = []; for (var i = 0; i < 200000; ++i) a.push(i);
+        var said;
+        try { hub.Item(a); said = 'sent'; } catch (e) { said = e.description; }
+        Response.Write(said + '|' + (hub.Count >= 0));)js");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    for (int i = 0; i < 2; ++i) {
+        const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/large.asp");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body, "The request is too large to send|true");
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Posts whose bodies together pass [WebHost] MaxBodyBytesHeld while they wait
 // for a worker: those beyond it answer 413, those within it are served once
 // the worker is free, and a station is answered meanwhile.

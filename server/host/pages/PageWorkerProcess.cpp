@@ -37,6 +37,9 @@ PageWorkerProcess::~PageWorkerProcess()
 
 bool PageWorkerProcess::connect(int objectDescriptor)
 {
+    // A worker that lost the server's objects serves no page well: it ends,
+    // and the server starts another.
+    QObject::connect(&client_, &rpc::ObjectClient::disconnected, this, [] { QCoreApplication::exit(1); });
     if (!client_.connectToDescriptor(objectDescriptor, QString())) {
         QTextStream(stderr) << "OV Server: a page worker could not reach the server's objects" << Qt::endl;
         return false;
