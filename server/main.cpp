@@ -10,10 +10,10 @@
 
 int main(int argc, char* argv[])
 {
+    ov::keepFreedMemoryForReuse();
     // A page's worker process: no window, no server of its own.
     if (ov::PageWorkerMain::isWorker(argc, argv))
         return ov::PageWorkerMain::run(argc, argv);
-    ov::keepFreedMemoryForReuse();
     // With a display the server shows its window and tray icon; without one it runs headless.
     const bool withWindow = ov::ServerWindow::hasDisplay();
     std::unique_ptr<QCoreApplication> application;

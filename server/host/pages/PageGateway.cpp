@@ -43,8 +43,13 @@ DispatchResult PageGateway::invoke(const QString& member, CallKind kind, Argumen
     // connections let it go, and open again on the new file when next used.
     if (named(member, u"CompactRepairDatabase"_s) || named(member, u"RestoreDatabase"_s))
         database_.closeUntilUsed();
+    const bool read = overlaps(kind, CallKind::MethodOrGet);
+    if (read && named(member, u"OVDatabase"_s) && args.empty() && database_.knowsDatabaseFile()) {
+        if (DispatchPtr own = database_.dataStore())
+            return DispatchResult(Variant(std::move(own)));
+    }
     DispatchResult result = onLoop_->invoke(member, kind, args);
-    if (!overlaps(kind, CallKind::MethodOrGet))
+    if (!read)
         return result;
     if (named(member, u"GetConnection"_s)) {
         // Opened for this page alone: beside the loop it is handed over;

@@ -29,10 +29,16 @@ Variant WorkerDatabase::fromHost(const QString& member, Arguments args) const
     return value;
 }
 
-QString WorkerDatabase::databaseFile() const
+QString WorkerDatabase::databaseFile()
 {
-    const Variant file = fromHost(u"DatabaseFile"_s);
-    return file.type() == Variant::Type::String ? file.asString() : QString();
+    // The server's database stays at its path (a restore or a compaction
+    // replaces the file there): once known, it is not asked again.
+    if (knownFile_.isEmpty()) {
+        const Variant file = fromHost(u"DatabaseFile"_s);
+        if (file.type() == Variant::Type::String)
+            knownFile_ = file.asString();
+    }
+    return knownFile_;
 }
 
 std::int32_t WorkerDatabase::LoopShift::ActiveShift() const

@@ -31,6 +31,9 @@ public:
     void setHost(DispatchPtr host) { host_ = std::move(host); }
     // The data store for one page; null when the server has none.
     DispatchPtr dataStore();
+    // Whether the server's database file is known here: OVDatabase then
+    // needs no call to the server.
+    bool knowsDatabaseFile() const { return !knownFile_.isEmpty(); }
     // A connection opened for the page, made the page's own.
     DispatchPtr adopt(const ConnectionPtr& connection);
     // GetConnection(file) of the page: a connection of its own to `file`, or
@@ -55,12 +58,13 @@ private:
 
     // A member of the host, read in a step.
     Variant fromHost(const QString& member, Arguments args = {}) const;
-    QString databaseFile() const;
+    QString databaseFile();
     bool connectionCurrent(const QString& file) const;
     void close(const ConnectionPtr& connection, const QString& page);
 
     std::shared_ptr<LoopSteps> steps_;
     DispatchPtr host_;
+    QString knownFile_;
     ConnectionPtr connection_;
     std::vector<ConnectionPtr> adopted_;
     LoopShift shift_{*this};
