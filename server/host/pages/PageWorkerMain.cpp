@@ -61,9 +61,7 @@ int PageWorkerMain::run(int argc, char* argv[])
     }
     WriteTurn::attach(board, slot);
 
-    PageWorkerProcess worker(option(arguments, u"--web-root"_s), answers);
-    if (!worker.connect(ObjectDescriptor))
-        return 1;
+    PageWorkerProcess worker(option(arguments, u"--web-root"_s), ObjectDescriptor, answers);
     worker.serve(STDIN_FILENO);
     return application.exec();
 }
