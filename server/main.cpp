@@ -1,3 +1,4 @@
+#include "server/host/pages/PageWorkerMain.h"
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerMain.h"
 #include "server/host/window/ServerWindow.h"
@@ -10,6 +11,9 @@
 int main(int argc, char* argv[])
 {
     ov::keepFreedMemoryForReuse();
+    // A page's worker process: no window, no server of its own.
+    if (ov::PageWorkerMain::isWorker(argc, argv))
+        return ov::PageWorkerMain::run(argc, argv);
     // With a display the server shows its window and tray icon; without one it runs headless.
     const bool withWindow = ov::ServerWindow::hasDisplay();
     std::unique_ptr<QCoreApplication> application;

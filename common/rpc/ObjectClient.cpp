@@ -48,6 +48,17 @@ bool ObjectClient::connectToServer(const QString& socketPath, const QString& acc
     return false;
 }
 
+bool ObjectClient::connectToDescriptor(int descriptor, const QString& accessCode)
+{
+    if (!socket_->setSocketDescriptor(descriptor))
+        return false;
+    const DispatchResult admitted = request(Message::access(0, accessCode)).result;
+    if (admitted.ok() && admitted.value() == Variant(true))
+        return true;
+    disconnectFromServer();
+    return false;
+}
+
 void ObjectClient::disconnectFromServer()
 {
     socket_->disconnectFromServer();

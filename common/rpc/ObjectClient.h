@@ -32,6 +32,8 @@ public:
     // server cannot be reached or refuses the code.
     bool connectToServer(const QString& socketPath, const QString& accessCode,
                          int timeoutMs = DefaultConnectTimeoutMs);
+    // The same over a connected socket the client was given (a socket pair's end).
+    bool connectToDescriptor(int descriptor, const QString& accessCode);
     void disconnectFromServer();
     bool isConnected() const;
     // A call that gets no answer within this time fails and closes the connection.

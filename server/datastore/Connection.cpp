@@ -71,6 +71,20 @@ bool Connection::open(const QString& file)
     return open();
 }
 
+void Connection::closeUntilUsed()
+{
+    if (!db_)
+        return;
+    close();
+    reopenOnUse_ = true;
+}
+
+bool Connection::reopen()
+{
+    reopenOnUse_ = false;
+    return open();
+}
+
 bool Connection::open()
 {
     if (!QFileInfo::exists(file_)) {
@@ -213,12 +227,17 @@ int Connection::busyWait(void* self, int tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         return 1;
     }
+    // While it waits, the page holds nothing that keeps the server waiting.
+    if (c->holdingWrite_)
+        WriteTurn::pageHolds(false);
     for (int slept = 0; slept < delay; slept += PageWaitSliceMs) {
         if (StatementStop::isRequested())
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PageWaitSliceMs, delay - slept)));
     }
     c->holdSince_ = std::chrono::steady_clock::now();
+    if (c->holdingWrite_)
+        WriteTurn::pageHolds(true);
     return 1;
 }
 
@@ -232,7 +251,7 @@ int Connection::progress(void* self)
         return 0;
     if (StatementStop::isRequested())
         return 1;
-    if (c->holdingWrite_
+    if (c->holdingWrite_ && !WriteTurn::endedFromOutside()
         && std::chrono::steady_clock::now() - c->holdSince_ > std::chrono::milliseconds(PageWriteHoldMs)) {
         c->heldTooLong_ = true;
         return 1;
@@ -289,6 +308,7 @@ void Connection::close()
     if (db_)
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
+    reopenOnUse_ = false;
     endServerWait();
     transactionDepth_ = 0;
     refusal_.reset(); // the refusal was the closed handle's
@@ -327,7 +347,7 @@ bool Connection::executeScript(const QString& sql)
 
 bool Connection::runScript(const QString& sql)
 {
-    if (!db_) {
+    if (!isOpen()) {
         error_ = engineError(Source);
         return false;
     }
@@ -357,7 +377,7 @@ StatementCache::Compiled Connection::prepare(const QString& sql)
     followReplacedFile();
     stepFailure_.reset();
     authorizer_->clearRefusal();
-    if (!statements_) {
+    if (!isOpen() || !statements_) {
         StatementCache::Compiled none;
         none.resultCode = SQLITE_MISUSE;
         return none;
@@ -393,7 +413,9 @@ int Connection::pageWrite(const std::function<int()>& steps)
     holdSince_ = std::chrono::steady_clock::now();
     heldTooLong_ = false;
     holdingWrite_ = true;
+    WriteTurn::pageHolds(true);
     const int rc = steps();
+    WriteTurn::pageHolds(false);
     holdingWrite_ = false;
     if (heldTooLong_ && rc != SQLITE_DONE)
         stepFailure_ = undoneWhole(changesBefore) ? tooLongUndone() : tooLongUnknown();

@@ -75,7 +75,12 @@ public:
     // the engine refuses every write to the old one.
     bool replacedByMaintenance() const;
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    // Closes until the connection is next used, then opens again on the file
+    // at the path of the last open (the server compacts or restores that
+    // file meanwhile: this connection does not keep it open against that).
+    void closeUntilUsed();
+    // A connection closed until used opens again here.
+    bool isOpen() const { return db_ != nullptr || (reopenOnUse_ && const_cast<Connection*>(this)->reopen()); }
     // Open, but only for reading: SQLite opens a file its user cannot write so.
     bool isReadOnly() const;
 
@@ -163,6 +168,7 @@ private:
     void followReplacedFile();
     // executeScript without following (the connection's own settings).
     bool runScript(const QString& sql);
+    bool reopen();
     bool configure();
     // The pages' Open: only a file inside the program folder (a page sets
     // ConnectionString only to one, too).
@@ -205,6 +211,7 @@ private:
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;
+    bool reopenOnUse_ = false;
 };
 
 } // namespace ov

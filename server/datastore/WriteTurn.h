@@ -1,22 +1,48 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace ov {
 
-// Who goes first to the database's write lock within the process: the
-// server's own writers (the loop's money writes) before a page's. The engine
-// hands a freed lock to whoever asks first, so a page writing statement after
-// statement could keep it from the loop, whose waits are short (250 ms),
-// though each of its statements holds it briefly. A server's connection that
-// finds the lock taken says so while it waits (serverWaits), and a page's
-// write starts only once no server writer waits.
+// Who goes first to the database's write lock: the server's own writers (the
+// loop's money writes) before a page's. The engine hands a freed lock to
+// whoever asks first, so a page writing statement after statement could keep
+// it from the loop, whose waits are short (250 ms), though each of its
+// statements holds it briefly. A server's connection that finds the lock
+// taken says so while it waits (serverWaits), and a page's write starts only
+// once no server writer waits.
+//
+// The turns are kept on a board. By default the board is the process's own;
+// the server and its page workers share one (attach) in a memory mapping, on
+// which each worker's slot shows when its page holds the write lock, so that
+// the server sees who keeps its writers waiting and ends that worker.
 class WriteTurn {
 public:
     // How long after a server writer last said it waits a page goes on
     // regardless: a waiter that never said it was done (its connection
     // dropped mid-wait) holds no page for long.
     static constexpr int LongestServerWaitMs = 1000;
+    static constexpr int Slots = 16;
+
+    // Lives in memory shared between processes: only lock-free atomics.
+    struct Board {
+        std::atomic<std::int32_t> servers;
+        std::atomic<std::int32_t> pages;
+        std::atomic<std::int64_t> lastServerTryNs;
+        std::atomic<std::int64_t> serverWaitSinceNs;
+        // Per page worker: since when its page holds the write lock; 0 when it does not.
+        std::atomic<std::int64_t> holdingSinceNs[Slots];
+    };
+    static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+    // From now on the turns are kept on `board` (zeroed by whoever made it),
+    // this process being the page worker of `slot`, or the server for -1.
+    static void attach(Board* board, int slot);
+    // Whether this process is a page worker that the server ends when its
+    // page keeps the server waiting (its page's writes are not timed here).
+    static bool endedFromOutside();
 
     // A server's connection waits for the lock: `first` at its first try of
     // a statement, then at each try after it.
@@ -26,6 +52,14 @@ public:
     // On a page's worker, before a write: returns once no server writer
     // waits, true; false when `stopped` says so first.
     static bool awaitPageTurn(const std::function<bool()>& stopped);
+    // A page's write holds the lock (or may: it is trying for it), or no longer.
+    static void pageHolds(bool holds);
+
+    // For the server: how long its writers have waited now, 0 when none
+    // waits; and since when the worker of `slot` holds the lock (0: it does not).
+    static std::int64_t serverWaitingNs(std::int64_t nowNs);
+    static std::int64_t holdingSinceNs(const Board& board, int slot);
+    static std::int64_t nowNs();
 
     // For tests: how many wait now.
     static int serversWaiting();

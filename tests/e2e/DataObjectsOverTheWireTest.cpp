@@ -430,20 +430,16 @@ own.Execute("INSERT OR IGNORE INTO Employees (empID) VALUES ('next')");
     EXPECT_EQ(get("/asp/compact.asp").body, "The database was successfully repaired.");
 }
 
-// A page's statement that holds the write lock longer than its bound fails
-// whole with its own number, and the page goes on; a value that no field can
-// hold fails with 6, a text that is no value of the field's kind with 13,
-// each naming the field, in every kind of field.
-TEST_F(DataObjectsOverTheWire, APagesWriteIsBoundedAndAFieldTakesOnlyWhatItHolds)
+// A value that no field can hold fails with 6, a text that is no value of
+// the field's kind with 13, each naming the field, in every kind of field.
+// (A page's long write is ended only while the server waits to write:
+// PagesInProcessesOverTheWireTest.)
+TEST_F(DataObjectsOverTheWire, AFieldTakesOnlyWhatItHolds)
 {
     ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID) VALUES ('ann')"_s));
     writePage(u"bounded.asp"_s, R"page(<%
 var lines = [];
 var cn = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb');
-try {
-    cn.Execute("INSERT INTO EventLog (elEvent) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT 'endless' FROM n");
-    lines.push('written');
-} catch (e) { lines.push(e.number); }
 cn.Execute("INSERT INTO EventLog (elEvent) VALUES ('after')");
 var db = Orvane.OVDatabase();
 var rs = db.CreateRecordset(db.CreateCommand("SELECT * FROM Customers WHERE cID = 'ann'"));
@@ -463,14 +459,14 @@ rs.CancelUpdate();
 %><%= lines.join('\n') %>)page");
     const test::HttpReply reply = get("/asp/bounded.asp");
     ASSERT_EQ(reply.status, 200) << server.output().toStdString();
-    QStringList expected{u"3712"_s};
+    QStringList expected;
     for (const char* field : {"cExpirationDate", "cAwardedPoints", "cUsedPoints", "cTotalPayment", "cCredit",
                               "cExpirationDays", "cType", "cEnabled"})
         for (const char* value : {"new Date(NaN)", "new Date(1e16)", "year 10000", "Infinity", "-Infinity", "NaN", "text"})
             expected << u"%1 %2: %3 named"_s.arg(QLatin1String(field), QLatin1String(value),
                                                  qstrcmp(value, "text") == 0 ? u"13"_s : u"6"_s);
     EXPECT_EQ(QString::fromUtf8(reply.body).split(u'\n'), expected);
-    EXPECT_EQ(server.rows(u"SELECT elEvent, COUNT(*) FROM EventLog WHERE elEvent IN ('endless', 'after') GROUP BY elEvent"_s),
+    EXPECT_EQ(server.rows(u"SELECT elEvent, COUNT(*) FROM EventLog WHERE elEvent = 'after' GROUP BY elEvent"_s),
               QStringList{u"after|1"_s});
 }
 

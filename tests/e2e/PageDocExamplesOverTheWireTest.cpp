@@ -1,9 +1,12 @@
 // The page examples of docs/console-pages.md that a cafe's author writes
 // reports and changes from, run as written by the real server over loopback:
-// a change over many rows that a 3712 stops halfway and a rerun finishes, a
+// a change over many rows that is ended halfway and a rerun finishes, a
 // text put into a statement, money in the tables and a shift report. Each
 // answers what the text around it says, over the rows that text names. And a
 // page reaches none of the server's own files beside the database.
+#include "common/rpc/ObjectClient.h"
+#include "server/datastore/Connection.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
@@ -107,11 +110,12 @@ protected:
 };
 
 // 5,000 customers, four in five loyalty members, each with as many points as
-// its rowid; the part of rows 2,001 to 3,000 holds the lock too long the first
-// time (a trigger that never ends on one of its rows), so the page stops there
-// with 3712. The page run again finishes the change, and a third run changes
-// nothing: every member has the points once, nobody else any.
-TEST_F(PageDocExamplesOverTheWire, AChangeOverManyRowsStoppedByA3712IsFinishedByARerunWithNothingTwice)
+// its rowid; the part of rows 2,001 to 3,000 holds the write lock without end
+// the first time (a trigger that never ends on one of its rows), so the page
+// is ended there once the server waits to write. The page run again finishes
+// the change, and a third run changes nothing: every member has the points
+// once, nobody else any.
+TEST_F(PageDocExamplesOverTheWire, AChangeOverManyRowsEndedHalfwayIsFinishedByARerunWithNothingTwice)
 {
     ASSERT_TRUE(server.runSql(
         u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
@@ -126,9 +130,35 @@ TEST_F(PageDocExamplesOverTheWire, AChangeOverManyRowsStoppedByA3712IsFinishedBy
                           "OR (cVI = 202603 AND cAwardedPoints <> rowid + 510) "
                           "OR (cVI IS NULL AND cAwardedPoints <> rowid)"_s;
 
-    const test::HttpReply stopped = get("/ovm/points.asp");
-    EXPECT_EQ(stopped.status, 500);
-    EXPECT_TRUE(server.output().contains(u"write lock longer than 100 ms"_s)) << server.output().toStdString();
+    RawHttpClient page(server.httpPort());
+    ASSERT_TRUE(page.connectToServer());
+    page.send("GET", "/ovm/points.asp");
+    // The first two parts are in and the third holds the lock.
+    const ConnectionPtr probe = Connection::create();
+    ASSERT_TRUE(probe->open(server.file(u"ov2004.mdb"_s)));
+    probe->setBusyTimeout(0);
+    const auto lockHeld = [&] {
+        if (!probe->executeScript(u"BEGIN IMMEDIATE"_s))
+            return true;
+        probe->executeScript(u"ROLLBACK"_s);
+        return false;
+    };
+    ASSERT_TRUE(test::runEventsUntil([&] { return count(marked) == u"1600"_s && lockHeld(); }, 60000));
+    probe->close();
+    // The server's own write waits for the page's lock: the page is ended.
+    rpc::ObjectClient client;
+    ASSERT_TRUE(client.connectToServer(server.socketPath(), server.accessCode()));
+    const DispatchResult connection = client.create(u"OVServer2004.OVConnection"_s);
+    ASSERT_TRUE(connection.ok());
+    const DispatchResult store = connection.value().asObject()->call(u"OVDatabase"_s);
+    ASSERT_TRUE(store.ok() && store.value().isObject());
+    ASSERT_TRUE(store.value().asObject()->call(u"WriteLog"_s, {Variant(u"test"_s), Variant(u"server wrote"_s)}).ok());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'server wrote'"_s), u"1"_s);
+
+    const auto stopped = page.reply(60000);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->status, 500);
+    EXPECT_TRUE(stopped->body.contains("write lock")) << stopped->body.constData();
     EXPECT_EQ(count(marked), u"1600"_s) << "the first two parts, and only they";
     EXPECT_EQ(count(marked + u" AND rowid > 2000"_s), u"0"_s);
     EXPECT_EQ(count(wrong), u"0"_s);

@@ -125,10 +125,12 @@ TEST_F(PagesOverTheWire, AThrownErrorShowsNothingOfThePage)
 
 TEST_F(PagesOverTheWire, ARunawayPageIsStoppedAndTheServerGoesOn)
 {
-    // The page never ends by itself: an answer at all is the watchdog's work.
+    // The page never ends by itself: an answer at all is the watchdog's work,
+    // its engine's or, half a second later, the server's, which ends its worker.
     const test::HttpReply stopped = get("/asp/loop.asp");
     EXPECT_EQ(stopped.status, 500);
-    EXPECT_EQ(stopped.body, FixedErrorText);
+    EXPECT_TRUE(stopped.body == FixedErrorText || stopped.body.contains("ran longer than its time-out"))
+        << stopped.body.constData();
     EXPECT_EQ(get("/asp/text.asp").body, "just text\n");
     hello(u"PC01"_s);
 }
@@ -174,7 +176,10 @@ TEST_F(PagesOverTheWire, APageThatGrowsTooLargeEndsWith500AndTheServerShrinksBac
         const auto reply = client.reply(30000);
         ASSERT_TRUE(reply) << target.toStdString();
         EXPECT_EQ(reply->status, 500) << target.toStdString();
-        EXPECT_EQ(reply->body, FixedErrorText) << target.toStdString();
+        // Stopped by its engine's count of what it holds, or its worker ended
+        // by the server for its resident size, whichever sees it first.
+        EXPECT_TRUE(reply->body == FixedErrorText || reply->body.contains("used more memory than its limit"))
+            << target.toStdString() << ": " << reply->body.constData();
         const qint64 after = test::residentBytes(server.processId());
         // Without the limit these pages keep 200 MB and more.
         EXPECT_LT(after, before + HeapLimitMB * MB)

@@ -18,8 +18,17 @@ std::shared_ptr<LoopSteps> LoopSteps::create()
     return steps;
 }
 
+std::shared_ptr<LoopSteps> LoopSteps::createOnThisThread()
+{
+    std::shared_ptr<LoopSteps> steps = create();
+    steps->loopThread_ = QThread::currentThread();
+    return steps;
+}
+
 bool LoopSteps::onLoop() const
 {
+    if (loopThread_)
+        return QThread::currentThread() == loopThread_;
     const QCoreApplication* application = QCoreApplication::instance();
     return application && QThread::currentThread() == application->thread();
 }

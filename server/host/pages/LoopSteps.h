@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+class QThread;
+
 namespace ov {
 
 // How the page workers reach the objects the server's loop owns: a worker
@@ -23,6 +25,10 @@ public:
 
     // Made on the loop's thread (the application's).
     static std::shared_ptr<LoopSteps> create();
+    // Steps whose loop is the calling thread itself: each runs at once where
+    // it is handed in (a page's worker process, whose page thread owns the
+    // channel to the server's objects).
+    static std::shared_ptr<LoopSteps> createOnThisThread();
     LoopSteps(const LoopSteps&) = delete;
     LoopSteps& operator=(const LoopSteps&) = delete;
 
@@ -46,6 +52,8 @@ private:
     std::condition_variable finished_;
     std::deque<std::shared_ptr<Pending>> queue_;
     bool closed_ = false;
+    // The thread the steps run on; the application's unless made otherwise.
+    const QThread* loopThread_ = nullptr;
     // Made with the steps, on the loop; drains the queue there.
     std::unique_ptr<LoopWake> wake_;
 };

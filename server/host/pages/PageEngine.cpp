@@ -3,6 +3,7 @@
 #include "common/settings/RegistryModule.h"
 #include "server/host/connection/AccessCode.h"
 #include "server/host/pages/LoopSteps.h"
+#include "server/host/pages/PageHost.h"
 #include "server/host/pages/PageWorkers.h"
 #include "server/host/web/HttpStatus.h"
 #include "server/host/web/WebHost.h"
@@ -59,13 +60,15 @@ void PageEngine::runPage(const QString& filePath, const WebRequestPtr& request, 
     auto clientGone = std::make_shared<std::atomic<bool>>(false);
     response->setOnClientGone([clientGone] { clientGone->store(true); });
     // The settings and the published object are read here, on the loop.
-    PageJob job{filePath,
-                request,
-                host_.publishedObject(QString::fromLatin1(ScriptObjectName)),
-                AccessCode::stored(),
-                scriptTimeout(),
-                scriptHeapLimit(),
-                std::move(clientGone)};
+    PageJob job;
+    job.filePath = filePath;
+    job.request = request;
+    job.published = host_.publishedObject(QString::fromLatin1(ScriptObjectName));
+    job.host = std::make_shared<PageHost>(job.published);
+    job.accessCode = AccessCode::stored();
+    job.timeLimit = scriptTimeout();
+    job.memoryLimit = scriptHeapLimit();
+    job.clientGone = std::move(clientGone);
     response->defer();
     // The loop's response (it holds the connection) is handed back to the
     // loop with the answer, never copied on the worker: it ends on the loop.

@@ -56,6 +56,11 @@ public:
     void stop();
 
     static int pageWorkers();
+    // The settings of a page's limits, read on the loop.
+    static std::chrono::milliseconds scriptTimeout();
+    static std::size_t scriptHeapLimit();
+    // A page's answer into the loop's response, which it ends.
+    static void deliver(const WebResponsePtr& answer, WebResponse& response);
 
 private:
     // A page's answer and the loop's response it goes to.
@@ -68,9 +73,6 @@ private:
     void answered(Answered answered);
     // On the loop: sends the answers handed in.
     void deliverAnswers();
-    static void deliver(const WebResponsePtr& answer, WebResponse& response);
-    static std::chrono::milliseconds scriptTimeout();
-    static std::size_t scriptHeapLimit();
 
     WebHost& host_;
     PageCompiler compiler_;

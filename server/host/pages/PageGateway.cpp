@@ -1,5 +1,6 @@
 #include "server/host/pages/PageGateway.h"
 
+#include "common/automation/Conversions.h"
 #include "server/host/pages/LoopDispatch.h"
 #include "server/host/pages/WorkerDatabase.h"
 
@@ -30,18 +31,38 @@ std::shared_ptr<T> PageGateway::handedOver(const DispatchResult& result)
     return crossing ? std::dynamic_pointer_cast<T>(crossing->object()) : nullptr;
 }
 
+bool PageGateway::isA(const DispatchResult& result, const QString& typeName)
+{
+    return result.ok() && result.value().isObject() && result.value().asObject()
+        && result.value().asObject()->typeName() == typeName;
+}
+
 DispatchResult PageGateway::invoke(const QString& member, CallKind kind, Arguments& args)
 {
+    // The server replaces the database file under these: the page's own
+    // connections let it go, and open again on the new file when next used.
+    if (named(member, u"CompactRepairDatabase"_s) || named(member, u"RestoreDatabase"_s))
+        database_.closeUntilUsed();
+    const bool read = overlaps(kind, CallKind::MethodOrGet);
+    if (read && named(member, u"OVDatabase"_s) && args.empty() && database_.knowsDatabaseFile()) {
+        if (DispatchPtr own = database_.dataStore())
+            return DispatchResult(Variant(std::move(own)));
+    }
     DispatchResult result = onLoop_->invoke(member, kind, args);
-    if (!overlaps(kind, CallKind::Method))
+    if (!read)
         return result;
     if (named(member, u"GetConnection"_s)) {
-        // Opened for this page alone: nothing on the loop keeps it.
+        // Opened for this page alone: beside the loop it is handed over;
+        // from a worker process the page opens its own on the file the
+        // server found it may open (the server's is let go).
         if (const ConnectionPtr connection = handedOver<Connection>(result))
             return DispatchResult(Variant(database_.adopt(connection)));
-    } else if (named(member, u"OVDatabase"_s)) {
-        if (handedOver<OVdb>(result))
-            return DispatchResult(Variant(database_.dataStore()));
+        if (isA(result, u"Connection"_s) && args.size() == 1)
+            return database_.openConnection(textOf(args[0]));
+    } else if (named(member, u"OVDatabase"_s) && isA(result, u"OVdb"_s)) {
+        // Called or read: the page's own gateway in place of the loop's.
+        if (DispatchPtr own = database_.dataStore())
+            return DispatchResult(Variant(std::move(own)));
     }
     return result;
 }

@@ -9,8 +9,9 @@ class WorkerDatabase;
 // The published object "Orvane" as a page's script has it on its worker: each
 // member is the loop's object's, called through `onLoop` (a LoopDispatch),
 // but the data objects are the page's own (WorkerDatabase): the connection
-// GetConnection opened is handed to the worker, its writes gated to the loop,
-// and OVDatabase gives the worker's gateway in place of the loop's.
+// GetConnection opened is the page's (handed over, or opened again where the
+// page runs), and OVDatabase, called or read, gives the worker's gateway in
+// place of the loop's.
 class PageGateway : public Dispatch {
 public:
     PageGateway(DispatchPtr onLoop, WorkerDatabase& database);
@@ -27,6 +28,7 @@ private:
     // The object a LoopDispatch result stands for, as type T; null for any other.
     template <class T>
     static std::shared_ptr<T> handedOver(const DispatchResult& result);
+    static bool isA(const DispatchResult& result, const QString& typeName);
 
     DispatchPtr onLoop_;
     WorkerDatabase& database_;

@@ -20,6 +20,9 @@ struct PageJob {
     QString filePath;
     WebRequestPtr request;
     DispatchPtr published;
+    // The server's PageHost (PageHost.h): on the loop, or its proxy in a
+    // worker process; reached through steps only, as `published`.
+    DispatchPtr host;
     QString accessCode;
     std::chrono::milliseconds timeLimit{0};
     std::size_t memoryLimit = 0;

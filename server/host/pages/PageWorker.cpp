@@ -110,7 +110,7 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     PageOutput output;
     ScriptContext* scripts = scripts_.get();
     const auto pageResponse = std::make_shared<PageResponse>(output, [scripts] { scripts->engine().setInterrupted(true); });
-    database_.setPublished(job.published);
+    database_.setHost(job.host);
     PageMemory memory(scripts_->engine(), output);
     const RunningPages::Entry running(running_, memory);
     const RunResult result = runScript(job, pageResponse, memory);
@@ -121,7 +121,7 @@ WebResponsePtr PageWorker::run(const PageJob& job)
         report(job.filePath, result.failure);
     for (const QString& line : failures_.due())
         database_.writeLog(line);
-    database_.setPublished(nullptr);
+    database_.setHost(nullptr);
     // What the engine left for the event loop (the reactions of settled
     // promises) would run after the page, outside its limits: it is dropped.
     QCoreApplication::removePostedEvents(nullptr);

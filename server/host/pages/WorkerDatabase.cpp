@@ -1,5 +1,7 @@
 #include "server/host/pages/WorkerDatabase.h"
 
+#include "common/automation/Conversions.h"
+
 #include <QTextStream>
 
 namespace ov {
@@ -14,34 +16,35 @@ WorkerDatabase::WorkerDatabase(std::shared_ptr<LoopSteps> steps) : steps_(std::m
 {
 }
 
-OVdbPtr WorkerDatabase::loopDataStore() const
+Variant WorkerDatabase::fromHost(const QString& member, Arguments args) const
 {
-    // Only on the loop.
-    if (!published_)
-        return nullptr;
-    const DispatchResult found = published_->call(u"OVDatabase"_s);
-    return found.ok() && found.value().isObject() ? std::dynamic_pointer_cast<OVdb>(found.value().asObject()) : nullptr;
+    Variant value;
+    steps_->run([&] {
+        if (!host_)
+            return;
+        const DispatchResult result = host_->call(member, std::move(args));
+        if (result.ok())
+            value = result.value();
+    });
+    return value;
 }
 
-QString WorkerDatabase::databaseFile() const
+QString WorkerDatabase::databaseFile()
 {
-    QString file;
-    steps_->run([&] {
-        if (const OVdbPtr store = loopDataStore())
-            file = store->cnn->connectionString();
-    });
-    return file;
+    // The server's database stays at its path (a restore or a compaction
+    // replaces the file there): once known, it is not asked again.
+    if (knownFile_.isEmpty()) {
+        const Variant file = fromHost(u"DatabaseFile"_s);
+        if (file.type() == Variant::Type::String)
+            knownFile_ = file.asString();
+    }
+    return knownFile_;
 }
 
 std::int32_t WorkerDatabase::LoopShift::ActiveShift() const
 {
-    std::int32_t shift = 0;
-    owner_.steps_->run([&] {
-        const OVdbPtr store = owner_.loopDataStore();
-        if (store && store->activeShiftSource())
-            shift = store->activeShiftSource()->ActiveShift();
-    });
-    return shift;
+    const Variant shift = owner_.fromHost(u"ActiveShift"_s);
+    return toLong(shift).value_or(0);
 }
 
 bool WorkerDatabase::connectionCurrent(const QString& file) const
@@ -77,6 +80,16 @@ DispatchPtr WorkerDatabase::adopt(const ConnectionPtr& connection)
     return connection;
 }
 
+DispatchResult WorkerDatabase::openConnection(const QString& file)
+{
+    if (const std::optional<Failure> refused = Connection::refusalToOpen(file))
+        return DispatchResult::failure(*refused);
+    const ConnectionPtr connection = Connection::create();
+    if (!connection->open(file))
+        return DispatchResult::failure(connection->lastError());
+    return DispatchResult(Variant(adopt(connection)));
+}
+
 void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
 {
     const bool leftOpen = connection->inTransaction();
@@ -93,10 +106,15 @@ void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
 
 void WorkerDatabase::writeLog(const QString& text)
 {
-    steps_->run([&] {
-        if (const OVdbPtr store = loopDataStore())
-            store->WriteLog(u"N/A"_s, text);
-    });
+    fromHost(u"WriteLog"_s, {Variant(text)});
+}
+
+void WorkerDatabase::closeUntilUsed()
+{
+    if (connection_)
+        connection_->closeUntilUsed();
+    for (const ConnectionPtr& connection : adopted_)
+        connection->closeUntilUsed();
 }
 
 void WorkerDatabase::endPage(const QString& page)

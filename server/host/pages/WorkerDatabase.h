@@ -26,14 +26,24 @@ class WorkerDatabase {
 public:
     explicit WorkerDatabase(std::shared_ptr<LoopSteps> steps);
 
-    // For the page about to run: `published` is the loop's own object, reached in steps only.
-    void setPublished(DispatchPtr published) { published_ = std::move(published); }
+    // For the page about to run: the server's PageHost (the loop's own, or
+    // its proxy in a worker process), reached in steps only.
+    void setHost(DispatchPtr host) { host_ = std::move(host); }
     // The data store for one page; null when the server has none.
     DispatchPtr dataStore();
+    // Whether the server's database file is known here: OVDatabase then
+    // needs no call to the server.
+    bool knowsDatabaseFile() const { return !knownFile_.isEmpty(); }
     // A connection opened for the page, made the page's own.
     DispatchPtr adopt(const ConnectionPtr& connection);
+    // GetConnection(file) of the page: a connection of its own to `file`, or
+    // why the data objects may not open it, in the words of Connection.Open.
+    DispatchResult openConnection(const QString& file);
+    // Closes the page's connections until it next uses them (a maintenance
+    // call of the page's own replaces the file they have open).
+    void closeUntilUsed();
     // Closes every connection the page had; `page` names it in the log when
-    // it left a transaction open. Before setPublished(nullptr).
+    // it left a transaction open. Before setHost(nullptr).
     void endPage(const QString& page);
     // A line in the server's event log, written on the loop; nothing when the
     // server has no data store or no longer takes steps.
@@ -49,14 +59,15 @@ private:
         WorkerDatabase& owner_;
     };
 
-    // The loop's data store, read in a step.
-    OVdbPtr loopDataStore() const;
-    QString databaseFile() const;
+    // A member of the host, read in a step.
+    Variant fromHost(const QString& member, Arguments args = {}) const;
+    QString databaseFile();
     bool connectionCurrent(const QString& file) const;
     void close(const ConnectionPtr& connection, const QString& page);
 
     std::shared_ptr<LoopSteps> steps_;
-    DispatchPtr published_;
+    DispatchPtr host_;
+    QString knownFile_;
     ConnectionPtr connection_;
     std::vector<ConnectionPtr> adopted_;
     LoopShift shift_{*this};

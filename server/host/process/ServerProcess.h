@@ -42,7 +42,7 @@ class OVSecurityProfiles;
 class OVWebEncodings;
 class WorkstationListener;
 class WebHost;
-class PageEngine;
+class PageProcesses;
 namespace rpc {
 class ObjectServer;
 }
@@ -103,7 +103,7 @@ struct ServerProcess {
     // The web host, started by the host window's load; shutdown stops it first.
     std::unique_ptr<WebHost> webHost;
     // The runner of the web host's pages; goes before the host it serves.
-    std::unique_ptr<PageEngine> pageEngine;
+    std::unique_ptr<PageProcesses> pageEngine;
     std::unique_ptr<OVdbUsageStore> usageStore;
     std::unique_ptr<ProcessTimerWork> timerWork;
     std::unique_ptr<ServerTimers> timers;

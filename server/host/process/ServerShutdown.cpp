@@ -3,7 +3,7 @@
 #include "common/rpc/ObjectServer.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/PageProcesses.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/timers/ProcessTimerWork.h"
 #include "server/host/timers/ServerTimers.h"

@@ -33,7 +33,7 @@
 #include "server/host/timers/TestHooks.h"
 #include "server/host/listener/PortNumber.h"
 #include "server/host/listener/WorkstationListener.h"
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/PageProcesses.h"
 #include "server/host/process/ovSysTray.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"
@@ -351,7 +351,8 @@ bool ServerStartUp::startWebServer()
     }
     WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
-    webHost.setPageRunner((process_.pageEngine = std::make_unique<PageEngine>(webHost)).get());
+    process_.pageEngine = std::make_unique<PageProcesses>(webHost, QCoreApplication::applicationFilePath());
+    webHost.setPageRunner(process_.pageEngine.get());
     webHost.setSynchronizationPulls(&process_.hub->exchange()->dataExport());
     return true;
 }

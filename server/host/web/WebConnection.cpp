@@ -48,9 +48,10 @@ void appendHeader(QByteArray& message, const QByteArray& name, const QByteArray&
 
 } // namespace
 
-WebConnection::WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent)
+WebConnection::WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler,
+                             std::shared_ptr<WebBodyBudget> bodies, QObject* parent)
     : QObject(parent), socket_(socket), peer_(socket->peerAddress()), limits_(limits), handler_(std::move(handler)),
-      reader_(limits)
+      bodies_(std::move(bodies)), reader_(limits)
 {
     socket_->setParent(this);
     // What waits unread stays with the system, which then holds the client back.
@@ -72,9 +73,13 @@ void WebConnection::close()
 {
     if (state_ == State::Closed)
         return;
+    // An answer on its way out (the server stops) goes out before the close.
+    if (state_ == State::Sending)
+        socket_->flush();
     state_ = State::Closed;
     timer_.stop();
     socket_->abort();
+    releaseBody();
     if (const auto response = handling_.lock())
         response->clientGone();
     emit closed();
@@ -140,11 +145,15 @@ void WebConnection::follow(WebRequestReader::Progress progress)
         state_ = State::Reading;
         return;
     case P::Body:
+        if (!holdBody())
+            return refuseBody();
         headTimed_ = false;
         arm(limits_.stallTimeout);
         state_ = State::Reading;
         return;
     case P::Complete:
+        if (!holdBody())
+            return refuseBody();
         dispatch();
         return;
     case P::Failed: {
@@ -207,8 +216,36 @@ void WebConnection::written()
         drained();
 }
 
+bool WebConnection::holdBody()
+{
+    const qint64 wanted = reader_.bodyBytesAnnounced();
+    if (!bodies_ || wanted <= bodyHeld_)
+        return true;
+    if (!bodies_->reserve(wanted - bodyHeld_))
+        return false;
+    bodyHeld_ = wanted;
+    return true;
+}
+
+void WebConnection::releaseBody()
+{
+    if (bodies_)
+        bodies_->release(bodyHeld_);
+    bodyHeld_ = 0;
+}
+
+void WebConnection::refuseBody()
+{
+    releaseBody();
+    WebResponse refusal;
+    refusal.setStatus(HttpStatus::PayloadTooLarge);
+    send(wire(refusal, false, false), false);
+}
+
 void WebConnection::drained()
 {
+    // The answer has gone: its request's body is no longer held.
+    releaseBody();
     if (!keepAlive_) {
         closeAfterAnswer();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/host/web/WebBodyBudget.h"
 #include "server/host/web/WebLimits.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebRequestReader.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -35,7 +37,9 @@ public:
     // sends, so that the client reads the answer instead of a reset.
     static constexpr int LingerMs = 2000;
 
-    WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler, QObject* parent = nullptr);
+    // `bodies`: the budget of the bodies held over all connections.
+    WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler,
+                  std::shared_ptr<WebBodyBudget> bodies, QObject* parent = nullptr);
 
     const QHostAddress& peer() const { return peer_; }
     // No request under way and no answer owed: waiting for the client.
@@ -67,11 +71,18 @@ private:
     void closeAfterAnswer();
     void timedOut();
     void arm(std::chrono::milliseconds wait);
+    // Holds the budget's share for the body under way; false when it does not fit.
+    bool holdBody();
+    void releaseBody();
+    // Answers 413: the bodies held over all connections leave no room for this one.
+    void refuseBody();
 
     QTcpSocket* socket_;
     QHostAddress peer_;
     WebLimits limits_;
     Handler handler_;
+    std::shared_ptr<WebBodyBudget> bodies_;
+    qint64 bodyHeld_ = 0;
     WebRequestReader reader_;
     QTimer timer_;
     QElapsedTimer idleSince_;

@@ -33,6 +33,7 @@ WebLimits WebLimits::fromSettings()
     limits.maxConnections = setting(u"MaxConnections"_s, DefaultMaxConnections);
     limits.maxHeaderBytes = setting(u"MaxHeaderBytes"_s, DefaultMaxHeaderBytes);
     limits.maxHeaderLines = setting(u"MaxHeaderLines"_s, DefaultMaxHeaderLines);
+    limits.maxBodyBytesHeld = setting(u"MaxBodyBytesHeld"_s, DefaultMaxBodyBytesHeld);
     return limits;
 }
 

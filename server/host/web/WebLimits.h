@@ -20,6 +20,7 @@ struct WebLimits {
     static constexpr int DefaultMaxHeaderBytes = 64 * 1024;
     static constexpr int DefaultMaxHeaderLines = 100;
     static constexpr qint64 BodyBytes = 16 * 1024 * 1024;
+    static constexpr int DefaultMaxBodyBytesHeld = 64 * 1024 * 1024;
 
     // The request line and headers must be in within this from the connection's
     // start, or from the first byte of a later request.
@@ -34,6 +35,8 @@ struct WebLimits {
     qint64 maxHeaderBytes = DefaultMaxHeaderBytes;
     int maxHeaderLines = DefaultMaxHeaderLines;
     qint64 maxBodyBytes = BodyBytes;
+    // The bytes of request bodies held at once over all connections (WebBodyBudget).
+    qint64 maxBodyBytesHeld = DefaultMaxBodyBytesHeld;
 
     static WebLimits fromSettings();
 };

@@ -11,6 +11,7 @@ namespace ov {
 
 WebListener::WebListener(const WebLimits& limits, WebConnection::Handler handler, QObject* parent)
     : QTcpServer(parent), limits_(limits), handler_(std::move(handler)),
+      bodies_(std::make_shared<WebBodyBudget>(limits.maxBodyBytesHeld)),
       total_(totalFor(limits, OpenFileLimit::current()))
 {
     setListenBacklogSize(Backlog);
@@ -50,7 +51,7 @@ void WebListener::admit(QTcpSocket* socket)
     }
     ++perAddress_[peer];
     ++open_;
-    auto* connection = new WebConnection(socket, limits_, handler_, this);
+    auto* connection = new WebConnection(socket, limits_, handler_, bodies_, this);
     connect(connection, &WebConnection::closed, this, [this, peer] { forget(peer); });
 }
 

@@ -47,6 +47,7 @@ private:
 
     WebLimits limits_;
     WebConnection::Handler handler_;
+    std::shared_ptr<WebBodyBudget> bodies_;
     QHash<QHostAddress, int> perAddress_;
     int total_;
     int open_ = 0;

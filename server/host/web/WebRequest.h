@@ -36,6 +36,8 @@ public:
     // The path without the query, percent-decoded once, without empty or "."
     // segments ("//a/./b/" is "/a/b/").
     const QString& path() const { return path_; }
+    // The request target as sent (path and query), still encoded.
+    const QByteArray& target() const { return parts_.target; }
     // The path as sent, still encoded.
     const QString& rawPath() const { return rawPath_; }
     const QUrlQuery& query() const { return query_; }

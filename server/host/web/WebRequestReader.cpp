@@ -354,3 +354,13 @@ WebRequestReader::Progress WebRequestReader::complete()
 }
 
 } // namespace ov
+
+namespace ov {
+
+qint64 WebRequestReader::bodyBytesAnnounced() const
+{
+    const bool underWay = stage_ == Stage::LengthBody || stage_ == Stage::ChunkData;
+    return request_.body.size() + (underWay ? remaining_ : 0);
+}
+
+} // namespace ov

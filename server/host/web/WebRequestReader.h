@@ -40,6 +40,9 @@ public:
     int failure() const { return failure_; }
     // After Complete: the request. The reader then goes on with what came after it.
     Request next();
+    // The bytes of the body under way that are in or announced (its length,
+    // or the chunks so far and the current one's size).
+    qint64 bodyBytesAnnounced() const;
     // Bytes taken and not yet read into a request.
     bool hasUnread() const { return !buffer_.isEmpty(); }
 

@@ -2,6 +2,8 @@
 // closed, and a transaction one still held is undone and logged.
 #include "server/host/pages/WorkerDatabase.h"
 
+#include "server/host/pages/PageHost.h"
+
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempFolder.h"
 
@@ -35,7 +37,7 @@ protected:
         const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
         ASSERT_TRUE(opened) << opened.error().toString().toStdString();
         loop = *opened;
-        pages.setPublished(std::make_shared<Store>(loop));
+        pages.setHost(std::make_shared<PageHost>(DispatchPtr(std::make_shared<Store>(loop))));
     }
 
     int count(const QString& sql) { return loop->cnn->execute(sql)->value(0).asLong(); }

@@ -1,0 +1,69 @@
+#include "server/host/pages/ChannelObject.h"
+
+#include "common/rpc/RemoteObject.h"
+
+namespace ov {
+
+namespace {
+
+template <class Convert>
+Variant eachItem(const Variant& value, const Convert& convert)
+{
+    if (!value.isArray())
+        return value;
+    VariantArray copy(value.asArray().bounds());
+    const std::vector<Variant>& from = value.asArray().elements();
+    std::vector<Variant>& to = copy.elements();
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
+        to[i] = convert(from[i]);
+    return Variant(std::move(copy));
+}
+
+} // namespace
+
+ChannelObject::ChannelObject(DispatchPtr remote, std::shared_ptr<ChannelForms> forms)
+    : remote_(std::move(remote)), forms_(std::move(forms))
+{
+}
+
+DispatchPtr ChannelObject::of(DispatchPtr remote, std::shared_ptr<ChannelForms> forms)
+{
+    if (!remote)
+        return nullptr;
+    return DispatchPtr(new ChannelObject(std::move(remote), std::move(forms)));
+}
+
+Variant ChannelObject::outward(const Variant& value)
+{
+    if (value.isObject()) {
+        const auto* crossing = dynamic_cast<const ChannelObject*>(value.asObject().get());
+        return crossing ? Variant(crossing->remote_) : value;
+    }
+    return eachItem(value, &ChannelObject::outward);
+}
+
+Variant ChannelObject::inward(const Variant& value) const
+{
+    if (value.isObject()) {
+        const DispatchPtr& object = value.asObject();
+        if (!dynamic_cast<const rpc::RemoteObject*>(object.get()))
+            return value;
+        return Variant(of(object, forms_));
+    }
+    return eachItem(value, [this](const Variant& item) { return inward(item); });
+}
+
+DispatchResult ChannelObject::invoke(const QString& member, CallKind kind, Arguments& args)
+{
+    Arguments sent(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i)
+        sent[i] = outward(args[i]);
+    DispatchResult result = remote_->invoke(member, kind, sent);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        args[i] = inward(sent[i]);
+    if (result.ok())
+        return DispatchResult(inward(result.value()));
+    return result;
+}
+
+} // namespace ov

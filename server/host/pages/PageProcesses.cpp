@@ -1,0 +1,222 @@
+#include "server/host/pages/PageProcesses.h"
+
+#include "server/host/connection/AccessCode.h"
+#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/PageHost.h"
+#include "server/host/pages/PageProcess.h"
+#include "server/host/pages/PageWatch.h"
+#include "common/settings/ProgramFolder.h"
+#include "server/host/web/HttpStatus.h"
+#include "server/host/web/WebHost.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The event log takes at most this many ended pages a minute: a page ended
+// again and again does not fill it.
+constexpr int MostLoggedPerMinute = 20;
+constexpr int MinuteMs = 60 * 1000;
+// A worker that ended this soon after its start is started again only after as long.
+constexpr int RestartPauseMs = 1000;
+
+} // namespace
+
+PageProcesses::PageProcesses(WebHost& host, QString program) : host_(host), program_(std::move(program))
+{
+    const bool boardMade = makeBoard();
+    classes_.registerClass(u"PageHost"_s, [this] {
+        return std::make_shared<PageHost>(
+            [this] { return host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName)); });
+    });
+    if (!boardMade) {
+        QTextStream(stderr) << "OV Server: the page workers cannot share the write turns; no page runs" << Qt::endl;
+        return;
+    }
+    watch_ = std::make_unique<PageWatch>(*board_);
+    const int count = std::min(PageEngine::pageWorkers(), WriteTurn::Slots);
+    running_.resize(std::size_t(count));
+    const PageProcess::Launch launch{program_, ProgramFolder::path(), host_.root(), boardDescriptor_};
+    for (int slot = 0; slot < count; ++slot) {
+        workers_.push_back(std::make_unique<PageProcess>(
+            slot, launch, classes_, *watch_,
+            [this](PageProcess& worker, WebResponsePtr answer, const QString& why) {
+                finished(worker, std::move(answer), why);
+            },
+            [this](PageProcess& worker) { ended(worker); }));
+        startWorker(*workers_.back());
+    }
+}
+
+PageProcesses::~PageProcesses()
+{
+    stop();
+    if (board_) {
+        WriteTurn::attach(nullptr, -1);
+        ::munmap(board_, sizeof(WriteTurn::Board));
+    }
+    if (boardDescriptor_ >= 0)
+        ::close(boardDescriptor_);
+}
+
+bool PageProcesses::makeBoard()
+{
+    boardDescriptor_ = ::memfd_create("ov-write-turns", MFD_CLOEXEC);
+    if (boardDescriptor_ < 0 || ::ftruncate(boardDescriptor_, sizeof(WriteTurn::Board)) != 0)
+        return false;
+    void* mapped = ::mmap(nullptr, sizeof(WriteTurn::Board), PROT_READ | PROT_WRITE, MAP_SHARED, boardDescriptor_, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    // A new memory file reads as zeros: every count and mark starts at none.
+    board_ = static_cast<WriteTurn::Board*>(mapped);
+    WriteTurn::attach(board_, -1);
+    return true;
+}
+
+void PageProcesses::startWorker(PageProcess& worker)
+{
+    if (stopping_)
+        return;
+    // What a killed worker's page marked is gone with it.
+    board_->holdingSinceNs[worker.slot()].store(0);
+    if (!worker.start())
+        QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
+}
+
+void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response)
+{
+    if (stopping_ || workers_.empty()) {
+        answerWith(*response, HttpStatus::ServiceUnavailable, QString::fromLatin1(StoppingText));
+        return;
+    }
+    auto clientGone = std::make_shared<std::atomic<bool>>(false);
+    response->setOnClientGone([clientGone] { clientGone->store(true); });
+    Waiting page;
+    page.job.filePath = filePath;
+    page.job.request = request;
+    page.job.accessCode = AccessCode::stored();
+    page.job.timeLimit = PageEngine::scriptTimeout();
+    page.job.memoryLimit = PageEngine::scriptHeapLimit();
+    page.job.clientGone = std::move(clientGone);
+    page.response = response;
+    response->defer();
+    waiting_.push_back(std::move(page));
+    dispatch();
+}
+
+void PageProcesses::dispatch()
+{
+    for (const std::unique_ptr<PageProcess>& worker : workers_) {
+        if (waiting_.empty())
+            return;
+        if (!worker->isIdle())
+            continue;
+        Waiting page = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (page.job.clientGone && page.job.clientGone->load()) {
+            page.response->setDeferred(false);
+            page.response->end();
+            continue;
+        }
+        worker->run(page.job);
+        running_[std::size_t(worker->slot())] = std::move(page);
+    }
+}
+
+void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const QString& why)
+{
+    Waiting page = std::exchange(running_[std::size_t(worker.slot())], {});
+    if (page.response && !stopping_) {
+        page.response->setDeferred(false);
+        if (answer) {
+            PageEngine::deliver(answer, *page.response);
+        } else {
+            answerWith(*page.response, HttpStatus::InternalServerError, u"The page was ended: %1."_s.arg(why));
+            logEnded(QDir(host_.root()).relativeFilePath(page.job.filePath), why);
+        }
+    }
+    // The next page goes once this event is over: the worker may be ending.
+    QTimer::singleShot(0, this, [this] { dispatch(); });
+}
+
+void PageProcesses::ended(PageProcess& worker)
+{
+    if (stopping_)
+        return;
+    if (worker.age() < RestartPauseMs)
+        QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
+    else
+        startWorker(worker);
+    dispatch();
+}
+
+void PageProcesses::logEnded(const QString& page, const QString& why)
+{
+    const QString text = u"The page %1 was ended: %2."_s.arg(page, why);
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+    if (!logWindow_.isValid() || logWindow_.elapsed() > MinuteMs) {
+        logWindow_.start();
+        loggedInWindow_ = 0;
+    }
+    if (++loggedInWindow_ > MostLoggedPerMinute)
+        return;
+    PageHost(host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName))).WriteLog(text);
+}
+
+void PageProcesses::answerWith(WebResponse& response, int status, const QString& text)
+{
+    response.setDeferred(false);
+    response.setStatus(status);
+    response.setContentType(u"text/plain; charset=utf-8"_s);
+    response.write(text.toUtf8());
+    response.end();
+}
+
+void PageProcesses::stop()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    const QString text = QString::fromLatin1(StoppingText);
+    for (Waiting& page : waiting_)
+        answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+    waiting_.clear();
+    for (Waiting& page : running_) {
+        if (page.response)
+            answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+        page = {};
+    }
+    for (const std::unique_ptr<PageProcess>& worker : workers_)
+        worker->terminate();
+    QElapsedTimer grace;
+    grace.start();
+    for (const std::unique_ptr<PageProcess>& worker : workers_) {
+        if (worker->waitForEnd(int(std::max<qint64>(StopGraceMs - grace.elapsed(), 1))))
+            continue;
+        worker->kill();
+        worker->waitForEnd(1000);
+    }
+    workers_.clear();
+    watch_.reset();
+}
+
+std::vector<qint64> PageProcesses::workerIds() const
+{
+    std::vector<qint64> ids;
+    for (const std::unique_ptr<PageProcess>& worker : workers_)
+        ids.push_back(worker->pid());
+    return ids;
+}
+
+} // namespace ov

@@ -1,0 +1,103 @@
+#include "server/host/pages/PageWatch.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace ov {
+
+PageWatch::PageWatch(const WriteTurn::Board& board) : board_(board), thread_([this] { loop(); })
+{
+}
+
+PageWatch::~PageWatch()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::size_t PageWatch::residentBytes(pid_t pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readLine().split(' ');
+    return fields.size() > 1 ? fields[1].toULongLong() * std::size_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit)
+{
+    if (slot < 0 || slot >= WriteTurn::Slots)
+        return;
+    Slot& s = slots_[slot];
+    s.pid.store(0);
+    s.reason.store(int(Reason::None));
+    s.deadlineNs.store(WriteTurn::nowNs()
+                       + std::chrono::duration_cast<std::chrono::nanoseconds>(timeLimit).count()
+                       + std::int64_t(KillGraceMs) * 1000000);
+    s.memoryLimit.store(memoryLimit);
+    s.startBytes.store(residentBytes(pid));
+    s.pid.store(pid);
+}
+
+void PageWatch::unwatch(int slot)
+{
+    if (slot >= 0 && slot < WriteTurn::Slots)
+        slots_[slot].pid.store(0);
+}
+
+PageWatch::Reason PageWatch::reason(int slot) const
+{
+    return slot >= 0 && slot < WriteTurn::Slots ? Reason(slots_[slot].reason.load()) : Reason::None;
+}
+
+void PageWatch::loop()
+{
+    int sinceMemory = 0;
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(PollMs), [this] { return stopping_; })) {
+        sinceMemory += PollMs;
+        const bool lookAtMemory = sinceMemory >= MemoryPollMs;
+        if (lookAtMemory)
+            sinceMemory = 0;
+        const std::int64_t now = WriteTurn::nowNs();
+        for (int slot = 0; slot < WriteTurn::Slots; ++slot)
+            look(slot, now, lookAtMemory);
+    }
+}
+
+void PageWatch::look(int slot, std::int64_t now, bool lookAtMemory)
+{
+    Slot& s = slots_[slot];
+    const pid_t pid = s.pid.load();
+    if (pid <= 0)
+        return;
+    if (now > s.deadlineNs.load())
+        return end(s, pid, Reason::Time);
+    if (WriteTurn::holdingSinceNs(board_, slot) != 0
+        && WriteTurn::serverWaitingNs(now) >= std::int64_t(WriteWaitMs) * 1000000)
+        return end(s, pid, Reason::WriteLock);
+    if (!lookAtMemory)
+        return;
+    const std::size_t bytes = residentBytes(pid);
+    if (bytes > s.startBytes.load() && bytes - s.startBytes.load() > s.memoryLimit.load())
+        end(s, pid, Reason::Memory);
+}
+
+void PageWatch::end(Slot& slot, pid_t pid, Reason why)
+{
+    int none = int(Reason::None);
+    slot.reason.compare_exchange_strong(none, int(why));
+    // Once: the slot is watched again only for its next page.
+    slot.pid.store(0);
+    ::kill(pid, SIGKILL);
+}
+
+} // namespace ov

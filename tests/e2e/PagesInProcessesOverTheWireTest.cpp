@@ -1,0 +1,393 @@
+// Pages run in worker processes that the server ends, over the wire: a
+// statement's one long step, a sort that cannot be cut, an allocation of one
+// step and a worker's crash each end that page's worker with the page's
+// answer, never the server, its stations or the other pages; the stop never
+// waits on a page. Each page marks in the event log that it runs, so that the
+// test acts on what the page is doing, never on the speed of the machine.
+#include "server/datastore/Connection.h"
+#include "tests/e2e/BillingServer.h"
+#include "tests/support/RawHttpClient.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using test::BillingServer;
+using test::RawHttpClient;
+
+constexpr int PageWaitMs = 30000;
+
+const QByteArray OwnConnection = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
+function mark(text) { cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', '" + text + "')"); }
+function marks(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
+)js";
+
+// One statement whose one step (a function over long texts) holds the write
+// lock for seconds: the engine looks at nothing meanwhile.
+QByteArray longStep(int length)
+{
+    return QByteArray(R"js(cn.Execute("UPDATE Options SET oOPtion = oOPtion WHERE oOptionName = 'zz' AND )js")
+        + "length(ltrim(printf('%.*c', " + QByteArray::number(length) + ", 'a'), printf('%.*c', "
+        + QByteArray::number(length / 10) + ", 'b') || 'a')) = 0\");\n";
+}
+
+const QByteArray SloppySort = "var a = []; for (var i = 0; i < 60000; ++i) a.push(i);\n"
+                              "a.sort(function () { return -1; });\n";
+
+void writePage(const BillingServer& s, const QString& name, const QByteArray& script)
+{
+    QDir().mkpath(s.server.file(u"html/asp"_s));
+    QFile file(s.server.file(u"html/asp/"_s + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<% " + OwnConnection + script + " %>");
+}
+
+::testing::AssertionResult marked(const BillingServer& s, const QString& text, int count = 1)
+{
+    const QString query = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(QString(text).replace(u"'"_s, u"''"_s));
+    if (test::runEventsUntil([&] { return s.one(query).toInt() >= count; }, PageWaitMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not marked: " << text.toStdString();
+}
+
+std::unique_ptr<RawHttpClient> ask(const BillingServer& s, const QByteArray& target)
+{
+    auto client = std::make_unique<RawHttpClient>(s.server.httpPort());
+    EXPECT_TRUE(client->connectToServer());
+    client->send("GET", target);
+    return client;
+}
+
+// Whether another connection holds the database's write lock now.
+bool writeLockHeld(const BillingServer& s)
+{
+    const ConnectionPtr probe = Connection::create();
+    if (!probe->open(s.server.file(u"ov2004.mdb"_s)))
+        return false;
+    probe->setBusyTimeout(0);
+    const bool began = probe->executeScript(u"BEGIN IMMEDIATE"_s);
+    if (began)
+        probe->executeScript(u"ROLLBACK"_s);
+    probe->close();
+    return !began;
+}
+
+// The server's own write, as the console's calls make it: a line of the event log.
+::testing::AssertionResult serverWrites(const BillingServer& s, const QString& text)
+{
+    const DispatchResult store = s.console->connection->call(u"OVDatabase"_s);
+    if (!store.ok() || !store.value().isObject())
+        return ::testing::AssertionFailure() << "no data store";
+    const DispatchResult wrote = store.value().asObject()->call(u"WriteLog"_s, {Variant(u"test"_s), Variant(text)});
+    if (!wrote.ok())
+        return ::testing::AssertionFailure() << wrote.error().description.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The page worker processes of the server, with the processor time each has used.
+std::vector<std::pair<pid_t, long long>> workersOf(qint64 server)
+{
+    std::vector<std::pair<pid_t, long long>> workers;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        QFile command(u"/proc/%1/cmdline"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        if (!command.readAll().contains("--page-worker"))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields[1].toLongLong() == server)
+            workers.emplace_back(pid, fields[11].toLongLong() + fields[12].toLongLong());
+    }
+    return workers;
+}
+
+// The most memory the process has held at once.
+qint64 peakResidentKb(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Whether the server kept a write for later (the store did not take it in time): it says so.
+bool keptAnything(BillingServer& s)
+{
+    return s.server.output().contains(u"kept in"_s);
+}
+
+// A write of one step that would hold the lock for seconds is ended once the
+// server's own write has waited for it: the server's line goes in (not kept
+// for later), the page answers 500 saying why, and the event log names it.
+TEST(PagesInProcessesOverTheWire, AStatementsOneLongStepIsEndedWhenTheServerWaitsToWrite)
+{
+    BillingServer s;
+    writePage(s, u"step.asp"_s, "mark('step runs');\n" + longStep(200000) + "Response.Write('finished');");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+
+    const auto page = ask(s, "/asp/step.asp");
+    ASSERT_TRUE(marked(s, u"step runs"_s));
+    ASSERT_TRUE(test::runEventsUntil([&] { return writeLockHeld(s); }, PageWaitMs)) << "the page never took the lock";
+    ASSERT_TRUE(serverWrites(s, u"the server wrote"_s));
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'the server wrote'"_s), u"1"_s);
+    EXPECT_FALSE(keptAnything(s)) << "the server's write was kept for later";
+
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_TRUE(answer->body.contains("write lock")) << answer->body.constData();
+    EXPECT_TRUE(marked(s, u"The page asp/step.asp was ended: it held the database's write lock while the server "
+                        "waited to write."_s));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A sort whose comparator says "less" both ways runs far beyond any limit in
+// one call of the engine: its worker is ended at the page's time limit, and
+// the next page is served by a new worker.
+TEST(PagesInProcessesOverTheWire, ASortThatCannotBeCutEndsAtItsTimeLimit)
+{
+    BillingServer s;
+    writePage(s, u"sort.asp"_s, SloppySort + "Response.Write('sorted');");
+    writePage(s, u"next.asp"_s, "Response.Write('next');");
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"1"_s);
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+
+    const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/sort.asp");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_TRUE(answer->body.contains("time-out")) << answer->body.constData();
+    const auto next = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/next.asp");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_EQ(next->body, "next");
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// SIGTERM while a page is in such a step: the page answers 503, the server
+// finishes the running session's bill and ends.
+TEST(PagesInProcessesOverTheWire, TheStopNeverWaitsOnAPageInAStepThatCannotBeCut)
+{
+    BillingServer s;
+    writePage(s, u"sort.asp"_s, "mark('sort runs');\n" + SloppySort + "Response.Write('sorted');");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+    s.advanceOneMinute();
+
+    const auto page = ask(s, "/asp/sort.asp");
+    ASSERT_TRUE(marked(s, u"sort runs"_s));
+    // The stop is bounded at 2 s; the wait here only says when to give up.
+    EXPECT_TRUE(s.server.terminate(10000)) << "the server did not end";
+    EXPECT_EQ(s.server.exitCode(), 0);
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer) << "the page's client saw the connection closed";
+    EXPECT_EQ(answer->status, 503);
+    EXPECT_EQ(answer->body, "The server is stopping");
+    EXPECT_FALSE(keptAnything(s)) << "the session's bill was not written";
+    EXPECT_GE(s.minutesCharged(), 2);
+}
+
+// One step that allocates far beyond the page's memory limit takes its
+// worker, never the server, that far: the page answers 500.
+TEST(PagesInProcessesOverTheWire, AnAllocationOfOneStepGrowsItsWorkerNotTheServer)
+{
+    BillingServer s;
+    writePage(s, u"big.asp"_s, "var a = new Uint8Array(256e6).fill(1); Response.Write(a.length);");
+    s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"32"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    const qint64 before = peakResidentKb(s.server.processId());
+    ASSERT_GT(before, 0);
+
+    const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/big.asp");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_LT(peakResidentKb(s.server.processId()), before + 128 * 1024) << "the server itself grew by the page";
+    const auto again = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/big.asp");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 500);
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A worker that crashes while its page runs: the page answers 500, the event
+// log says so, and the server, a station and the other pages go on.
+TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
+{
+    BillingServer s;
+    writePage(s, u"spin.asp"_s, "mark('spin runs'); var n = 0; while (marks('never') == 0) ++n;");
+    writePage(s, u"other.asp"_s, "Response.Write('other');");
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"2"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    const auto page = ask(s, "/asp/spin.asp");
+    ASSERT_TRUE(marked(s, u"spin runs"_s));
+    std::vector<std::pair<pid_t, long long>> workers;
+    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = workersOf(s.server.processId())).size() == 2; }, PageWaitMs));
+    // The spinning page's worker is the one that has used the processor.
+    const auto spinning = std::max_element(workers.begin(), workers.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_EQ(::kill(spinning->first, SIGSEGV), 0);
+
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_TRUE(answer->body.contains("ended unexpectedly")) << answer->body.constData();
+    EXPECT_TRUE(marked(s, u"The page asp/spin.asp was ended: its worker process ended unexpectedly."_s));
+    for (int i = 0; i < 3; ++i) {
+        const auto other = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/other.asp");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->body, "other");
+    }
+    const int charged = s.minutesCharged();
+    s.advanceOneMinute();
+    EXPECT_EQ(s.minutesCharged(), charged + 1);
+    EXPECT_TRUE(s.server.running());
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A page's own connections never refuse its own maintenance call: they are
+// let go for the call and open again on the new file.
+TEST(PagesInProcessesOverTheWire, APagesOwnConnectionsNeverBlockItsMaintenanceCall)
+{
+    BillingServer s;
+    writePage(s, u"compact.asp"_s, R"js(var db = Orvane.OVDatabase();
+        var before = db.cnn.Execute("SELECT COUNT(*) AS n FROM Employees")("n");
+        var own = cn.Execute("SELECT COUNT(*) AS n FROM Employees")("n");
+        var said = Orvane.CompactRepairDatabase();
+        mark("after the compaction");
+        Response.Write([said, before, own, db.cnn.Execute("SELECT COUNT(*) AS n FROM Employees")("n"),
+                        marks("after the compaction")].join("|"));)js");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    const QString employees = s.one(u"SELECT COUNT(*) FROM Employees"_s);
+
+    const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/compact.asp");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << s.server.output().toStdString();
+    EXPECT_EQ(QString::fromUtf8(answer->body),
+              u"The database was successfully repaired.|%1|%1|%1|1"_s.arg(employees));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Eleven pages writing all the while beside a billed session: each minute's
+// bill is written, none is kept for later.
+TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)
+{
+    constexpr int Pages = 11;
+    BillingServer s;
+    // A write that finds the lock taken longer than its wait fails; the page tries again.
+    writePage(s, u"writer.asp"_s, "function attempt(f) { try { f(); return true; } catch (e) { return false; } }\n"
+                                  "while (!attempt(function () { mark('writer runs'); })) {}\n"
+                                  "while (marks('writer runs') < " + QByteArray::number(Pages) + ") {}\n"
+                                  "while (marks('writers may end') == 0) attempt(function () {\n" + longStep(20000)
+                                       + "});\nResponse.Write('done');");
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, QString::number(Pages));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    std::vector<std::unique_ptr<RawHttpClient>> pages;
+    for (int i = 0; i < Pages; ++i)
+        pages.push_back(ask(s, "/asp/writer.asp"));
+    ASSERT_TRUE(marked(s, u"writer runs"_s, Pages));
+    constexpr int Minutes = 5;
+    const int charged = s.minutesCharged();
+    for (int minute = 0; minute < Minutes; ++minute)
+        s.advanceOneMinute();
+    EXPECT_EQ(s.minutesCharged(), charged + Minutes);
+    EXPECT_FALSE(keptAnything(s)) << "a bill's write was kept for later";
+
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'writers may end')"_s));
+    for (const auto& page : pages) {
+        const auto answer = page->reply(PageWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->status == 200 || answer->body.contains("write lock")) << answer->body.constData();
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// An array too large for the channel to the server's objects fails the call
+// with a clear error, and the channel serves the next call and page.
+TEST(PagesInProcessesOverTheWire, AnArrayTooLargeForTheChannelFailsItsCallOnly)
+{
+    BillingServer s;
+    writePage(s, u"large.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
+        var a = []; for (var i = 0; i < 200000; ++i) a.push(i);
+        var said;
+        try { hub.Item(a); said = 'sent'; } catch (e) { said = e.description; }
+        Response.Write(said + '|' + (hub.Count >= 0));)js");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    for (int i = 0; i < 2; ++i) {
+        const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/large.asp");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body, "The request is too large to send|true");
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Posts whose bodies together pass [WebHost] MaxBodyBytesHeld while they wait
+// for a worker: those beyond it answer 413, those within it are served once
+// the worker is free, and a station is answered meanwhile.
+TEST(PagesInProcessesOverTheWire, TheBodiesHeldAtOnceAreBoundedAcrossTheServer)
+{
+    constexpr int Posts = 8;
+    constexpr int BodyBytes = 1024 * 1024;
+    BillingServer s;
+    writePage(s, u"spin.asp"_s, "mark('spin runs'); while (marks('spin may end') == 0) {} Response.Write('spun');");
+    writePage(s, u"form.asp"_s, "Response.Write(Request.Form('a').length);");
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    s.server.setSetting(u"WebHost"_s, u"MaxBodyBytesHeld"_s, QString::number(4 * BodyBytes + 1024));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    const auto spin = ask(s, "/asp/spin.asp");
+    ASSERT_TRUE(marked(s, u"spin runs"_s));
+    const QByteArray body = "a=" + QByteArray(BodyBytes - 2, 'x');
+    std::vector<std::unique_ptr<RawHttpClient>> posts;
+    for (int i = 0; i < Posts; ++i) {
+        posts.push_back(std::make_unique<RawHttpClient>(s.server.httpPort()));
+        ASSERT_TRUE(posts.back()->connectToServer());
+        posts.back()->send("POST", "/asp/form.asp", "Content-Type: application/x-www-form-urlencoded\r\n", body);
+    }
+    int refused = 0;
+    std::vector<RawHttpClient*> held;
+    for (const auto& post : posts) {
+        const auto answer = post->reply(2000);
+        if (answer && answer->status == 413)
+            ++refused;
+        else if (!answer)
+            held.push_back(post.get());
+    }
+    EXPECT_EQ(refused, Posts - 4);
+    EXPECT_EQ(int(held.size()), 4);
+    const int charged = s.minutesCharged();
+    s.advanceOneMinute();
+    EXPECT_EQ(s.minutesCharged(), charged + 1) << "the station waited for the bodies";
+
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'spin may end')"_s));
+    ASSERT_TRUE(spin->reply(PageWaitMs));
+    for (RawHttpClient* post : held) {
+        const auto answer = post->reply(PageWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body, QByteArray::number(BodyBytes - 2));
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
+} // namespace
+} // namespace ov
