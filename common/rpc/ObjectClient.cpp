@@ -5,7 +5,11 @@
 #include "common/rpc/RemoteObject.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -117,6 +121,8 @@ ObjectClient::Reply ObjectClient::request(const Message& message)
 
 ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
 {
+    if (waitsInEventLoop_ && thread() == QThread::currentThread())
+        return waitInEventLoop(id);
     pendingId_ = id;
     reply_.reset();
     const QDeadlineTimer deadline(callTimeoutMs_);
@@ -133,12 +139,60 @@ ObjectClient::Reply ObjectClient::waitForReply(qint64 id)
         reply_.reset();
         return reply;
     }
+    return failedWait();
+}
+
+ObjectClient::Reply ObjectClient::failedWait()
+{
     const bool timedOut = isConnected();
     // An answer that is late would be taken for the next call's: give the connection up.
     disconnectFromServer();
     return Reply{unavailable(timedOut ? QStringLiteral("The server did not answer in time")
                                       : QStringLiteral("The server closed the connection")),
                  {}};
+}
+
+// The loop runs the program's events while the call waits; a call made from
+// one of them waits in a loop inside this one. An answer that has come is
+// taken even when this call's time ran out while a call inside it waited:
+// the server answered within the wait.
+ObjectClient::Reply ObjectClient::waitInEventLoop(qint64 id)
+{
+    waiting_.push_back(id);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(socket_, &QLocalSocket::readyRead, &loop, [&] {
+        if (answered_.count(id))
+            loop.quit();
+    });
+    connect(this, &ObjectClient::disconnected, &loop, &QEventLoop::quit);
+    readIncoming();
+    if (!answered_.count(id) && isConnected()) {
+        deadline.start(callTimeoutMs_);
+        loop.exec();
+    }
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), id));
+    if (waiting_.empty())
+        QMetaObject::invokeMethod(this, &ObjectClient::endWaits, Qt::QueuedConnection);
+    const auto answer = answered_.find(id);
+    if (answer == answered_.end())
+        return failedWait();
+    Reply reply = std::move(answer->second);
+    answered_.erase(answer);
+    return reply;
+}
+
+void ObjectClient::endWaits()
+{
+    if (!waiting_.empty())
+        return;
+    if (!notifications_.empty() && !deliveryScheduled_) {
+        deliveryScheduled_ = true;
+        QMetaObject::invokeMethod(this, &ObjectClient::deliverNotifications, Qt::QueuedConnection);
+    }
+    emit waitsEnded();
 }
 
 bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
@@ -200,9 +254,19 @@ void ObjectClient::route(const Message& message)
     if (message.op == Op::Release)
         return objects_.exports().release(message.handle, message.count);
     const bool answer = message.op == Op::Result || message.op == Op::Error;
+    if (answer && !waiting_.empty())
+        return routeAnswerOfWait(message);
     // An error with id 0 answers a frame the server could not read: ours.
     if (answer && pendingId_ != 0 && (message.id == pendingId_ || message.id == 0))
         reply_ = decodeReply(message);
+}
+
+// An error with id 0 answers a frame the server could not read: the last one sent.
+void ObjectClient::routeAnswerOfWait(const Message& message)
+{
+    const qint64 id = message.id == 0 ? waiting_.back() : message.id;
+    if (std::find(waiting_.begin(), waiting_.end(), id) != waiting_.end())
+        answered_.emplace(id, decodeReply(message));
 }
 
 void ObjectClient::queueNotification(const Message& message)
@@ -221,6 +285,9 @@ void ObjectClient::queueNotification(const Message& message)
 void ObjectClient::deliverNotifications()
 {
     deliveryScheduled_ = false;
+    // Never inside a call's wait: they run once the last wait has ended.
+    if (!waiting_.empty())
+        return;
     // One at a time from the front: a handler may call the server, which can
     // queue more notifications behind the ones still waiting.
     while (!notifications_.empty()) {

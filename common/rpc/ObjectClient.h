@@ -10,15 +10,21 @@
 #include <QObject>
 
 #include <deque>
+#include <map>
+#include <vector>
 #include <optional>
 
 namespace ov::rpc {
 
 // A connection to an object server, for the console, a broker or a test.
-// Calls are synchronous: the caller's thread reads the socket until the answer
-// arrives, without running an event loop, so nothing re-enters the caller.
-// Notifications that arrive meanwhile wait and run from the event loop after
-// the call returned, in the order received.
+// Calls are synchronous: by default the caller's thread reads the socket until
+// the answer arrives, without running an event loop, so nothing re-enters the
+// caller. A window's program may have a call wait in an event loop instead,
+// so that it paints and takes keys while the server is slow: a call made
+// meanwhile is sent at once and waits its turn (the server answers in order),
+// and every call is answered by its own number. Notifications that arrive
+// meanwhile wait and run from the event loop once no call waits, in the order
+// received.
 class ObjectClient : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +44,10 @@ public:
     bool isConnected() const;
     // A call that gets no answer within this time fails and closes the connection.
     void setCallTimeout(int milliseconds) { callTimeoutMs_ = milliseconds; }
+    // Calls wait in an event loop of their own (on the object's thread) rather than blocking.
+    void setWaitsInEventLoop(bool on) { waitsInEventLoop_ = on; }
+    // A call waits for its answer in an event loop now.
+    bool isWaiting() const { return !waiting_.empty(); }
 
     // The new object's proxy as an Object value, or the server's error.
     DispatchResult create(const QString& progId);
@@ -49,6 +59,11 @@ public:
 
 signals:
     void disconnected();
+    // The last call waiting in an event loop has its answer (or has failed).
+    void waitsEnded();
+
+private slots:
+    void endWaits();
 
 private:
     struct Notification {
@@ -67,6 +82,8 @@ private:
 
     Reply request(const Message& message);
     Reply waitForReply(qint64 id);
+    Reply waitInEventLoop(qint64 id);
+    Reply failedWait();
     // Waits for bytes and takes them straight from the descriptor while the
     // socket holds none of its own; false when the socket must look itself
     // (the peer closed, an error, or bytes already buffered).
@@ -74,6 +91,7 @@ private:
     Reply decodeReply(const Message& reply);
     void readIncoming();
     void route(const Message& message);
+    void routeAnswerOfWait(const Message& message);
     void queueNotification(const Message& message);
     void deliverNotifications();
     void send(const Message& message);
@@ -88,6 +106,9 @@ private:
     qint64 lastId_ = 0;
     qint64 pendingId_ = 0;
     std::optional<Reply> reply_;
+    bool waitsInEventLoop_ = false;
+    std::vector<qint64> waiting_;        // the calls waiting in event loops, the innermost last
+    std::map<qint64, Reply> answered_;   // their answers, until each call takes its own
     std::deque<Notification> notifications_;
     bool deliveryScheduled_ = false;
 };

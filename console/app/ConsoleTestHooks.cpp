@@ -1,5 +1,7 @@
 #include "console/app/ConsoleTestHooks.h"
 
+#include "console/app/ServerWaitInput.h"
+
 #include "console/dialogs/PageRefusalNotice.h"
 #include "console/pages/PageView.h"
 #include "console/context/ConsoleContext.h"
@@ -17,6 +19,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -31,6 +34,9 @@ namespace ov::console {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// How soon a command that waited for a call to the server is tried again.
+constexpr int HeldCommandRetryMs = 10;
 
 QWidget* attentionWindow()
 {
@@ -237,8 +243,14 @@ void ConsoleTestHooks::readCommands()
     }
 }
 
+// The test's commands stand for the operator: while a call to the server
+// waits they wait their turn too, and so does a look at the windows.
 void ConsoleTestHooks::run(const QByteArray& command)
 {
+    if (const ServerWaitInput* input = ServerWaitInput::bound(); input && input->holding()) {
+        QTimer::singleShot(HeldCommandRetryMs, this, [this, command] { run(command); });
+        return;
+    }
     if (command == "state") {
         const QByteArray line = stateLine();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);

@@ -2,6 +2,7 @@
 
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
+#include "console/app/ServerWaitInput.h"
 #include "common/settings/ChangeLang.h"
 #include "common/settings/ProgramFolder.h"
 #include "common/settings/RegistryModule.h"
@@ -37,10 +38,16 @@ using namespace Qt::StringLiterals;
 // A settings file the console cannot read ends it as a page renderer that cannot start does.
 constexpr int SettingsUnreadableExitCode = 1;
 
-// The connection to the server, kept for the process.
+// The connection to the server, kept for the process. Its calls wait in an
+// event loop, so the windows paint and take keys while the server is slow;
+// the operator's commands wait their turn meanwhile.
 rpc::ObjectClient& serverClient()
 {
-    static auto* client = new rpc::ObjectClient;
+    static auto* client = [] {
+        auto* made = new rpc::ObjectClient;
+        ServerWaitInput::bindTo(*made);
+        return made;
+    }();
     return *client;
 }
 

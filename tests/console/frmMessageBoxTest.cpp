@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QTest>
 
@@ -69,17 +70,21 @@ TEST_F(MessageBoxTest, AConfirmationOpensWithItsDefaultButtonFocused)
         }
         bool focused = false;
         const bool approved = confirm("1025", [&](const QString&) {
+            // The box is the operator's active window; its focus is where the console put it.
+            box->window()->activateWindow();
+            // Its page's button has the focus, and the window's keys go to the page.
             focused = waitFor([] {
                 return evaluate(box->browser(), "document.activeElement ? document.activeElement.id : ''").toString() ==
                        "cmdOK";
             });
-            // The box is the operator's active window; its focus is where the console put it.
-            box->window()->activateWindow();
             QWidget* keys = box->window()->focusWidget();
-            EXPECT_TRUE(keys);
             EXPECT_EQ(keys, box->browser()->focusProxy()) << (keys ? keys->metaObject()->className() : "none");
-            if (keys)
+            if (keys) {
+                // As the window system gives the focus back with the activation.
+                keys->setFocus(Qt::ActiveWindowFocusReason);
+                evaluate(box->browser(), "document.activeElement ? document.activeElement.id : ''");
                 QTest::keyClick(keys, Qt::Key_Return);
+            }
             else
                 box->window()->close();
         });
