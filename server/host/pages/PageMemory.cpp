@@ -3,6 +3,9 @@
 #include "server/datastore/CountedResource.h"
 #include "server/host/pages/EngineHeap.h"
 #include "server/host/pages/PageOutput.h"
+#include "server/host/pages/ResidentMemory.h"
+
+#include <QJSEngine>
 
 namespace ov {
 
@@ -16,10 +19,18 @@ PageMemory::~PageMemory() = default;
 
 void PageMemory::look()
 {
+    const bool collect = collectionWanted_.exchange(false, std::memory_order_relaxed);
+    if (collect) {
+        engine_.collectGarbage();
+        ResidentMemory::giveBack();
+    }
     const std::size_t engine = EngineHeap::bytes(engine_);
     // Garbage an earlier page left may be collected while this one runs.
     engineGrowth_.store(engine > engineAtStart_ ? engine - engineAtStart_ : 0, std::memory_order_relaxed);
     outputBytes_.store(std::size_t(output_.bytes().size()), std::memory_order_relaxed);
+    looks_.fetch_add(1, std::memory_order_relaxed);
+    if (collect)
+        collections_.fetch_add(1, std::memory_order_release);
 }
 
 std::size_t PageMemory::bytes() const
