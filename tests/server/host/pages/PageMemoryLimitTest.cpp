@@ -2,9 +2,13 @@
 // that gave no rows.
 #include "tests/server/host/pages/StorePages.h"
 
+#include "bench/MonthOfBills.h"
 #include "common/settings/RegistryModule.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -40,6 +44,45 @@ TEST_F(PageMemoryLimit, StatementsThatGaveNoRowsAreNotHeldAgainstAPage)
         EXPECT_EQ(body, "done");
     }
     EXPECT_EQ(db->cnn->execute(u"SELECT Password FROM Employees WHERE empID = 'ann'"_s)->value(0), Variant(u"q2999"_s));
+}
+
+// Three month-end reports at once, each over its own 500,000 bills, answer
+// under the default limit (256 MB); here over 100,000 bills each under a
+// fifth of it. A total, a breakdown and the lines of a table, each reading
+// its rows forward as a report does.
+TEST_F(PageMemoryLimit, ThreeReportsAtOnceEachAnswerUnderTheLimit)
+{
+    ASSERT_TRUE(db->cnn->executeScript(bench::monthOfBills(100000)));
+    limitTo(52);
+    const QByteArray open = "var db = Orvane.OVDatabase(); var rs = db.CreateRecordset(db.CreateCommand(";
+    const QByteArray reports[] = {
+        open + "'SELECT bAmount, bPayment, bTime FROM Billing ORDER BY bID'));\n"
+               "var n = 0, billed = 0, late = 0;\n"
+               "while (!rs.EOF) { ++n; billed += rs('bAmount'); if (rs('bTime').getHours() >= 5) ++late; rs.MoveNext(); }\n"
+               "Response.Write(n);",
+        open + "'SELECT bCustomer, bWsName, bAmount FROM Billing ORDER BY bID'));\n"
+               "var sums = {}, n = 0;\n"
+               "while (!rs.EOF) { ++n; var k = rs('bCustomer') + '/' + rs('bWsName'); sums[k] = (sums[k] || 0) + rs('bAmount');"
+               " rs.MoveNext(); }\n"
+               "Response.Write(n);",
+        open + "'SELECT bID, bCustomer, bWsName, bAmount FROM Billing ORDER BY bID'));\n"
+               "var n = 0;\n"
+               "while (!rs.EOF) { ++n; Response.Write('<tr><td>' + rs('bID') + '</td><td>' + rs('bCustomer') + '</td><td>'"
+               " + rs('bWsName') + '</td><td>' + rs('bAmount') + '</td></tr>\\n'); rs.MoveNext(); }\n"
+               "Response.Write(n);",
+    };
+    testing::internal::CaptureStderr();
+    std::vector<WebResponsePtr> answers;
+    for (int i = 0; i < 3; ++i)
+        answers.push_back(start(u"ovm/report%1.asp"_s.arg(i), "<% " + reports[i] + " %>"));
+    EXPECT_TRUE(test::runEventsUntil(
+        [&] { return std::all_of(answers.begin(), answers.end(), [](const WebResponsePtr& a) { return a->isEnded(); }); },
+        PageWaitMs));
+    said = testing::internal::GetCapturedStderr();
+    for (const WebResponsePtr& answer : answers) {
+        EXPECT_EQ(answer->status(), 200) << said;
+        EXPECT_TRUE(answer->body().endsWith("100000")) << answer->body().right(40).toStdString();
+    }
 }
 
 } // namespace

@@ -59,19 +59,26 @@ protected:
     // Writes the page (a path from the html folder) and runs it: its status.
     int run(const QString& relative, const QByteArray& source)
     {
+        testing::internal::CaptureStderr();
+        const WebResponsePtr response = start(relative, source);
+        EXPECT_TRUE(runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
+        said = testing::internal::GetCapturedStderr();
+        body = response->body();
+        return response->status();
+    }
+
+    // Writes the page and starts it, its answer to come.
+    WebResponsePtr start(const QString& relative, const QByteArray& source)
+    {
         QFile file(QDir(folder.file(QStringLiteral("html"))).filePath(relative));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(source);
         file.close();
         const auto request = std::make_shared<WebRequest>(
             WebRequest::Parts{QStringLiteral("GET"), "/" + relative.toUtf8(), {}, {}, QHostAddress::LocalHost});
-        const auto response = std::make_shared<WebResponse>();
-        testing::internal::CaptureStderr();
+        auto response = std::make_shared<WebResponse>();
         engine->runPage(QFileInfo(file).canonicalFilePath(), request, response);
-        EXPECT_TRUE(runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
-        said = testing::internal::GetCapturedStderr();
-        body = response->body();
-        return response->status();
+        return response;
     }
 
     QStringList eventLog()
