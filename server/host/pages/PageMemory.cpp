@@ -7,6 +7,8 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
+
 namespace ov {
 
 PageMemory::PageMemory(QJSEngine& engine, const PageOutput& output)
@@ -35,8 +37,17 @@ void PageMemory::look()
 
 std::size_t PageMemory::bytes() const
 {
-    return engineGrowth_.load(std::memory_order_relaxed) + outputBytes_.load(std::memory_order_relaxed)
+    const std::size_t now = engineGrowth_.load(std::memory_order_relaxed) + outputBytes_.load(std::memory_order_relaxed)
         + rows_->bytes();
+    std::size_t peak = peak_.load(std::memory_order_relaxed);
+    while (now > peak && !peak_.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+    return now;
+}
+
+std::size_t PageMemory::peakBytes() const
+{
+    return std::max(bytes(), peak_.load(std::memory_order_relaxed));
 }
 
 } // namespace ov

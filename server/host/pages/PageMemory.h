@@ -38,6 +38,10 @@ public:
     const std::shared_ptr<CountedResource>& rows() const { return rows_; }
 
     std::size_t bytes() const;
+    // The most bytes() was seen at: what the pages beside it take as its own
+    // while it runs, since what a page lets go of stays with the process
+    // until the page has ended and its memory is given back.
+    std::size_t peakBytes() const;
 
 private:
     QJSEngine& engine_;
@@ -47,6 +51,7 @@ private:
     std::atomic<std::size_t> engineGrowth_{0};
     std::atomic<std::size_t> outputBytes_{0};
     mutable std::atomic<bool> collectionWanted_{false};
+    mutable std::atomic<std::size_t> peak_{0};
     std::atomic<std::uint64_t> collections_{0};
     std::atomic<std::uint64_t> looks_{0};
 };
