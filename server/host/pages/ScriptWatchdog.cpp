@@ -38,6 +38,7 @@ void ScriptWatchdog::arm(std::chrono::milliseconds limit, std::size_t memoryLimi
         stop_ = Stop::None;
         collectionAsked_ = false;
         looksSeen_ = page ? page->looks() : 0;
+        lastCallSeen_ = deadline_ - limit;
         calling_ = false;
         armed_ = true;
         ++run_;
@@ -104,7 +105,9 @@ void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
     // Under the lock: a run that has just disarmed is never interrupted.
     if (page_) {
         const std::uint64_t looks = page_->looks();
-        calling_ = looks != looksSeen_;
+        if (looks != looksSeen_)
+            lastCallSeen_ = std::chrono::steady_clock::now();
+        calling_ = looks > 0 && std::chrono::steady_clock::now() - lastCallSeen_ < CollectionWait;
         looksSeen_ = looks;
     }
     const std::size_t load = memoryLimit_ > 0 ? charged(grown) : 0;

@@ -37,8 +37,9 @@ class RunningPages;
 // page's own thread, which collects at its next call into the server), so
 // that garbage not yet collected never stops it; one that grows past half
 // its limit again meanwhile, or does not call the server within
-// CollectionWait, is stopped without one, as is a page that is not calling
-// the server when it passes its limit (what it grows by is its script's own).
+// CollectionWait, is stopped without one, as is a page that has not called
+// the server within CollectionWait when it passes its limit (what it grows by
+// is its script's own).
 class ScriptWatchdog {
 public:
     enum class Stop { None, Time, Memory };
@@ -90,7 +91,8 @@ private:
     std::chrono::steady_clock::time_point askedAt_;
     std::uint64_t collectionsWhenAsked_ = 0;
     std::uint64_t looksSeen_ = 0; // the page's calls into the server at the last look
-    bool calling_ = false;        // whether it called the server since the look before
+    std::chrono::steady_clock::time_point lastCallSeen_; // when a new call of it was last seen
+    bool calling_ = false; // whether it called the server within CollectionWait
     bool armed_ = false;
     bool parked_ = false;
     bool stopping_ = false;

@@ -85,5 +85,30 @@ TEST_F(PageMemoryLimit, ThreeReportsAtOnceEachAnswerUnderTheLimit)
     }
 }
 
+// A report that builds its table the usual other way, its lines pushed to
+// an array and written joined at the end, answers over 100,000 bills under
+// the default limit: the garbage of its lines is collected before it could
+// be stopped for it.
+TEST_F(PageMemoryLimit, ATableJoinedAtTheEndAnswersUnderTheDefaultLimit)
+{
+    ASSERT_TRUE(db->cnn->executeScript(bench::monthOfBills(100000)));
+    limitTo(256);
+    const QByteArray page =
+        "<% var db = Orvane.OVDatabase();\n"
+        "var rs = db.CreateRecordset(db.CreateCommand('SELECT bID, bCustomer, bWsName, bTime, bAmount, bPayment FROM Billing ORDER BY bID'));\n"
+        "var lines = ['<table>'];\n"
+        "while (!rs.EOF) {\n"
+        "  lines.push('<tr><td>' + rs.Fields('bID').Value + '</td><td>' + Server.HTMLEncode(rs.Fields('bCustomer').Value + ' & co')"
+        " + '</td><td>' + Server.HTMLEncode(rs.Fields('bWsName').Value) + '</td><td>' + rs.Fields('bTime').Value.getDate()"
+        " + '</td><td>' + Math.round(rs.Fields('bAmount').Value * 10000) + '</td><td>' + rs.Fields('bPayment').Value + '</td></tr>');\n"
+        "  rs.MoveNext();\n"
+        "}\n"
+        "lines.push('</table>');\n"
+        "Response.Write(lines.join('\\n')); %>";
+    EXPECT_EQ(run(u"ovm/joined.asp"_s, page), 200) << said;
+    EXPECT_TRUE(body.endsWith("</table>"));
+    EXPECT_EQ(body.count("<tr>"), 100000);
+}
+
 } // namespace
 } // namespace ov
