@@ -7,10 +7,13 @@
 // plain array of the same rows in the same script engine (its loop's time is
 // the page with the loop less the page that only builds the array). Also the
 // cost of one field read (a page reading one field many times less the same
-// page reading a local), and how much the server grew while each page ran.
+// page reading a local), how much the server grew while each page ran, and
+// the table built the usual other way (its lines pushed to an array and
+// joined) beside the table written line by line. Every figure is the median
+// of its repetitions; a difference of two medians is never printed below 0.
 // Aims: a field read within 3 us; the totals and breakdown within 3 times the
 // plain-array loop and 15 times the C loop; the growth over a 100,000-bill
-// total under 48 MB.
+// total under 48 MB; the joined table within 2 times the written one.
 #include "bench/MonthOfBills.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,9 +42,9 @@ using test::RawHttpClient;
 
 constexpr int ReportWaitMs = 600000;
 constexpr int FieldReads = 200000;
-constexpr int ArrayRounds = 2;
-// The C loop is quick and its time wanders with the machine's pace: it is
-// taken at its quickest of more runs.
+// Each page runs this many times, and each C loop more: it is quick and its
+// time wanders with the machine's pace.
+constexpr int Repetitions = 3;
 constexpr int CRounds = 5;
 
 // A page's loop body is written once with $name for a field of the row; it
@@ -96,6 +100,16 @@ QByteArray recordsetPage(const Report& r)
         + "\nrs.MoveNext();\n}\n" + r.tail;
 }
 
+// The table's lines pushed to an array and written joined at the end.
+QByteArray joinedTablePage()
+{
+    QByteArray body = Table.body;
+    body.replace("Response.Write(", "lines.push(");
+    return "var db = Orvane.OVDatabase(); var rs = db.CreateRecordset(db.CreateCommand(\"" + Table.sql + "\"));\n"
+        + "var lines = ['<table>'];\nwhile (!rs.EOF) {\n" + withFields(body, Table.sql, "rs.Fields(\"NAME\").Value")
+        + "\nrs.MoveNext();\n}\nlines.push('</table>');\nResponse.Write(lines.join(''));";
+}
+
 // The same rows as the database holds, made in the script; without the loop, only that.
 const QByteArray ArrayRows = R"js(var rows = new Array(bills);
 for (var i = 1; i <= bills; ++i)
@@ -142,6 +156,15 @@ void writePage(const BillingServer& s, const QString& name, const QByteArray& sc
 double elapsedMs(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0;
+    const auto middle = samples.begin() + std::ptrdiff_t(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
 }
 
 // A line of the server's /proc status, in kB.
@@ -268,6 +291,7 @@ void ReportPages(benchmark::State& state)
         writePage(s, QString::fromLatin1(r->name) + u"_array.asp"_s, arrayPage(*r, bills, true));
         writePage(s, QString::fromLatin1(r->name) + u"_array_built.asp"_s, arrayPage(*r, bills, false));
     }
+    writePage(s, u"table_joined.asp"_s, joinedTablePage());
     writePage(s, u"field.asp"_s, fieldReadPage(true));
     writePage(s, u"local.asp"_s, fieldReadPage(false));
     s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, QString::number(ReportWaitMs / 1000));
@@ -280,26 +304,31 @@ void ReportPages(benchmark::State& state)
     for (auto _ : state) {
         for (const Report* r : {&Totals, &Breakdown, &Table}) {
             std::string expected;
-            double cMs = 1e300;
+            std::vector<double> cSamples;
             for (int round = 0; round < CRounds; ++round) {
                 QElapsedTimer timer;
                 timer.start();
                 expected = cLoop(*r, file);
-                cMs = std::min(cMs, elapsedMs(timer));
+                cSamples.push_back(elapsedMs(timer));
             }
+            const double cMs = median(cSamples);
             const QByteArray name = QByteArray("/asp/") + r->name;
-            const PageRun page = runPage(s, name + ".asp");
-            // The plain array's loop is a difference of two pages: each is
-            // taken at its quickest of a few runs, alternated, so that a
-            // neighbour's burst on a loaded machine does not decide it.
-            double builtMs = 1e300, arrayWithLoopMs = 1e300;
-            PageRun array;
-            for (int round = 0; round < ArrayRounds; ++round) {
-                builtMs = std::min(builtMs, runPage(s, name + "_array_built.asp").ms);
+            // The pages run in turns, so that a neighbour's burst on a loaded
+            // machine falls on all of them alike; the plain array's loop is
+            // the page with it less the page that only builds the array.
+            std::vector<double> pageSamples, growthSamples, builtSamples, arraySamples;
+            PageRun page, array;
+            for (int round = 0; round < Repetitions; ++round) {
+                page = runPage(s, name + ".asp");
+                pageSamples.push_back(page.ms);
+                growthSamples.push_back(page.growthMb);
+                builtSamples.push_back(runPage(s, name + "_array_built.asp").ms);
                 array = runPage(s, name + "_array.asp");
-                arrayWithLoopMs = std::min(arrayWithLoopMs, array.ms);
+                arraySamples.push_back(array.ms);
             }
-            const double arrayMs = std::max(arrayWithLoopMs - builtMs, 0.01) / passesOf(*r);
+            page.ms = median(pageSamples);
+            page.growthMb = median(growthSamples);
+            const double arrayMs = std::max(median(arraySamples) - median(builtSamples), 0.01) / passesOf(*r);
             const bool same = page.ok && array.ok && page.body == array.body
                 && (r->name == Table.name ? page.body.size() == qsizetype(expected.size())
                                           : page.body.toStdString() == expected);
@@ -315,12 +344,31 @@ void ReportPages(benchmark::State& state)
             if (!same)
                 state.SkipWithError("a page's answer differs from its anchors'");
         }
-        const PageRun field = runPage(s, "/asp/field.asp");
-        const PageRun local = runPage(s, "/asp/local.asp");
-        const double readUs = (field.ms - local.ms) * 1000.0 / FieldReads;
+        std::vector<double> fieldSamples, localSamples, writtenSamples, joinedSamples;
+        bool joinedSame = true;
+        for (int round = 0; round < Repetitions; ++round) {
+            fieldSamples.push_back(runPage(s, "/asp/field.asp").ms);
+            localSamples.push_back(runPage(s, "/asp/local.asp").ms);
+            const PageRun written = runPage(s, "/asp/table.asp");
+            const PageRun joined = runPage(s, "/asp/table_joined.asp");
+            writtenSamples.push_back(written.ms);
+            joinedSamples.push_back(joined.ms);
+            joinedSame = joinedSame && written.ok && joined.ok && written.body == joined.body;
+        }
+        const double field = median(fieldSamples), local = median(localSamples);
+        const double readUs = std::max(field - local, 0.0) * 1000.0 / FieldReads;
         std::printf("%6lld bills  field read %7.2f us   (%d reads %.1f ms, same loop on a local %.1f ms; aim: within 3 us)\n",
-                    static_cast<long long>(bills), readUs, FieldReads, field.ms, local.ms);
+                    static_cast<long long>(bills), readUs, FieldReads, field, local);
+        const double written = median(writtenSamples), joined = median(joinedSamples);
+        std::printf("%6lld bills  table joined %9.1f ms   written line by line %9.1f ms (%5.2f times; aim 2)%s\n",
+                    static_cast<long long>(bills), joined, written, joined / written,
+                    joinedSame ? "" : "   THE ANSWERS DIFFER");
+        std::fflush(stdout);
         state.counters["field_read_us"] = readUs;
+        state.counters["table_joined_ms"] = joined;
+        state.counters["table_written_ms"] = written;
+        if (!joinedSame)
+            state.SkipWithError("the joined table differs from the written one");
     }
     s.server.terminate();
 }

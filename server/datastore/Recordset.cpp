@@ -66,6 +66,8 @@ using store_detail::RecordsetRow;
 namespace {
 
 const QString Source = QStringLiteral("Orvane.Recordset");
+// How many fetched rows at a time are counted in the counted memory.
+constexpr std::size_t CountEveryRows = 1024;
 
 QString quoted(const QString& name)
 {
@@ -268,22 +270,31 @@ bool Recordset::ensureLoaded()
     std::deque<RecordsetRow> loaded;
     sqlite3_stmt* st = pending_.get();
     std::pmr::memory_resource* store = cellStore();
+    // Counted as they come, so that what a long fetch holds is known while
+    // it runs, not only once it is done.
     std::size_t outside = 0;
     const int rc = connection_->runSteps(st, [&] {
         int last;
         while ((last = sqlite3_step(st)) == SQLITE_ROW) {
             RecordsetRow row(columns_.size(), store);
+            outside += sizeof(RecordsetRow);
             for (std::size_t i = 0; i < columns_.size(); ++i) {
                 row.values[i] = StoredValues::read(st, int(i));
                 outside += heapOf(row.values[i]);
             }
             loaded.push_back(std::move(row));
+            if (loaded.size() % CountEveryRows == 0) {
+                countRows(outside);
+                outside = 0;
+            }
         }
         return last;
     });
+    countRows(outside);
     pending_.reset();
     loaded_ = true;
     if (rc != SQLITE_DONE) {
+        uncountRows();
         // A reader that fails while fetching has no rows, and every read of
         // it fails with the engine's error: a failure never reads as the end.
         error_ = connection_->engineError(Source);
@@ -293,7 +304,6 @@ bool Recordset::ensureLoaded()
         position_ = 0;
         return false;
     }
-    countRows(loaded.size() * sizeof(RecordsetRow) + outside);
     mergeAddedRows(std::move(loaded));
     return true;
 }

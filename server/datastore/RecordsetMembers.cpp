@@ -133,8 +133,13 @@ std::shared_ptr<Field> Recordset::fieldObject(int index)
     return field;
 }
 
+// A recordset without columns (its statement wrote, or failed) has nothing to
+// read ahead: to a script engine it is an object like any other, which costs
+// a page far less to hold than a cursor.
 DispatchPtr Recordset::cursorObject()
 {
+    if (columns_.empty())
+        return nullptr;
     return shared_from_this();
 }
 

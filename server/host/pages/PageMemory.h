@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class QJSEngine;
@@ -24,12 +25,23 @@ public:
     PageMemory(const PageMemory&) = delete;
     PageMemory& operator=(const PageMemory&) = delete;
 
-    // On the page's thread.
+    // On the page's thread. When a collection was asked for, the engine's
+    // garbage is collected (and the freed heap handed back) first, so that
+    // what is measured is what the page holds.
     void look();
+    // From any thread: the next look() collects first.
+    void askForCollection() const { collectionWanted_.store(true, std::memory_order_relaxed); }
+    // How many looks collected so far, and how many there were.
+    std::uint64_t collections() const { return collections_.load(std::memory_order_acquire); }
+    std::uint64_t looks() const { return looks_.load(std::memory_order_relaxed); }
     // The counted memory the page's recordsets take their rows from.
     const std::shared_ptr<CountedResource>& rows() const { return rows_; }
 
     std::size_t bytes() const;
+    // The most bytes() was seen at: what the pages beside it take as its own
+    // while it runs, since what a page lets go of stays with the process
+    // until the page has ended and its memory is given back.
+    std::size_t peakBytes() const;
 
 private:
     QJSEngine& engine_;
@@ -38,6 +50,10 @@ private:
     std::shared_ptr<CountedResource> rows_;
     std::atomic<std::size_t> engineGrowth_{0};
     std::atomic<std::size_t> outputBytes_{0};
+    mutable std::atomic<bool> collectionWanted_{false};
+    mutable std::atomic<std::size_t> peak_{0};
+    std::atomic<std::uint64_t> collections_{0};
+    std::atomic<std::uint64_t> looks_{0};
 };
 
 } // namespace ov

@@ -24,7 +24,7 @@ std::size_t RunningPages::besides(const PageMemory& page) const
     std::size_t held = 0;
     for (const PageMemory* other : pages_)
         if (other != &page)
-            held += other->bytes();
+            held += other->peakBytes();
     return held;
 }
 

@@ -25,7 +25,8 @@ public:
         const PageMemory& page_;
     };
 
-    // What every page running beside this one holds; any thread.
+    // What every page running beside this one holds (each at the most it
+    // held so far: PageMemory::peakBytes); any thread.
     std::size_t besides(const PageMemory& page) const;
 
 private:

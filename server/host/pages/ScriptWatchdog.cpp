@@ -36,6 +36,10 @@ void ScriptWatchdog::arm(std::chrono::milliseconds limit, std::size_t memoryLimi
         running_ = page ? running : nullptr;
         growth_ = 0;
         stop_ = Stop::None;
+        collectionAsked_ = false;
+        looksSeen_ = page ? page->looks() : 0;
+        lastCallSeen_ = deadline_ - limit;
+        calling_ = false;
         armed_ = true;
         ++run_;
         wake = parked_;
@@ -99,12 +103,38 @@ void ScriptWatchdog::check(std::unique_lock<std::mutex>& lock)
     growth_ = std::max(growth_, grown);
     const auto now = std::chrono::steady_clock::now();
     // Under the lock: a run that has just disarmed is never interrupted.
+    if (page_) {
+        const std::uint64_t looks = page_->looks();
+        if (looks != looksSeen_)
+            lastCallSeen_ = std::chrono::steady_clock::now();
+        calling_ = looks > 0 && std::chrono::steady_clock::now() - lastCallSeen_ < CollectionWait;
+        looksSeen_ = looks;
+    }
+    const std::size_t load = memoryLimit_ > 0 ? charged(grown) : 0;
+    if (load <= memoryLimit_)
+        collectionAsked_ = false;
     if (now >= deadline_)
         fire(Stop::Time);
-    else if (memoryLimit_ > 0 && charged(grown) > memoryLimit_)
+    else if (memoryLimit_ > 0 && load > memoryLimit_ && overAfterCollection(load, now))
         fire(Stop::Memory);
     else
         changed_.wait_until(lock, std::min(deadline_, now + PollInterval));
+}
+
+bool ScriptWatchdog::overAfterCollection(std::size_t load, std::chrono::steady_clock::time_point now)
+{
+    if (!page_ || load > memoryLimit_ + memoryLimit_ / 2)
+        return true;
+    if (!collectionAsked_) {
+        if (!calling_)
+            return true;
+        collectionAsked_ = true;
+        askedAt_ = now;
+        collectionsWhenAsked_ = page_->collections();
+        page_->askForCollection();
+        return false;
+    }
+    return page_->collections() != collectionsWhenAsked_ || now - askedAt_ >= CollectionWait;
 }
 
 std::size_t ScriptWatchdog::besides() const

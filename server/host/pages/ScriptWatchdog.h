@@ -31,10 +31,20 @@ class RunningPages;
 // taken for the run's own. Memory nothing counts is met by every page running
 // while it grows.
 // Without a page, the run's memory is the growth of the process.
+//
+// A page over its limit while it calls the server is stopped for it only once
+// it was measured over the limit after a garbage collection (asked of the
+// page's own thread, which collects at its next call into the server), so
+// that garbage not yet collected never stops it; one that grows past half
+// its limit again meanwhile, or does not call the server within
+// CollectionWait, is stopped without one, as is a page that has not called
+// the server within CollectionWait when it passes its limit (what it grows by
+// is its script's own).
 class ScriptWatchdog {
 public:
     enum class Stop { None, Time, Memory };
     static constexpr std::chrono::milliseconds PollInterval{10};
+    static constexpr std::chrono::milliseconds CollectionWait{2000};
 
     ScriptWatchdog(QJSEngine& engine, StatementStop::Flag& statements);
     ~ScriptWatchdog();
@@ -59,6 +69,7 @@ private:
     void fire(Stop why);
     std::size_t besides() const;
     std::size_t charged(std::size_t grown) const;
+    bool overAfterCollection(std::size_t load, std::chrono::steady_clock::time_point now);
 
     QJSEngine& engine_;
     StatementStop::Flag& statements_;
@@ -74,6 +85,14 @@ private:
     std::uint64_t run_ = 0;
     std::uint64_t seenRun_ = 0;
     Stop stop_ = Stop::None;
+    // A collection asked of the page, since when, and the page's count of
+    // collections then.
+    bool collectionAsked_ = false;
+    std::chrono::steady_clock::time_point askedAt_;
+    std::uint64_t collectionsWhenAsked_ = 0;
+    std::uint64_t looksSeen_ = 0; // the page's calls into the server at the last look
+    std::chrono::steady_clock::time_point lastCallSeen_; // when a new call of it was last seen
+    bool calling_ = false; // whether it called the server within CollectionWait
     bool armed_ = false;
     bool parked_ = false;
     bool stopping_ = false;

@@ -3,18 +3,7 @@
 // for each page, then one line counting the rest.
 #include "server/host/pages/PageFailureLog.h"
 
-#include "common/settings/RegistryModule.h"
-#include "server/datastore/OVdb.h"
-#include "server/host/pages/PageEngine.h"
-#include "server/host/web/WebHost.h"
-#include "server/host/web/WebRequest.h"
-#include "server/host/web/WebResponse.h"
-#include "tests/support/EventLoop.h"
-#include "tests/support/TempFolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "tests/server/host/pages/StorePages.h"
 
 #include <gtest/gtest.h>
 
@@ -78,66 +67,7 @@ TEST_F(PageFailureLogBound, AFailureAfterTheMinuteWritesTheCountBeforeItself)
     EXPECT_EQ(fail(u"/a.asp"_s, 10).size(), PageFailureLog::LinesPerMinute - 1);
 }
 
-// A stand-in for the published "Orvane": its data store only.
-class Store : public Dispatchable<Store> {
-public:
-    explicit Store(OVdbPtr db) : db_(std::move(db)) {}
-    static const MemberTable<Store>& members()
-    {
-        static const MemberTable<Store> table =
-            MemberTable<Store>(u"Store"_s).method(u"OVDatabase"_s, [](Store& s) { return DispatchPtr(s.db_); });
-        return table;
-    }
-
-private:
-    OVdbPtr db_;
-};
-
-constexpr int PageWaitMs = 60000;
-
-class PageFailuresInTheEventLog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::useQtApplication();
-        const Expected<OVdbPtr> opened = OVdb::openProgramDatabase();
-        ASSERT_TRUE(opened) << opened.error().toString().toStdString();
-        db = *opened;
-        QDir(folder.path()).mkpath(u"html/ovm"_s);
-        host.setRoot(folder.file(u"html"_s));
-        host.publishObject(u"Orvane"_s, std::make_shared<Store>(db));
-        engine = std::make_unique<PageEngine>(host);
-    }
-
-    int run(const QString& relative, const QByteArray& source)
-    {
-        QFile file(QDir(folder.file(u"html"_s)).filePath(relative));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(source);
-        file.close();
-        const auto request = std::make_shared<WebRequest>(
-            WebRequest::Parts{u"GET"_s, "/" + relative.toUtf8(), {}, {}, QHostAddress::LocalHost});
-        const auto response = std::make_shared<WebResponse>();
-        testing::internal::CaptureStderr();
-        engine->runPage(QFileInfo(file).canonicalFilePath(), request, response);
-        EXPECT_TRUE(test::runEventsUntil([&] { return response->isEnded(); }, PageWaitMs));
-        testing::internal::GetCapturedStderr();
-        return response->status();
-    }
-
-    QStringList eventLog()
-    {
-        QStringList lines;
-        for (auto rs = db->cnn->execute(u"SELECT elEvent FROM EventLog ORDER BY rowid"_s); !rs->eof(); rs->moveNext())
-            lines << rs->value(0).asString();
-        return lines;
-    }
-
-    test::TempFolder folder;
-    OVdbPtr db;
-    WebHost host;
-    std::unique_ptr<PageEngine> engine;
-};
+using PageFailuresInTheEventLog = test::StorePages;
 
 TEST_F(PageFailuresInTheEventLog, EachFailureIsWrittenWithItsPageLineAndReason)
 {
