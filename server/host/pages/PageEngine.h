@@ -19,6 +19,10 @@ class LoopSteps;
 class PageWorkers;
 class WebHost;
 
+// The server runs its pages in worker processes (PageProcesses), each of
+// which runs them as this engine does; this runner keeps them on threads of
+// one process, as the page tests run them.
+//
 // Runs the pages (.asp) of the web host beside the server's loop, on a pool
 // of [WebHost] PageWorkers threads (PageWorkers): each page compiled once per
 // worker into a script function, cached, and run in that worker's script

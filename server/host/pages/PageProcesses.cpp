@@ -90,8 +90,11 @@ void PageProcesses::startWorker(PageProcess& worker)
         return;
     // What a killed worker's page marked is gone with it.
     board_->holdingSinceNs[worker.slot()].store(0);
-    if (!worker.start())
-        QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
+    if (worker.start())
+        return;
+    QTextStream(stderr) << "OV Server: a page worker could not be started from " << program_
+                        << "; it is tried again" << Qt::endl;
+    QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
 }
 
 void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response)
