@@ -1,25 +1,9 @@
 #include "server/host/pages/ChannelObject.h"
 
 #include "common/rpc/RemoteObject.h"
+#include "server/host/pages/ArrayItems.h"
 
 namespace ov {
-
-namespace {
-
-template <class Convert>
-Variant eachItem(const Variant& value, const Convert& convert)
-{
-    if (!value.isArray())
-        return value;
-    VariantArray copy(value.asArray().bounds());
-    const std::vector<Variant>& from = value.asArray().elements();
-    std::vector<Variant>& to = copy.elements();
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-        to[i] = convert(from[i]);
-    return Variant(std::move(copy));
-}
-
-} // namespace
 
 ChannelObject::ChannelObject(DispatchPtr remote, std::shared_ptr<ChannelForms> forms)
     : remote_(std::move(remote)), forms_(std::move(forms))
@@ -39,7 +23,7 @@ Variant ChannelObject::outward(const Variant& value)
         const auto* crossing = dynamic_cast<const ChannelObject*>(value.asObject().get());
         return crossing ? Variant(crossing->remote_) : value;
     }
-    return eachItem(value, &ChannelObject::outward);
+    return withEachArrayItem(value, &ChannelObject::outward);
 }
 
 Variant ChannelObject::inward(const Variant& value) const
@@ -50,7 +34,7 @@ Variant ChannelObject::inward(const Variant& value) const
             return value;
         return Variant(of(object, forms_));
     }
-    return eachItem(value, [this](const Variant& item) { return inward(item); });
+    return withEachArrayItem(value, [this](const Variant& item) { return inward(item); });
 }
 
 DispatchResult ChannelObject::invoke(const QString& member, CallKind kind, Arguments& args)

@@ -1,23 +1,12 @@
 #include "server/host/pages/LoopDispatch.h"
 
+#include "server/host/pages/ArrayItems.h"
+
 namespace ov {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-template <class Convert>
-Variant copied(const Variant& value, const Convert& convert)
-{
-    if (!value.isArray())
-        return value;
-    VariantArray copy(value.asArray().bounds());
-    const std::vector<Variant>& from = value.asArray().elements();
-    std::vector<Variant>& to = copy.elements();
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-        to[i] = convert(from[i]);
-    return Variant(std::move(copy));
-}
 
 } // namespace
 
@@ -45,7 +34,7 @@ Variant LoopDispatch::toLoop(const Variant& value)
         const auto* crossing = dynamic_cast<const LoopDispatch*>(value.asObject().get());
         return crossing ? Variant(crossing->object_) : value;
     }
-    return copied(value, &LoopDispatch::toLoop);
+    return withEachArrayItem(value, &LoopDispatch::toLoop);
 }
 
 Variant LoopDispatch::toWorker(const Variant& value) const
@@ -56,7 +45,7 @@ Variant LoopDispatch::toWorker(const Variant& value) const
             return value;
         return Variant(of(object, steps_));
     }
-    return copied(value, [this](const Variant& item) { return toWorker(item); });
+    return withEachArrayItem(value, [this](const Variant& item) { return toWorker(item); });
 }
 
 DispatchResult LoopDispatch::invoke(const QString& member, CallKind kind, Arguments& args)
