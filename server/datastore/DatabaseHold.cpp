@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,8 @@ using Step = DatabaseHold::Step;
 // only, whoever opens it.
 constexpr sqlite3_int64 WriteVersionOffset = 18;
 constexpr unsigned char RetiredWriteVersion = 3;
+// The first bytes of every database file.
+constexpr char DatabaseMagic[] = "SQLite format 3";
 // The header's change counter: a connection that kept pages of the file in
 // memory reads them again once it has grown.
 constexpr sqlite3_int64 ChangeCounterOffset = 24;
@@ -156,12 +159,15 @@ Step DatabaseHold::retire()
     return {};
 }
 
+// Only a database's header carries the mark: a file that is none (its first
+// bytes are not the engine's) is never taken for a replaced one.
 bool DatabaseHold::retired(sqlite3* db)
 {
     sqlite3_file* file = fileOf(db);
-    unsigned char version = 0;
-    return file && file->pMethods->xRead(file, &version, 1, WriteVersionOffset) == SQLITE_OK
-           && version >= RetiredWriteVersion;
+    unsigned char header[WriteVersionOffset + 1] = {};
+    return file && file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK
+           && std::memcmp(header, DatabaseMagic, sizeof DatabaseMagic) == 0
+           && header[WriteVersionOffset] >= RetiredWriteVersion;
 }
 
 } // namespace ov

@@ -51,14 +51,16 @@ public:
     ServersOfProgram(const ServersOfProgram&) = delete;
     ServersOfProgram& operator=(const ServersOfProgram&) = delete;
 
-    // Live processes only: an ended one that waits to be reaped shows no program.
+    // Live servers only: an ended one that waits to be reaped shows no
+    // program, and a server's page workers run the same program file.
     QList<qint64> running() const
     {
         QList<qint64> found;
         for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             bool number = false;
             const qint64 pid = entry.toLongLong(&number);
-            if (number && QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget() == program_)
+            if (number && QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget() == program_
+                && !isPageWorker(entry))
                 found << pid;
         }
         return found;
@@ -76,6 +78,14 @@ public:
     }
 
 private:
+    static bool isPageWorker(const QString& pid)
+    {
+        QFile cmdline(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (!cmdline.open(QIODevice::ReadOnly))
+            return false;
+        return cmdline.readAll().split('\0').contains("--page-worker");
+    }
+
     QString program_;
 };
 

@@ -288,29 +288,34 @@ TEST(PagesInProcessesOverTheWire, APagesOwnConnectionsNeverBlockItsMaintenanceCa
 TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)
 {
     constexpr int Pages = 11;
+    constexpr int Minutes = 5;
     BillingServer s;
-    // A write that finds the lock taken longer than its wait fails; the page tries again.
+    // A write that finds the lock taken longer than its wait fails; the page
+    // tries again. The pages write until the server has written the bill's
+    // minutes: no other writer than the server ends them. Each reads the
+    // minutes charged before it says it runs, so before the first one passes.
     writePage(s, u"writer.asp"_s, "function attempt(f) { try { f(); return true; } catch (e) { return false; } }\n"
+                                  "function charged() { return cn.Execute(\"SELECT bdServiceQuantity AS q FROM "
+                                  "BillingDetails WHERE bdServiceType = 1\")(\"q\"); }\n"
+                                  "var until = charged() + " + QByteArray::number(Minutes) + ";\n"
                                   "while (!attempt(function () { mark('writer runs'); })) {}\n"
                                   "while (marks('writer runs') < " + QByteArray::number(Pages) + ") {}\n"
-                                  "while (marks('writers may end') == 0) attempt(function () {\n" + longStep(20000)
+                                  "while (charged() < until) attempt(function () {\n" + longStep(20000)
                                        + "});\nResponse.Write('done');");
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, QString::number(Pages));
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     ASSERT_TRUE(s.openShiftAndLogOn());
+    const int charged = s.minutesCharged();
 
     std::vector<std::unique_ptr<RawHttpClient>> pages;
     for (int i = 0; i < Pages; ++i)
         pages.push_back(ask(s, "/asp/writer.asp"));
     ASSERT_TRUE(marked(s, u"writer runs"_s, Pages));
-    constexpr int Minutes = 5;
-    const int charged = s.minutesCharged();
     for (int minute = 0; minute < Minutes; ++minute)
         s.advanceOneMinute();
     EXPECT_EQ(s.minutesCharged(), charged + Minutes);
     EXPECT_FALSE(keptAnything(s)) << "a bill's write was kept for later";
 
-    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'writers may end')"_s));
     for (const auto& page : pages) {
         const auto answer = page->reply(PageWaitMs);
         ASSERT_TRUE(answer);
