@@ -43,19 +43,17 @@ ObjectClient::~ObjectClient()
 bool ObjectClient::connectToServer(const QString& socketPath, const QString& accessCode, int timeoutMs)
 {
     socket_->connectToServer(socketPath);
-    if (!socket_->waitForConnected(timeoutMs))
-        return false;
-    const DispatchResult admitted = request(Message::access(0, accessCode)).result;
-    if (admitted.ok() && admitted.value() == Variant(true))
-        return true;
-    disconnectFromServer();
-    return false;
+    return socket_->waitForConnected(timeoutMs) && admittedBy(accessCode);
 }
 
 bool ObjectClient::connectToDescriptor(int descriptor, const QString& accessCode)
 {
-    if (!socket_->setSocketDescriptor(descriptor))
-        return false;
+    return socket_->setSocketDescriptor(descriptor) && admittedBy(accessCode);
+}
+
+// The access code goes first; a connection the server did not admit is closed.
+bool ObjectClient::admittedBy(const QString& accessCode)
+{
     const DispatchResult admitted = request(Message::access(0, accessCode)).result;
     if (admitted.ok() && admitted.value() == Variant(true))
         return true;

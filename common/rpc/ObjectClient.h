@@ -80,6 +80,7 @@ private:
         Arguments args;
     };
 
+    bool admittedBy(const QString& accessCode);
     Reply request(const Message& message);
     Reply waitForReply(qint64 id);
     Reply waitInEventLoop(qint64 id);

@@ -45,6 +45,60 @@ protected:
                 dialog->window()->close();
     }
 
+    struct DialogCase {
+        const char* name;
+        QString page;
+        PageDialog* dialog;
+        std::function<void()> open;
+        bool modal; // its opening returns once it has closed
+        int mainReloads;
+    };
+    struct Repeat {
+        const char* name;
+        std::function<void(OperatorInput&, const std::function<void()>&)> repeat;
+    };
+    static inline const Repeat repeats[] = {
+        {"a double-click", [](OperatorInput& input, const std::function<void()>& between) { input.doubleClick("book", between); }},
+        {"Enter twice", [](OperatorInput& input, const std::function<void()>& between) { input.pressEnterTwice("amount", between); }},
+    };
+
+    // Opens the dialog and books on its page as the repeat does, while the
+    // server holds the booking's answer. The operator's second click or key
+    // comes once the first one's booking has reached the server. Whether the
+    // dialog closed on the answer.
+    bool bookTwice(const DialogCase& d, const Repeat& r)
+    {
+        SetUp();
+        server->hold(booked);
+        bool operated = false;
+        const auto operate = [&] {
+            PageView* view = d.dialog->browser();
+            const bool shown = waitFor([&] { return view->hasDocument() && view->url().path() == d.page; });
+            EXPECT_TRUE(shown);
+            if (shown) {
+                runFor(100);
+                OperatorInput input(view);
+                r.repeat(input, [] { EXPECT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); })); });
+                // A second booking would be on the wire by now.
+                runFor(300);
+            }
+            server->release(booked);
+            operated = true;
+        };
+        const Watchdog watchdog(d.dialog);
+        if (d.modal) {
+            // Inside the dialog's own loop.
+            QTimer::singleShot(0, operate);
+            d.open();
+        } else {
+            d.open();
+            operate();
+        }
+        const bool closed = waitFor([&] { return operated && !d.dialog->isShown(); });
+        runFor(300);
+        return closed;
+    }
+
     static inline frmOrderedServices* orders = nullptr;
     static inline frmNewShift* newShift = nullptr;
 };
@@ -54,14 +108,7 @@ protected:
 // success once (it closes, and the payment reloads the main pane once).
 TEST_F(FormSentOnce, EachDialogsFormReachesTheServerOnce)
 {
-    const struct {
-        const char* name;
-        QString page;
-        PageDialog* dialog;
-        std::function<void()> open;
-        bool modal; // its opening returns once it has closed
-        int mainReloads;
-    } dialogs[] = {
+    const DialogCase dialogs[] = {
         {"Order List", "/ovm/ovOrders.asp", orders, [] { orders->ShowForm("cmdView", 0); }, false, 0},
         {"Payment", "/ovm/ovAddPayment.asp", payment, [] { payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members"); },
          false, 1},
@@ -69,51 +116,13 @@ TEST_F(FormSentOnce, EachDialogsFormReachesTheServerOnce)
          false, 0},
         {"New Shift", "/ovm/ovNewShift.asp", newShift, [] { newShift->ShowForm("NewShift"); }, true, 0},
     };
-    const struct {
-        const char* name;
-        std::function<void(OperatorInput&, const std::function<void()>&)> repeat;
-    } repeats[] = {
-        {"a double-click", [](OperatorInput& input, const std::function<void()>& between) { input.doubleClick("book", between); }},
-        {"Enter twice", [](OperatorInput& input, const std::function<void()>& between) { input.pressEnterTwice("amount", between); }},
-    };
-    // The operator's second click or key comes once the first one's booking has reached the server.
-    const auto arrived = [] { EXPECT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); })); };
     for (const auto& d : dialogs) {
         server->setBody(d.page, bookingPage());
         for (const auto& r : repeats) {
             SCOPED_TRACE(std::string(d.name) + ", " + r.name);
-            SetUp();
-            server->hold(booked);
-            bool operated = false;
-            const auto operate = [&] {
-                PageView* view = d.dialog->browser();
-                const bool shown = waitFor([&] { return view->hasDocument() && view->url().path() == d.page; });
-                EXPECT_TRUE(shown);
-                if (shown) {
-                    runFor(100);
-                    OperatorInput input(view);
-                    r.repeat(input, arrived);
-                    // A second booking would be on the wire by now.
-                    runFor(300);
-                }
-                server->release(booked);
-                operated = true;
-            };
-            const Watchdog watchdog(d.dialog);
-            if (d.modal) {
-                // Inside the dialog's own loop.
-                QTimer::singleShot(0, operate);
-                d.open();
-            } else {
-                d.open();
-                operate();
-            }
-            ASSERT_TRUE(waitFor([&] { return operated && !d.dialog->isShown(); }));
-            runFor(300);
+            ASSERT_TRUE(bookTwice(d, r));
             const QList<RecordedRequest> sent = server->requestsFor(booked);
-            EXPECT_EQ(sent.size(), 1);
-            if (sent.isEmpty())
-                continue;
+            ASSERT_EQ(sent.size(), 1);
             EXPECT_EQ(sent.first().method, "POST");
             EXPECT_EQ(sent.first().body, "amount=10");
             EXPECT_EQ(host->mainReloads, d.mainReloads);
@@ -173,56 +182,17 @@ QByteArray patternPage(const SendingPattern& pattern, const char* amount = "10")
 // the answer.
 TEST_F(FormSentOnce, APagesOwnSendingGoesOnce)
 {
-    const struct {
-        const char* name;
-        QString page;
-        PageDialog* dialog;
-        std::function<void()> open;
-        bool modal;
-    } dialogs[] = {
+    const DialogCase dialogs[] = {
         {"Payment", "/ovm/ovAddPayment.asp", payment, [] { payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members"); },
-         false},
-        {"New Shift", "/ovm/ovNewShift.asp", newShift, [] { newShift->ShowForm("NewShift"); }, true},
+         false, 1},
+        {"New Shift", "/ovm/ovNewShift.asp", newShift, [] { newShift->ShowForm("NewShift"); }, true, 0},
     };
-    const struct {
-        const char* name;
-        std::function<void(OperatorInput&, const std::function<void()>&)> repeat;
-    } repeats[] = {
-        {"a double-click", [](OperatorInput& input, const std::function<void()>& between) { input.doubleClick("book", between); }},
-        {"Enter twice", [](OperatorInput& input, const std::function<void()>& between) { input.pressEnterTwice("amount", between); }},
-    };
-    const auto arrived = [] { EXPECT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); })); };
     for (const auto& d : dialogs) {
         for (const SendingPattern& pattern : sendingPatterns) {
             server->setBody(d.page, patternPage(pattern));
             for (const auto& r : repeats) {
                 SCOPED_TRACE(std::string(d.name) + ", " + pattern.name + ", " + r.name);
-                SetUp();
-                server->hold(booked);
-                bool operated = false;
-                const auto operate = [&] {
-                    PageView* view = d.dialog->browser();
-                    const bool shown = waitFor([&] { return view->hasDocument() && view->url().path() == d.page; });
-                    EXPECT_TRUE(shown);
-                    if (shown) {
-                        runFor(100);
-                        OperatorInput input(view);
-                        r.repeat(input, arrived);
-                        runFor(300);
-                    }
-                    server->release(booked);
-                    operated = true;
-                };
-                const Watchdog watchdog(d.dialog);
-                if (d.modal) {
-                    QTimer::singleShot(0, operate);
-                    d.open();
-                } else {
-                    d.open();
-                    operate();
-                }
-                ASSERT_TRUE(waitFor([&] { return operated && !d.dialog->isShown(); }));
-                runFor(300);
+                ASSERT_TRUE(bookTwice(d, r));
                 const QList<RecordedRequest> sent = server->requestsFor(booked);
                 ASSERT_EQ(sent.size(), 1);
                 EXPECT_EQ(sent.first().method, "POST");

@@ -4,8 +4,7 @@
 // marks in the event log that it runs and waits for what the test does, so
 // that the order of events is held by the test, never by the speed of the
 // machine.
-#include "tests/e2e/BillingServer.h"
-#include "tests/support/RawHttpClient.h"
+#include "tests/e2e/MarkingPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 using test::BillingServer;
 using test::RawHttpClient;
+using test::ask;
+using test::marked;
+using test::writeMarkingPage;
 
 constexpr int DefaultUserCode = 17;
 // A report reads every row through the script bridge: how long that takes
@@ -26,12 +28,6 @@ constexpr int DefaultUserCode = 17;
 // the test waits as long.
 constexpr int ReportSeconds = 600;
 constexpr int ReportWaitMs = ReportSeconds * 1000;
-
-// A page's own connection to the server's database, as docs/console-pages.md writes it.
-const QByteArray OwnConnection = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
-function mark(text) { cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', '" + text + "')"); }
-function marks(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
-)js";
 
 // Stored bills of one customer with amounts and payments that vary, for a report to total.
 QString storedBills(int count)
@@ -42,31 +38,6 @@ QString storedBills(int count)
                FROM n;)"_s.arg(count);
 }
 
-void writePage(const BillingServer& s, const QString& name, const QByteArray& script)
-{
-    QDir().mkpath(s.server.file(u"html/asp"_s));
-    QFile file(s.server.file(u"html/asp/"_s + name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("<% " + OwnConnection + script + " %>");
-}
-
-::testing::AssertionResult marked(const BillingServer& s, const QString& text, int count = 1,
-                                  int timeoutMs = RawHttpClient::WaitMs)
-{
-    const QString query = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(text);
-    if (test::runEventsUntil([&] { return s.one(query).toInt() >= count; }, timeoutMs))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not marked: " << text.toStdString();
-}
-
-std::unique_ptr<RawHttpClient> ask(const BillingServer& s, const QByteArray& target)
-{
-    auto client = std::make_unique<RawHttpClient>(s.server.httpPort());
-    EXPECT_TRUE(client->connectToServer());
-    client->send("GET", target);
-    return client;
-}
-
 // The pages are in place before the server starts: the web host serves the
 // html folder it found at its start.
 
@@ -75,7 +46,7 @@ std::unique_ptr<RawHttpClient> ask(const BillingServer& s, const QByteArray& tar
 TEST(PagesBesideTheLoopOverTheWire, APageThatRunsLongHoldsNoStationNorLogon)
 {
     BillingServer s;
-    writePage(s, u"long.asp"_s, R"js(mark("long page runs");
+    writeMarkingPage(s, u"long.asp"_s, R"js(mark("long page runs");
         var spins = 0;
         while (marks("long page may end") == 0)
             for (var i = 0; i < 100000; ++i) spins += i % 7;
@@ -105,10 +76,10 @@ TEST(PagesBesideTheLoopOverTheWire, APageThatRunsLongHoldsNoStationNorLogon)
 TEST(PagesBesideTheLoopOverTheWire, APageWaitingForAWorkerWaitsInTheWebHost)
 {
     BillingServer s;
-    writePage(s, u"long.asp"_s, R"js(mark("long page runs");
+    writeMarkingPage(s, u"long.asp"_s, R"js(mark("long page runs");
         while (marks("long page may end") == 0) {}
         Response.Write("ended"); )js");
-    writePage(s, u"short.asp"_s, R"js(Response.Write(marks("long page may end")); )js");
+    writeMarkingPage(s, u"short.asp"_s, R"js(Response.Write(marks("long page may end")); )js");
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     ASSERT_TRUE(s.connect(s.client, test::ClientName));
@@ -137,7 +108,7 @@ TEST(PagesBesideTheLoopOverTheWire, AReportOverAWeeksBillsAnswersWithTheirTotal)
 {
     constexpr int Bills = 20000;
     BillingServer s;
-    writePage(s, u"report.asp"_s, R"js(var db = Orvane.OVDatabase();
+    writeMarkingPage(s, u"report.asp"_s, R"js(var db = Orvane.OVDatabase();
         var rs = db.CreateRecordset(db.CreateCommand("SELECT * FROM Billing WHERE bIsBill <> 0 ORDER BY bID"));
         var count = 0, billed = 0, paid = 0, late = 0;
         while (!rs.EOF) {
@@ -180,7 +151,7 @@ TEST(PagesBesideTheLoopOverTheWire, ThreeReportsOverAMonthsBillsRunSideBySide)
     constexpr int Bills = 80000;
     constexpr int Reports = 3;
     BillingServer s;
-    writePage(s, u"month.asp"_s, R"js(var db = Orvane.OVDatabase();
+    writeMarkingPage(s, u"month.asp"_s, R"js(var db = Orvane.OVDatabase();
         var rs = db.CreateRecordset(db.CreateCommand("SELECT bID, bCustomer, bTime, bAmount, bPayment FROM Billing WHERE bIsBill <> 0 ORDER BY bID"));
         var count = 0, billed = 0, paid = 0, late = 0;
         while (!rs.EOF) {
@@ -217,7 +188,7 @@ TEST(PagesBesideTheLoopOverTheWire, ThreeReportsOverAMonthsBillsRunSideBySide)
 TEST(PagesBesideTheLoopOverTheWire, TwoPagesPayingOneBillAtOnceEndInOnePayment)
 {
     BillingServer s;
-    writePage(s, u"pay.asp"_s, R"js(mark("payer runs");
+    writeMarkingPage(s, u"pay.asp"_s, R"js(mark("payer runs");
         while (marks("payer runs") < 2) {}
         var hub = Orvane.Workstations(OVAccessCode);
         try {

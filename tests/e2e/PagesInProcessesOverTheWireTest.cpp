@@ -5,8 +5,7 @@
 // waits on a page. Each page marks in the event log that it runs, so that the
 // test acts on what the page is doing, never on the speed of the machine.
 #include "server/datastore/Connection.h"
-#include "tests/e2e/BillingServer.h"
-#include "tests/support/RawHttpClient.h"
+#include "tests/e2e/MarkingPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +19,11 @@ using namespace Qt::StringLiterals;
 
 using test::BillingServer;
 using test::RawHttpClient;
+using test::ask;
+using test::marked;
+using test::writeMarkingPage;
 
 constexpr int PageWaitMs = 30000;
-
-const QByteArray OwnConnection = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
-function mark(text) { cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', '" + text + "')"); }
-function marks(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
-)js";
 
 // One statement whose one step (a function over long texts) holds the write
 // lock for seconds: the engine looks at nothing meanwhile.
@@ -39,30 +36,6 @@ QByteArray longStep(int length)
 
 const QByteArray SloppySort = "var a = []; for (var i = 0; i < 60000; ++i) a.push(i);\n"
                               "a.sort(function () { return -1; });\n";
-
-void writePage(const BillingServer& s, const QString& name, const QByteArray& script)
-{
-    QDir().mkpath(s.server.file(u"html/asp"_s));
-    QFile file(s.server.file(u"html/asp/"_s + name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("<% " + OwnConnection + script + " %>");
-}
-
-::testing::AssertionResult marked(const BillingServer& s, const QString& text, int count = 1)
-{
-    const QString query = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(QString(text).replace(u"'"_s, u"''"_s));
-    if (test::runEventsUntil([&] { return s.one(query).toInt() >= count; }, PageWaitMs))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not marked: " << text.toStdString();
-}
-
-std::unique_ptr<RawHttpClient> ask(const BillingServer& s, const QByteArray& target)
-{
-    auto client = std::make_unique<RawHttpClient>(s.server.httpPort());
-    EXPECT_TRUE(client->connectToServer());
-    client->send("GET", target);
-    return client;
-}
 
 // Whether another connection holds the database's write lock now.
 bool writeLockHeld(const BillingServer& s)
@@ -137,7 +110,7 @@ bool keptAnything(BillingServer& s)
 TEST(PagesInProcessesOverTheWire, AStatementsOneLongStepIsEndedWhenTheServerWaitsToWrite)
 {
     BillingServer s;
-    writePage(s, u"step.asp"_s, "mark('step runs');\n" + longStep(200000) + "Response.Write('finished');");
+    writeMarkingPage(s, u"step.asp"_s, "mark('step runs');\n" + longStep(200000) + "Response.Write('finished');");
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
 
     const auto page = ask(s, "/asp/step.asp");
@@ -162,8 +135,8 @@ TEST(PagesInProcessesOverTheWire, AStatementsOneLongStepIsEndedWhenTheServerWait
 TEST(PagesInProcessesOverTheWire, ASortThatCannotBeCutEndsAtItsTimeLimit)
 {
     BillingServer s;
-    writePage(s, u"sort.asp"_s, SloppySort + "Response.Write('sorted');");
-    writePage(s, u"next.asp"_s, "Response.Write('next');");
+    writeMarkingPage(s, u"sort.asp"_s, SloppySort + "Response.Write('sorted');");
+    writeMarkingPage(s, u"next.asp"_s, "Response.Write('next');");
     s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"1"_s);
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
@@ -184,7 +157,7 @@ TEST(PagesInProcessesOverTheWire, ASortThatCannotBeCutEndsAtItsTimeLimit)
 TEST(PagesInProcessesOverTheWire, TheStopNeverWaitsOnAPageInAStepThatCannotBeCut)
 {
     BillingServer s;
-    writePage(s, u"sort.asp"_s, "mark('sort runs');\n" + SloppySort + "Response.Write('sorted');");
+    writeMarkingPage(s, u"sort.asp"_s, "mark('sort runs');\n" + SloppySort + "Response.Write('sorted');");
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     ASSERT_TRUE(s.openShiftAndLogOn());
     s.advanceOneMinute();
@@ -207,7 +180,7 @@ TEST(PagesInProcessesOverTheWire, TheStopNeverWaitsOnAPageInAStepThatCannotBeCut
 TEST(PagesInProcessesOverTheWire, AnAllocationOfOneStepGrowsItsWorkerNotTheServer)
 {
     BillingServer s;
-    writePage(s, u"big.asp"_s, "var a = new Uint8Array(256e6).fill(1); Response.Write(a.length);");
+    writeMarkingPage(s, u"big.asp"_s, "var a = new Uint8Array(256e6).fill(1); Response.Write(a.length);");
     s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"32"_s);
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     const qint64 before = peakResidentKb(s.server.processId());
@@ -228,8 +201,8 @@ TEST(PagesInProcessesOverTheWire, AnAllocationOfOneStepGrowsItsWorkerNotTheServe
 TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
 {
     BillingServer s;
-    writePage(s, u"spin.asp"_s, "mark('spin runs'); var n = 0; while (marks('never') == 0) ++n;");
-    writePage(s, u"other.asp"_s, "Response.Write('other');");
+    writeMarkingPage(s, u"spin.asp"_s, "mark('spin runs'); var n = 0; while (marks('never') == 0) ++n;");
+    writeMarkingPage(s, u"other.asp"_s, "Response.Write('other');");
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"2"_s);
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     ASSERT_TRUE(s.openShiftAndLogOn());
@@ -238,10 +211,18 @@ TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
     ASSERT_TRUE(marked(s, u"spin runs"_s));
     std::vector<std::pair<pid_t, long long>> workers;
     ASSERT_TRUE(test::runEventsUntil([&] { return (workers = workersOf(s.server.processId())).size() == 2; }, PageWaitMs));
-    // The spinning page's worker is the one that has used the processor.
-    const auto spinning = std::max_element(workers.begin(), workers.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-    ASSERT_EQ(::kill(spinning->first, SIGSEGV), 0);
+    // The spinning page's worker is the one that goes on using the processor
+    // (half a second of it), while the idle one, whatever its start took, uses none.
+    constexpr long long SpinTicks = 50;
+    pid_t spinning = 0;
+    ASSERT_TRUE(test::runEventsUntil([&] {
+        for (const auto& [pid, ticks] : workersOf(s.server.processId()))
+            for (const auto& [before, ticksBefore] : workers)
+                if (pid == before && ticks - ticksBefore >= SpinTicks)
+                    spinning = pid;
+        return spinning != 0;
+    }, PageWaitMs));
+    ASSERT_EQ(::kill(spinning, SIGSEGV), 0);
 
     const auto answer = page->reply(PageWaitMs);
     ASSERT_TRUE(answer);
@@ -265,7 +246,7 @@ TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
 TEST(PagesInProcessesOverTheWire, APagesOwnConnectionsNeverBlockItsMaintenanceCall)
 {
     BillingServer s;
-    writePage(s, u"compact.asp"_s, R"js(var db = Orvane.OVDatabase();
+    writeMarkingPage(s, u"compact.asp"_s, R"js(var db = Orvane.OVDatabase();
         var before = db.cnn.Execute("SELECT COUNT(*) AS n FROM Employees")("n");
         var own = cn.Execute("SELECT COUNT(*) AS n FROM Employees")("n");
         var said = Orvane.CompactRepairDatabase();
@@ -294,7 +275,7 @@ TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPag
     // tries again. The pages write until the server has written the bill's
     // minutes: no other writer than the server ends them. Each reads the
     // minutes charged before it says it runs, so before the first one passes.
-    writePage(s, u"writer.asp"_s, "function attempt(f) { try { f(); return true; } catch (e) { return false; } }\n"
+    writeMarkingPage(s, u"writer.asp"_s, "function attempt(f) { try { f(); return true; } catch (e) { return false; } }\n"
                                   "function charged() { return cn.Execute(\"SELECT bdServiceQuantity AS q FROM "
                                   "BillingDetails WHERE bdServiceType = 1\")(\"q\"); }\n"
                                   "var until = charged() + " + QByteArray::number(Minutes) + ";\n"
@@ -329,7 +310,7 @@ TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPag
 TEST(PagesInProcessesOverTheWire, AnArrayTooLargeForTheChannelFailsItsCallOnly)
 {
     BillingServer s;
-    writePage(s, u"large.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
+    writeMarkingPage(s, u"large.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
         var a = []; for (var i = 0; i < 200000; ++i) a.push(i);
         var said;
         try { hub.Item(a); said = 'sent'; } catch (e) { said = e.description; }
@@ -352,8 +333,8 @@ TEST(PagesInProcessesOverTheWire, TheBodiesHeldAtOnceAreBoundedAcrossTheServer)
     constexpr int Posts = 8;
     constexpr int BodyBytes = 1024 * 1024;
     BillingServer s;
-    writePage(s, u"spin.asp"_s, "mark('spin runs'); while (marks('spin may end') == 0) {} Response.Write('spun');");
-    writePage(s, u"form.asp"_s, "Response.Write(Request.Form('a').length);");
+    writeMarkingPage(s, u"spin.asp"_s, "mark('spin runs'); while (marks('spin may end') == 0) {} Response.Write('spun');");
+    writeMarkingPage(s, u"form.asp"_s, "Response.Write(Request.Form('a').length);");
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
     s.server.setSetting(u"WebHost"_s, u"MaxBodyBytesHeld"_s, QString::number(4 * BodyBytes + 1024));
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
