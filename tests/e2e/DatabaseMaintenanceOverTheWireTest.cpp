@@ -228,6 +228,11 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
         EXPECT_TRUE(refused.startsWith(FailedStart) && refused.contains(u"only one runs at a time"_s))
             << refused.toStdString();
     }
+    // Opening the held file would wait for it on the loop: refused at once.
+    const DispatchResult opened = billing.console->connection->call(u"GetConnection"_s, {Variant(folder(u"ov2004.mdb"_s))});
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.error().description.contains(u"being compacted or restored"_s))
+        << opened.error().description.toStdString();
     EXPECT_FALSE(compaction.answered());
 
     ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));

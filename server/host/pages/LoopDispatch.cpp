@@ -70,6 +70,10 @@ DispatchResult LoopDispatch::invoke(const QString& member, CallKind kind, Argume
         return DispatchResult::failure(StoppingError, u"The server is stopping"_s, typeName() + u'.' + member);
     // A call the loop answers later (a compaction): the page waits here, on
     // its own thread, while the loop goes on.
+    if (later && !later->settled() && steps_->onLoop())
+        return DispatchResult::failure(StoppingError, u"The call is answered once its work is done, which the loop "
+                                                      "that would wait for it cannot see through."_s,
+                                       typeName() + u'.' + member);
     if (later)
         return answered(later->wait());
     return result;
