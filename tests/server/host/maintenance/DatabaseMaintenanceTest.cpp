@@ -491,6 +491,8 @@ TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWr
     f.station(u"pc1"_s);
     ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
     const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.addCustomer(u"bob"_s, 100);
+    f.station(u"pc2"_s);
     f.minutes(2);
 
     gate.close();
@@ -499,6 +501,10 @@ TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWr
     ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
     f.minutes(1);
     EXPECT_EQ(f.context.keptWrites.size(), 1u) << "the minute is kept, not waited for";
+    // A logon needs its bill's row: refused at once (1009), as while the store takes no writes.
+    Variant code;
+    EXPECT_FALSE(f.logOn(u"pc2"_s, u"bob"_s, 0, &code));
+    EXPECT_EQ(textOf(code), u"1009"_s);
     EXPECT_TRUE(QFileInfo(journal).size() > 0);
     for (const int call : {0, 1, 2}) {
         const QString refused = answerOf(call == 0   ? maintenance.CompactRepairDatabase()
@@ -519,6 +525,7 @@ TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWr
     f.hub->Item(u"pc1"_s)->logoffUser();
     EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 5);
     EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
+    EXPECT_TRUE(f.logOn(u"pc2"_s, u"bob"_s, 0)) << "the new file takes the logon";
 }
 
 // The same for a restore: the loop goes on while the copy is held, the
