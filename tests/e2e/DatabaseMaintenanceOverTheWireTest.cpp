@@ -246,6 +246,29 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
 }
 
+// The server stopped while the compaction's copy is held: the copy is
+// abandoned and removed, the live file goes on, and the minute billed
+// meanwhile is written into it at the stop, once; nothing waits in the journal.
+TEST_F(DatabaseMaintenanceOverTheWire, AStopWhileACompactionsCopyIsHeldAbandonsItAndWritesTheMoney)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    billing.advanceOneMinute();
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+    billing.advanceOneMinute();
+    ASSERT_TRUE(billing.server.terminate());
+    const QString answer = compaction.answer();
+    EXPECT_TRUE(answer.contains(u"abandoned"_s) || answer.startsWith(u"<error>"_s)) << answer.toStdString();
+    EXPECT_FALSE(answer.contains(Succeeded)) << answer.toStdString();
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(billing.minutesCharged(), 3);
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Billing"_s), u"1"_s);
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004.mdb-kept"_s))) << "nothing waits for the next start";
+}
+
 // The same for a restore: the console and the station are answered while
 // its copy is held, and the restore once the restored file is in place.
 TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
