@@ -62,13 +62,19 @@ QString DatabaseMaintenance::backupName(const QDate& day)
     return u"ov2004_%1%2%3"_s.arg(day.year()).arg(day.month()).arg(day.day()) + BackupSuffix;
 }
 
+// A copy still under way (the process ends without its orderly stop): its
+// thread ends before anything it posts could run, and the call is answered
+// with what became of the file; the connection may be gone already.
 DatabaseMaintenance::~DatabaseMaintenance()
 {
-    // Its thread ends before anything it posts could be run; the connection
-    // may be gone already.
+    if (!copy_)
+        return;
+    copy_->abandon();
+    const bool placed = copy_->outcome() && *copy_->outcome();
     copy_.reset();
-    if (later_)
-        later_->settle(Variant(failedText(u"The server stopped before the copy was in place."_s)));
+    later_->settle(placed ? Variant(ChangeLang::GetText(SucceededMessage, u"The database was successfully repaired."_s))
+                          : Variant(failedText(u"The server stopped before the copy was in place: the database file "
+                                               "is as it was."_s)));
 }
 
 DispatchResult DatabaseMaintenance::CompactRepairDatabase()

@@ -606,6 +606,31 @@ TEST(DatabaseMaintenanceWhileBilling, ACopyAbandonedAtTheStopLeavesTheLiveFileAn
     }
 }
 
+// The maintenance ends while its copy is held (the process ends without
+// its orderly stop): the copy is removed, the file is as it was, and the
+// call is answered so.
+TEST_F(DatabaseMaintenanceTest, AMaintenanceEndedWhileItsCopyIsHeldAnswersThatTheFileIsAsItWas)
+{
+    addBills(2);
+    const std::string before = bills();
+    std::shared_ptr<LaterAnswer> later;
+    {
+        CopyGate gate;
+        gate.close();
+        DatabaseMaintenance held = maintenance();
+        held.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
+        later = held.CompactRepairDatabase().laterAnswer();
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
+    }
+    ASSERT_TRUE(later->settled());
+    const QString answer = later->wait().value().asString();
+    EXPECT_TRUE(answer.startsWith(FailedStart) && answer.contains(u"as it was"_s)) << answer.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QString::fromLatin1(DatabaseMaintenance::RepairFileName))));
+    ASSERT_TRUE(db->cnn->open());
+    EXPECT_EQ(bills(), before);
+}
+
 TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)
 {
     ASSERT_TRUE(QFile::remove(databaseFile()));
