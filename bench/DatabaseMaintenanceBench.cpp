@@ -1,16 +1,23 @@
 // How long backup and compaction hold the server's one thread with 100,000
 // bills of 3 lines each, beside a plain copy of the same file as the anchor.
+// A compaction makes its copy off the loop: its figure is the time until it
+// is answered, and loop_held_ms the longest the loop was held meanwhile (the
+// call itself, then each step of the loop while it waited for the answer).
 #include "common/automation/Clock.h"
+#include "common/automation/LaterAnswer.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
 #include "tests/support/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -84,16 +91,42 @@ void BackupDatabase(benchmark::State& state)
     report(state);
 }
 
+// The loop as the server runs it: events processed until the answer is there.
+qint64 waitOnTheLoop(const ov::LaterAnswer& later)
+{
+    qint64 longest = 0;
+    QElapsedTimer step;
+    while (!later.settled()) {
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, step.elapsed());
+    }
+    return longest;
+}
+
 void CompactRepairDatabase(benchmark::State& state)
 {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
     BilledDatabase& billed = database();
+    qint64 loopHeld = 0;
     for (auto _ : state) {
         ov::DatabaseMaintenance maintenance(*billed.db, ov::SystemClock::instance(), billed.folder.file(u"html"_s));
-        const ov::DispatchResult answer = maintenance.CompactRepairDatabase();
+        QElapsedTimer call;
+        call.start();
+        ov::DispatchResult answer = maintenance.CompactRepairDatabase();
+        loopHeld = std::max(loopHeld, call.elapsed());
+        if (const std::shared_ptr<ov::LaterAnswer> later = answer.laterAnswer()) {
+            loopHeld = std::max(loopHeld, waitOnTheLoop(*later));
+            answer = later->wait();
+        }
         if (!answer.ok() || answer.value().asString().contains(u'\r'))
             state.SkipWithError("compaction failed");
     }
     report(state);
+    state.counters["loop_held_ms"] = static_cast<double>(loopHeld);
 }
 
 } // namespace

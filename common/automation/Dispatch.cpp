@@ -15,6 +15,13 @@ DispatchResult DispatchResult::failure(Failure error)
     return result;
 }
 
+DispatchResult DispatchResult::later(std::shared_ptr<LaterAnswer> answer)
+{
+    DispatchResult result;
+    result.later_ = std::move(answer);
+    return result;
+}
+
 const Variant& argumentAt(const Arguments& args, std::size_t index)
 {
     static const Variant missing = Variant::missing();

@@ -13,6 +13,8 @@
 
 namespace ov {
 
+class LaterAnswer;
+
 // What a late-bound call asks for. A script's "obj.Name" or "obj.Name(1)" may be
 // either a method or a property read, so callers usually ask for both.
 enum class CallKind : unsigned {
@@ -50,15 +52,21 @@ public:
     static DispatchResult failure(int code, const QString& description, const QString& source = {});
     // A fallible call's failure handed to a late-bound caller: number, source and text unchanged.
     static DispatchResult failure(Failure error);
+    // A call whose work goes on after it returned: the answer is `answer`
+    // once settled (LaterAnswer); until then value and error say nothing.
+    static DispatchResult later(std::shared_ptr<LaterAnswer> answer);
 
     bool ok() const { return !failed_; }
     const Variant& value() const { return value_; }
     const Failure& error() const { return error_; }
+    // Set only for a call answered later.
+    const std::shared_ptr<LaterAnswer>& laterAnswer() const { return later_; }
 
 private:
     Variant value_;
     Failure error_;
     bool failed_ = false;
+    std::shared_ptr<LaterAnswer> later_;
 };
 
 // The arguments of a call in the caller's order. The callee may write into any

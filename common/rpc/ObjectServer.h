@@ -15,7 +15,8 @@ class ServerConnection;
 
 // Publishes registered classes on a Unix domain socket (mode 0660) to local
 // clients that present the access code. Everything runs on the thread that owns
-// the server, one call at a time.
+// the server, one call at a time; a call answered later (LaterAnswer) is
+// answered once settled, the calls after it served meanwhile.
 class ObjectServer : public QObject {
     Q_OBJECT
 public:

@@ -1,10 +1,12 @@
 #include "common/rpc/ServerConnection.h"
 
+#include "common/automation/LaterAnswer.h"
 #include "common/automation/OutsideCall.h"
 #include "common/rpc/ClientObjectProxy.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
+#include <QPointer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -144,9 +146,25 @@ void ServerConnection::handleCall(const Message& request)
         OutsideCall::Scope outside;
         return target->invoke(request.member, request.kind, *args);
     }();
+    if (result.laterAnswer())
+        return answerLater(request.id, result.laterAnswer(), std::move(*args));
     if (!result.ok())
         return replyError(request.id, result.error().code, result.error().description, result.error().source);
     replyResult(request.id, result.value(), *args);
+}
+
+// The answer goes out under the call's id once it is there; the client
+// matches answers to calls by id, and this connection serves other calls
+// meanwhile. A client gone by then is sent nothing.
+void ServerConnection::answerLater(qint64 id, const std::shared_ptr<LaterAnswer>& later, Arguments args)
+{
+    later->whenSettled([self = QPointer<ServerConnection>(this), id, args = std::move(args)](const DispatchResult& result) {
+        if (!self || self->closed_)
+            return;
+        if (!result.ok())
+            return self->replyError(id, result.error().code, result.error().description, result.error().source);
+        self->replyResult(id, result.value(), args);
+    });
 }
 
 void ServerConnection::handleMembers(const Message& request)

@@ -15,7 +15,9 @@ namespace ov::rpc {
 
 // One client of the object server: once the client presented the access code,
 // answers its requests one at a time on the server's thread and carries the
-// server's one-way calls to its objects.
+// server's one-way calls to its objects. A call answered later (LaterAnswer)
+// is answered under its id once settled, on the server's thread, while the
+// requests after it are served.
 class ServerConnection : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ private:
     void handleCreate(const Message& request);
     bool peerIsOwnUser() const;
     void handleCall(const Message& request);
+    void answerLater(qint64 id, const std::shared_ptr<LaterAnswer>& later, Arguments args);
     void handleMembers(const Message& request);
     void replyError(qint64 id, int code, const QString& description, const QString& source = {});
     void replyResult(qint64 id, const Variant& value, const Arguments& args);

@@ -84,8 +84,12 @@ bool Command::fail(int code, const QString& description)
 
 StatementHandle Command::compile()
 {
-    if (!connection_ || !connection_->isOpen()) {
+    if (!connection_) {
         fail(StoreErrors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        return nullptr;
+    }
+    if (!connection_->isOpen()) {
+        error_ = connection_->engineError(Source);
         return nullptr;
     }
     StatementCache::Compiled compiled = connection_->prepare(text_);

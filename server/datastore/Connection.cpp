@@ -309,13 +309,22 @@ void Connection::close()
         sqlite3_close_v2(db_); // statements still held by recordsets are finalized with them
     db_ = nullptr;
     reopenOnUse_ = false;
+    closedFor_.clear();
     endServerWait();
     transactionDepth_ = 0;
     refusal_.reset(); // the refusal was the closed handle's
 }
 
+void Connection::closeFor(const QString& why)
+{
+    close();
+    closedFor_ = why;
+}
+
 Failure Connection::engineError(const QString& source) const
 {
+    if (!db_ && !closedFor_.isEmpty())
+        return {StoreErrors::ObjectClosed, source, closedFor_};
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
     const int code = sqlite3_extended_errcode(db_);

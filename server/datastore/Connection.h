@@ -75,6 +75,9 @@ public:
     // the engine refuses every write to the old one.
     bool replacedByMaintenance() const;
     void close();
+    // Closed until opened again, each statement meanwhile refused at once
+    // with `why` (ObjectClosed): the server's maintenance has the file.
+    void closeFor(const QString& why);
     // Closes until the connection is next used, then opens again on the file
     // at the path of the last open (the server compacts or restores that
     // file meanwhile: this connection does not keep it open against that).
@@ -212,6 +215,8 @@ private:
     std::optional<std::pair<quint64, quint64>> opened_;
     bool notesLogOwner_ = false;
     bool reopenOnUse_ = false;
+    // Why the connection is closed, while closeFor says so.
+    QString closedFor_;
 };
 
 } // namespace ov

@@ -119,6 +119,11 @@ Expected<std::unique_ptr<DatabaseHold>, QString> DatabaseHold::take(const QStrin
                        .arg(file));
 }
 
+void DatabaseHold::interrupt()
+{
+    sqlite3_interrupt(db_);
+}
+
 Step DatabaseHold::compactInto(const QString& target)
 {
     return DatabaseCopy::compactInto(db_, target);

@@ -50,6 +50,10 @@ public:
     // live one, whole and not retired.
     Step replaceBy(const QString& copy);
 
+    // Stops the engine's work on the held file (a compaction under way),
+    // from any thread; the step at work fails.
+    void interrupt();
+
     // Whether the file that `db` has open was retired by a hold.
     static bool retired(sqlite3* db);
 

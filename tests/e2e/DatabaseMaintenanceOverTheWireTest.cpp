@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace ov::test {
 namespace {
 
@@ -39,6 +42,45 @@ QStringList rowsOf(const QString& file, const QString& sql)
     return result;
 }
 
+// A maintenance call made by a console of its own, on a thread of its own,
+// which waits there for the answer while the test goes on.
+class CallOnItsOwn {
+public:
+    CallOnItsOwn(const ServerUnderTest& server, QString member, Arguments args)
+        : thread_([this, socket = server.socketPath(), code = server.accessCode(), member = std::move(member),
+                   args = std::move(args)] {
+              rpc::ObjectClient client;
+              if (!client.connectToServer(socket, code)) {
+                  answer_ = u"<not connected>"_s;
+              } else {
+                  const DispatchResult created = client.create(u"OVServer2004.OVConnection"_s);
+                  const DispatchResult said = created.ok() ? created.value().asObject()->call(member, args) : created;
+                  answer_ = said.ok() ? said.value().asString() : u"<error> "_s + said.error().description;
+              }
+              answered_ = true;
+          })
+    {
+    }
+    ~CallOnItsOwn()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool answered() const { return answered_; }
+    QString answer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return answer_;
+    }
+
+private:
+    std::atomic<bool> answered_{false};
+    QString answer_;
+    std::thread thread_;
+};
+
 class DatabaseMaintenanceOverTheWire : public ::testing::Test {
 protected:
     QString call(const QString& member, const QString& argument = {})
@@ -59,6 +101,13 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+
+    bool hook(const QString& member)
+    {
+        const DispatchResult said = billing.hooks->call(member);
+        return said.ok() && (said.value().isEmpty() || said.value().asBool());
+    }
+    bool copyHeld() { return runEventsUntil([&] { return hook(u"MaintenanceCopyWaiting"_s); }, 30000); }
 
     BillingServer billing;
 };
@@ -156,6 +205,95 @@ TEST_F(DatabaseMaintenanceOverTheWire, CompactionKeepsTheRowsAndNeverHandsOutABi
 
     ASSERT_TRUE(billing.openShiftAndLogOn());
     EXPECT_EQ(billing.one(u"SELECT MAX(bID) FROM Billing WHERE bCustomer = 'ann'"_s), u"502"_s);
+}
+
+// The compaction's copy held: the station bills on, its ping and the
+// console's calls are answered and the minute passes, a second call is
+// refused; the compaction is answered once its copy is in place, and the
+// minute billed meanwhile is stored there once.
+TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactionsCopyIsHeld)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    billing.advanceOneMinute();
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+    const Variant heardBefore = billing.connectTimer();
+    billing.advanceOneMinute();
+    EXPECT_FALSE(billing.connectTimer() == heardBefore) << "the station's ping was read";
+    for (const QString& member : {u"CompactRepairDatabase"_s, u"RestoreDatabase"_s}) {
+        const QString refused = member == u"RestoreDatabase"_s ? call(member, folder(u"ov2004.mdb"_s)) : call(member);
+        EXPECT_TRUE(refused.startsWith(FailedStart) && refused.contains(u"only one runs at a time"_s))
+            << refused.toStdString();
+    }
+    // Opening the held file would wait for it on the loop: refused at once.
+    const DispatchResult opened = billing.console->connection->call(u"GetConnection"_s, {Variant(folder(u"ov2004.mdb"_s))});
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.error().description.contains(u"being compacted or restored"_s))
+        << opened.error().description.toStdString();
+    EXPECT_FALSE(compaction.answered());
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_TRUE(runEventsUntil([&] { return billing.minutesCharged() == 3; }, 5000)) << billing.minutesCharged();
+    const DispatchResult ws = billing.console->hub->get(u"Item"_s, {Variant(ClientName)});
+    ASSERT_TRUE(ws.ok() && ws.value().asObject());
+    ASSERT_TRUE(ws.value().asObject()->call(u"logoffUser"_s).ok());
+    EXPECT_EQ(billing.minutesCharged(), 3);
+    EXPECT_EQ(billing.one(u"SELECT bIsBill FROM Billing"_s), u"True"_s);
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
+}
+
+// The server stopped while the compaction's copy is held: the copy is
+// abandoned and removed, the live file goes on, and the minute billed
+// meanwhile is written into it at the stop, once; nothing waits in the journal.
+TEST_F(DatabaseMaintenanceOverTheWire, AStopWhileACompactionsCopyIsHeldAbandonsItAndWritesTheMoney)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    billing.advanceOneMinute();
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+    billing.advanceOneMinute();
+    ASSERT_TRUE(billing.server.terminate());
+    const QString answer = compaction.answer();
+    EXPECT_TRUE(answer.contains(u"abandoned"_s) || answer.startsWith(u"<error>"_s)) << answer.toStdString();
+    EXPECT_FALSE(answer.contains(Succeeded)) << answer.toStdString();
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(billing.minutesCharged(), 3);
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Billing"_s), u"1"_s);
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004.mdb-kept"_s))) << "nothing waits for the next start";
+}
+
+// The same for a restore: the console and the station are answered while
+// its copy is held, and the restore once the restored file is in place.
+TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(QDir(billing.server.folder()).mkpath(u"backups"_s));
+    EXPECT_EQ(call(u"BackupDatabase"_s, folder(u"backups"_s)), Succeeded);
+    const QString backup = folder(u"backups/"_s + QDir(folder(u"backups"_s)).entryList({u"*.mdb"_s}).value(0));
+    ASSERT_TRUE(billing.openShift());
+    ASSERT_TRUE(billing.connect(billing.client, ClientName));
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+
+    CallOnItsOwn restore(billing.server, u"RestoreDatabase"_s, {Variant(backup)});
+    ASSERT_TRUE(copyHeld());
+    ASSERT_TRUE(billing.advance(1)) << "the station last spoke a second ago";
+    const Variant heardBefore = billing.connectTimer();
+    billing.advanceOneMinute();
+    EXPECT_FALSE(billing.connectTimer() == heardBefore) << "the station's ping was read";
+    EXPECT_TRUE(call(u"CompactRepairDatabase"_s).contains(u"only one runs at a time"_s));
+    EXPECT_FALSE(restore.answered());
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(restore.answer(), Succeeded);
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004Restore.mdb"_s)));
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Shifts"_s), u"0"_s) << "the backup was made before the shift";
 }
 
 } // namespace

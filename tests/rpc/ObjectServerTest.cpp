@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +198,48 @@ TEST_F(ObjectServerTest, ClientKilledMidCallLeavesTheServerServingWithItsHandles
     EXPECT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1 && session->count("Handles") == before; }));
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(7)}).value(), Variant(7));
     EXPECT_EQ(session->object->call(QStringLiteral("Broadcast"), {Variant("x")}).value(), Variant(0));
+}
+
+// A call answered later is answered under its own number once settled,
+// while the server serves other calls, this client's too; an answer whose
+// client has gone is dropped and the server goes on.
+TEST_F(ObjectServerTest, ACallAnsweredLaterIsAnsweredOnceSettledWhileOtherCallsAreServed)
+{
+    struct Case {
+        Variant settled;
+        bool ok;
+    };
+    for (const Case& c : {Case{Variant(QStringLiteral("done")), true}, Case{Variant::missing(), false}}) {
+        DispatchResult answer;
+        std::thread waiting([&] {
+            Session other(server.socketPath());
+            answer = other.object->call(QStringLiteral("AnswerLater"));
+        });
+        ASSERT_TRUE(runEventsUntil([&] { return session->count("WaitingLater") == 1; }, 10000));
+        EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(7)}).value(), Variant(7));
+        Arguments settle;
+        if (!c.settled.isMissing())
+            settle.push_back(c.settled);
+        EXPECT_EQ(session->object->call(QStringLiteral("Settle"), settle).value(), Variant(true));
+        waiting.join();
+        EXPECT_EQ(answer.ok(), c.ok);
+        if (c.ok)
+            EXPECT_EQ(answer.value(), c.settled);
+        else
+            EXPECT_EQ(answer.error().description, QStringLiteral("settled as failed"));
+    }
+
+    // A client that gives up waiting leaves.
+    std::thread leaving([&] {
+        Session gone(server.socketPath());
+        gone.client.setCallTimeout(200);
+        (void)gone.object->call(QStringLiteral("AnswerLater"));
+    });
+    leaving.join();
+    EXPECT_EQ(session->count("WaitingLater"), 1);
+    ASSERT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1; }, 10000));
+    EXPECT_EQ(session->object->call(QStringLiteral("Settle"), {Variant(1)}).value(), Variant(true));
+    EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(8)}).value(), Variant(8));
 }
 
 TEST_F(ObjectServerTest, ErrorsComeBackAsErrorResults)

@@ -4,6 +4,7 @@
 //   rpc_test_peer client <socket>
 
 #include "common/automation/Conversions.h"
+#include "common/automation/LaterAnswer.h"
 #include "common/automation/MemberTable.h"
 #include "common/rpc/ObjectClient.h"
 #include "common/rpc/ObjectServer.h"
@@ -24,6 +25,8 @@ constexpr int ClientCallMs = 500;
 
 rpc::ObjectServer* server = nullptr;
 std::vector<DispatchPtr> callbacks; // every registered callback, as the hub keeps them
+// The calls answered later, in the order they came, until settled.
+std::vector<std::shared_ptr<LaterAnswer>> laterAnswers;
 
 Variant number(std::size_t n)
 {
@@ -87,6 +90,21 @@ public:
                 const int count = toLong(argumentAt(a, 0)).value_or(0);
                 QTimer::singleShot(0, [count] { broadcast(Variant(), count); });
                 return DispatchResult();
+            })
+            .method(QStringLiteral("AnswerLater"), [](TestObject&, Arguments&) {
+                laterAnswers.push_back(std::make_shared<LaterAnswer>());
+                return DispatchResult::later(laterAnswers.back());
+            })
+            .get(QStringLiteral("WaitingLater"), [](TestObject&, Arguments&) { return DispatchResult(number(laterAnswers.size())); })
+            // Answers the first call waiting for its answer with the value, or with an error for none given.
+            .method(QStringLiteral("Settle"), [](TestObject&, Arguments& a) {
+                if (laterAnswers.empty())
+                    return DispatchResult(Variant(false));
+                const std::shared_ptr<LaterAnswer> first = laterAnswers.front();
+                laterAnswers.erase(laterAnswers.begin());
+                first->settle(argumentAt(a, 0).isMissing() ? DispatchResult::failure(5, QStringLiteral("settled as failed"))
+                                                           : DispatchResult(argumentAt(a, 0)));
+                return DispatchResult(Variant(true));
             })
             .method(QStringLiteral("Sleep"), [](TestObject&, Arguments& a) {
                 // Keeps a call in progress so that a test can kill its caller meanwhile.

@@ -78,8 +78,9 @@ public:
     virtual SynchCounters& counters() = 0;
 
     // The maintenance of the database file and the stored pages, both on the
-    // server's database; null where there is none.
-    virtual std::unique_ptr<DatabaseMaintenance> databaseMaintenance() { return nullptr; }
+    // server's database; null where there is none. The database's maintenance
+    // is the process's one: a compaction under way is seen by every call.
+    virtual DatabaseMaintenance* databaseMaintenance() { return nullptr; }
     virtual std::unique_ptr<PageStore> pageStore() { return nullptr; }
 };
 

@@ -130,19 +130,19 @@ Variant OVConnection::OpenAppsNumber(const QString& wsName) const
 
 DispatchResult OVConnection::CompactRepairDatabase()
 {
-    const auto maintenance = backend_.databaseMaintenance();
+    DatabaseMaintenance* const maintenance = backend_.databaseMaintenance();
     return maintenance ? maintenance->CompactRepairDatabase() : DispatchResult();
 }
 
 DispatchResult OVConnection::BackupDatabase(const QString& BackupLocation)
 {
-    const auto maintenance = backend_.databaseMaintenance();
+    DatabaseMaintenance* const maintenance = backend_.databaseMaintenance();
     return maintenance ? maintenance->BackupDatabase(BackupLocation) : DispatchResult();
 }
 
 DispatchResult OVConnection::RestoreDatabase(const QString& RestoreDB)
 {
-    const auto maintenance = backend_.databaseMaintenance();
+    DatabaseMaintenance* const maintenance = backend_.databaseMaintenance();
     return maintenance ? maintenance->RestoreDatabase(RestoreDB) : DispatchResult();
 }
 

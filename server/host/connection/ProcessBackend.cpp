@@ -9,6 +9,7 @@
 #include "server/host/maintenance/PageStore.h"
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerProcess.h"
+#include "server/host/timers/TestHooks.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/services/HostServices.h"
@@ -22,6 +23,7 @@
 #include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
+#include <QFileInfo>
 #include <QDir>
 
 namespace ov {
@@ -65,9 +67,24 @@ DispatchPtr ProcessBackend::openConnection(const QString& filePath)
     // the number and words of Connection.Open's.
     if (const std::optional<Failure> refused = Connection::refusalToOpen(filePath))
         connection->setError(*refused);
+    else if (heldByMaintenance(filePath))
+        connection->setError(Failure{StoreErrors::ObjectClosed, u"Connection"_s,
+                                     u"The database file is being compacted or restored; open it again once that has "
+                                     "answered."_s});
     else
         connection->open(filePath);
     return connection;
+}
+
+// The file a compaction or restore holds: an open would wait for it on the loop.
+bool ProcessBackend::heldByMaintenance(const QString& filePath) const
+{
+    if (!process_.maintenance || !process_.maintenance->copying() || !process_.database)
+        return false;
+    const QString held = QFileInfo(process_.database->cnn->connectionString()).canonicalFilePath();
+    const QString asked = QFileInfo(QFileInfo(filePath).isAbsolute() ? filePath : ProgramFolder::file(filePath))
+                              .canonicalFilePath();
+    return !held.isEmpty() && asked == held;
 }
 
 QString ProcessBackend::activeCharset(const QString& language) const
@@ -183,20 +200,31 @@ QString ProcessBackend::htmlRoot()
     return ProgramFolder::file(QStringLiteral("html"));
 }
 
-std::unique_ptr<DatabaseMaintenance> ProcessBackend::databaseMaintenance()
+DatabaseMaintenance* ProcessBackend::databaseMaintenance()
 {
     if (!process_.database)
         return nullptr;
+    if (!process_.maintenance)
+        process_.maintenance = makeMaintenance();
+    return process_.maintenance.get();
+}
+
+std::unique_ptr<DatabaseMaintenance> ProcessBackend::makeMaintenance()
+{
     const std::shared_ptr<OVWorkstations> hub = process_.hub;
     auto maintenance = std::make_unique<DatabaseMaintenance>(*process_.database, process_.clock, htmlRoot(), [hub] {
         return hub ? hub->runningSessions() : QStringList();
     });
-    const KeptWrites& kept = process_.context.keptWrites;
+    KeptWrites& kept = process_.context.keptWrites;
     maintenance->setWritesWaiting([&kept] { return kept.unwritten(); });
+    maintenance->setWritesResume([&kept] { kept.retry(); });
     maintenance->setSettleRestored([hub] {
         if (hub)
             LeftBills::settle(*hub);
     });
+    if (TestHooks* hooks = process_.testHooks.get())
+        maintenance->setWhileHeld(
+            [gate = hooks->copyGate()](const std::atomic<bool>& abandoned) { gate->pass(abandoned); });
     return maintenance;
 }
 

@@ -32,7 +32,7 @@ public:
     std::optional<std::vector<OpenWindow>> openWindows(const QString& wsName) const override;
     std::vector<PendingOrder> pendingOrders() const override;
     SynchCounters& counters() override;
-    std::unique_ptr<DatabaseMaintenance> databaseMaintenance() override;
+    DatabaseMaintenance* databaseMaintenance() override;
     std::unique_ptr<PageStore> pageStore() override;
     // The folder the web host serves.
     static QString htmlRoot();
@@ -40,6 +40,9 @@ public:
     static bool insideProgramFolder(const QString& filePath);
 
 private:
+    std::unique_ptr<DatabaseMaintenance> makeMaintenance();
+    bool heldByMaintenance(const QString& filePath) const;
+
     ServerProcess& process_;
 };
 

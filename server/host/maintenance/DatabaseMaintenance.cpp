@@ -2,12 +2,13 @@
 
 #include "common/automation/Clock.h"
 #include "common/automation/Conversions.h"
+#include "common/automation/LaterAnswer.h"
 #include "common/settings/ChangeLang.h"
 #include "server/datastore/AutoIncrementCounters.h"
-#include "server/datastore/DatabaseHold.h"
 #include "server/datastore/OVdb.h"
 #include "server/datastore/TableColumns.h"
 #include "server/datastore/Transaction.h"
+#include "server/host/maintenance/MaintenanceCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,12 @@ using Step = DatabaseCopy::Step;
 const QString BackupSuffix = u".mdb"_s;
 // More backups within one second than anyone takes by hand.
 constexpr int MaxBackupsPerSecond = 999;
+
+// What the loop's statements are refused with while the copy is made.
+const QString WhileCopied = u"The database file is being compacted or restored: the server's statements wait until "
+                            "the new file is in place; its money is kept in the journal and written then."_s;
+const QString OneAtATime = u"A compaction or restore of the database is under way: only one runs at a time. Ask "
+                           "again once it has answered."_s;
 
 Unexpected<QString> failure(const QString& description)
 {
@@ -55,15 +62,34 @@ QString DatabaseMaintenance::backupName(const QDate& day)
     return u"ov2004_%1%2%3"_s.arg(day.year()).arg(day.month()).arg(day.day()) + BackupSuffix;
 }
 
+// A copy still under way (the process ends without its orderly stop): its
+// thread ends before anything it posts could run, and the call is answered
+// with what became of the file; the connection may be gone already.
+DatabaseMaintenance::~DatabaseMaintenance()
+{
+    if (!copy_)
+        return;
+    copy_->abandon();
+    const bool placed = copy_->outcome() && *copy_->outcome();
+    copy_.reset();
+    later_->settle(placed ? Variant(ChangeLang::GetText(SucceededMessage, u"The database was successfully repaired."_s))
+                          : Variant(failedText(u"The server stopped before the copy was in place: the database file "
+                                               "is as it was."_s)));
+}
+
 DispatchResult DatabaseMaintenance::CompactRepairDatabase()
 {
+    if (copy_)
+        return Variant(failedText(OneAtATime));
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
-    return answer(compact());
+    return begin(besideDatabase(RepairFileName), QString());
 }
 
 DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation)
 {
+    if (copy_)
+        return Variant(failedText(OneAtATime));
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
     return answer(backup(BackupLocation));
@@ -71,29 +97,66 @@ DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation
 
 DispatchResult DatabaseMaintenance::RestoreDatabase(const QString& RestoreDB)
 {
+    if (copy_)
+        return Variant(failedText(OneAtATime));
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
-    const Step restored = restore(RestoreDB);
-    DispatchResult answered = answer(restored);
-    if (restored && connection_.isOpen() && settleRestored_)
-        settleRestored_();
-    return answered;
+    if (const QStringList held = billsInMemory_ ? billsInMemory_() : QStringList(); !held.isEmpty())
+        return answer(failure(u"The database cannot be restored while workstations bill: %1."_s.arg(held.join(u", "_s))));
+    if (const QStringList waiting = writesWaiting_ ? writesWaiting_() : QStringList(); !waiting.isEmpty())
+        return answer(failure(u"The database cannot be restored while money writes wait to be stored: %1. They are "
+                              "written as soon as the database takes writes again; restore after that."_s
+                                  .arg(waiting.join(u"; "_s))));
+    return begin(besideDatabase(RestoreFileName), fromProgramFolder(RestoreDB));
 }
 
-Step DatabaseMaintenance::compact()
+DispatchResult DatabaseMaintenance::begin(const QString& copy, const QString& source)
 {
-    const QString target = besideDatabase(RepairFileName);
-    closeConnection();
-    Step replaced = replaceHeld([&target](DatabaseHold& hold) -> Expected<QString, QString> {
-        if (Step compacted = hold.compactInto(target); !compacted)
-            return Unexpected<QString>(compacted.error());
-        return target;
-    });
-    if (!replaced)
-        return replaced;
-    if (auto opened = reopen(); !opened)
-        return opened;
-    return seedBills();
+    connection_.closeFor(WhileCopied);
+    restoring_ = !source.isEmpty();
+    later_ = std::make_shared<LaterAnswer>();
+    const std::uint64_t run = ++runs_;
+    copy_ = std::make_unique<MaintenanceCopy>(MaintenanceCopy::Job{databaseFile(), copy, source, hook_}, &loop_,
+                                              [this, run](const Step& outcome) { finish(run, outcome); });
+    return DispatchResult::later(later_);
+}
+
+void DatabaseMaintenance::finish(std::uint64_t run, const Step& outcome)
+{
+    if (run != runs_ || !copy_)
+        return;
+    copy_.reset();
+    const std::shared_ptr<LaterAnswer> later = std::move(later_);
+    later->settle(answerCopy(outcome));
+}
+
+void DatabaseMaintenance::abandon()
+{
+    if (!copy_)
+        return;
+    copy_->abandon();
+    const Step outcome = copy_->outcome().value_or(Step(failure(u"The copy was abandoned."_s)));
+    ++runs_;
+    copy_.reset();
+    const std::shared_ptr<LaterAnswer> later = std::move(later_);
+    later->settle(answerCopy(outcome));
+}
+
+// The money kept while the copy was made goes into the file now at the path
+// first: until it is written the connection takes no other write (the bill
+// ids' seed, a restored file's running bills settled).
+DispatchResult DatabaseMaintenance::answerCopy(const Step& outcome)
+{
+    const Step opened = reopen();
+    Step done = outcome ? opened : outcome;
+    if (connection_.isOpen() && writesResume_)
+        writesResume_();
+    if (done && !restoring_)
+        done = seedBills();
+    const DispatchResult answered = answer(done);
+    if (outcome && restoring_ && connection_.isOpen() && settleRestored_)
+        settleRestored_();
+    return answered;
 }
 
 Step DatabaseMaintenance::backup(const QString& location)
@@ -101,30 +164,8 @@ Step DatabaseMaintenance::backup(const QString& location)
     const auto target = backupTarget(location);
     if (!target)
         return failure(target.error());
-    closeConnection();
-    return DatabaseCopy::copyInto(databaseFile(), *target);
-}
-
-Step DatabaseMaintenance::restore(const QString& source)
-{
-    if (const QStringList held = billsInMemory_ ? billsInMemory_() : QStringList(); !held.isEmpty())
-        return failure(u"The database cannot be restored while workstations bill: %1."_s.arg(held.join(u", "_s)));
-    if (const QStringList waiting = writesWaiting_ ? writesWaiting_() : QStringList(); !waiting.isEmpty())
-        return failure(u"The database cannot be restored while money writes wait to be stored: %1. They are written "
-                       "as soon as the database takes writes again; restore after that."_s.arg(waiting.join(u"; "_s)));
-    const QString copy = besideDatabase(RestoreFileName);
-    closeConnection();
-    // A copy left by a restore that the process did not live to finish.
-    DatabaseCopy::discard(copy);
-    // The source is copied before the live file is held: it may be that file.
-    if (auto copied = DatabaseCopy::copyInto(fromProgramFolder(source), copy); !copied)
-        return copied;
-    return replaceHeld([&copy](DatabaseHold&) -> Expected<QString, QString> { return copy; });
-}
-
-void DatabaseMaintenance::closeConnection()
-{
     connection_.close();
+    return DatabaseCopy::copyInto(databaseFile(), *target);
 }
 
 Step DatabaseMaintenance::reopen()
@@ -132,36 +173,6 @@ Step DatabaseMaintenance::reopen()
     if (connection_.isOpen() || connection_.open())
         return {};
     return failure(connection_.lastError().description);
-}
-
-// From the hold until the copy has replaced the file nothing commits to it,
-// so no change answered as done is left behind in the replaced file.
-Step DatabaseMaintenance::replaceHeld(const std::function<Expected<QString, QString>(DatabaseHold&)>& makeCopy)
-{
-    auto hold = DatabaseHold::take(databaseFile());
-    if (!hold)
-        return failure(hold.error());
-    const Expected<QString, QString> copy = makeCopy(**hold);
-    if (!copy)
-        return failure(copy.error());
-    if (hook_)
-        hook_();
-    Step installed = install(**hold, *copy);
-    if (installed)
-        DatabaseHold::keepRetired(std::move(hold.value()));
-    return installed;
-}
-
-Step DatabaseMaintenance::install(DatabaseHold& hold, const QString& copy)
-{
-    Step checked = DatabaseCopy::checkIntegrity(copy);
-    if (checked)
-        checked = DatabaseCopy::checkSchema(copy);
-    if (checked)
-        checked = hold.replaceBy(copy);
-    if (!checked)
-        DatabaseCopy::discard(copy);
-    return checked;
 }
 
 // Bill ids go on from the highest ever handed out, so that an id already
@@ -238,7 +249,12 @@ DispatchResult DatabaseMaintenance::answer(const Step& outcome)
         return DispatchResult::failure(connection_.lastError());
     if (outcome)
         return Variant(ChangeLang::GetText(SucceededMessage, u"The database was successfully repaired."_s));
-    return Variant(ChangeLang::GetText(FailedMessage, u"The operation failed!"_s) + u'\r' + outcome.error());
+    return Variant(failedText(outcome.error()));
+}
+
+QString DatabaseMaintenance::failedText(const QString& why)
+{
+    return ChangeLang::GetText(FailedMessage, u"The operation failed!"_s) + u'\r' + why;
 }
 
 QString DatabaseMaintenance::databaseFile() const

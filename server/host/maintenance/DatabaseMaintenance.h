@@ -6,14 +6,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <QObject>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace ov {
 
 class Clock;
 class Connection;
-class DatabaseHold;
+class LaterAnswer;
+class MaintenanceCopy;
 class OVdb;
 
 // Compaction, backup and restore of the server's database file while the
@@ -23,6 +28,12 @@ class OVdb;
 // beside it, checked, and moved over it in one step, all while the live file
 // is held against every other connection (DatabaseHold), so that no change
 // of a page or another program commits to it once its copy is begun.
+// A compaction and a restore make their copy off the loop (MaintenanceCopy)
+// and are answered once it is in place (a later answer): meanwhile the loop
+// serves the stations, and every statement of its closed connection is
+// refused at once, so a money write is kept in the journal at once and
+// written into the new file as soon as it is open. One runs at a time: a
+// second call meanwhile, a backup too, is refused.
 // The answer is text 6025, or 6026 with the cause; only a connection that
 // cannot be opened again is an error of the call. A restore waits until no
 // workstation holds a bill in memory and no money write waits in the journal:
@@ -45,8 +56,15 @@ public:
     // running, as a start settles those the last run left.
     using SettleRestored = std::function<void()>;
 
+    // Runs once the connection is open again after a compaction or a
+    // restore: the money writes kept meanwhile are written.
+    using WritesResume = std::function<void()>;
+
     // `htmlRoot` is the folder the web host serves: no backup goes there.
     DatabaseMaintenance(OVdb& database, const Clock& clock, QString htmlRoot, BillsInMemory billsInMemory = {});
+    ~DatabaseMaintenance();
+    DatabaseMaintenance(const DatabaseMaintenance&) = delete;
+    DatabaseMaintenance& operator=(const DatabaseMaintenance&) = delete;
 
     DispatchResult CompactRepairDatabase();
     DispatchResult BackupDatabase(const QString& BackupLocation);
@@ -57,30 +75,42 @@ public:
 
     void setWritesWaiting(WritesWaiting waiting) { writesWaiting_ = std::move(waiting); }
     void setSettleRestored(SettleRestored settle) { settleRestored_ = std::move(settle); }
+    void setWritesResume(WritesResume resume) { writesResume_ = std::move(resume); }
 
-    // For tests: runs while the live file is held and its copy is made, before
-    // the copy replaces it.
-    void setWhileHeld(std::function<void()> hook) { hook_ = std::move(hook); }
+    // Whether a compaction or a restore makes its copy now.
+    bool copying() const { return copy_ != nullptr; }
+    // At the stop: a copy under way is abandoned (removed; the live file as
+    // it was), the connection opened again and the call answered.
+    void abandon();
+
+    // For tests: runs on the copying thread while the live file is held and
+    // its copy is made, before the copy replaces it; told when it is abandoned.
+    using WhileHeld = std::function<void(const std::atomic<bool>& abandoned)>;
+    void setWhileHeld(WhileHeld hook) { hook_ = std::move(hook); }
+    void setWhileHeld(std::function<void()> hook)
+    {
+        hook_ = [hook = std::move(hook)](const std::atomic<bool>&) { hook(); };
+    }
 
 private:
     using Step = DatabaseCopy::Step;
 
-    Step compact();
     Step backup(const QString& location);
-    Step restore(const QString& source);
-    void closeConnection();
+    // Closes the connection and has a MaintenanceCopy make `copy` (from
+    // `source` for a restore) and move it over the live file; answered later.
+    DispatchResult begin(const QString& copy, const QString& source);
+    void finish(std::uint64_t run, const Step& outcome);
+    // The answer once the connection is open again, after a restore the bills
+    // it left running settled.
+    DispatchResult answerCopy(const Step& outcome);
     Step reopen();
-    // Holds the live file, has `makeCopy` name the checked copy's file, and
-    // moves that over the live file.
-    Step replaceHeld(const std::function<Expected<QString, QString>(DatabaseHold&)>& makeCopy);
-    // Checks `copy` and moves it over the held file; removes it when it fails.
-    Step install(DatabaseHold& hold, const QString& copy);
     Step seedBills();
     Step SetAutoIncrementSeed(const QString& table, const QString& column, std::int32_t seed);
     Expected<QString, QString> backupTarget(const QString& location) const;
     // The text of the outcome, once the connection is open again.
     DispatchResult answer(const Step& outcome);
     static DispatchResult refused(const QString& why);
+    static QString failedText(const QString& why);
 
     QString databaseFile() const;
     QString besideDatabase(const char* name) const;
@@ -93,7 +123,15 @@ private:
     BillsInMemory billsInMemory_;
     WritesWaiting writesWaiting_;
     SettleRestored settleRestored_;
-    std::function<void()> hook_;
+    WritesResume writesResume_;
+    WhileHeld hook_;
+    // Where the copy's outcome is posted: the loop's thread.
+    QObject loop_;
+    std::unique_ptr<MaintenanceCopy> copy_;
+    std::shared_ptr<LaterAnswer> later_;
+    bool restoring_ = false;
+    // Numbers the copies, so that an outcome posted before an abandon is not taken for a later copy's.
+    std::uint64_t runs_ = 0;
 };
 
 } // namespace ov

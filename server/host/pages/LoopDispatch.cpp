@@ -1,5 +1,6 @@
 #include "server/host/pages/LoopDispatch.h"
 
+#include "common/automation/LaterAnswer.h"
 #include "server/host/pages/ArrayItems.h"
 
 namespace ov {
@@ -54,17 +55,40 @@ DispatchResult LoopDispatch::invoke(const QString& member, CallKind kind, Argume
     for (std::size_t i = 0; i < args.size(); ++i)
         onLoop[i] = toLoop(args[i]);
     DispatchResult result;
+    std::shared_ptr<LaterAnswer> later;
     const bool ran = steps_->run([&] {
         result = object_->invoke(member, kind, onLoop);
+        later = result.laterAnswer();
         // What the loop hands back is made the worker's before the step ends:
         // nothing of it is shared with the loop afterwards.
-        if (result.ok())
+        if (result.ok() && !later)
             result = DispatchResult(toWorker(result.value()));
         for (std::size_t i = 0; i < args.size(); ++i)
             args[i] = toWorker(onLoop[i]);
     });
     if (!ran)
         return DispatchResult::failure(StoppingError, u"The server is stopping"_s, typeName() + u'.' + member);
+    // A call the loop answers later (a compaction): the page waits here, on
+    // its own thread, while the loop goes on.
+    if (later && !later->settled() && steps_->onLoop())
+        return DispatchResult::failure(StoppingError, u"The call is answered once its work is done, which the loop "
+                                                      "that would wait for it cannot see through."_s,
+                                       typeName() + u'.' + member);
+    if (later)
+        return answered(later->wait());
+    return result;
+}
+
+// A later answer is settled on the loop with values of the loop's.
+DispatchResult LoopDispatch::answered(const DispatchResult& settled) const
+{
+    DispatchResult result = settled;
+    const bool ran = steps_->run([&] {
+        if (result.ok())
+            result = DispatchResult(toWorker(result.value()));
+    });
+    if (!ran)
+        return DispatchResult::failure(StoppingError, u"The server is stopping"_s, typeName());
     return result;
 }
 

@@ -12,7 +12,9 @@ namespace ov {
 // is copied: an object in a result or in an argument written back reaches the
 // worker as a LoopDispatch of its own, one of the worker's passed in reaches
 // the loop as the object itself, and arrays are copied whole. The object is
-// let go on the loop. A call the loop refuses (the server stops) fails.
+// let go on the loop. A call the loop refuses (the server stops) fails. A
+// call the loop answers later (LaterAnswer) holds the page until it is
+// answered; the loop serves others meanwhile.
 class LoopDispatch : public Dispatch {
 public:
     static constexpr int StoppingError = 440;
@@ -37,6 +39,8 @@ private:
     static Variant toLoop(const Variant& value);
     // Values coming back: objects wrapped, arrays copied.
     Variant toWorker(const Variant& value) const;
+    // The settled answer of a call the loop answers later, made the worker's.
+    DispatchResult answered(const DispatchResult& settled) const;
 
     DispatchPtr object_;
     std::shared_ptr<LoopSteps> steps_;

@@ -16,6 +16,7 @@
 #include "server/host/timers/ProcessTimerWork.h"
 #include "server/host/timers/ServerTimers.h"
 #include "server/host/timers/TestHooks.h"
+#include "server/host/maintenance/DatabaseMaintenance.h"
 #include "server/hub/AutomaticShift.h"
 #include "server/hub/ClientConnections.h"
 #include "server/hub/OVWorkstations.h"

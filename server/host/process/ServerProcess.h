@@ -30,6 +30,7 @@ class SendGate;
 class SessionCatalogues;
 class ManualClock;
 class TestHooks;
+class DatabaseMaintenance;
 class ServerTimers;
 class SingleInstanceGuard;
 class SynchCounters;
@@ -113,6 +114,9 @@ struct ServerProcess {
     std::unique_ptr<rpc::ObjectServer> objects;
     // Only when the environment asks for them (see TestHooks).
     std::unique_ptr<TestHooks> testHooks;
+    // Made at the first maintenance call; goes first, so a copy still under
+    // way ends before what it answers to.
+    std::unique_ptr<DatabaseMaintenance> maintenance;
 };
 
 } // namespace ov

@@ -3,6 +3,7 @@
 #include "common/rpc/ObjectServer.h"
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
+#include "server/host/maintenance/DatabaseMaintenance.h"
 #include "server/host/pages/PageProcesses.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/timers/ProcessTimerWork.h"
@@ -17,6 +18,7 @@ using namespace Qt::StringLiterals;
 
 void ServerShutdown::run(std::function<void()> ended)
 {
+    endMaintenanceCopy();
     // The sessions' last bills go nowhere but to the file at the database's path.
     if (process_.timerWork)
         process_.timerWork->checkDatabaseFile();
@@ -27,6 +29,15 @@ void ServerShutdown::run(std::function<void()> ended)
     closeConnections();
     releaseObjects();
     letOutputLeave(std::move(ended));
+}
+
+// A compaction's or restore's copy under way is abandoned, the live file as
+// it was, and its caller answered; the connection is open again, so the
+// sessions' last bills and the money kept meanwhile are written.
+void ServerShutdown::endMaintenanceCopy()
+{
+    if (process_.maintenance)
+        process_.maintenance->abandon();
 }
 
 void ServerShutdown::stopWebHost()

@@ -24,6 +24,7 @@ public:
     void run(std::function<void()> ended);
 
 private:
+    void endMaintenanceCopy();
     void stopWebHost();
     void stopTimersAndListening();
     void takeDownHub();

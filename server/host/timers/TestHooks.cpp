@@ -35,6 +35,9 @@ const MemberTable<TestHooks>& TestHooks::members()
         t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0), std::int32_t(0)))
             .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds, defaults(std::int32_t(0)))
             .method(u"StepWallClock"_s, &TestHooks::StepWallClock, defaults(std::int32_t(0)))
+            .method(u"HoldMaintenanceCopy"_s, &TestHooks::HoldMaintenanceCopy)
+            .method(u"ReleaseMaintenanceCopy"_s, &TestHooks::ReleaseMaintenanceCopy)
+            .method(u"MaintenanceCopyWaiting"_s, &TestHooks::MaintenanceCopyWaiting)
             .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
             .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
         return t;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/automation/MemberTable.h"
+#include "server/host/timers/CopyGate.h"
 
 #include <QDateTime>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace ov {
@@ -60,6 +62,15 @@ public:
     // clock; the seconds actually stepped.
     std::int32_t StepWallClock(std::int32_t seconds);
 
+    // A compaction or restore asked for from now on waits, its live file
+    // held and its copy made, until ReleaseMaintenanceCopy (CopyGate).
+    void HoldMaintenanceCopy() { copyGate_->close(); }
+    void ReleaseMaintenanceCopy() { copyGate_->open(); }
+    // Whether a copy waits at the hold now.
+    bool MaintenanceCopyWaiting() const { return copyGate_->waiting(); }
+    // What the database's maintenance passes on its copying thread.
+    const std::shared_ptr<CopyGate>& copyGate() const { return copyGate_; }
+
     // The server window, when the program has one.
     void setServerWindow(ServerWindowHost* window) { window_ = window; }
     // The status bar's panels joined by "|"; empty without a loaded window.
@@ -73,6 +84,7 @@ private:
     bool multiSite_;
     int secondsIntoMinute_ = 0;
     ServerWindowHost* window_ = nullptr;
+    std::shared_ptr<CopyGate> copyGate_ = std::make_shared<CopyGate>();
 };
 
 } // namespace ov

@@ -1,12 +1,15 @@
 // Compaction, backup and restore of the live database: the one connection is
 // closed and opened again in place, the live file is only ever replaced by a
 // checked copy, and a failure leaves the data as it was.
+#include "common/automation/LaterAnswer.h"
 #include "common/automation/ManualClock.h"
 #include "server/datastore/WriteTurn.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
 #include "server/host/maintenance/LeftBills.h"
 #include "server/hub/OVWorkstations.h"
+#include "server/host/timers/CopyGate.h"
 #include "tests/support/BillingFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/StoreFixture.h"
 
 #include <QDir>
@@ -29,6 +32,25 @@ using namespace Qt::StringLiterals;
 const QString Succeeded = u"The database was successfully repaired."_s;
 const QString FailedStart = u"The operation failed!\r"_s;
 
+// A compaction or a restore is answered once its copy is in place; this
+// thread is the loop, which runs meanwhile.
+DispatchResult settled(const DispatchResult& result)
+{
+    const std::shared_ptr<LaterAnswer> later = result.laterAnswer();
+    if (!later)
+        return result;
+    useQtApplication();
+    EXPECT_TRUE(runEventsUntil([&] { return later->settled(); }, 60000));
+    return later->settled() ? later->wait() : DispatchResult::failure(0, u"not answered"_s);
+}
+
+QString answerOf(const DispatchResult& result)
+{
+    const DispatchResult answer = settled(result);
+    EXPECT_TRUE(answer.ok()) << answer.error().description.toStdString();
+    return answer.ok() ? answer.value().asString() : QString();
+}
+
 class DatabaseMaintenanceTest : public StoreFixture {
 protected:
     void SetUp() override
@@ -40,11 +62,7 @@ protected:
 
     DatabaseMaintenance maintenance() { return DatabaseMaintenance(*db, clock, folder.file(u"html"_s)); }
 
-    QString text(const DispatchResult& result)
-    {
-        EXPECT_TRUE(result.ok()) << result.error().description.toStdString();
-        return result.ok() ? result.value().asString() : QString();
-    }
+    QString text(const DispatchResult& result) { return answerOf(result); }
 
     void addBills(int count)
     {
@@ -367,7 +385,7 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAnd
     ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
     DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
                                     [&f] { return f.hub->runningSessions(); });
-    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
     const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
 
     f.station(u"pc1"_s);
@@ -375,7 +393,7 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAnd
     const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
     f.minutes(2);
 
-    const QString answer = maintenance.RestoreDatabase(backup).value().asString();
+    const QString answer = answerOf(maintenance.RestoreDatabase(backup));
     EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"pc1 (bill %1)"_s.arg(id))) << answer.toStdString();
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 1) << "the live file is the one in use";
@@ -386,7 +404,7 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAnd
     EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 4);
     EXPECT_GT(f.count(u"SELECT bSynchID FROM Billing WHERE bID = %1"_s.arg(id)), 0);
 
-    EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing held any more";
+    EXPECT_EQ(answerOf(maintenance.RestoreDatabase(backup)), Succeeded) << "nothing held any more";
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
 }
 
@@ -403,7 +421,7 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTh
     DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
                                     [&f] { return f.hub->runningSessions(); });
     maintenance.setWritesWaiting([&f] { return f.context.keptWrites.unwritten(); });
-    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
     const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
 
     f.station(u"pc1"_s);
@@ -415,13 +433,13 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTh
         f.hub->Item(u"pc1"_s)->logoffUser();
         ASSERT_FALSE(f.context.keptWrites.empty());
     }
-    const QString answer = maintenance.RestoreDatabase(backup).value().asString();
+    const QString answer = answerOf(maintenance.RestoreDatabase(backup));
     EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"money writes wait"_s)) << answer.toStdString();
     EXPECT_TRUE(f.context.keptWrites.retry());
     EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
 
-    EXPECT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded) << "nothing waits any more";
+    EXPECT_EQ(answerOf(maintenance.RestoreDatabase(backup)), Succeeded) << "nothing waits any more";
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing"_s), 0);
 }
 
@@ -441,17 +459,176 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoredRunningBillIsSettledAtOnceAsAnOpe
     ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
     const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
     f.minutes(2);
-    ASSERT_EQ(maintenance.BackupDatabase(f.folder.file(u"backups"_s)).value().asString(), Succeeded);
+    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
     const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
     f.minutes(1);
     f.hub->Item(u"pc1"_s)->logoffUser();
 
-    ASSERT_EQ(maintenance.RestoreDatabase(backup).value().asString(), Succeeded);
+    ASSERT_EQ(answerOf(maintenance.RestoreDatabase(backup)), Succeeded);
     EXPECT_TRUE(f.bills->runningSessionBills().empty());
     EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing WHERE bID = %1 AND bIsBill = -1 AND bOpen = -1"_s.arg(id)), 1);
     const RecordsetPtr open = f.bills->openBills();
     ASSERT_TRUE(open->isOpen());
     EXPECT_FALSE(open->eof()) << "the desk sees it";
+}
+
+// A compaction makes its copy off the loop: while the copy is held, the
+// minute is billed on the loop without waiting for the file, kept in the
+// journal, and written into the new file once it is in place; the answer
+// comes after that, and a second call meanwhile is refused.
+TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWrittenIntoTheNewFile)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    const QString journal = f.keepWritesInJournal();
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    maintenance.setWritesWaiting([&f] { return f.context.keptWrites.unwritten(); });
+    maintenance.setWritesResume([&f] { f.context.keptWrites.retry(); });
+    CopyGate gate;
+    maintenance.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
+    f.station(u"pc1"_s);
+    ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+    const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
+    f.addCustomer(u"bob"_s, 100);
+    f.station(u"pc2"_s);
+    f.minutes(2);
+
+    gate.close();
+    const DispatchResult pending = maintenance.CompactRepairDatabase();
+    ASSERT_TRUE(pending.laterAnswer()) << "answered on the loop, copy and all";
+    ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
+    f.minutes(1);
+    EXPECT_EQ(f.context.keptWrites.size(), 1u) << "the minute is kept, not waited for";
+    // A logon needs its bill's row: refused at once (1009), as while the store takes no writes.
+    Variant code;
+    EXPECT_FALSE(f.logOn(u"pc2"_s, u"bob"_s, 0, &code));
+    EXPECT_EQ(textOf(code), u"1009"_s);
+    EXPECT_TRUE(QFileInfo(journal).size() > 0);
+    for (const int call : {0, 1, 2}) {
+        const QString refused = answerOf(call == 0   ? maintenance.CompactRepairDatabase()
+                                         : call == 1 ? maintenance.RestoreDatabase(journal)
+                                                     : maintenance.BackupDatabase(f.folder.path()));
+        EXPECT_TRUE(refused.startsWith(FailedStart)) << call;
+        EXPECT_TRUE(refused.contains(u"only one runs at a time"_s)) << refused.toStdString();
+    }
+    EXPECT_FALSE(pending.laterAnswer()->settled());
+
+    gate.open();
+    EXPECT_EQ(answerOf(pending).toStdString(), Succeeded.toStdString());
+    EXPECT_TRUE(f.context.keptWrites.empty());
+    EXPECT_FALSE(QFileInfo::exists(f.folder.file(QString::fromLatin1(DatabaseMaintenance::RepairFileName))));
+    EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 4)
+        << "the kept minute is in the new file, once";
+    f.minutes(1);
+    f.hub->Item(u"pc1"_s)->logoffUser();
+    EXPECT_EQ(f.count(u"SELECT bdServiceQuantity FROM BillingDetails WHERE bdBill = %1"_s.arg(id)), 5);
+    EXPECT_EQ(f.count(u"SELECT bIsBill FROM Billing WHERE bID = %1"_s.arg(id)), -1);
+    EXPECT_TRUE(f.logOn(u"pc2"_s, u"bob"_s, 0)) << "the new file takes the logon";
+}
+
+// The same for a restore: the loop goes on while the copy is held, the
+// answer comes once the restored file is in place.
+TEST(DatabaseMaintenanceWhileBilling, ARestoreIsAnsweredOnceItsCopyIsInPlaceAndTheLoopGoesOnMeanwhile)
+{
+    BillingFixture f;
+    f.openShift();
+    f.addCustomer(u"ann"_s, 100);
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
+                                    [&f] { return f.hub->runningSessions(); });
+    CopyGate gate;
+    maintenance.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
+    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
+    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    f.addCustomer(u"bob"_s, 5);
+
+    gate.close();
+    const DispatchResult pending = maintenance.RestoreDatabase(backup);
+    ASSERT_TRUE(pending.laterAnswer());
+    ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
+    f.minutes(1);
+    EXPECT_TRUE(answerOf(maintenance.CompactRepairDatabase()).contains(u"only one runs at a time"_s));
+    EXPECT_FALSE(pending.laterAnswer()->settled());
+    gate.open();
+    EXPECT_EQ(answerOf(pending), Succeeded);
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID = 'bob'"_s), 0) << "the backup's rows";
+    EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID = 'ann'"_s), 1);
+}
+
+// The server stops while a copy is held: the copy is abandoned and removed,
+// the live file is as it was, the call is answered so, and the money kept
+// meanwhile (a compaction's: a restore waits for every bill to end) goes
+// into the live file.
+TEST(DatabaseMaintenanceWhileBilling, ACopyAbandonedAtTheStopLeavesTheLiveFileAndKeepsTheMoney)
+{
+    struct Case {
+        bool compact;
+        const char* copy;
+    };
+    for (const Case c : {Case{true, DatabaseMaintenance::RepairFileName}, Case{false, DatabaseMaintenance::RestoreFileName}}) {
+        BillingFixture f;
+        f.openShift();
+        f.addCustomer(u"ann"_s, 100);
+        f.keepWritesInJournal();
+        ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
+        DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s));
+        maintenance.setWritesResume([&f] { f.context.keptWrites.retry(); });
+        CopyGate gate;
+        maintenance.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
+        ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
+        const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+        f.addCustomer(u"bob"_s, 5);
+        f.station(u"pc1"_s);
+        if (c.compact)
+            ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
+
+        gate.close();
+        const DispatchResult pending = c.compact ? maintenance.CompactRepairDatabase() : maintenance.RestoreDatabase(backup);
+        ASSERT_TRUE(pending.laterAnswer());
+        ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
+        if (c.compact) {
+            f.minutes(1);
+            f.hub->Item(u"pc1"_s)->logoffUser();
+            EXPECT_FALSE(f.context.keptWrites.empty());
+        }
+
+        maintenance.abandon();
+        ASSERT_TRUE(pending.laterAnswer()->settled()) << c.compact;
+        const QString answer = answerOf(pending);
+        EXPECT_TRUE(answer.startsWith(FailedStart) && answer.contains(u"abandoned"_s)) << answer.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.folder.file(QString::fromLatin1(c.copy)))) << c.compact;
+        EXPECT_FALSE(maintenance.copying());
+        EXPECT_TRUE(f.context.keptWrites.empty()) << c.compact;
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Customers WHERE cID = 'bob'"_s), 1) << "the live file's rows";
+        EXPECT_EQ(f.count(u"SELECT COUNT(*) FROM Billing WHERE bIsBill = -1"_s), c.compact ? 1 : 0);
+    }
+}
+
+// The maintenance ends while its copy is held (the process ends without
+// its orderly stop): the copy is removed, the file is as it was, and the
+// call is answered so.
+TEST_F(DatabaseMaintenanceTest, AMaintenanceEndedWhileItsCopyIsHeldAnswersThatTheFileIsAsItWas)
+{
+    addBills(2);
+    const std::string before = bills();
+    std::shared_ptr<LaterAnswer> later;
+    {
+        CopyGate gate;
+        gate.close();
+        DatabaseMaintenance held = maintenance();
+        held.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
+        later = held.CompactRepairDatabase().laterAnswer();
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(runEventsUntil([&] { return gate.waiting(); }, 60000));
+    }
+    ASSERT_TRUE(later->settled());
+    const QString answer = later->wait().value().asString();
+    EXPECT_TRUE(answer.startsWith(FailedStart) && answer.contains(u"as it was"_s)) << answer.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QString::fromLatin1(DatabaseMaintenance::RepairFileName))));
+    ASSERT_TRUE(db->cnn->open());
+    EXPECT_EQ(bills(), before);
 }
 
 TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)
