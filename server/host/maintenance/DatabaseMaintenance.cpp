@@ -151,8 +151,11 @@ DispatchResult DatabaseMaintenance::answerCopy(const Step& outcome)
     Step done = outcome ? opened : outcome;
     if (connection_.isOpen() && writesResume_)
         writesResume_();
-    if (done && !restoring_)
-        done = seedBills();
+    if (done && !restoring_) {
+        if (const Step seeded = seedBills(); !seeded)
+            done = failure(u"The compacted file is in place and in use, but the next bill number could not be set "
+                           "in it: %1"_s.arg(seeded.error()));
+    }
     const DispatchResult answered = answer(done);
     if (outcome && restoring_ && connection_.isOpen() && settleRestored_)
         settleRestored_();

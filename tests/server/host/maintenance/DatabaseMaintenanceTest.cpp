@@ -631,6 +631,27 @@ TEST_F(DatabaseMaintenanceTest, AMaintenanceEndedWhileItsCopyIsHeldAnswersThatTh
     EXPECT_EQ(bills(), before);
 }
 
+// The compacted file is in place and the server works on it, but its next
+// bill number cannot be set (here a bill table rebuilt without its counter):
+// the call fails, and says that the file is the new one, not that nothing changed.
+TEST_F(DatabaseMaintenanceTest, ACompactionWhoseBillNumberCannotBeSetSaysTheNewFileIsInUse)
+{
+    addBills(3);
+    exec(u"CREATE TABLE BillingCopy AS SELECT * FROM Billing"_s);
+    // The views over the bill table are read again only once it is back.
+    exec(u"PRAGMA legacy_alter_table = ON"_s);
+    exec(u"DROP TABLE Billing"_s);
+    exec(u"ALTER TABLE BillingCopy RENAME TO Billing"_s);
+    exec(u"PRAGMA legacy_alter_table = OFF"_s);
+    const std::string before = bills();
+    const QString answer = text(maintenance().CompactRepairDatabase());
+    EXPECT_TRUE(answer.startsWith(FailedStart)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"The compacted file is in place and in use"_s)) << answer.toStdString();
+    EXPECT_TRUE(db->cnn->isOpen());
+    EXPECT_EQ(bills(), before);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"ov2004Rep.mdb"_s)));
+}
+
 TEST_F(DatabaseMaintenanceTest, AConnectionThatCannotBeOpenedAgainIsAnErrorOfTheCall)
 {
     ASSERT_TRUE(QFile::remove(databaseFile()));
