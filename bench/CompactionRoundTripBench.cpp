@@ -1,6 +1,6 @@
 // A registered station's round trips (18, answered by 17) to the real server on
 // loopback while the console compacts a large database (300,000 bills of
-// three lines, about 90 MB), beside the same station's round trips with no
+// three lines, about 90 MB, unless OV_BENCH_BILLS says otherwise), beside the same station's round trips with no
 // compaction in the same run (the anchor). The compaction makes its copy off
 // the loop, so the station is answered throughout: the longest round trip
 // meanwhile is the figure to watch (aim: under 250 ms).
@@ -23,7 +23,8 @@ using namespace ov;
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Bills = 300000;
+// OV_BENCH_BILLS sets another number: 2,000,000 makes a database of some 600 MB.
+constexpr int DefaultBills = 300000;
 constexpr int AnchorSamples = 500;
 constexpr double AimMs = 250;
 constexpr int DefaultUserCode = 17;
@@ -63,7 +64,10 @@ bool timedAsk(bench::BlockingStation& station, RoundTrips& trips)
 void StationDuringCompaction(benchmark::State& state)
 {
     test::ServerUnderTest server(QStringLiteral(OV_SERVER_PROGRAM));
-    if (!server.start() || !server.terminate() || !server.runSql(BulkBills.arg(Bills)) || !server.start()) {
+    bool set = false;
+    const int asked = qEnvironmentVariableIntValue("OV_BENCH_BILLS", &set);
+    const int bills = set && asked > 0 ? asked : DefaultBills;
+    if (!server.start() || !server.terminate() || !server.runSql(BulkBills.arg(bills)) || !server.start()) {
         state.SkipWithError("the server did not start with the bills");
         return;
     }
