@@ -71,10 +71,18 @@ bool ObjectServer::someoneAnswers() const
     return probe.waitForConnected(StaleCheckTimeoutMs);
 }
 
+void ObjectServer::setBeforeCalls(std::function<void()> before)
+{
+    beforeCalls_ = std::move(before);
+    for (ServerConnection* connection : connections_)
+        connection->setBeforeCalls(beforeCalls_);
+}
+
 void ObjectServer::accept(int descriptor)
 {
     auto admits = [this](const QString& code) { return accessCheck_ && accessCheck_(code); };
     auto* connection = new ServerConnection(descriptor, classes_, std::move(admits), outgoingLimit_, this);
+    connection->setBeforeCalls(beforeCalls_);
     connect(connection, &ServerConnection::closed, this, &ObjectServer::forget);
     connections_.push_back(connection);
 }

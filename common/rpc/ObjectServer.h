@@ -35,6 +35,8 @@ public:
     // Until a check is set, every client is refused.
     void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
     void setOutgoingLimit(qint64 bytes) { outgoingLimit_ = bytes; }
+    // Runs before each call and creation any client asks for.
+    void setBeforeCalls(std::function<void()> before);
 
     // Creates the socket file; a stale file that nobody answers on is replaced.
     bool listen();
@@ -56,6 +58,7 @@ private:
     ClassRegistry classes_;
     AccessCheck accessCheck_;
     qint64 outgoingLimit_ = DefaultOutgoingLimit;
+    std::function<void()> beforeCalls_;
     std::vector<ServerConnection*> connections_;
     QString error_;
 };

@@ -76,6 +76,8 @@ void ServerConnection::handleFrame(const QCborValue& frame, std::optional<Messag
         message = Message::fromCbor(frame, &problem);
     if (!message)
         return replyError(Message::idOf(frame), Errors::Malformed, problem);
+    if (beforeCalls_ && (message->op == Op::Create || message->op == Op::Call))
+        beforeCalls_();
     if (message->op == Op::Create)
         return handleCreate(*message);
     if (message->op == Op::Call)

@@ -30,6 +30,9 @@ public:
     // A proxy of the client's object was dropped: give its references back.
     void proxyDropped(qint64 handle);
 
+    // Runs before each call and creation a client asks for, on the same thread.
+    void setBeforeCalls(std::function<void()> before) { beforeCalls_ = std::move(before); }
+
     bool isOpen() const { return !closed_; }
     std::size_t handleCount() const { return objects_.exports().size(); }
 
@@ -63,6 +66,7 @@ private:
     ReferenceMapper objects_;
     VariantCodec codec_;
     bool closed_ = false;
+    std::function<void()> beforeCalls_;
 };
 
 } // namespace ov::rpc

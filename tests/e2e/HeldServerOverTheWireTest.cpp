@@ -4,11 +4,13 @@
 // seconds that passed are ticked afterwards: every minute charged and counted,
 // up to the catch-up's cap.
 #include "server/sessions/sockcomm.h"
-#include "tests/e2e/BillingServer.h"
+#include "tests/e2e/MarkingPages.h"
 
 #include <sys/socket.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace ov {
@@ -28,11 +30,13 @@ const QString QuietStationGone = u"Workstation: SIL1 disconnected!"_s;
 constexpr std::int32_t HoldMs = 1500;
 constexpr int PingAfterMs = 300;
 
-// The server holds its loop for HoldMs and then ticks `seconds`; the station's
-// ping reaches the server PingAfterMs into the hold, so that it waits unread
-// while the ticks judge silence. Returns once the server has read it.
-::testing::AssertionResult advanceWhileHeld(BillingServer& s, FakeWorkstation& station, const QString& wsName,
-                                            std::int32_t seconds)
+// The server holds its loop for HoldMs and then does `hook` over `seconds`
+// (AdvanceSeconds ticks them; PauseSeconds lets them pass unticked, as a
+// stopped process does); the station's ping reaches the server PingAfterMs
+// into the hold, so that it waits unread while the ticks judge silence.
+// Returns once the server has read it.
+::testing::AssertionResult whileHeld(BillingServer& s, FakeWorkstation& station, const QString& wsName,
+                                     const QString& hook, std::int32_t seconds)
 {
     const Variant heardBefore = s.connectTimer(wsName);
     const QByteArray ping = sockcomm::scramble(test::Ping.toLatin1(), FakeWorkstation::ClientKey);
@@ -41,13 +45,19 @@ constexpr int PingAfterMs = 300;
         std::this_thread::sleep_for(std::chrono::milliseconds(PingAfterMs));
         (void)::send(descriptor, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
     });
-    const DispatchResult moved = s.hooks->call(u"AdvanceSeconds"_s, {Variant(seconds), Variant(HoldMs)});
+    const DispatchResult moved = s.hooks->call(hook, {Variant(seconds), Variant(HoldMs)});
     pinger.join();
     if (!moved.ok())
         return ::testing::AssertionFailure() << moved.error().description.toStdString();
     if (!test::runEventsUntil([&] { return !(s.connectTimer(wsName) == heardBefore); }, 5000))
         return ::testing::AssertionFailure() << wsName.toStdString() << "'s ping was not heard";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult advanceWhileHeld(BillingServer& s, FakeWorkstation& station, const QString& wsName,
+                                            std::int32_t seconds)
+{
+    return whileHeld(s, station, wsName, u"AdvanceSeconds"_s, seconds);
 }
 
 ::testing::AssertionResult pause(BillingServer& s, std::int32_t seconds)
@@ -146,6 +156,45 @@ TEST(HeldServerOverTheWire, ALogoffSentDuringAPauseIsHandledAfterThePausedSecond
     }
 }
 
+// The same from the desk and from a page: a console's logoff of the station,
+// or a page's, asked for while the server is paused, is handled after the
+// paused seconds are charged.
+TEST(HeldServerOverTheWire, ALogoffFromTheDeskOrAPageDuringAPauseIsHandledAfterThePausedSecondsAreCharged)
+{
+    const struct {
+        const char* from;
+        std::function<bool(BillingServer&)> logOff;
+    } senders[] = {
+        {"the console", [](BillingServer& s) {
+             const DispatchResult station = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)});
+             return station.ok() && station.value().asObject() && station.value().asObject()->call(u"logoffUser"_s).ok();
+         }},
+        {"a page", [](BillingServer& s) {
+             const auto answer = test::RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/logoff.asp");
+             return answer && answer->status == 200 && answer->body == "off";
+         }},
+    };
+    const struct {
+        std::int32_t afterLogon;
+        int minutes;
+    } cases[] = {{65, 2}, {140, 3}};
+    for (const auto& sender : senders) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(sender.from) + ", " + std::to_string(c.afterLogon));
+            BillingServer s;
+            test::writeMarkingPage(s, u"logoff.asp"_s, "Orvane.Workstations(OVAccessCode).Item('" + test::ClientName.toLatin1()
+                                                           + "').logoffUser(); Response.Write('off');");
+            ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+            ASSERT_TRUE(s.openShiftAndLogOn());
+            ASSERT_TRUE(pause(s, c.afterLogon));
+            ASSERT_TRUE(sender.logOff(s));
+            EXPECT_TRUE(test::runEventsUntil([&] { return s.one(u"SELECT bIsBill FROM Billing"_s) == u"True"_s; }, 10000));
+            EXPECT_EQ(s.minutesCharged(), c.minutes);
+            EXPECT_TRUE(s.server.terminate());
+        }
+    }
+}
+
 // A logon sent while the server is paused starts at its resume and is charged
 // none of the seconds made up before it: 15 s after the resume, one minute.
 TEST(HeldServerOverTheWire, ALogonSentDuringAPauseStartsAtTheResumeAndIsChargedNoneOfThePause)
@@ -166,22 +215,21 @@ TEST(HeldServerOverTheWire, ALogonSentDuringAPauseStartsAtTheResumeAndIsChargedN
     }
 }
 
-// Paused for an hour with the station pinging meanwhile: the first ten minutes
-// are made up, the rest not, and the event log says how much was left out.
+// Paused for an hour with the station pinging meanwhile: the first ten
+// minutes are made up, the rest not, and the event log says how much was left out.
 TEST(HeldServerOverTheWire, APauseBeyondTheCapIsMadeUpToTheCapAndTheRestIsReported)
 {
     BillingServer s;
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
     ASSERT_TRUE(s.openShiftAndLogOn());
 
-    ASSERT_TRUE(pause(s, 3600));
-    ASSERT_TRUE(advanceWhileHeld(s, *s.client, test::ClientName, 1));
-    ASSERT_TRUE(tickUntilMadeUp(s, 39));
+    ASSERT_TRUE(whileHeld(s, *s.client, test::ClientName, u"PauseSeconds"_s, 3600));
+    ASSERT_TRUE(tickUntilMadeUp(s, 40));
     // 600 s made up and 40 ticked after: charges at 0:59 ... 9:59 besides the logon's.
     EXPECT_EQ(s.minutesCharged(), 11);
     EXPECT_EQ(billingMinutesCounted(s), 10);
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE "
-                    "'The server could not tick for 3601 s%the last 3001 s are not%'"_s),
+                    "'The server could not tick for 3600 s%the last 3000 s are not%'"_s),
               u"1"_s);
     EXPECT_TRUE(s.client->isConnected());
     EXPECT_TRUE(s.server.terminate());

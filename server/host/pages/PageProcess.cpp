@@ -57,6 +57,13 @@ PageProcess::~PageProcess()
     }
 }
 
+void PageProcess::setBeforeCalls(std::function<void()> before)
+{
+    beforeCalls_ = std::move(before);
+    if (objects_)
+        objects_->setBeforeCalls(beforeCalls_);
+}
+
 bool PageProcess::start()
 {
     int pair[2];
@@ -66,6 +73,7 @@ bool PageProcess::start()
     // The channel is the worker's alone: it needs no access code.
     objects_ = new rpc::ServerConnection(
         pair[0], classes_, [](const QString&) { return true; }, rpc::ObjectServer::DefaultOutgoingLimit, this);
+    objects_->setBeforeCalls(beforeCalls_);
     const int theirs = pair[1];
     const int board = launch_.boardDescriptor;
     process_.setChildProcessModifier([theirs, board] {

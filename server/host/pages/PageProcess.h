@@ -47,6 +47,8 @@ public:
     ~PageProcess() override;
 
     bool start();
+    // Runs before each call of its page into the server's objects, on the loop.
+    void setBeforeCalls(std::function<void()> before);
     int slot() const { return slot_; }
     bool isIdle() const { return running_ && !busy_; }
     bool isBusy() const { return busy_; }
@@ -75,6 +77,7 @@ private:
     Ended ended_;
     QProcess process_;
     rpc::ServerConnection* objects_ = nullptr;
+    std::function<void()> beforeCalls_;
     QByteArray buffer_;
     QElapsedTimer started_;
     std::size_t smallest_ = 0;

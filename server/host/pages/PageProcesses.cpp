@@ -59,6 +59,12 @@ PageProcesses::PageProcesses(WebHost& host, QString program) : host_(host), prog
     }
 }
 
+void PageProcesses::setBeforeCalls(const std::function<void()>& before)
+{
+    for (const auto& worker : workers_)
+        worker->setBeforeCalls(before);
+}
+
 PageProcesses::~PageProcesses()
 {
     stop();

@@ -42,6 +42,8 @@ public:
 
     void runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response) override;
     void stop();
+    // Runs before each call of a page into the server's objects, on the loop.
+    void setBeforeCalls(const std::function<void()>& before);
 
     // For tests and the bench: the workers' process ids.
     std::vector<qint64> workerIds() const;

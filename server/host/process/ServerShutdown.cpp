@@ -57,6 +57,10 @@ void ServerShutdown::stopTimersAndListening()
         process_.listener->setBeforeEvents({});
         process_.listener->stopListening();
     }
+    if (process_.objects)
+        process_.objects->setBeforeCalls({});
+    if (process_.pageEngine)
+        process_.pageEngine->setBeforeCalls({});
 }
 
 void ServerShutdown::takeDownHub()

@@ -362,9 +362,12 @@ void ServerStartUp::startTimers()
     process_.usageStore = std::make_unique<OVdbUsageStore>(*process_.database);
     process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
     process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
-    // A station's message is handled only once the seconds before it are ticked.
+    // A station's message, and a page's call into the server's objects, is
+    // handled only once the seconds before it are ticked.
     ServerTimers* timers = process_.timers.get();
     process_.listener->setBeforeEvents([timers] { timers->catchUp(); });
+    if (process_.pageEngine)
+        process_.pageEngine->setBeforeCalls([timers] { timers->catchUp(); });
     // Under the test hooks the tests move the time; the timers' own schedule stays off.
     if (!process_.steppedClock)
         process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);
@@ -375,6 +378,9 @@ void ServerStartUp::publishObjects()
     process_.objects = std::make_unique<rpc::ObjectServer>(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
     ConnectionBackend* backend = &backend_;
     process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
+    // A console's call, too, is handled only once the seconds before it are ticked.
+    ServerTimers* timers = process_.timers.get();
+    process_.objects->setBeforeCalls([timers] { timers->catchUp(); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     publishSysTray();

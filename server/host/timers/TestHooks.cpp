@@ -33,7 +33,7 @@ const MemberTable<TestHooks>& TestHooks::members()
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
         t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0), std::int32_t(0)))
-            .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds, defaults(std::int32_t(0)))
+            .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds, defaults(std::int32_t(0), std::int32_t(0)))
             .method(u"StepWallClock"_s, &TestHooks::StepWallClock, defaults(std::int32_t(0)))
             .method(u"HoldMaintenanceCopy"_s, &TestHooks::HoldMaintenanceCopy)
             .method(u"ReleaseMaintenanceCopy"_s, &TestHooks::ReleaseMaintenanceCopy)
@@ -61,8 +61,9 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs
     return count;
 }
 
-std::int32_t TestHooks::PauseSeconds(std::int32_t seconds)
+std::int32_t TestHooks::PauseSeconds(std::int32_t seconds, std::int32_t holdMs)
 {
+    QThread::msleep(static_cast<unsigned long>(std::clamp<std::int32_t>(holdMs, 0, MaxHoldMs)));
     const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
     clock_.advanceMs(qint64{count} * SecondMs);
     return count;

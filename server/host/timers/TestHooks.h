@@ -55,8 +55,10 @@ public:
     std::int32_t AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs = 0);
     // Moves the clock (monotonic and time of day) on by the seconds without
     // running any tick, as a stopped process or a paused machine finds it at its
-    // resume; the ticks that follow make them up. The seconds actually moved.
-    std::int32_t PauseSeconds(std::int32_t seconds);
+    // resume; the ticks that follow make them up. With `holdMs`, the loop is
+    // first held that long in real time, as the stopped process is: what the
+    // stations send meanwhile waits unread. The seconds actually moved.
+    std::int32_t PauseSeconds(std::int32_t seconds, std::int32_t holdMs = 0);
     // Sets the time of day forward (or back, when negative) without moving the
     // monotonic clock or running any tick, as a time service steps the system
     // clock; the seconds actually stepped.
