@@ -375,18 +375,33 @@ TEST_F(DatabaseMaintenanceTest, RestoreTakesOnlyAWholeDatabaseOfThisServer)
     EXPECT_EQ(QFileInfo(databaseFile()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
 }
 
+// A billing server's store with its maintenance beside the running sessions:
+// a shift open and customer ann with 100 on her account.
+class DatabaseMaintenanceWhileBilling : public ::testing::Test {
+protected:
+    DatabaseMaintenanceWhileBilling()
+    {
+        f.openShift();
+        f.addCustomer(u"ann"_s, 100);
+        QDir(f.folder.path()).mkpath(u"backups"_s);
+    }
+
+    // A backup of the store as it is now; its file.
+    QString backUp()
+    {
+        EXPECT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
+        return f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    }
+
+    BillingFixture f;
+    DatabaseMaintenance maintenance{*f.db, f.clock, f.folder.file(u"html"_s), [this] { return f.hub->runningSessions(); }};
+};
+
 // A running session keeps its bill in memory and writes it every minute and at
 // its close: a restore waits until none runs, and says which ones hold it up.
-TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAndTheBillClosesNormally)
+TEST_F(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAndTheBillClosesNormally)
 {
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer(u"ann"_s, 100);
-    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
-    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
-                                    [&f] { return f.hub->runningSessions(); });
-    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
-    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    const QString backup = backUp();
 
     f.station(u"pc1"_s);
     ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
@@ -411,18 +426,11 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAWorkstationBillsAnd
 // A bill closed while another program held the write lock waits in the
 // journal: a restore meanwhile is refused and names it (the restored file
 // would take the write as another file's); once it is written, the restore runs.
-TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTheJournal)
+TEST_F(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTheJournal)
 {
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer(u"ann"_s, 100);
     f.keepWritesInJournal();
-    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
-    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
-                                    [&f] { return f.hub->runningSessions(); });
-    maintenance.setWritesWaiting([&f] { return f.context.keptWrites.unwritten(); });
-    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
-    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    maintenance.setWritesWaiting([this] { return f.context.keptWrites.unwritten(); });
+    const QString backup = backUp();
 
     f.station(u"pc1"_s);
     ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
@@ -446,21 +454,14 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsRefusedWhileAMoneyWriteWaitsInTh
 // A backup made while a station billed holds its bill as running: restored,
 // the bill is settled at once, as a start settles what the last run left,
 // and the desk sees it among the open bills; no station runs it.
-TEST(DatabaseMaintenanceWhileBilling, ARestoredRunningBillIsSettledAtOnceAsAnOpenBill)
+TEST_F(DatabaseMaintenanceWhileBilling, ARestoredRunningBillIsSettledAtOnceAsAnOpenBill)
 {
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer(u"ann"_s, 100);
-    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
-    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
-                                    [&f] { return f.hub->runningSessions(); });
-    maintenance.setSettleRestored([&f] { LeftBills::settle(*f.hub); });
+    maintenance.setSettleRestored([this] { LeftBills::settle(*f.hub); });
     f.station(u"pc1"_s);
     ASSERT_TRUE(f.logOn(u"pc1"_s, u"ann"_s, 0));
     const std::int32_t id = f.billOf(u"pc1"_s)->BillId();
     f.minutes(2);
-    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
-    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    const QString backup = backUp();
     f.minutes(1);
     f.hub->Item(u"pc1"_s)->logoffUser();
 
@@ -476,16 +477,11 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoredRunningBillIsSettledAtOnceAsAnOpe
 // minute is billed on the loop without waiting for the file, kept in the
 // journal, and written into the new file once it is in place; the answer
 // comes after that, and a second call meanwhile is refused.
-TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWrittenIntoTheNewFile)
+TEST_F(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWrittenIntoTheNewFile)
 {
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer(u"ann"_s, 100);
     const QString journal = f.keepWritesInJournal();
-    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
-                                    [&f] { return f.hub->runningSessions(); });
-    maintenance.setWritesWaiting([&f] { return f.context.keptWrites.unwritten(); });
-    maintenance.setWritesResume([&f] { f.context.keptWrites.retry(); });
+    maintenance.setWritesWaiting([this] { return f.context.keptWrites.unwritten(); });
+    maintenance.setWritesResume([this] { f.context.keptWrites.retry(); });
     CopyGate gate;
     maintenance.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
     f.station(u"pc1"_s);
@@ -530,18 +526,11 @@ TEST(DatabaseMaintenanceWhileBilling, AMinuteBilledWhileTheCopyIsMadeIsKeptAndWr
 
 // The same for a restore: the loop goes on while the copy is held, the
 // answer comes once the restored file is in place.
-TEST(DatabaseMaintenanceWhileBilling, ARestoreIsAnsweredOnceItsCopyIsInPlaceAndTheLoopGoesOnMeanwhile)
+TEST_F(DatabaseMaintenanceWhileBilling, ARestoreIsAnsweredOnceItsCopyIsInPlaceAndTheLoopGoesOnMeanwhile)
 {
-    BillingFixture f;
-    f.openShift();
-    f.addCustomer(u"ann"_s, 100);
-    ASSERT_TRUE(QDir(f.folder.path()).mkpath(u"backups"_s));
-    DatabaseMaintenance maintenance(*f.db, f.clock, f.folder.file(u"html"_s),
-                                    [&f] { return f.hub->runningSessions(); });
     CopyGate gate;
     maintenance.setWhileHeld([&gate](const std::atomic<bool>& abandoned) { gate.pass(abandoned); });
-    ASSERT_EQ(answerOf(maintenance.BackupDatabase(f.folder.file(u"backups"_s))), Succeeded);
-    const QString backup = f.folder.file(u"backups/"_s + DatabaseMaintenance::backupName(f.clock.now().date()));
+    const QString backup = backUp();
     f.addCustomer(u"bob"_s, 5);
 
     gate.close();
@@ -561,7 +550,7 @@ TEST(DatabaseMaintenanceWhileBilling, ARestoreIsAnsweredOnceItsCopyIsInPlaceAndT
 // the live file is as it was, the call is answered so, and the money kept
 // meanwhile (a compaction's: a restore waits for every bill to end) goes
 // into the live file.
-TEST(DatabaseMaintenanceWhileBilling, ACopyAbandonedAtTheStopLeavesTheLiveFileAndKeepsTheMoney)
+TEST(DatabaseMaintenanceAtTheStop, ACopyAbandonedAtTheStopLeavesTheLiveFileAndKeepsTheMoney)
 {
     struct Case {
         bool compact;
