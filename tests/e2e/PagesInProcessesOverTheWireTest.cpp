@@ -4,6 +4,7 @@
 // answer, never the server, its stations or the other pages; the stop never
 // waits on a page. Each page marks in the event log that it runs, so that the
 // test acts on what the page is doing, never on the speed of the machine.
+#include "bench/MonthOfBills.h"
 #include "server/datastore/Connection.h"
 #include "tests/e2e/MarkingPages.h"
 
@@ -372,6 +373,39 @@ TEST(PagesInProcessesOverTheWire, TheBodiesHeldAtOnceAreBoundedAcrossTheServer)
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, QByteArray::number(BodyBytes - 2));
     }
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A report that pushes its lines to an array and writes them joined at the
+// end, over 100,000 bills under the default memory limit: its worker passes
+// the limit with garbage, which the worker's own watchdog collects before the
+// server would end it, and the page answers whole.
+TEST(PagesInProcessesOverTheWire, AJoinedTableAnswersInItsWorkerUnderTheDefaultLimit)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"joined.asp"_s,
+        "var db = Orvane.OVDatabase();\n"
+        "var rs = db.CreateRecordset(db.CreateCommand('SELECT bID, bCustomer, bWsName, bTime, bAmount, bPayment "
+        "FROM Billing ORDER BY bID'));\n"
+        "var lines = ['<table>'];\n"
+        "while (!rs.EOF) {\n"
+        "  lines.push('<tr><td>' + rs.Fields('bID').Value + '</td><td>' + Server.HTMLEncode(rs.Fields('bCustomer').Value)"
+        " + '</td><td>' + Server.HTMLEncode(rs.Fields('bWsName').Value) + '</td><td>' + rs.Fields('bTime').Value.getDate()"
+        " + '</td><td>' + rs.Fields('bAmount').Value + '</td><td>' + rs.Fields('bPayment').Value + '</td></tr>');\n"
+        "  rs.MoveNext();\n"
+        "}\n"
+        "lines.push('</table>');\n"
+        "Response.Write(lines.join('\\n'));");
+    // Far beyond what the page takes on any machine: only its memory is held to a limit here.
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"300"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.server.runSql(bench::monthOfBills(100000)));
+
+    const auto answer = ask(s, "/asp/joined.asp")->reply(300000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body.left(300).constData();
+    EXPECT_EQ(answer->body.count("<tr>"), 100000);
+    EXPECT_TRUE(answer->body.endsWith("</table>"));
     EXPECT_TRUE(s.server.terminate());
 }
 
