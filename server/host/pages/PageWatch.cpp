@@ -44,7 +44,6 @@ void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, 
                        + std::int64_t(KillGraceMs) * 1000000);
     s.memoryLimit.store(memoryLimit);
     s.startBytes.store(residentBytes(pid));
-    s.overSinceNs.store(0);
     s.pid.store(pid);
 }
 
@@ -85,26 +84,16 @@ void PageWatch::look(int slot, std::int64_t now, bool lookAtMemory)
     if (WriteTurn::holdingSinceNs(board_, slot) != 0
         && WriteTurn::serverWaitingNs(now) >= std::int64_t(WriteWaitMs) * 1000000)
         return end(s, pid, Reason::WriteLock);
-    if (lookAtMemory && pastMemoryLimit(s, pid, now))
+    if (lookAtMemory && pastMemoryBound(s, pid))
         end(s, pid, Reason::Memory);
 }
 
-bool PageWatch::pastMemoryLimit(Slot& slot, pid_t pid, std::int64_t now)
+bool PageWatch::pastMemoryBound(const Slot& slot, pid_t pid)
 {
     const std::size_t bytes = residentBytes(pid);
     const std::size_t start = slot.startBytes.load();
-    const std::size_t grown = bytes > start ? bytes - start : 0;
     const std::size_t limit = slot.memoryLimit.load();
-    if (grown <= limit) {
-        slot.overSinceNs.store(0);
-        return false;
-    }
-    if (grown > limit + limit / 2)
-        return true;
-    std::int64_t since = slot.overSinceNs.load();
-    if (since == 0)
-        slot.overSinceNs.store(since = now);
-    return now - since >= std::int64_t(MemoryGraceMs) * 1000000;
+    return bytes > start && bytes - start > limit + limit / 2;
 }
 
 void PageWatch::end(Slot& slot, pid_t pid, Reason why)

@@ -18,12 +18,12 @@ namespace ov {
 // worker whose page passes its time limit by KillGraceMs, grows past its
 // memory limit (its resident size, looked at every MemoryPollMs, against
 // its size when the page began), or holds the database's write lock while
-// one of the server's writers has waited WriteWaitMs. Past its memory limit
-// by less than half of it, a worker is first given MemoryGraceMs: its own
-// watchdog collects the page's garbage and stops the page itself when that
-// does not bring it back under; a worker half again past its limit (one
-// large step that nothing inside can cut) is ended at once. The first reason
-// a worker was ended for is kept for its slot until the next page.
+// one of the server's writers has waited WriteWaitMs. For memory the server
+// ends a worker half again past its page's limit (one large step that
+// nothing inside can cut): up to that, the worker's own watchdog holds the
+// page to its limit, after a collection of its garbage, which the resident
+// size counts until it is collected. The first reason a worker was ended for
+// is kept for its slot until the next page.
 class PageWatch {
 public:
     enum class Reason { None = 0, Time, Memory, WriteLock };
@@ -31,8 +31,6 @@ public:
     static constexpr int KillGraceMs = 500;
     static constexpr int MemoryPollMs = 50;
     static constexpr int WriteWaitMs = 100;
-    // The worker's own watchdog's wait for a collection, and some room.
-    static constexpr int MemoryGraceMs = 3000;
     static constexpr int PollMs = 10;
 
     explicit PageWatch(const WriteTurn::Board& board);
@@ -55,13 +53,12 @@ private:
         std::atomic<std::int64_t> deadlineNs{0};
         std::atomic<std::size_t> memoryLimit{0};
         std::atomic<std::size_t> startBytes{0};
-        std::atomic<std::int64_t> overSinceNs{0}; // past its memory limit since, 0 while under it
         std::atomic<int> reason{0};
     };
 
     void loop();
     void look(int slot, std::int64_t now, bool lookAtMemory);
-    bool pastMemoryLimit(Slot& slot, pid_t pid, std::int64_t now);
+    static bool pastMemoryBound(const Slot& slot, pid_t pid);
     void end(Slot& slot, pid_t pid, Reason why);
 
     const WriteTurn::Board& board_;

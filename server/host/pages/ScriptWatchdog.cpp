@@ -134,7 +134,9 @@ bool ScriptWatchdog::overAfterCollection(std::size_t load, std::chrono::steady_c
         page_->askForCollection();
         return false;
     }
-    return page_->collections() != collectionsWhenAsked_ || now - askedAt_ >= CollectionWait;
+    if (page_->collections() != collectionsWhenAsked_)
+        return true;
+    return now - askedAt_ >= CollectionWait && page_->bytes() > memoryLimit_;
 }
 
 std::size_t ScriptWatchdog::besides() const

@@ -36,10 +36,12 @@ class RunningPages;
 // it was measured over the limit after a garbage collection (asked of the
 // page's own thread, which collects at its next call into the server), so
 // that garbage not yet collected never stops it; one that grows past half
-// its limit again meanwhile, or does not call the server within
-// CollectionWait, is stopped without one, as is a page that has not called
-// the server within CollectionWait when it passes its limit (what it grows by
-// is its script's own).
+// its limit again meanwhile is stopped without one, as is a page that has not
+// called the server within CollectionWait when it passes its limit (what it
+// grows by is its script's own). Should the collection not come within
+// CollectionWait (the page is inside one long step of its engine, joining or
+// writing what it built), the page is stopped once what it is counted to
+// hold passes the limit; until then the half again bounds it.
 class ScriptWatchdog {
 public:
     enum class Stop { None, Time, Memory };
