@@ -54,12 +54,6 @@ constexpr int PingAfterMs = 300;
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult advanceWhileHeld(BillingServer& s, FakeWorkstation& station, const QString& wsName,
-                                            std::int32_t seconds)
-{
-    return whileHeld(s, station, wsName, u"AdvanceSeconds"_s, seconds);
-}
-
 ::testing::AssertionResult pause(BillingServer& s, std::int32_t seconds)
 {
     const DispatchResult paused = s.hooks->call(u"PauseSeconds"_s, {Variant(seconds)});
@@ -92,7 +86,7 @@ TEST(HeldServerOverTheWire, AStationThatSpokeWhileTheLoopWasHeldIsNotTakenForSil
     ASSERT_TRUE(s.connect(station, QuietStation));
     ASSERT_TRUE(s.advance(176));
 
-    ASSERT_TRUE(advanceWhileHeld(s, *station, QuietStation, 5));
+    ASSERT_TRUE(whileHeld(s, *station, QuietStation, u"AdvanceSeconds"_s, 5));
     EXPECT_TRUE(station->isConnected());
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent = '%1'"_s.arg(QuietStationGone)), u"0"_s);
 

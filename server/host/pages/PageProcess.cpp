@@ -5,6 +5,7 @@
 #include "server/host/pages/PageChannel.h"
 #include "server/host/pages/PageWatch.h"
 #include "server/host/pages/PageWorkerMain.h"
+#include "server/host/pages/ResidentMemory.h"
 
 #include <algorithm>
 #include <csignal>
@@ -104,7 +105,7 @@ void PageProcess::closeObjects()
 
 std::size_t PageProcess::residentBytes() const
 {
-    return running_ ? PageWatch::residentBytes(pid_t(process_.processId())) : 0;
+    return running_ ? ResidentMemory::bytesOf(pid_t(process_.processId())) : 0;
 }
 
 void PageProcess::run(const PageJob& job)

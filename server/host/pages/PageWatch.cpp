@@ -1,11 +1,8 @@
 #include "server/host/pages/PageWatch.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
+#include "server/host/pages/ResidentMemory.h"
 
 #include <csignal>
-#include <unistd.h>
 
 namespace ov {
 
@@ -23,15 +20,6 @@ PageWatch::~PageWatch()
     thread_.join();
 }
 
-std::size_t PageWatch::residentBytes(pid_t pid)
-{
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readLine().split(' ');
-    return fields.size() > 1 ? fields[1].toULongLong() * std::size_t(::sysconf(_SC_PAGESIZE)) : 0;
-}
-
 void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit)
 {
     if (slot < 0 || slot >= WriteTurn::Slots)
@@ -43,7 +31,7 @@ void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, 
                        + std::chrono::duration_cast<std::chrono::nanoseconds>(timeLimit).count()
                        + std::int64_t(KillGraceMs) * 1000000);
     s.memoryLimit.store(memoryLimit);
-    s.startBytes.store(residentBytes(pid));
+    s.startBytes.store(ResidentMemory::bytesOf(pid));
     s.pid.store(pid);
 }
 
@@ -90,7 +78,7 @@ void PageWatch::look(int slot, std::int64_t now, bool lookAtMemory)
 
 bool PageWatch::pastMemoryBound(const Slot& slot, pid_t pid)
 {
-    const std::size_t bytes = residentBytes(pid);
+    const std::size_t bytes = ResidentMemory::bytesOf(pid);
     const std::size_t start = slot.startBytes.load();
     const std::size_t limit = slot.memoryLimit.load();
     return bytes > start && bytes - start > limit + limit / 2;

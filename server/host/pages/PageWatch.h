@@ -44,9 +44,6 @@ public:
     void unwatch(int slot);
     Reason reason(int slot) const;
 
-    // The resident size of a process; 0 when it cannot be read.
-    static std::size_t residentBytes(pid_t pid);
-
 private:
     struct Slot {
         std::atomic<pid_t> pid{0};

@@ -45,9 +45,15 @@ const MemberTable<TestHooks>& TestHooks::members()
     return table;
 }
 
-std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs)
+// The loop runs nothing for that long in real time: what peers send meanwhile waits unread.
+void TestHooks::holdLoop(std::int32_t holdMs)
 {
     QThread::msleep(static_cast<unsigned long>(std::clamp<std::int32_t>(holdMs, 0, MaxHoldMs)));
+}
+
+std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs)
+{
+    holdLoop(holdMs);
     const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
     for (std::int32_t i = 0; i < count; ++i) {
         clock_.advanceMs(SecondMs);
@@ -63,7 +69,7 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs
 
 std::int32_t TestHooks::PauseSeconds(std::int32_t seconds, std::int32_t holdMs)
 {
-    QThread::msleep(static_cast<unsigned long>(std::clamp<std::int32_t>(holdMs, 0, MaxHoldMs)));
+    holdLoop(holdMs);
     const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
     clock_.advanceMs(qint64{count} * SecondMs);
     return count;

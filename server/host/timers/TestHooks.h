@@ -81,6 +81,8 @@ public:
     bool SaveServerWindowImage(const QString& file) const;
 
 private:
+    static void holdLoop(std::int32_t holdMs);
+
     ManualClock& clock_;
     ServerTimers& timers_;
     bool multiSite_;
