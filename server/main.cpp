@@ -1,4 +1,5 @@
 #include "server/host/pages/PageWorkerMain.h"
+#include "server/host/process/LocalZone.h"
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerMain.h"
 #include "server/host/window/ServerWindow.h"
@@ -11,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     ov::keepFreedMemoryForReuse();
+    ov::LocalZone::readOnce();
     // A page's worker process: no window, no server of its own.
     if (ov::PageWorkerMain::isWorker(argc, argv))
         return ov::PageWorkerMain::run(argc, argv);

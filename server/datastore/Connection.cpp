@@ -125,6 +125,8 @@ Connection::OpenOutcome Connection::openOnce(const QString& file, int flags)
 {
     close();
     error_.clear();
+    // Counted before the open: a replacement meanwhile is looked at by the next statement.
+    replacementsSeen_ = WriteTurn::filesReplaced();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -193,8 +195,16 @@ bool Connection::replacedByMaintenance() const
 
 void Connection::followReplacedFile()
 {
-    if (!db_ || transactionDepth_ > 0 || inTransaction() || !replacedByMaintenance())
+    if (!db_ || transactionDepth_ > 0 || inTransaction())
         return;
+    // No file was replaced since the last look: this one was not (a look is a system call).
+    const std::int64_t replacements = WriteTurn::filesReplaced();
+    if (replacements == replacementsSeen_)
+        return;
+    if (!replacedByMaintenance()) {
+        replacementsSeen_ = replacements;
+        return;
+    }
     open();
 }
 

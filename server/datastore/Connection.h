@@ -213,6 +213,8 @@ private:
     std::optional<Failure> stepFailure_;
     // The device and inode of the file as it was opened.
     std::optional<std::pair<quint64, quint64>> opened_;
+    // The files replaced (WriteTurn::filesReplaced) when the file was last looked at.
+    std::int64_t replacementsSeen_ = -1;
     bool notesLogOwner_ = false;
     bool reopenOnUse_ = false;
     // Why the connection is closed, while closeFor says so.

@@ -1,6 +1,7 @@
 #include "server/datastore/DatabaseHold.h"
 
 #include "server/datastore/DatabaseCopy.h"
+#include "server/datastore/WriteTurn.h"
 
 #include <QFile>
 
@@ -139,7 +140,10 @@ Step DatabaseHold::replaceBy(const QString& copy)
         return failure(QStringLiteral("Cannot write the log of '%1' into it.").arg(file_));
     if (Step moved = DatabaseCopy::replace(copy, file_); !moved)
         return moved;
-    return retire();
+    Step retired = retire();
+    // After the mark: a connection that sees the count move finds its file marked.
+    WriteTurn::fileReplaced();
+    return retired;
 }
 
 Step DatabaseHold::notRetired() const

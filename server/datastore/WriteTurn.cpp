@@ -105,6 +105,16 @@ std::int64_t WriteTurn::holdingSinceNs(const Board& b, int slot)
     return slot >= 0 && slot < Slots ? b.holdingSinceNs[slot].load() : 0;
 }
 
+void WriteTurn::fileReplaced()
+{
+    board().filesReplaced.fetch_add(1);
+}
+
+std::int64_t WriteTurn::filesReplaced()
+{
+    return board().filesReplaced.load();
+}
+
 int WriteTurn::serversWaiting()
 {
     return board().servers.load();

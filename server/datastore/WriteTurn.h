@@ -18,6 +18,11 @@ namespace ov {
 // the server and its page workers share one (attach) in a memory mapping, on
 // which each worker's slot shows when its page holds the write lock, so that
 // the server sees who keeps its writers waiting and ends that worker.
+//
+// The board also counts the database files that a compaction or a restore
+// replaced (DatabaseHold), in whichever process: a connection looks at its
+// file again only when the count moved since it last did, not before every
+// statement.
 class WriteTurn {
 public:
     // How long after a server writer last said it waits a page goes on
@@ -34,6 +39,8 @@ public:
         std::atomic<std::int64_t> serverWaitSinceNs;
         // Per page worker: since when its page holds the write lock; 0 when it does not.
         std::atomic<std::int64_t> holdingSinceNs[Slots];
+        // How many times a database file was replaced at its path.
+        std::atomic<std::int64_t> filesReplaced;
     };
     static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
@@ -60,6 +67,11 @@ public:
     static std::int64_t serverWaitingNs(std::int64_t nowNs);
     static std::int64_t holdingSinceNs(const Board& board, int slot);
     static std::int64_t nowNs();
+
+    // A database file was replaced at its path and marked so (after the mark);
+    // and how many times that happened, as seen before looking at a file.
+    static void fileReplaced();
+    static std::int64_t filesReplaced();
 
     // For tests: how many wait now.
     static int serversWaiting();
