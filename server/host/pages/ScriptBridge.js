@@ -66,7 +66,7 @@
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
-    const cursors = new Map();   // handle -> its cursor (makeCursor)
+    let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
     // One per recordset: what was read ahead of it, kept in the variables of
@@ -236,10 +236,10 @@
     }
 
     function cursorOf(handle) {
-        let cursor = cursors.get(handle);
+        let cursor = cursors[handle];
         if (cursor === void 0) {
             cursor = makeCursor(handle);
-            cursors.set(handle, cursor);
+            cursors[handle] = cursor;
         }
         return cursor;
     }
@@ -664,7 +664,8 @@
     function addServedMembers(self, handler, className) {
         const found = servedMembersOf(handler, className);
         for (let i = 0; i < found.length; ++i) {
-            const [name, use, role] = found[i];
+            // By index: a destructuring runs the engine's iterator, an object a step.
+            const member = found[i], name = member[0], use = member[1], role = member[2];
             Object.defineProperty(self, name, {
                 get: use === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
                 set: value => { objectTraps.set.call(handler, void 0, name, value); },
@@ -688,7 +689,7 @@
 
     // After a page: its recordsets are gone.
     function forget() {
-        cursors.clear();
+        cursors = table();
         moved.length = 0;
         ++era;
     }
