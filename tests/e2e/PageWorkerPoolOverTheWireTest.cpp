@@ -138,5 +138,32 @@ TEST(PagesInProcessesOverTheWire, ACallOfAFewHundredKBCrossesTheChannelBothWays)
     EXPECT_TRUE(s.server.terminate());
 }
 
+// A page passing a posted text of 200,000 characters on as a customer's
+// id, 15 times: each call answers that there is no such account (each is one
+// step on the loop, which costs the id's length), and a station's minute is
+// billed beside them.
+TEST(PagesInProcessesOverTheWire, ALongTextPassedOnAsAnIdIsAnsweredBesideAStation)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"pay.asp"_s, R"js(var id = new Array(200001).join('x');
+        var hub = Orvane.Workstations(OVAccessCode);
+        var said = [];
+        for (var i = 0; i < 15; ++i) { var e = ref(); hub.CustomerPayment(id, 1, e); said.push(e.value); }
+        Response.Write(said[0] + '|' + said.length + '|' + hub.LogonEmp(id, 'pw'));)js");
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    const auto page = ask(s, "/asp/pay.asp");
+    const int charged = s.minutesCharged();
+    s.advanceOneMinute();
+    EXPECT_EQ(s.minutesCharged(), charged + 1);
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "Unknown customer account.|15|false");
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE length(bCustomer) > 1000"_s), u"0"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
 } // namespace
 } // namespace ov
