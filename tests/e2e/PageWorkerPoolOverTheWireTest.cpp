@@ -5,7 +5,11 @@
 // channel to the server's objects both ways. One worker shows each fault.
 #include "tests/e2e/MarkingPages.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
+#include <unistd.h>
 
 namespace ov {
 namespace {
@@ -162,6 +166,34 @@ TEST(PagesInProcessesOverTheWire, ALongTextPassedOnAsAnIdIsAnsweredBesideAStatio
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, "Unknown customer account.|15|false");
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE length(bCustomer) > 1000"_s), u"0"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Hard links in html/asp/ to the server's settings file (the access code in it)
+// and to its database are refused as any missing file;
+// a file of the site beside them is served.
+TEST(PagesInProcessesOverTheWire, TheWebHostRefusesTheServersOwnFilesReachedByAHardLink)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    // Where the pages are, which anyone may ask for.
+    QDir().mkpath(s.server.file(u"html/asp"_s));
+    QFile site(s.server.file(u"html/asp/site.txt"_s));
+    ASSERT_TRUE(site.open(QIODevice::WriteOnly));
+    site.write("site");
+    site.close();
+    for (const QString& own : {u"ov2004.conf"_s, u"ov2004.mdb"_s}) {
+        const QString link = s.server.file(u"html/asp/"_s + own + u".txt"_s);
+        ASSERT_EQ(::link(QFile::encodeName(s.server.file(own)).constData(), QFile::encodeName(link).constData()), 0)
+            << own.toStdString();
+        const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/" + own.toLatin1() + ".txt");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404) << own.toStdString();
+        EXPECT_FALSE(answer->body.contains("AccessCode")) << own.toStdString();
+    }
+    const auto served = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/site.txt");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, "site");
     EXPECT_TRUE(s.server.terminate());
 }
 
