@@ -169,6 +169,29 @@ TEST(PagesInProcessesOverTheWire, ALongTextPassedOnAsAnIdIsAnsweredBesideAStatio
     EXPECT_TRUE(s.server.terminate());
 }
 
+// A sort far larger than the page's memory limit, which the engine would
+// spill to temporary files: it is held in the worker's memory, where the
+// page's limit ends it (the page answers 500), and the next page runs.
+TEST(PagesInProcessesOverTheWire, APagesSortSpillsIntoItsMemoryWhereItsLimitHoldsIt)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"sort.asp"_s, R"js(var rs = cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        + "SELECT i + 1 FROM n WHERE i < 1000000) SELECT i FROM n ORDER BY randomblob(1000)");
+        Response.Write('sorted ' + rs('i'));)js");
+    s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"32"_s);
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"300"_s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto answer = ask(s, "/asp/sort.asp")->reply(300000);
+    ASSERT_TRUE(answer);
+    // Ended by the worker's own watchdog or by the server, whichever sees it first.
+    EXPECT_EQ(answer->status, 500) << answer->body.left(300).constData();
+    EXPECT_FALSE(answer->body.startsWith("sorted"));
+    EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Hard links in html/asp/ to the server's settings file (the access code in it)
 // and to its database are refused as any missing file;
 // a file of the site beside them is served.
