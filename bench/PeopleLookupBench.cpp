@@ -2,7 +2,10 @@
 // 250,000 customers: the read behind the hub's UserProperties and
 // CustomerLoyaltyMember, a new id's check in SaveCard and a station's logon.
 // A tenth of the ids hold letters beyond ASCII. Each case times a round of
-// look-ups in turns with the existing id's round (the anchor).
+// look-ups in turns with the existing id's round (the anchor). An id of 50
+// and of 200 thousand characters, as a page may pass on a posted text, is
+// looked up once a sample beside one look-up of the existing id: its cost
+// grows with its length, never with its square.
 #include "bench/AnchorTimer.h"
 #include "server/datastore/OVdb.h"
 #include "tests/support/TempFolder.h"
@@ -67,9 +70,22 @@ void BM_ExistingIdInOtherLetterCase(benchmark::State& state)
     measure(state, u"JÜRGEN123450"_s);
 }
 
+void BM_UnknownLongId(benchmark::State& state)
+{
+    OVdbPtr db = storeWithCustomers();
+    const QString id(qsizetype(state.range(0)) * 1000, u'x');
+    bench::AnchorTimer timer(1);
+    for (auto _ : state) {
+        timer.subject([&] { benchmark::DoNotOptimize(db->customer(id)->eof()); });
+        timer.anchor([&] { benchmark::DoNotOptimize(db->customer(u"guest123457"_s)->eof()); });
+    }
+    timer.report(state);
+}
+
 BENCHMARK(BM_UnknownAsciiId)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnknownIdBeyondAscii)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnknownGreekId)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExistingIdInOtherLetterCase)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnknownLongId)->Arg(50)->Arg(200)->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -195,8 +195,11 @@ void ObjectClient::endWaits()
 
 bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
 {
+    // The rest of a frame the system did not take at once is written by the
+    // socket's own wait, which reads meanwhile: the peer may be waiting for
+    // it before it answers, or writing to us while we write to it.
     const qintptr descriptor = socket_->socketDescriptor();
-    if (descriptor < 0 || socket_->bytesAvailable() > 0)
+    if (descriptor < 0 || socket_->bytesAvailable() > 0 || socket_->bytesToWrite() > 0)
         return false;
     pollfd waiting{static_cast<int>(descriptor), POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));

@@ -1,5 +1,7 @@
 #include "server/datastore/Connection.h"
 
+#include <atomic>
+
 #include "common/automation/Conversions.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/DatabaseHold.h"
@@ -35,6 +37,9 @@ constexpr const char* Pragmas =
     "PRAGMA synchronous = FULL;"
     "PRAGMA foreign_keys = OFF;";
 
+// Set once in a page's worker process, before its first connection.
+std::atomic<bool> temporaryInMemory{false};
+
 // The engine's own busy waits, try by try (sqlite3_busy_timeout), so that
 // a wait of the server's connections keeps its pace.
 constexpr int BusyDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
@@ -54,6 +59,11 @@ std::optional<std::pair<quint64, quint64>> identityOf(const QString& file)
 }
 
 } // namespace
+
+void Connection::keepTemporaryStoreInMemory()
+{
+    temporaryInMemory.store(true, std::memory_order_relaxed);
+}
 
 ConnectionPtr Connection::create()
 {
@@ -163,6 +173,8 @@ bool Connection::configure()
     }
     // Reading the schema is the first thing that fails on a file that is not a database.
     if (!runScript(QString::fromLatin1(Pragmas)) || !runScript(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+        return false;
+    if (temporaryInMemory.load(std::memory_order_relaxed) && !runScript(QStringLiteral("PRAGMA temp_store = MEMORY")))
         return false;
     if (hold_)
         applyQueryOnly();

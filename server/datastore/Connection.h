@@ -58,6 +58,10 @@ public:
     static constexpr int PageWriteHoldMs = 100;
 
     static ConnectionPtr create();
+    // From now on, every connection this process opens keeps the engine's
+    // temporary tables and sort spills in memory, never in files: in a page's
+    // worker they count under the page's memory limit, never on the disk.
+    static void keepTemporaryStoreInMemory();
     ~Connection();
 
     Connection(const Connection&) = delete;

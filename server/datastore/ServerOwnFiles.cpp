@@ -62,4 +62,11 @@ bool ServerOwnFiles::includes(const QString& path)
     return false;
 }
 
+bool ServerOwnFiles::includesOrIsDatabase(const QString& path)
+{
+    const std::optional<Identity> file = identityOf(path, true);
+    const QString database = QDir(ProgramFolder::path()).filePath(QString::fromLatin1(OVdb::DatabaseFileName));
+    return file && (identityOf(database, true) == file || includes(path));
+}
+
 } // namespace ov

@@ -21,6 +21,9 @@ public:
     static bool isOwnName(const QString& name);
     // Whether the existing file at `path` is one of them, however the path names it.
     static bool includes(const QString& path);
+    // Whether it is one of them or the database itself, however the path
+    // names it: what the web host never sends.
+    static bool includesOrIsDatabase(const QString& path);
 };
 
 } // namespace ov

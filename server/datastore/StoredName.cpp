@@ -37,15 +37,29 @@ const QHash<char32_t, std::vector<char32_t>>& foldedFrom()
 }
 
 // The spellings of one character the store tells apart: those folding as it
-// does, with ASCII letters in lower case only.
-std::vector<QString> spellingsOf(char32_t c)
+// does, with ASCII letters in lower case only. Into `ways`, which the caller
+// keeps from one character to the next: a long id allocates nothing per character.
+void spellingsOf(char32_t c, std::vector<char32_t>& ways)
 {
     const char32_t f = folded(c);
-    std::vector<QString> out{QString::fromUcs4(&f, 1)};
-    for (const char32_t other : foldedFrom().value(f))
+    ways.assign(1, f);
+    const QHash<char32_t, std::vector<char32_t>>& table = foldedFrom();
+    const auto found = table.constFind(f);
+    if (found == table.cend())
+        return;
+    for (const char32_t other : *found)
         if (other >= 0x80)
-            out.push_back(QString::fromUcs4(&other, 1));
-    return out;
+            ways.push_back(other);
+}
+
+void append(QString& text, char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        text += QChar(QChar::highSurrogate(c));
+        text += QChar(QChar::lowSurrogate(c));
+    } else {
+        text += QChar(char16_t(c));
+    }
 }
 
 } // namespace
@@ -53,18 +67,28 @@ std::vector<QString> spellingsOf(char32_t c)
 Spellings spellingsInStore(const QString& id, int most)
 {
     Spellings result{{QString()}, true};
+    std::vector<char32_t> ways;
     const QList<uint> characters = id.toUcs4();
     for (const uint c : characters) {
-        const std::vector<QString> ways = spellingsOf(char32_t(c));
+        spellingsOf(char32_t(c), ways);
         if (result.texts.size() * qsizetype(ways.size()) > most) {
             result.whole = false;
             break;
         }
+        // Each spelling grows in place: a long id costs its length, never its square.
+        if (ways.size() == 1) {
+            for (QString& text : result.texts)
+                append(text, ways.front());
+            continue;
+        }
         QStringList longer;
-        for (const QString& start : result.texts)
-            for (const QString& way : ways)
-                longer << start + way;
-        result.texts = longer;
+        longer.reserve(result.texts.size() * qsizetype(ways.size()));
+        for (const QString& start : std::as_const(result.texts))
+            for (const char32_t way : ways) {
+                longer << start;
+                append(longer.back(), way);
+            }
+        result.texts = std::move(longer);
     }
     return result;
 }

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace ov::test {
 
@@ -53,6 +57,29 @@ inline std::unique_ptr<RawHttpClient> ask(const BillingServer& s, const QByteArr
     EXPECT_TRUE(client->connectToServer());
     client->send("GET", target);
     return client;
+}
+
+// The page worker processes of the server, with the processor time each has used.
+inline std::vector<std::pair<pid_t, long long>> pageWorkersOf(qint64 server)
+{
+    std::vector<std::pair<pid_t, long long>> workers;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        if (!command.readAll().contains("--page-worker"))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields[1].toLongLong() == server)
+            workers.emplace_back(pid, fields[11].toLongLong() + fields[12].toLongLong());
+    }
+    return workers;
 }
 
 } // namespace ov::test

@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 using test::BillingServer;
 using test::RawHttpClient;
 using test::ask;
+using test::pageWorkersOf;
 using test::marked;
 using test::writeMarkingPage;
 
@@ -62,29 +63,6 @@ bool writeLockHeld(const BillingServer& s)
     if (!wrote.ok())
         return ::testing::AssertionFailure() << wrote.error().description.toStdString();
     return ::testing::AssertionSuccess();
-}
-
-// The page worker processes of the server, with the processor time each has used.
-std::vector<std::pair<pid_t, long long>> workersOf(qint64 server)
-{
-    std::vector<std::pair<pid_t, long long>> workers;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        QFile command(u"/proc/%1/cmdline"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
-            continue;
-        if (!command.readAll().contains("--page-worker"))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12 && fields[1].toLongLong() == server)
-            workers.emplace_back(pid, fields[11].toLongLong() + fields[12].toLongLong());
-    }
-    return workers;
 }
 
 // The most memory the process has held at once.
@@ -211,13 +189,13 @@ TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
     const auto page = ask(s, "/asp/spin.asp");
     ASSERT_TRUE(marked(s, u"spin runs"_s));
     std::vector<std::pair<pid_t, long long>> workers;
-    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = workersOf(s.server.processId())).size() == 2; }, PageWaitMs));
+    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = pageWorkersOf(s.server.processId())).size() == 2; }, PageWaitMs));
     // The spinning page's worker is the one that goes on using the processor
     // (half a second of it), while the idle one, whatever its start took, uses none.
     constexpr long long SpinTicks = 50;
     pid_t spinning = 0;
     ASSERT_TRUE(test::runEventsUntil([&] {
-        for (const auto& [pid, ticks] : workersOf(s.server.processId()))
+        for (const auto& [pid, ticks] : pageWorkersOf(s.server.processId()))
             for (const auto& [before, ticksBefore] : workers)
                 if (pid == before && ticks - ticksBefore >= SpinTicks)
                     spinning = pid;

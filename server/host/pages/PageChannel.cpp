@@ -1,5 +1,6 @@
 #include "server/host/pages/PageChannel.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QHostAddress>
 #include <QtEndian>
@@ -68,17 +69,40 @@ PageJob PageChannel::decodeJob(const QByteArray& payload)
     return job;
 }
 
+QByteArray PageChannel::notice(Said what)
+{
+    return frame(QByteArray(1, char(what)));
+}
+
+PageChannel::Said PageChannel::said(const QByteArray& payload)
+{
+    if (payload.isEmpty())
+        return Said::Nothing;
+    switch (Said(payload.front())) {
+    case Said::Ready:
+    case Said::Began:
+    case Said::Answer: return Said(payload.front());
+    case Said::Nothing: break;
+    }
+    return Said::Nothing;
+}
+
 QByteArray PageChannel::encodeAnswer(const WebResponse& answer)
 {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
+    QByteArray payload(1, char(Said::Answer));
+    QBuffer buffer(&payload);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QDataStream out(&buffer);
     out << qint32(answer.status()) << answer.headers() << answer.body();
     return payload;
 }
 
 WebResponsePtr PageChannel::decodeAnswer(const QByteArray& payload)
 {
-    QDataStream in(payload);
+    if (said(payload) != Said::Answer)
+        return nullptr;
+    // Read in place: an answer may be tens of MB.
+    QDataStream in(QByteArray::fromRawData(payload.constData() + 1, payload.size() - 1));
     qint32 status = 0;
     WebResponse::HeaderList headers;
     QByteArray body;

@@ -36,9 +36,8 @@ void placeDescriptors(int objects, int board)
 } // namespace
 
 PageProcess::PageProcess(int slot, Launch launch, const rpc::ClassRegistry& classes, PageWatch& watch,
-                         Finished finished, Ended ended)
-    : slot_(slot), launch_(std::move(launch)), classes_(classes), watch_(watch), finished_(std::move(finished)),
-      ended_(std::move(ended))
+                         Events events)
+    : slot_(slot), launch_(std::move(launch)), classes_(classes), watch_(watch), events_(std::move(events))
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &PageProcess::readAnswers);
@@ -85,13 +84,15 @@ bool PageProcess::start()
     process_.setArguments({QString::fromLatin1(PageWorkerMain::Flag), u"--slot"_s, QString::number(slot_),
                            u"--program-folder"_s, launch_.programFolder, u"--web-root"_s, launch_.webRoot});
     buffer_.clear();
-    busy_ = false;
+    ready_ = busy_ = began_ = leaving_ = false;
     quiet_ = false;
     smallest_ = 0;
     started_.start();
+    // The fork is done when this returns; a program that cannot be run is
+    // told later (errorOccurred), and the worker's readiness by the worker.
     process_.start();
-    running_ = process_.waitForStarted(5000);
     ::close(theirs);
+    running_ = process_.state() != QProcess::NotRunning;
     return running_;
 }
 
@@ -120,20 +121,35 @@ void PageProcess::readAnswers()
     buffer_.append(process_.readAllStandardOutput());
     bool tooLarge = false;
     while (const std::optional<QByteArray> payload = PageChannel::takeFrame(buffer_, PageChannel::LargestFrame, tooLarge)) {
-        if (!busy_)
-            continue;
-        busy_ = false;
-        watch_.unwatch(slot_);
-        WebResponsePtr answer = PageChannel::decodeAnswer(*payload);
-        const std::size_t size = residentBytes();
-        smallest_ = smallest_ == 0 ? size : std::min(smallest_, size);
-        const bool grown = size > smallest_ + GrowthBound;
-        const QString why = answer ? QString() : u"its answer could not be read"_s;
-        finished_(*this, std::move(answer), why);
-        if (grown)
-            kill();
+        switch (PageChannel::said(*payload)) {
+        case PageChannel::Said::Ready:
+            ready_ = true;
+            events_.ready(*this);
+            break;
+        case PageChannel::Said::Began: began_ = busy_; break;
+        case PageChannel::Said::Answer:
+        case PageChannel::Said::Nothing: answered(*payload); break;
+        }
     }
     if (tooLarge)
+        kill();
+}
+
+void PageProcess::answered(const QByteArray& payload)
+{
+    if (!busy_)
+        return;
+    busy_ = began_ = false;
+    if (!watch_.unwatch(slot_))
+        leaving_ = true;
+    WebResponsePtr answer = PageChannel::decodeAnswer(payload);
+    const std::size_t size = residentBytes();
+    smallest_ = smallest_ == 0 ? size : std::min(smallest_, size);
+    if (size > smallest_ + GrowthBound)
+        leaving_ = true;
+    const QString why = answer ? QString() : u"its answer could not be read"_s;
+    events_.finished(*this, std::move(answer), why, true);
+    if (leaving_)
         kill();
 }
 
@@ -152,17 +168,20 @@ QString PageProcess::endedWhy() const
 
 void PageProcess::processEnded()
 {
-    if (!running_ && !busy_)
+    if (!running_)
         return;
-    running_ = false;
+    // What it said before it ended counts: its answer, or that it began.
+    readAnswers();
+    running_ = ready_ = leaving_ = false;
     closeObjects();
     if (busy_) {
-        busy_ = false;
+        const bool begun = began_;
+        busy_ = began_ = false;
         watch_.unwatch(slot_);
-        finished_(*this, nullptr, endedWhy());
+        events_.finished(*this, nullptr, endedWhy(), begun);
     }
     if (!quiet_)
-        ended_(*this);
+        events_.ended(*this);
 }
 
 void PageProcess::terminate()

@@ -21,11 +21,14 @@ class ServerConnection;
 // One page worker process as the server sees it (PageWorkerMain is the
 // other side): started with the job channel on its standard input and
 // output, the server's objects (`classes`: the PageHost) on a socket pair at
-// its descriptor 3 and the write turns' board at 4. It runs one page at a
-// time under the PageWatch; the answer, or the worker's end while a page ran
-// (killed for a reason of the watch's, or crashed), goes to `finished` on the
-// loop. A worker that grew GrowthBound above its smallest size is replaced
-// after its page.
+// its descriptor 3 and the write turns' board at 4. Nothing waits for its
+// start: it takes a page only once it said it is ready (`ready`), and runs
+// one page at a time under the PageWatch, timed from when it is sent. The
+// answer, or the worker's end while a page ran (killed for a reason of the
+// watch's, or crashed), goes to `finished` on the loop; a worker that ended
+// before it began the page it was sent ran nothing of it, and says so. A
+// worker that grew GrowthBound above its smallest size, or that the watch
+// ended just as its page answered, takes no further page and is replaced.
 class PageProcess : public QObject {
     Q_OBJECT
 public:
@@ -37,20 +40,25 @@ public:
         QString webRoot;
         int boardDescriptor = -1;
     };
-    // The page's answer, or null with why the worker ended under it.
-    using Finished = std::function<void(PageProcess& worker, WebResponsePtr answer, QString why)>;
-    // The worker ended while no page ran: it is to be started again.
-    using Ended = std::function<void(PageProcess& worker)>;
+    // The page's answer, or null with why the worker ended under it;
+    // `begun` is false when the worker ended before it began the page.
+    using Finished = std::function<void(PageProcess& worker, WebResponsePtr answer, QString why, bool begun)>;
+    // The worker is ready for a page, or it ended while no page ran (it is to be started again).
+    using Told = std::function<void(PageProcess& worker)>;
+    struct Events {
+        Finished finished;
+        Told ready;
+        Told ended;
+    };
 
-    PageProcess(int slot, Launch launch, const rpc::ClassRegistry& classes, PageWatch& watch, Finished finished,
-                Ended ended);
+    PageProcess(int slot, Launch launch, const rpc::ClassRegistry& classes, PageWatch& watch, Events events);
     ~PageProcess() override;
 
     bool start();
     // Runs before each call of its page into the server's objects, on the loop.
     void setBeforeCalls(std::function<void()> before);
     int slot() const { return slot_; }
-    bool isIdle() const { return running_ && !busy_; }
+    bool isIdle() const { return running_ && ready_ && !busy_ && !leaving_; }
     bool isBusy() const { return busy_; }
     qint64 pid() const { return process_.processId(); }
     // How long since it started (a worker that ends at once is not restarted at once).
@@ -65,6 +73,7 @@ public:
 
 private:
     void readAnswers();
+    void answered(const QByteArray& payload);
     void processEnded();
     void closeObjects();
     QString endedWhy() const;
@@ -73,8 +82,7 @@ private:
     Launch launch_;
     const rpc::ClassRegistry& classes_;
     PageWatch& watch_;
-    Finished finished_;
-    Ended ended_;
+    Events events_;
     QProcess process_;
     rpc::ServerConnection* objects_ = nullptr;
     std::function<void()> beforeCalls_;
@@ -82,7 +90,10 @@ private:
     QElapsedTimer started_;
     std::size_t smallest_ = 0;
     bool running_ = false;
+    bool ready_ = false;
     bool busy_ = false;
+    bool began_ = false;
+    bool leaving_ = false;
     bool quiet_ = false;
 };
 

@@ -49,12 +49,12 @@ PageProcesses::PageProcesses(WebHost& host, QString program) : host_(host), prog
     running_.resize(std::size_t(count));
     const PageProcess::Launch launch{program_, ProgramFolder::path(), host_.root(), boardDescriptor_};
     for (int slot = 0; slot < count; ++slot) {
-        workers_.push_back(std::make_unique<PageProcess>(
-            slot, launch, classes_, *watch_,
-            [this](PageProcess& worker, WebResponsePtr answer, const QString& why) {
-                finished(worker, std::move(answer), why);
+        PageProcess::Events events{
+            [this](PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun) {
+                finished(worker, std::move(answer), why, begun);
             },
-            [this](PageProcess& worker) { ended(worker); }));
+            [this](PageProcess&) { dispatch(); }, [this](PageProcess& worker) { ended(worker); }};
+        workers_.push_back(std::make_unique<PageProcess>(slot, launch, classes_, *watch_, std::move(events)));
         startWorker(*workers_.back());
     }
 }
@@ -127,35 +127,51 @@ void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& reques
 void PageProcesses::dispatch()
 {
     for (const std::unique_ptr<PageProcess>& worker : workers_) {
-        if (waiting_.empty())
-            return;
         if (!worker->isIdle())
             continue;
-        Waiting page = std::move(waiting_.front());
-        waiting_.pop_front();
-        if (page.job.clientGone && page.job.clientGone->load()) {
-            page.response->setDeferred(false);
-            page.response->end();
-            continue;
-        }
-        worker->run(page.job);
-        running_[std::size_t(worker->slot())] = std::move(page);
+        std::optional<Waiting> page = nextWaiting();
+        if (!page)
+            return;
+        worker->run(page->job);
+        running_[std::size_t(worker->slot())] = std::move(*page);
     }
 }
 
-void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const QString& why)
+// The first waiting page whose client is still there; those gone before are
+// ended here, taking no worker's turn.
+std::optional<PageProcesses::Waiting> PageProcesses::nextWaiting()
+{
+    while (!waiting_.empty()) {
+        Waiting page = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (!page.job.clientGone || !page.job.clientGone->load())
+            return page;
+        page.response->setDeferred(false);
+        page.response->end();
+    }
+    return std::nullopt;
+}
+
+void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun)
 {
     Waiting page = std::exchange(running_[std::size_t(worker.slot())], {});
     if (page.response && !stopping_) {
-        page.response->setDeferred(false);
-        if (answer) {
+        if (!begun && !page.sentBack) {
+            // Its worker ended before it began the page: nothing of it ran,
+            // and it goes first to the next worker (once: a page its worker
+            // cannot even take is answered as any ended page).
+            page.sentBack = true;
+            waiting_.push_front(std::move(page));
+        } else if (answer) {
+            page.response->setDeferred(false);
             PageEngine::deliver(answer, *page.response);
         } else {
+            page.response->setDeferred(false);
             answerWith(*page.response, HttpStatus::InternalServerError, u"The page was ended: %1."_s.arg(why));
             logEnded(QDir(host_.root()).relativeFilePath(page.job.filePath), why);
         }
     }
-    // The next page goes once this event is over: the worker may be ending.
+    // The next page goes once this event is over.
     QTimer::singleShot(0, this, [this] { dispatch(); });
 }
 
@@ -163,11 +179,11 @@ void PageProcesses::ended(PageProcess& worker)
 {
     if (stopping_)
         return;
+    // It takes pages again once it says it is ready.
     if (worker.age() < RestartPauseMs)
         QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
     else
         startWorker(worker);
-    dispatch();
 }
 
 void PageProcesses::logEnded(const QString& page, const QString& why)

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ov {
@@ -24,7 +25,10 @@ class WebHost;
 // crash are its worker's alone: the server ends the worker (PageWatch) and
 // the page answers 500 with the reason, which the event log names with the
 // page. A page waits for a free worker in the order it came, never in the
-// loop; a page whose client has gone before it began is not run. The
+// loop, and is run as soon as a worker that said it is ready is free; a
+// page whose client has gone before it began is not run and takes no
+// worker's turn; a page whose worker ended before it began it goes first to
+// the next worker. The
 // objects of the loop a page reaches are the published object "Orvane" and
 // the data objects' helpers, through the PageHost each worker is given. At
 // the stop every page not yet answered answers 503 "The server is stopping"
@@ -52,12 +56,15 @@ private:
     struct Waiting {
         PageJob job;
         WebResponsePtr response;
+        // Sent back once already by a worker that ended before it began it.
+        bool sentBack = false;
     };
 
     bool makeBoard();
     void startWorker(PageProcess& worker);
     void dispatch();
-    void finished(PageProcess& worker, WebResponsePtr answer, const QString& why);
+    std::optional<Waiting> nextWaiting();
+    void finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun);
     void ended(PageProcess& worker);
     void logEnded(const QString& page, const QString& why);
     static void answerWith(WebResponse& response, int status, const QString& text);

@@ -35,10 +35,9 @@ void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, 
     s.pid.store(pid);
 }
 
-void PageWatch::unwatch(int slot)
+bool PageWatch::unwatch(int slot)
 {
-    if (slot >= 0 && slot < WriteTurn::Slots)
-        slots_[slot].pid.store(0);
+    return slot >= 0 && slot < WriteTurn::Slots && slots_[slot].pid.exchange(0) != 0;
 }
 
 PageWatch::Reason PageWatch::reason(int slot) const
@@ -86,10 +85,13 @@ bool PageWatch::pastMemoryBound(const Slot& slot, pid_t pid)
 
 void PageWatch::end(Slot& slot, pid_t pid, Reason why)
 {
+    // Only while the page is still watched: a page answered meanwhile took
+    // the slot back (unwatch), and the worker may already run the next one.
+    pid_t watched = pid;
+    if (!slot.pid.compare_exchange_strong(watched, 0))
+        return;
     int none = int(Reason::None);
     slot.reason.compare_exchange_strong(none, int(why));
-    // Once: the slot is watched again only for its next page.
-    slot.pid.store(0);
     ::kill(pid, SIGKILL);
 }
 

@@ -40,8 +40,10 @@ public:
 
     // A page begins in the worker `pid` of `slot`.
     void watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit);
-    // Its page is over (or its worker gone): no longer watched.
-    void unwatch(int slot);
+    // Its page is over (or its worker gone): no longer watched. False when
+    // the watch ended the worker first (its kill may not have landed yet):
+    // the worker then takes no further page.
+    bool unwatch(int slot);
     Reason reason(int slot) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "server/host/pages/PageWorkerMain.h"
 
 #include "common/settings/ProgramFolder.h"
+#include "server/datastore/Connection.h"
 #include "server/datastore/WriteTurn.h"
 #include "server/host/pages/PageWorkerProcess.h"
 
@@ -60,6 +61,8 @@ int PageWorkerMain::run(int argc, char* argv[])
         return 1;
     }
     WriteTurn::attach(board, slot);
+    // A page's sort spills into its worker's memory, which its limit holds.
+    Connection::keepTemporaryStoreInMemory();
 
     PageWorkerProcess worker(option(arguments, u"--web-root"_s), ObjectDescriptor, answers);
     worker.serve(STDIN_FILENO);

@@ -91,8 +91,13 @@ void PageWorkerProcess::pageThread()
         std::lock_guard lock(mutex_);
         worker_ = &worker;
     }
+    // Only now does the server send pages: a page's time counts from here.
+    tell(PageChannel::notice(PageChannel::Said::Ready));
     QByteArray payload;
     while (nextJob(payload)) {
+        // Before anything of the page runs: a worker that ends before the
+        // server reads this ran nothing of it, and the page goes to another.
+        tell(PageChannel::notice(PageChannel::Said::Began));
         PageJob job = PageChannel::decodeJob(payload);
         // Asked until the server has published it.
         if (!published) {
@@ -103,7 +108,7 @@ void PageWorkerProcess::pageThread()
         job.published = published;
         job.host = host;
         const WebResponsePtr answered = worker.run(job);
-        answer(PageChannel::encodeAnswer(*answered));
+        tell(PageChannel::frame(PageChannel::encodeAnswer(*answered)));
     }
     std::lock_guard lock(mutex_);
     worker_ = nullptr;
@@ -150,9 +155,9 @@ void PageWorkerProcess::readJobs()
         QCoreApplication::exit(1);
 }
 
-void PageWorkerProcess::answer(const QByteArray& payload)
+void PageWorkerProcess::tell(const QByteArray& frame)
 {
-    if (!PageChannel::writeAll(answerDescriptor_, PageChannel::frame(payload)))
+    if (!PageChannel::writeAll(answerDescriptor_, frame))
         ::_exit(1);
 }
 

@@ -36,7 +36,8 @@ private:
     void pageThread();
     bool nextJob(QByteArray& payload);
     void readJobs();
-    void answer(const QByteArray& payload);
+    // A frame to the server, on the page thread; the worker ends when it cannot be written.
+    void tell(const QByteArray& frame);
 
     PageCompiler compiler_;
     int objectDescriptor_;

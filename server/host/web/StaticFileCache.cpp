@@ -1,5 +1,7 @@
 #include "server/host/web/StaticFileCache.h"
 
+#include "server/datastore/ServerOwnFiles.h"
+
 #include <QFile>
 #include <QMimeDatabase>
 
@@ -27,6 +29,10 @@ std::optional<StaticFileCache::File> StaticFileCache::read(const QString& path)
 std::optional<StaticFileCache::File> StaticFileCache::readAndKeep(const QString& path, const FileChangeStamp& stamp,
                                                                   qint64 readAtNs)
 {
+    // A name in the site can be a second hard link to the settings file or the
+    // database: such a file is refused as a missing one, and never kept.
+    if (ServerOwnFiles::includesOrIsDatabase(path))
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -15,6 +15,8 @@ namespace ov {
 // and a content-type match. A file that changed on disk since (see
 // FileChangeStamp), or changed too lately to tell, is read again. Only small
 // files keep their content; larger ones keep their type and are read each time.
+// The server's own files and its database are never sent, whatever name in
+// the site reaches them (ServerOwnFiles, by device and inode).
 class StaticFileCache {
 public:
     static constexpr qint64 LargestKeptFileBytes = 256 * 1024;

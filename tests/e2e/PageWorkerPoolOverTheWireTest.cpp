@@ -1,0 +1,224 @@
+// The page worker pool answers every page it is given, over the wire: a
+// client that leaves while its page waits takes no worker's turn, a worker
+// started again takes the pages that waited for it, a worker that ends while
+// idle takes no page down with it, and a call of a few hundred KB crosses the
+// channel to the server's objects both ways. One worker shows each fault.
+#include "tests/e2e/MarkingPages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace ov {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using test::BillingServer;
+using test::RawHttpClient;
+using test::ask;
+using test::marked;
+using test::writeMarkingPage;
+
+constexpr int PageWaitMs = 30000;
+
+// A page that runs until the test lets it end.
+const QByteArray HeldPage = "mark('held runs'); while (marks('held may end') == 0) {} Response.Write('held');";
+
+void letHeldPageEnd(BillingServer& s)
+{
+    ASSERT_TRUE(s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'held may end')"_s));
+}
+
+void startWithOneWorker(BillingServer& s)
+{
+    writeMarkingPage(s, u"held.asp"_s, HeldPage);
+    writeMarkingPage(s, u"plain.asp"_s, "Response.Write('plain');");
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+}
+
+::testing::AssertionResult answersPlain(const std::optional<test::HttpReply>& answer)
+{
+    if (!answer)
+        return ::testing::AssertionFailure() << "no answer";
+    if (answer->status != 200 || answer->body != "plain")
+        return ::testing::AssertionFailure() << answer->status << " " << answer->body.constData();
+    return ::testing::AssertionSuccess();
+}
+
+// Clients that send a page and leave while it waits behind a running one:
+// once the worker is free, the page of a client still there is run at once.
+TEST(PagesInProcessesOverTheWire, AClientThatLeavesWhileItsPageWaitsTakesNoWorkersTurn)
+{
+    BillingServer s;
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto held = ask(s, "/asp/held.asp");
+    ASSERT_TRUE(marked(s, u"held runs"_s));
+    for (int i = 0; i < 3; ++i)
+        ask(s, "/asp/plain.asp"); // and closed at once
+    // The server has seen the clients go by the time it answers a station's minute.
+    s.advanceOneMinute();
+    const auto waiting = ask(s, "/asp/plain.asp");
+    letHeldPageEnd(s);
+    ASSERT_TRUE(held->reply(PageWaitMs));
+    EXPECT_TRUE(answersPlain(waiting->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Pages that end their worker within its first second (for memory), then a
+// plain page: it is run once the worker is started again.
+TEST(PagesInProcessesOverTheWire, AWorkerStartedAgainTakesThePagesThatWaited)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"big.asp"_s, "var a = new Uint8Array(256e6).fill(1); Response.Write(a.length);");
+    s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"32"_s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (int i = 0; i < 3; ++i) {
+        const auto big = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/big.asp");
+        ASSERT_TRUE(big);
+        EXPECT_EQ(big->status, 500);
+    }
+    EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A worker that grew past its bound is ended after its page, while the next
+// page already waits for it: that page is run by the worker started after
+// it, never answered 500 for the end of the one before.
+TEST(PagesInProcessesOverTheWire, AWorkerEndedWhileIdleTakesNoPageDownWithIt)
+{
+    BillingServer s;
+    // Held through the answer: the worker is past its growth bound when it answers.
+    writeMarkingPage(s, u"grow.asp"_s, "var a = new Uint8Array(100e6).fill(1); Response.Write('grew ' + a[7]);");
+    s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"512"_s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (int i = 0; i < 3; ++i) {
+        const auto grow = ask(s, "/asp/grow.asp");
+        const auto next = ask(s, "/asp/plain.asp");
+        const auto grown = grow->reply(PageWaitMs);
+        ASSERT_TRUE(grown);
+        EXPECT_EQ(grown->body, "grew 1");
+        EXPECT_TRUE(answersPlain(next->reply(PageWaitMs))) << "round " << i;
+    }
+    // And one killed from outside while idle: the next page is run all the same.
+    std::vector<std::pair<pid_t, long long>> workers;
+    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = test::pageWorkersOf(s.server.processId())).size() == 1; },
+                                     PageWaitMs));
+    ASSERT_EQ(::kill(workers.front().first, SIGKILL), 0);
+    EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Calls carrying 300 KB and 2 MB of text into the server's objects and back:
+// each is answered, and the next page runs on the same worker.
+TEST(PagesInProcessesOverTheWire, ACallOfAFewHundredKBCrossesTheChannelBothWays)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"long.asp"_s, R"js(var n = Number(Request.QueryString('n'));
+        var text = new Array(n + 1).join('x');
+        var hub = Orvane.Workstations(OVAccessCode);
+        hub.SetOption('long text', text);
+        var back = hub.getOption('long text');
+        Response.Write((back == text) + '|' + back.length);)js");
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (const int length : {300 * 1000, 2 * 1000 * 1000}) {
+        const auto answer = ask(s, "/asp/long.asp?n=" + QByteArray::number(length))->reply(PageWaitMs);
+        ASSERT_TRUE(answer) << length;
+        EXPECT_EQ(answer->status, 200) << answer->body.left(300).constData();
+        EXPECT_EQ(answer->body, "true|" + QByteArray::number(length)) << answer->body.left(300).constData();
+        EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    }
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A page passing a posted text of 200,000 characters on as a customer's
+// id, 15 times: each call answers that there is no such account (each is one
+// step on the loop, which costs the id's length), and a station's minute is
+// billed beside them.
+TEST(PagesInProcessesOverTheWire, ALongTextPassedOnAsAnIdIsAnsweredBesideAStation)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"pay.asp"_s, R"js(var id = new Array(200001).join('x');
+        var hub = Orvane.Workstations(OVAccessCode);
+        var said = [];
+        for (var i = 0; i < 15; ++i) { var e = ref(); hub.CustomerPayment(id, 1, e); said.push(e.value); }
+        Response.Write(said[0] + '|' + said.length + '|' + hub.LogonEmp(id, 'pw'));)js");
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    const auto page = ask(s, "/asp/pay.asp");
+    const int charged = s.minutesCharged();
+    s.advanceOneMinute();
+    EXPECT_EQ(s.minutesCharged(), charged + 1);
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "Unknown customer account.|15|false");
+    EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Billing WHERE length(bCustomer) > 1000"_s), u"0"_s);
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A sort far larger than the page's memory limit, which the engine would
+// spill to temporary files: it is held in the worker's memory, where the
+// page's limit ends it (the page answers 500), and the next page runs.
+TEST(PagesInProcessesOverTheWire, APagesSortSpillsIntoItsMemoryWhereItsLimitHoldsIt)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"sort.asp"_s, R"js(var rs = cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        + "SELECT i + 1 FROM n WHERE i < 1000000) SELECT i FROM n ORDER BY randomblob(1000)");
+        Response.Write('sorted ' + rs('i'));)js");
+    s.server.setSetting(u"WebHost"_s, u"ScriptHeapLimitMB"_s, u"32"_s);
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"300"_s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto answer = ask(s, "/asp/sort.asp")->reply(300000);
+    ASSERT_TRUE(answer);
+    // Ended by the worker's own watchdog or by the server, whichever sees it first.
+    EXPECT_EQ(answer->status, 500) << answer->body.left(300).constData();
+    EXPECT_FALSE(answer->body.startsWith("sorted"));
+    EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Hard links in html/asp/ to the server's settings file (the access code in it)
+// and to its database are refused as any missing file;
+// a file of the site beside them is served.
+TEST(PagesInProcessesOverTheWire, TheWebHostRefusesTheServersOwnFilesReachedByAHardLink)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    // Where the pages are, which anyone may ask for.
+    QDir().mkpath(s.server.file(u"html/asp"_s));
+    QFile site(s.server.file(u"html/asp/site.txt"_s));
+    ASSERT_TRUE(site.open(QIODevice::WriteOnly));
+    site.write("site");
+    site.close();
+    for (const QString& own : {u"ov2004.conf"_s, u"ov2004.mdb"_s}) {
+        const QString link = s.server.file(u"html/asp/"_s + own + u".txt"_s);
+        ASSERT_EQ(::link(QFile::encodeName(s.server.file(own)).constData(), QFile::encodeName(link).constData()), 0)
+            << own.toStdString();
+        const auto answer = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/" + own.toLatin1() + ".txt");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404) << own.toStdString();
+        EXPECT_FALSE(answer->body.contains("AccessCode")) << own.toStdString();
+    }
+    const auto served = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/site.txt");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, "site");
+    EXPECT_TRUE(s.server.terminate());
+}
+
+} // namespace
+} // namespace ov
