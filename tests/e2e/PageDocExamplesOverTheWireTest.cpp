@@ -106,6 +106,17 @@ protected:
 
     QString count(const QString& sql) const { return server.rows(sql).value(0); }
 
+    // The docs' page `name` (below html/) answers the code span after `marker`.
+    void expectAnswersAsTheDocsSay(const QString& name, const QString& marker)
+    {
+        writePage(name, docPage(name));
+        const QString answer = spanAfter(marker);
+        ASSERT_FALSE(answer.isEmpty()) << marker.toStdString();
+        const test::HttpReply reply = get((u"/"_s + name).toUtf8());
+        ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+        EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), answer.trimmed());
+    }
+
     test::ServerUnderTest server;
 };
 
@@ -193,12 +204,7 @@ TEST_F(PageDocExamplesOverTheWire, ATextInAStatementIsAParametersValue)
 {
     ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID, cLastName) VALUES ('oneil', 'O''Neil'), "
                               "('sean', 'O''Neil'), ('neil', 'Neil')"_s));
-    writePage(u"ovm/customers.asp"_s, docPage(u"ovm/customers.asp"_s));
-    const QString answer = spanAfter(u"Neil, it answers"_s);
-    ASSERT_FALSE(answer.isEmpty());
-    const test::HttpReply reply = get("/ovm/customers.asp");
-    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
-    EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), answer.trimmed());
+    expectAnswersAsTheDocsSay(u"ovm/customers.asp"_s, u"Neil, it answers"_s);
     EXPECT_EQ(server.rows(u"SELECT cID || ':' || IFNULL(cNote, '') FROM Customers ORDER BY cID"_s),
               QStringList({u"neil:"_s, u"oneil:asked for O'Neil's receipt"_s, u"sean:asked for O'Neil's receipt"_s}));
 }
@@ -208,12 +214,7 @@ TEST_F(PageDocExamplesOverTheWire, ATextInAStatementIsAParametersValue)
 TEST_F(PageDocExamplesOverTheWire, ASearchByTheStartOfANameMatchesTheTypedTextItself)
 {
     ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID, cLastName) VALUES ('half', '50% Off'), ('fifty', '50 Off')"_s));
-    writePage(u"ovm/search.asp"_s, docPage(u"ovm/search.asp"_s));
-    const QString answer = spanAfter(u"the search answers"_s);
-    ASSERT_FALSE(answer.isEmpty());
-    const test::HttpReply reply = get("/ovm/search.asp");
-    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
-    EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), answer.trimmed());
+    expectAnswersAsTheDocsSay(u"ovm/search.asp"_s, u"the search answers"_s);
 }
 
 // The attach example answers the server's own refusal, word for word.

@@ -81,25 +81,27 @@ Response.Write(" / " + other.Execute("SELECT v FROM T")("v") + " / " + other.Con
 }
 
 // A text crosses the page's channel to the server's objects and back whole,
-// whatever its first character; a lone surrogate crosses as U+FFFD. An id
+// whatever its first character (the hub's shiftName set and read back); a
+// lone surrogate crosses as U+FFFD. An id
 // beginning with U+FEFF reaches the hub as it is, which refuses it.
 TEST(PageFilesAndFailuresOverTheWire, APagesTextsCrossToTheServersObjectsWhole)
 {
     BillingServer s;
     writePage(s, u"texts.asp"_s, R"(<%
 var hub = Orvane.Workstations(OVAccessCode);
-var ws = hub.Item("PC1");
+var before = hub.shiftName;
 var cases = [["U+FEFF", "\ufeffpad", "\ufeffpad"], ["U+FEFF alone", "\ufeff", "\ufeff"],
              ["U+200B", "\u200bpad", "\u200bpad"], ["U+FFFD", "\ufffdpad", "\ufffdpad"],
              ["lone surrogate", "\ud800pad", "\ufffdpad"], ["NUL", "\u0000pad", "\u0000pad"],
              ["NUL inside", "p\u0000ad", "p\u0000ad"]];
 var out = [];
 for (var i = 0; i < cases.length; ++i) {
-  ws.RemainingTime = cases[i][1];
-  var back = ws.RemainingTime, codes = [];
+  hub.shiftName = cases[i][1];
+  var back = hub.shiftName, codes = [];
   for (var j = 0; j < back.length; ++j) codes.push(back.charCodeAt(j).toString(16));
   out.push(cases[i][0] + (back === cases[i][2] ? " whole" : " came back as " + codes.join(",")));
 }
+hub.shiftName = before;
 try { hub.SaveCard("\ufeffpad", "pw", "Std", true, false, 0, 0, -1); out.push("SaveCard stored"); }
 catch (e) { out.push("SaveCard " + e.number); }
 Response.Write(out.join("\n"));
@@ -107,7 +109,8 @@ Response.Write(out.join("\n"));
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
 
     EXPECT_EQ(body(s, "/asp/texts.asp"), "200 U+FEFF whole\nU+FEFF alone whole\nU+200B whole\nU+FFFD whole\n"
-                                         "lone surrogate whole\nNUL whole\nNUL inside whole\nSaveCard 5");
+                                         "lone surrogate whole\nNUL whole\nNUL inside whole\nSaveCard 5")
+        << s.server.output().toStdString();
     EXPECT_EQ(s.one(u"SELECT COUNT(*) FROM Customers WHERE cID LIKE '%pad'"_s), u"0"_s);
     EXPECT_TRUE(s.server.terminate());
 }
