@@ -1,5 +1,7 @@
 #include "common/rpc/CborBytes.h"
 
+#include "common/rpc/CborText.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QtEndian>
@@ -61,7 +63,7 @@ void CborBytes::text(QLatin1StringView value)
 
 void CborBytes::text(QStringView value)
 {
-    const QByteArray utf8 = value.toUtf8();
+    const QByteArray utf8 = CborText::utf8(value);
     head(TextMajor, static_cast<quint64>(utf8.size()));
     out_.append(utf8);
 }

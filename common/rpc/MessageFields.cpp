@@ -1,5 +1,6 @@
 #include "common/rpc/MessageFields.h"
 
+#include "common/rpc/CborText.h"
 #include "common/rpc/Protocol.h"
 
 #include <cstring>
@@ -82,7 +83,7 @@ void MessageFields::offerText(QLatin1StringView key, QLatin1StringView text)
 
 QString MessageFields::text(Field field) const
 {
-    return keptText_[index(field)] ? texts_[index(field)] : value(field).toString();
+    return keptText_[index(field)] ? texts_[index(field)] : CborText::of(value(field));
 }
 
 } // namespace ov::rpc

@@ -1,5 +1,6 @@
 #include "common/rpc/VariantCodec.h"
 
+#include "common/rpc/CborText.h"
 #include "common/rpc/Protocol.h"
 
 #include <QCborMap>
@@ -54,7 +55,7 @@ QCborValue VariantCodec::encode(const Variant& value)
     case Variant::Type::Double: return tagged(Kind::Double, value.asDouble());
     case Variant::Type::Currency: return tagged(Kind::Currency, static_cast<qint64>(value.asCurrency().raw()));
     case Variant::Type::Date: return tagged(Kind::Date, value.asDate().serial());
-    case Variant::Type::String: return tagged(Kind::String, value.asString());
+    case Variant::Type::String: return tagged(Kind::String, CborText::sendable(value.asString()));
     case Variant::Type::Object: return encodeObject(value.asObject());
     case Variant::Type::Array: return encodeArray(value.asArray());
     }
@@ -165,7 +166,7 @@ std::optional<Variant> VariantCodec::decodePayload(int kind, const QCborArray& i
         if (single && payload.isDouble()) return Variant(AutomationDate(payload.toDouble()));
         break;
     case Kind::String:
-        if (single && payload.isString()) return Variant(payload.toString());
+        if (single && payload.isString()) return Variant(CborText::of(payload));
         break;
     case Kind::Object:
         if (single) return decodeObject(payload);

@@ -6,6 +6,7 @@
 #include "server/datastore/Command.h"
 #include "server/datastore/DatabaseHold.h"
 #include "server/datastore/ProgramFolderFile.h"
+#include "server/datastore/ProgramFolderVfs.h"
 #include "server/datastore/ReaderRows.h"
 #include "server/datastore/Recordset.h"
 #include "server/datastore/StatementStop.h"
@@ -97,17 +98,17 @@ bool Connection::reopen()
 
 bool Connection::open()
 {
-    if (!QFileInfo::exists(file_)) {
+    if (!QFileInfo::exists(ProgramFolderFile::resolved(file_))) {
         error_ = {SQLITE_CANTOPEN, Source, QStringLiteral("Could not find file '%1'.").arg(file_)};
         return false;
     }
-    return openFile(file_, SQLITE_OPEN_READWRITE);
+    return openFile(ProgramFolderFile::resolved(file_), SQLITE_OPEN_READWRITE);
 }
 
 bool Connection::create(const QString& file)
 {
     file_ = file;
-    return openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return openFile(ProgramFolderFile::resolved(file_), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 // The file is opened by its path: should the path name another file once it
@@ -138,7 +139,8 @@ Connection::OpenOutcome Connection::openOnce(const QString& file, int flags)
     // Counted before the open: a replacement meanwhile is looked at by the next statement.
     replacementsSeen_ = WriteTurn::filesReplaced();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr);
+    // What the statements attach by a relative name is the program folder's, as the file itself is.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, flags, ProgramFolderVfs::name());
     if (rc != SQLITE_OK) {
         error_ = {rc, Source, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc)))};
         sqlite3_close_v2(db);
@@ -192,7 +194,7 @@ std::optional<QString> Connection::fileLeftItsPath() const
 {
     if (!db_ || !opened_)
         return std::nullopt;
-    const auto now = identityOf(file_);
+    const auto now = identityOf(ProgramFolderFile::resolved(file_));
     if (!now)
         return QStringLiteral("The database file %1 is gone (deleted or renamed)").arg(file_);
     if (*now != *opened_)

@@ -3,13 +3,21 @@
 #include "common/settings/ProgramFolder.h"
 #include "server/datastore/ServerOwnFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ov {
 
+QString ProgramFolderFile::resolved(const QString& filePath)
+{
+    if (filePath.isEmpty() || filePath == u":memory:" || QDir::isAbsolutePath(filePath))
+        return filePath;
+    return ProgramFolder::file(filePath);
+}
+
 ProgramFolderFile::Place ProgramFolderFile::of(const QString& filePath)
 {
-    const QFileInfo info(filePath);
+    const QFileInfo info(resolved(filePath));
     const QString file = info.canonicalFilePath();
     if (file.isEmpty())
         return Place::Missing;

@@ -17,6 +17,9 @@ public:
         ServersOwn, // one of the server's own files (ServerOwnFiles)
     };
 
+    // A relative name is the program folder's, whatever folder the process
+    // was started in; an absolute one, an empty one and ":memory:" stay.
+    static QString resolved(const QString& filePath);
     static Place of(const QString& filePath);
     // Whether the path names a file the data objects may open or attach.
     static bool holds(const QString& filePath) { return of(filePath) == Place::Inside; }

@@ -71,6 +71,10 @@ int StatementAuthorizer::decideAttach(const char* name)
 {
     const QString word = statementWord(u"ATTACH"_s);
     const QString attaching = word == u"VACUUM" ? word : u"ATTACH"_s;
+    // VACUUM INTO is refused on a page's connection as VACUUM is, whatever
+    // file it names: no file would ever let it run there.
+    if (attaching == u"VACUUM" && confined_ && !trusted_)
+        return refuse(StatementRefusal::vacuum());
     // The engine hands no name for an expression, a parameter or a
     // subquery: what it would open cannot be checked.
     if (name == nullptr)

@@ -86,7 +86,8 @@ Failure StatementRefusal::vacuum()
 {
     return {StoreErrors::TransactionRefused, Source,
             u"VACUUM is refused on a page's connection: it rewrites the whole file as one change, holding the "
-            "write lock all the while. The server compacts the file itself (CompactRepairDatabase)."_s};
+            "write lock all the while. The server compacts the file itself (CompactRepairDatabase) and makes its "
+            "copies (BackupDatabase)."_s};
 }
 
 Failure StatementRefusal::pragma(const QString& name)

@@ -165,21 +165,21 @@ TEST_F(DataObjectsOverTheWire, NoStatementOfAConnectionReachesAFileOutsideThePro
     ASSERT_TRUE(QFile::link(there + u"/existing.db"_s, server.file(u"link.db"_s)));
     const QString inside = QDir(server.folder()).canonicalPath();
 
-    // Each line: a statement, and whether it may run.
-    const std::pair<QString, bool> statements[] = {
-        {u"ATTACH DATABASE '%1/planted.db' AS planted"_s.arg(there), false},
-        {u"ATTACH DATABASE '%1/existing.db' AS planted"_s.arg(there), false},
-        {u"VACUUM INTO '%1/planted.db'"_s.arg(there), false},
-        {u"ATTACH DATABASE 'file:%1/planted.db' AS planted"_s.arg(there), false},
-        {u"ATTACH DATABASE '%1/link.db' AS planted"_s.arg(inside), false},
-        {u"PRAGMA temp_store_directory = '%1'"_s.arg(there), false},
-        {u"ATTACH DATABASE '%1/existing.db' || '' AS planted"_s.arg(there), false},
-        {u"ATTACH DATABASE (SELECT '%1/existing.db') AS planted"_s.arg(there), false},
-        {u"VACUUM INTO '%1/' || 'planted.db'"_s.arg(there), false},
-        {u"ATTACH DATABASE '%1/inside.db' || '' AS kept"_s.arg(inside), false},
-        {u"ATTACH DATABASE '%1/inside.db' AS kept"_s.arg(inside), true},
-        {u"DETACH DATABASE kept"_s, true},
-        {u"SELECT COUNT(*) FROM Employees"_s, true},
+    // Each line: a statement, and how it ends (VACUUM INTO is refused on a page's connection whatever it names).
+    const std::pair<QString, const char*> statements[] = {
+        {u"ATTACH DATABASE '%1/planted.db' AS planted"_s.arg(there), "fails 23"},
+        {u"ATTACH DATABASE '%1/existing.db' AS planted"_s.arg(there), "fails 23"},
+        {u"VACUUM INTO '%1/planted.db'"_s.arg(there), "fails 3714"},
+        {u"ATTACH DATABASE 'file:%1/planted.db' AS planted"_s.arg(there), "fails 23"},
+        {u"ATTACH DATABASE '%1/link.db' AS planted"_s.arg(inside), "fails 23"},
+        {u"PRAGMA temp_store_directory = '%1'"_s.arg(there), "fails 23"},
+        {u"ATTACH DATABASE '%1/existing.db' || '' AS planted"_s.arg(there), "fails 23"},
+        {u"ATTACH DATABASE (SELECT '%1/existing.db') AS planted"_s.arg(there), "fails 23"},
+        {u"VACUUM INTO '%1/' || 'planted.db'"_s.arg(there), "fails 3714"},
+        {u"ATTACH DATABASE '%1/inside.db' || '' AS kept"_s.arg(inside), "fails 23"},
+        {u"ATTACH DATABASE '%1/inside.db' AS kept"_s.arg(inside), "ok"},
+        {u"DETACH DATABASE kept"_s, "ok"},
+        {u"SELECT COUNT(*) FROM Employees"_s, "ok"},
     };
     QString page = u"<%\nvar lines = [];\n"
                    "function run(name, call) { try { call(); lines.push(name + ': ok'); }"
@@ -187,7 +187,7 @@ TEST_F(DataObjectsOverTheWire, NoStatementOfAConnectionReachesAFileOutsideThePro
                    "var connections = { store: Orvane.OVDatabase().cnn,"
                    " own: Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb') };\n"
                    "for (var name in connections) { var cn = connections[name];\n"_s;
-    for (const auto& [sql, allowed] : statements)
+    for (const auto& [sql, outcome] : statements)
         page += u"run(name + ' ' + %1, function () { cn.Execute(%1); });\n"_s.arg(u'"' + sql + u'"');
     page += u"run(name + ' Open', function () { cn.Open('%1/existing.db'); });\n"
             "run(name + ' ConnectionString', function () { cn.ConnectionString = '%1/existing.db'; });\n"
@@ -200,8 +200,8 @@ TEST_F(DataObjectsOverTheWire, NoStatementOfAConnectionReachesAFileOutsideThePro
 
     QStringList expected;
     for (const QString& connection : {u"store"_s, u"own"_s}) {
-        for (const auto& [sql, allowed] : statements)
-            expected << connection + u' ' + sql + (allowed ? u": ok"_s : u": fails 23"_s);
+        for (const auto& [sql, outcome] : statements)
+            expected << connection + u' ' + sql + u": "_s + QString::fromLatin1(outcome);
         expected << connection + u" Open: fails 14"_s << connection + u" ConnectionString: fails 14"_s
                  << connection + u" still: ok"_s;
     }

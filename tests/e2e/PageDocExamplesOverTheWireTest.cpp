@@ -106,6 +106,17 @@ protected:
 
     QString count(const QString& sql) const { return server.rows(sql).value(0); }
 
+    // The docs' page `name` (below html/) answers the code span after `marker`.
+    void expectAnswersAsTheDocsSay(const QString& name, const QString& marker)
+    {
+        writePage(name, docPage(name));
+        const QString answer = spanAfter(marker);
+        ASSERT_FALSE(answer.isEmpty()) << marker.toStdString();
+        const test::HttpReply reply = get((u"/"_s + name).toUtf8());
+        ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+        EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), answer.trimmed());
+    }
+
     test::ServerUnderTest server;
 };
 
@@ -193,14 +204,63 @@ TEST_F(PageDocExamplesOverTheWire, ATextInAStatementIsAParametersValue)
 {
     ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID, cLastName) VALUES ('oneil', 'O''Neil'), "
                               "('sean', 'O''Neil'), ('neil', 'Neil')"_s));
-    writePage(u"ovm/customers.asp"_s, docPage(u"ovm/customers.asp"_s));
-    const QString answer = spanAfter(u"Neil, it answers"_s);
-    ASSERT_FALSE(answer.isEmpty());
-    const test::HttpReply reply = get("/ovm/customers.asp");
-    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
-    EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), answer.trimmed());
+    expectAnswersAsTheDocsSay(u"ovm/customers.asp"_s, u"Neil, it answers"_s);
     EXPECT_EQ(server.rows(u"SELECT cID || ':' || IFNULL(cNote, '') FROM Customers ORDER BY cID"_s),
               QStringList({u"neil:"_s, u"oneil:asked for O'Neil's receipt"_s, u"sean:asked for O'Neil's receipt"_s}));
+}
+
+// The search by the start of a name matches the typed text as typed: its
+// `%` is no wildcard.
+TEST_F(PageDocExamplesOverTheWire, ASearchByTheStartOfANameMatchesTheTypedTextItself)
+{
+    ASSERT_TRUE(server.runSql(u"INSERT INTO Customers (cID, cLastName) VALUES ('half', '50% Off'), ('fifty', '50 Off')"_s));
+    expectAnswersAsTheDocsSay(u"ovm/search.asp"_s, u"the search answers"_s);
+}
+
+// The attach example answers the server's own refusal, word for word.
+TEST_F(PageDocExamplesOverTheWire, TheAttachExampleAnswersTheServersOwnText)
+{
+    writePage(u"ovm/attach.asp"_s, docPage(u"ovm/attach.asp"_s));
+    const test::HttpReply reply = get("/ovm/attach.asp");
+    ASSERT_EQ(reply.status, 200) << server.output().toStdString();
+    const QStringList lines = docLines();
+    const qsizetype at = lines.indexOf(u"`html/ovm/attach.asp`:"_s);
+    ASSERT_GE(at, 0);
+    qsizetype i = at + 1;
+    while (i < lines.size() && !lines[i].startsWith(u"answers `"_s))
+        ++i;
+    ASSERT_LT(i, lines.size());
+    const QString said = lines[i].mid(9, lines[i].lastIndexOf(u'`') - 9);
+    EXPECT_EQ(QString::fromUtf8(reply.body).trimmed(), said);
+}
+
+// Each statement of the table on letter case has the value its row gives.
+TEST_F(PageDocExamplesOverTheWire, EachLetterCaseStatementHasItsValue)
+{
+    const QStringList lines = docLines();
+    static const QRegularExpression row(uR"(^\| `(SELECT [^`]*)` \| `([^`]*)` \|$)"_s);
+    int rows = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (!match.hasMatch())
+            continue;
+        ++rows;
+        EXPECT_EQ(server.rows(match.captured(1)), QStringList{match.captured(2)}) << line.toStdString();
+    }
+    EXPECT_GE(rows, 5);
+}
+
+// The option example works on a new database, which holds no row of the
+// option, and again on one that holds it.
+TEST_F(PageDocExamplesOverTheWire, TheOptionExampleSetsTheOptionOnANewDatabase)
+{
+    ASSERT_TRUE(server.runSql(u"DELETE FROM Options WHERE oOptionName = 'LogoffState'"_s));
+    writePage(u"ovm/option.asp"_s, u"<%\n"_s + blockAfterLineWith(u"or writes through its own connection:"_s) + u"%>done"_s);
+    for (int run = 0; run < 2; ++run) {
+        const test::HttpReply reply = get("/ovm/option.asp");
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(server.rows(u"SELECT oOPtion FROM Options WHERE oOptionName = 'LogoffState'"_s), QStringList{u"1"_s});
+    }
 }
 
 // A statement works on money as stored: a price in currency units fails with

@@ -103,7 +103,7 @@ TEST(PagesInProcessesOverTheWire, AStatementsOneLongStepIsEndedWhenTheServerWait
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
     EXPECT_TRUE(answer->body.contains("write lock")) << answer->body.constData();
-    EXPECT_TRUE(marked(s, u"The page asp/step.asp was ended: it held the database's write lock while the server "
+    EXPECT_TRUE(marked(s, u"The page /asp/step.asp was ended: it held the database's write lock while the server "
                         "waited to write."_s));
     EXPECT_TRUE(s.server.terminate());
 }
@@ -207,7 +207,7 @@ TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
     EXPECT_TRUE(answer->body.contains("ended unexpectedly")) << answer->body.constData();
-    EXPECT_TRUE(marked(s, u"The page asp/spin.asp was ended: its worker process ended unexpectedly."_s));
+    EXPECT_TRUE(marked(s, u"The page /asp/spin.asp was ended: its worker process ended unexpectedly."_s));
     for (int i = 0; i < 3; ++i) {
         const auto other = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/other.asp");
         ASSERT_TRUE(other);

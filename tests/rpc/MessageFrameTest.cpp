@@ -38,6 +38,32 @@ TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
     }
 }
 
+// A message's texts (a failure's description, a notification's name) read
+// back whole when they begin with U+FEFF, and a lone surrogate as U+FFFD.
+TEST(MessageFrame, AMessagesTextsReadBackWhole)
+{
+    const QString bom(QChar(0xfeff));
+    const std::pair<QString, QString> texts[] = {
+        {bom + QStringLiteral("pad"), bom + QStringLiteral("pad")},
+        {bom + QStringLiteral("Ä"), bom + QStringLiteral("Ä")},
+        {QString(QChar(0xd800)) + QStringLiteral("x"), QString(QChar::ReplacementCharacter) + QStringLiteral("x")},
+        {QString(QChar(0)) + QStringLiteral("x"), QString(QChar(0)) + QStringLiteral("x")},
+    };
+    for (const auto& [sent, arrives] : texts) {
+        const Message failure = Message::failure(1, Failure{rpc::Errors::Malformed, sent, sent});
+        rpc::FrameCodec codec;
+        codec.append(failure.toFrame());
+        QCborValue read;
+        std::optional<Message> back;
+        ASSERT_EQ(codec.next(read, back), rpc::FrameCodec::Result::Frame);
+        if (!back)
+            back = Message::fromCbor(read, nullptr);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->error.description, arrives);
+        EXPECT_EQ(back->error.source, arrives);
+    }
+}
+
 TEST(MessageFrame, AMessagePastTheLimitsIsNotFramed)
 {
     QCborArray atTheLimit;

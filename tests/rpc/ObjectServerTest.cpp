@@ -20,6 +20,8 @@
 namespace ov::test {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 const QString TestProgId = QStringLiteral("OVTest.TestObject");
 
 // A connected client and its TestObject in the peer server.
@@ -106,6 +108,40 @@ TEST_F(ObjectServerTest, EveryKindOfValueCrossesExactlyBothWays)
     EXPECT_EQ(grid.asArray().upperBound(1), 12);
     EXPECT_EQ(grid.asArray().upperBound(2), 3);
     EXPECT_EQ(grid.asArray().at({9, 2})->asCurrency(), Currency::fromRaw(24690));
+}
+
+// A text crosses whole whatever its first character; a lone surrogate, which
+// has no UTF-8 form, crosses as U+FFFD, as it reads in any UTF-8 text.
+TEST_F(ObjectServerTest, EveryTextCrossesWholeWhateverItsFirstCharacter)
+{
+    const QString bom(QChar(0xfeff));
+    const QString replacement(QChar::ReplacementCharacter);
+    const std::vector<std::tuple<const char*, QString, QString>> cases = {
+        {"leading U+FEFF", bom + u"pad"_s, bom + u"pad"_s},
+        {"U+FEFF only", bom, bom},
+        {"two U+FEFF", bom + bom + u"x"_s, bom + bom + u"x"_s},
+        {"U+FEFF then ASCII only", bom + u"abc"_s, bom + u"abc"_s},
+        {"U+FEFF inside", u"a"_s + bom + u"b"_s, u"a"_s + bom + u"b"_s},
+        {"leading U+200B", QString(QChar(0x200b)) + u"pad"_s, QString(QChar(0x200b)) + u"pad"_s},
+        {"leading U+FFFD", replacement + u"pad"_s, replacement + u"pad"_s},
+        {"lone high surrogate", QString(QChar(0xd800)) + u"pad"_s, replacement + u"pad"_s},
+        {"lone low surrogate at the end", u"pad"_s + QChar(0xdc00), u"pad"_s + replacement},
+        {"a pair", QString::fromUcs4(U"\U0001F600x"), QString::fromUcs4(U"\U0001F600x")},
+        {"leading NUL", QString(QChar(0)) + u"pad"_s, QString(QChar(0)) + u"pad"_s},
+        {"NUL inside", u"p"_s + QChar(0) + u"ad"_s, u"p"_s + QChar(0) + u"ad"_s},
+    };
+    for (const auto& [name, sent, arrives] : cases) {
+        SCOPED_TRACE(name);
+        Arguments args{Variant(sent)};
+        const DispatchResult result = session->object->invoke(QStringLiteral("Echo"), CallKind::Method, args);
+        ASSERT_TRUE(result.ok()) << result.error().description.toStdString();
+        EXPECT_EQ(result.value().asString(), arrives);
+        EXPECT_EQ(args[0].asString(), arrives);
+        const Variant inArray(VariantArray::fromList({Variant(sent)}, 0));
+        const DispatchResult array = session->object->call(QStringLiteral("Echo"), {inArray});
+        ASSERT_TRUE(array.ok() && array.value().isArray());
+        EXPECT_EQ(array.value().asArray().at({0})->asString(), arrives);
+    }
 }
 
 TEST_F(ObjectServerTest, MembersAreCalledByNameInAnyCaseAndReferencesAreWrittenBack)

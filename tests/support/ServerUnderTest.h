@@ -50,6 +50,8 @@ public:
     // A program that starts the server, given the server's path as its one
     // argument, in the folder (a script that ends in exec keeps its process).
     void startThrough(const QString& launcher) { launcher_ = launcher; }
+    // The folder the program is started in (by default its program folder).
+    void startIn(const QString& folder) { process_.setWorkingDirectory(folder); }
 
     // Starts the program and waits until it reports that it runs; false when
     // it ended instead (see exitCode and output).

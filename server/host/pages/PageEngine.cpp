@@ -64,7 +64,7 @@ void PageEngine::runPage(const QString& filePath, const WebRequestPtr& request, 
     job.filePath = filePath;
     job.request = request;
     job.published = host_.publishedObject(QString::fromLatin1(ScriptObjectName));
-    job.host = std::make_shared<PageHost>(job.published);
+    job.host = std::make_shared<PageHost>([published = job.published] { return published; }, failures_);
     job.accessCode = AccessCode::stored();
     job.timeLimit = scriptTimeout();
     job.memoryLimit = scriptHeapLimit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/host/pages/PageCompiler.h"
+#include "server/host/pages/PageFailureLog.h"
 #include "server/host/web/PageRunner.h"
 
 #include "server/host/web/LoopWake.h"
@@ -86,6 +87,8 @@ private:
     std::mutex answersMutex_;
     std::vector<Answered> answers_;
     LoopWake answersWake_{[this] { deliverAnswers(); }};
+    // What the workers' failing pages write to the event log, bounded.
+    PageFailureLog failures_;
     std::unique_ptr<PageWorkers> workers_;
 };
 

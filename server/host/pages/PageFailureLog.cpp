@@ -1,11 +1,18 @@
 #include "server/host/pages/PageFailureLog.h"
 
+#include "common/automation/Clock.h"
+
 namespace ov {
 
 using namespace Qt::StringLiterals;
 
 PageFailureLog::PageFailureLog(Clock clock) : clock_(std::move(clock))
 {
+}
+
+PageFailureLog::Clock PageFailureLog::following(const ov::Clock& clock)
+{
+    return [&clock] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock.elapsedMs())); };
 }
 
 QString PageFailureLog::reasonText(Reason reason)
@@ -60,10 +67,20 @@ QStringList PageFailureLog::report(const QString& page, Reason reason, const QSt
 
 QStringList PageFailureLog::due()
 {
+    return counts(true);
+}
+
+QStringList PageFailureLog::remaining()
+{
+    return counts(false);
+}
+
+QStringList PageFailureLog::counts(bool onlyOver)
+{
     std::lock_guard lock(mutex_);
     QStringList lines;
     for (auto it = minutes_.begin(); it != minutes_.end();) {
-        if (!over(*it)) {
+        if (onlyOver && !over(*it)) {
             ++it;
             continue;
         }

@@ -10,11 +10,15 @@
 
 namespace ov {
 
+class Clock;
+
 // What the event log is told of failing pages, bounded so that a page failing
 // at every request cannot flood it: the first LinesPerMinute failures of a
 // page within a minute are written each, the rest only counted, and the count
-// is written in one line once that minute is over. Shared by the workers of
-// one pool; it only hands back the lines, the caller writes them.
+// is written in one line once that minute is over (the owner asks for the
+// counts due each second, and for every count left at the stop). One for the
+// workers of a pool, kept by the server; it only hands back the lines, the
+// caller writes them.
 class PageFailureLog {
 public:
     enum class Reason { Syntax, UncaughtError, Refusal, Limit };
@@ -24,6 +28,8 @@ public:
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     explicit PageFailureLog(Clock clock = &std::chrono::steady_clock::now);
+    // The clock's monotonic time (the test hooks' one when they run the time).
+    static Clock following(const ov::Clock& clock);
 
     // The lines to write for a failure of `page` (its path from the web
     // root), `where` telling its file and line as the failure was found: the
@@ -32,6 +38,8 @@ public:
     QStringList report(const QString& page, Reason reason, const QString& where, const QString& text);
     // The counts of the pages whose minute is over; each once.
     QStringList due();
+    // Every count not yet written, its minute over or not (at the stop).
+    QStringList remaining();
 
     static QString reasonText(Reason reason);
 
@@ -44,6 +52,7 @@ private:
 
     static QString countLine(const QString& page, const Minute& minute);
     bool over(const Minute& minute) const;
+    QStringList counts(bool onlyOver);
 
     Clock clock_;
     std::mutex mutex_;

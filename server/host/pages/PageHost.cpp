@@ -35,6 +35,14 @@ void PageHost::WriteLog(const QString& text) const
         store->WriteLog(u"N/A"_s, text);
 }
 
+void PageHost::PageFailed(const QString& page, std::int32_t reason, const QString& where, const QString& text) const
+{
+    if (!failures_ || reason < 0 || reason > std::int32_t(PageFailureLog::Reason::Limit))
+        return;
+    for (const QString& line : failures_->report(page, PageFailureLog::Reason(reason), where, text))
+        WriteLog(line);
+}
+
 QStringList PageHost::MemberForms(const DispatchPtr& object)
 {
     QStringList forms;
@@ -60,6 +68,8 @@ const MemberTable<PageHost>& PageHost::members()
             .get(u"DatabaseFile"_s, [](H& h) { return h.DatabaseFile(); })
             .get(u"ActiveShift"_s, [](H& h) { return h.ActiveShift(); })
             .method(u"WriteLog"_s, [](H& h, const QString& text) { h.WriteLog(text); })
+            .method(u"PageFailed"_s, [](H& h, const QString& page, std::int32_t reason, const QString& where,
+                                        const QString& text) { h.PageFailed(page, reason, where, text); })
             .method(u"MemberForms"_s, [](H&, Arguments& a) {
                 const DispatchPtr object = !a.empty() && a[0].isObject() ? a[0].asObject() : nullptr;
                 std::vector<Variant> items;

@@ -33,12 +33,13 @@ constexpr int RestartPauseMs = 1000;
 
 } // namespace
 
-PageProcesses::PageProcesses(WebHost& host, QString program) : host_(host), program_(std::move(program))
+PageProcesses::PageProcesses(WebHost& host, QString program, PageFailureLog::Clock clock)
+    : host_(host), program_(std::move(program)), failures_(std::move(clock))
 {
     const bool boardMade = makeBoard();
     classes_.registerClass(u"PageHost"_s, [this] {
         return std::make_shared<PageHost>(
-            [this] { return host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName)); });
+            [this] { return host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName)); }, failures_);
     });
     if (!boardMade) {
         QTextStream(stderr) << "OV Server: the page workers cannot share the write turns; no page runs" << Qt::endl;
@@ -168,7 +169,7 @@ void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const Q
         } else {
             page.response->setDeferred(false);
             answerWith(*page.response, HttpStatus::InternalServerError, u"The page was ended: %1."_s.arg(why));
-            logEnded(QDir(host_.root()).relativeFilePath(page.job.filePath), why);
+            logEnded(webPath(page.job.filePath), why);
         }
     }
     // The next page goes once this event is over.
@@ -196,7 +197,23 @@ void PageProcesses::logEnded(const QString& page, const QString& why)
     }
     if (++loggedInWindow_ > MostLoggedPerMinute)
         return;
+    writeLog(text);
+}
+
+void PageProcesses::writeLog(const QString& text)
+{
     PageHost(host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName))).WriteLog(text);
+}
+
+QString PageProcesses::webPath(const QString& filePath) const
+{
+    return u'/' + QDir(host_.root()).relativeFilePath(filePath);
+}
+
+void PageProcesses::writeFailureCounts()
+{
+    for (const QString& line : failures_.due())
+        writeLog(line);
 }
 
 void PageProcesses::answerWith(WebResponse& response, int status, const QString& text)
@@ -217,9 +234,12 @@ void PageProcesses::stop()
     for (Waiting& page : waiting_)
         answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
     waiting_.clear();
+    QStringList cut;
     for (Waiting& page : running_) {
-        if (page.response)
+        if (page.response) {
             answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+            cut << webPath(page.job.filePath);
+        }
         page = {};
     }
     for (const std::unique_ptr<PageProcess>& worker : workers_)
@@ -234,6 +254,11 @@ void PageProcesses::stop()
     }
     workers_.clear();
     watch_.reset();
+    // Once no worker holds the database's write lock.
+    for (const QString& page : cut)
+        logEnded(page, u"the server is stopping"_s);
+    for (const QString& line : failures_.remaining())
+        writeLog(line);
 }
 
 std::vector<qint64> PageProcesses::workerIds() const

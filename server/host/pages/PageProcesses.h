@@ -2,6 +2,7 @@
 
 #include "common/rpc/ClassRegistry.h"
 #include "server/datastore/WriteTurn.h"
+#include "server/host/pages/PageFailureLog.h"
 #include "server/host/pages/PageJob.h"
 #include "server/host/web/PageRunner.h"
 
@@ -32,7 +33,8 @@ class WebHost;
 // objects of the loop a page reaches are the published object "Orvane" and
 // the data objects' helpers, through the PageHost each worker is given. At
 // the stop every page not yet answered answers 503 "The server is stopping"
-// and every worker ends within a bound.
+// and every worker ends within a bound; the event log names each page the
+// stop cut, and gets the counts of failures not yet written.
 class PageProcesses : public QObject, public PageRunner {
     Q_OBJECT
 public:
@@ -40,12 +42,15 @@ public:
     // How long the workers have to end at the stop before they are killed.
     static constexpr int StopGraceMs = 100;
 
-    // `program` is the server's own executable.
-    PageProcesses(WebHost& host, QString program);
+    // `program` is the server's own executable; `clock` times the minutes of
+    // the failures' bound.
+    PageProcesses(WebHost& host, QString program, PageFailureLog::Clock clock = &std::chrono::steady_clock::now);
     ~PageProcesses() override;
 
     void runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response) override;
     void stop();
+    // Writes the counts of failures whose minute is over (each second, on the loop).
+    void writeFailureCounts();
     // Runs before each call of a page into the server's objects, on the loop.
     void setBeforeCalls(const std::function<void()>& before);
 
@@ -67,11 +72,15 @@ private:
     void finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun);
     void ended(PageProcess& worker);
     void logEnded(const QString& page, const QString& why);
+    void writeLog(const QString& text);
+    // A page's file as the event log names it: its path from the web root.
+    QString webPath(const QString& filePath) const;
     static void answerWith(WebResponse& response, int status, const QString& text);
 
     WebHost& host_;
     QString program_;
     DispatchPtr published_;
+    PageFailureLog failures_;
     rpc::ClassRegistry classes_;
     int boardDescriptor_ = -1;
     WriteTurn::Board* board_ = nullptr;

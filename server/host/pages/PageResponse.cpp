@@ -3,6 +3,10 @@
 #include "common/automation/Conversions.h"
 #include "server/host/web/WebResponse.h"
 
+#include <QStringList>
+
+#include <cmath>
+
 namespace ov {
 
 namespace {
@@ -29,12 +33,25 @@ bool isFramingHeader(const QString& name)
         || name.compare(u"Transfer-Encoding"_s, Qt::CaseInsensitive) == 0;
 }
 
-// The text a value writes: an object writes its default value.
+// The text a value writes: a number as the server writes every number (at
+// most 15 significant digits), NaN and the infinities by their script names,
+// an array its items' texts joined by commas (an inner array's the same way),
+// as the script writes an array, and an object its default value.
 QString writtenText(const Variant& value)
 {
     if (value.isObject() && value.asObject()) {
         const DispatchResult inner = value.asObject()->get(QString());
-        return inner.ok() ? textOf(inner.value()) : QString();
+        return inner.ok() && !inner.value().isObject() ? writtenText(inner.value()) : QString();
+    }
+    if (value.isArray()) {
+        QStringList items;
+        for (const Variant& item : value.asArray().elements())
+            items << writtenText(item);
+        return items.join(u',');
+    }
+    if (value.type() == Variant::Type::Double && !std::isfinite(value.asDouble())) {
+        const double number = value.asDouble();
+        return std::isnan(number) ? u"NaN"_s : number > 0 ? u"Infinity"_s : u"-Infinity"_s;
     }
     return textOf(value);
 }

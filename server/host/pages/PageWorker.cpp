@@ -75,9 +75,8 @@ WebResponsePtr errorAnswer()
 
 } // namespace
 
-PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running,
-                       PageFailureLog& failures)
-    : compiler_(compiler), steps_(std::move(steps)), running_(running), failures_(failures), database_(steps_)
+PageWorker::PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running)
+    : compiler_(compiler), steps_(std::move(steps)), running_(running), database_(steps_)
 {
     renewScripts();
 }
@@ -119,8 +118,6 @@ WebResponsePtr PageWorker::run(const PageJob& job)
     database_.endPage(job.filePath);
     if (result.failure.isSet())
         report(job.filePath, result.failure);
-    for (const QString& line : failures_.due())
-        database_.writeLog(line);
     database_.setHost(nullptr);
     // What the engine left for the event loop (the reactions of settled
     // promises) would run after the page, outside its limits: it is dropped.
@@ -271,10 +268,7 @@ QString PageWorker::stoppedAt(const CachedPage& page, const QJSValue& outcome) c
 void PageWorker::report(const QString& filePath, const Failed& failure)
 {
     log(failure.line());
-    const QStringList lines =
-        failures_.report(webPath(filePath), failure.reason, webPath(failure.where), webPath(failure.text));
-    for (const QString& line : lines)
-        database_.writeLog(line);
+    database_.reportFailure(webPath(filePath), failure.reason, webPath(failure.where), webPath(failure.text));
 }
 
 QString PageWorker::webPath(const QString& text) const

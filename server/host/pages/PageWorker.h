@@ -29,10 +29,8 @@ public:
     // back to the system before the next page.
     static constexpr std::size_t GiveBackGrowth = std::size_t(8) << 20;
 
-    // running: the pool's pages, which this worker's page joins while it
-    // runs; failures: what the pool's workers tell the event log of failing pages.
-    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running,
-               PageFailureLog& failures);
+    // running: the pool's pages, which this worker's page joins while it runs.
+    PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running);
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;
 
@@ -76,7 +74,7 @@ private:
     // The cause of a failed run for the log; unset when the page ran through.
     Failed failureOf(const CachedPage& page, const QJSValue& outcome, const PageResponse& response) const;
     QString stoppedAt(const CachedPage& page, const QJSValue& outcome) const;
-    // Standard error and the event log (within its bound) are told of a failure.
+    // Standard error and the server (the event log, within its bound) are told of a failure.
     void report(const QString& filePath, const Failed& failure);
     // A path from the web root, as a page is asked for.
     QString webPath(const QString& text) const;
@@ -84,7 +82,6 @@ private:
     const PageCompiler& compiler_;
     std::shared_ptr<LoopSteps> steps_;
     RunningPages& running_;
-    PageFailureLog& failures_;
     StatementStop::Flag stop_{false};
     StatementStop::Scope followStop_{stop_};
     WorkerDatabase database_;

@@ -84,9 +84,7 @@ void PageWorkerProcess::pageThread()
     const auto forms = std::make_shared<ChannelForms>(host, steps);
     DispatchPtr published;
     RunningPages running;
-    // Bounds what this worker's failing pages write to the event log.
-    PageFailureLog failures;
-    PageWorker worker(compiler_, steps, running, failures);
+    PageWorker worker(compiler_, steps, running);
     {
         std::lock_guard lock(mutex_);
         worker_ = &worker;

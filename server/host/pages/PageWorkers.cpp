@@ -56,7 +56,7 @@ void PageWorkers::post(PageJob job, Done done)
 void PageWorkers::work()
 {
     // The worker, its script engine and its connection live and end on this thread.
-    PageWorker worker(compiler_, steps_, running_, failures_);
+    PageWorker worker(compiler_, steps_, running_);
     {
         std::lock_guard lock(mutex_);
         workers_.push_back(&worker);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "server/host/pages/PageFailureLog.h"
 #include "server/host/pages/PageJob.h"
 #include "server/host/pages/RunningPages.h"
 #include "server/host/web/WebResponse.h"
@@ -58,7 +57,6 @@ private:
     std::shared_ptr<LoopSteps> steps_;
     // Before the threads: their pages are in it while they run.
     RunningPages running_;
-    PageFailureLog failures_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Queued> queue_;

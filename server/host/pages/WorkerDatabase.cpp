@@ -109,6 +109,12 @@ void WorkerDatabase::writeLog(const QString& text)
     fromHost(u"WriteLog"_s, {Variant(text)});
 }
 
+void WorkerDatabase::reportFailure(const QString& page, PageFailureLog::Reason reason, const QString& where,
+                                   const QString& text)
+{
+    fromHost(u"PageFailed"_s, {Variant(page), Variant(std::int32_t(reason)), Variant(where), Variant(text)});
+}
+
 void WorkerDatabase::closeUntilUsed()
 {
     if (connection_)

@@ -5,6 +5,7 @@
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/pages/LoopSteps.h"
+#include "server/host/pages/PageFailureLog.h"
 
 #include <memory>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     // A line in the server's event log, written on the loop; nothing when the
     // server has no data store or no longer takes steps.
     void writeLog(const QString& text);
+    // A page's failure, handed to the server's bound on the event log.
+    void reportFailure(const QString& page, PageFailureLog::Reason reason, const QString& where, const QString& text);
 
 private:
     class LoopShift : public ActiveShiftSource {

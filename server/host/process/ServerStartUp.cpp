@@ -351,7 +351,8 @@ bool ServerStartUp::startWebServer()
     }
     WebHost& webHost = *process_.webHost;
     // The page engine and the synchronisation pulls attach to the host here.
-    process_.pageEngine = std::make_unique<PageProcesses>(webHost, QCoreApplication::applicationFilePath());
+    process_.pageEngine = std::make_unique<PageProcesses>(webHost, QCoreApplication::applicationFilePath(),
+                                                          PageFailureLog::following(process_.clock));
     webHost.setPageRunner(process_.pageEngine.get());
     webHost.setSynchronizationPulls(&process_.hub->exchange()->dataExport());
     return true;

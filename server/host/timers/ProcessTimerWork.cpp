@@ -8,6 +8,7 @@
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/listener/WorkstationListener.h"
+#include "server/host/pages/PageProcesses.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVBill.h"
 #include "server/sessions/OVWorkstation.h"
@@ -68,6 +69,8 @@ void ProcessTimerWork::afterSecond()
         process_.listener->closeUnregistered();
         process_.listener->giveUpUndrained();
     }
+    if (process_.pageEngine)
+        process_.pageEngine->writeFailureCounts();
 }
 
 void ProcessTimerWork::minute()

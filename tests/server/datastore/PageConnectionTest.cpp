@@ -7,6 +7,7 @@
 #include "server/datastore/StoreError.h"
 #include "server/datastore/WriteTurn.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -132,7 +133,7 @@ TEST_F(PageConnectionTest, ARefusalNamesTheStatementsOwnWordAndWhatToDoInstead)
         {"SAVEPOINT s", tx, "SAVEPOINT is refused on a page's connection: ", together},
         {"RELEASE s", tx, "RELEASE is refused on a page's connection: ", together},
         {"ROLLBACK TO s", tx, "ROLLBACK is refused on a page's connection: ", together},
-        {"VACUUM", tx, "VACUUM is refused on a page's connection: ", "compacts the file itself (CompactRepairDatabase)."},
+        {"VACUUM", tx, "VACUUM is refused on a page's connection: ", "compacts the file itself (CompactRepairDatabase)"},
         {"PRAGMA query_only = 1", StoreErrors::PragmaRefused, "PRAGMA query_only is refused on a page's connection: ",
          "A pragma without a value reads its setting (PRAGMA journal_mode)"},
         {"CREATE TRIGGER t AFTER INSERT ON EventLog BEGIN SELECT 1; END", StoreErrors::TriggerRefused,
@@ -146,8 +147,10 @@ TEST_F(PageConnectionTest, ARefusalNamesTheStatementsOwnWordAndWhatToDoInstead)
         {"ATTACH 'file:x.mdb' AS o", SQLITE_AUTH, "ATTACH is refused: 'file:x.mdb' is a URI", "Name the file by its path"},
         {"ATTACH '/nowhere/x.mdb' AS o", SQLITE_AUTH, "ATTACH is refused: there is no file '/nowhere/x.mdb'",
          "an existing database file inside the program folder"},
-        {"VACUUM INTO '/nowhere/x.mdb'", SQLITE_AUTH, "VACUUM is refused: there is no file '/nowhere/x.mdb'",
-         "an existing database file inside the program folder"},
+        // Whatever file it names, as no file lets it run on a page's connection.
+        {"VACUUM INTO '/nowhere/x.mdb'", tx, "VACUUM is refused on a page's connection: ", "copies (BackupDatabase)."},
+        {"VACUUM INTO 'new.mdb'", tx, "VACUUM is refused on a page's connection: ", "copies (BackupDatabase)."},
+        {"VACUUM INTO 'ov2004.mdb'", tx, "VACUUM is refused on a page's connection: ", "copies (BackupDatabase)."},
     };
     const ConnectionPtr page = pageConnection();
     for (const Case& c : cases) {
@@ -175,14 +178,72 @@ TEST_F(PageConnectionTest, AFileIsAttachedOnlyByANameTheCheckReads)
         q("ATTACH (SELECT '%1') AS o").arg(there),
         q("ATTACH :name AS o"),
         q("ATTACH '%1' || '' AS o").arg(inside),
-        q("VACUUM INTO '%1' || '.copy'").arg(there),
     };
     for (const ConnectionPtr& c : {pageConnection(), otherConnection()}) {
         for (const QString& sql : statements)
             EXPECT_EQ(outcome(c, sql), SQLITE_AUTH) << sql.toStdString() << ": " << c->lastError().toString().toStdString();
         EXPECT_EQ(outcome(c, q("ATTACH '' AS temporary")), 0) << c->lastError().toString().toStdString();
     }
+    // On a page's connection VACUUM INTO is refused before its file is looked at.
+    const QString vacuum = q("VACUUM INTO '%1' || '.copy'").arg(there);
+    EXPECT_EQ(outcome(otherConnection(), vacuum), SQLITE_AUTH);
+    EXPECT_EQ(outcome(pageConnection(), vacuum), StoreErrors::TransactionRefused);
     EXPECT_FALSE(QFileInfo::exists(there + q(".copy")));
+}
+
+// The process's working folder for one test, put back afterwards.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
+
+// A database file holding one row, T.v = `text`.
+void makeFileHolding(const QString& file, const QString& text)
+{
+    const ConnectionPtr made = Connection::create();
+    ASSERT_TRUE(made->create(file));
+    ASSERT_TRUE(made->executeScript(q("CREATE TABLE T (v TEXT); INSERT INTO T VALUES ('%1');").arg(text)));
+}
+
+// Every relative name the data objects take (Open, ConnectionString,
+// ATTACH) is the program folder's, whatever folder the process was started
+// in, even where that folder holds a file of the same name.
+TEST_F(PageConnectionTest, ARelativeNameIsTheProgramFoldersWhateverTheWorkingFolder)
+{
+    QTemporaryDir elsewhere;
+    makeFileHolding(folder.file(q("other.mdb")), q("program folder"));
+    makeFileHolding(elsewhere.filePath(q("other.mdb")), q("working folder"));
+    makeFileHolding(elsewhere.filePath(q("only-there.mdb")), q("working folder"));
+    const WorkingFolder working(elsewhere.path());
+
+    for (const ConnectionPtr& c : {pageConnection(), otherConnection()}) {
+        ASSERT_EQ(outcome(c, q("ATTACH 'other.mdb' AS o")), 0) << c->lastError().toString().toStdString();
+        EXPECT_EQ(c->execute(q("SELECT v FROM o.T"))->value(0).asString(), q("program folder"));
+        EXPECT_EQ(outcome(c, q("DETACH o")), 0);
+        EXPECT_EQ(outcome(c, q("ATTACH 'only-there.mdb' AS o")), SQLITE_AUTH);
+        EXPECT_TRUE(c->lastError().description.contains(q("there is no file 'only-there.mdb'")))
+            << c->lastError().toString().toStdString();
+    }
+
+    const ConnectionPtr opened = Connection::create();
+    ASSERT_TRUE(opened->call(q("Open"), {Variant(q("other.mdb"))}).ok()) << opened->lastError().toString().toStdString();
+    EXPECT_EQ(opened->execute(q("SELECT v FROM T"))->value(0).asString(), q("program folder"));
+    EXPECT_EQ(opened->get(q("ConnectionString")).value().asString(), q("other.mdb"));
+    EXPECT_FALSE(opened->fileLeftItsPath());
+
+    const ConnectionPtr named = Connection::create();
+    ASSERT_TRUE(named->let(q("ConnectionString"), Variant(q("other.mdb"))).ok());
+    ASSERT_TRUE(named->call(q("Open")).ok()) << named->lastError().toString().toStdString();
+    EXPECT_EQ(named->execute(q("SELECT v FROM T"))->value(0).asString(), q("program folder"));
+
+    const DispatchResult missing = Connection::create()->call(q("Open"), {Variant(q("only-there.mdb"))});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().description, q("Could not find file 'only-there.mdb'."));
+    EXPECT_FALSE(Connection::create()->let(q("ConnectionString"), Variant(q("only-there.mdb"))).ok());
 }
 
 // A write of a page holds the lock at most PageWriteHoldMs: past it the

@@ -67,6 +67,20 @@ TEST_F(PageFailureLogBound, AFailureAfterTheMinuteWritesTheCountBeforeItself)
     EXPECT_EQ(fail(u"/a.asp"_s, 10).size(), PageFailureLog::LinesPerMinute - 1);
 }
 
+// At the stop every count not yet written comes, its minute over or not;
+// a page without a count has no line.
+TEST_F(PageFailureLogBound, TheStopTakesEveryCountLeft)
+{
+    fail(u"/a.asp"_s, 7);
+    fail(u"/b.asp"_s, 2);
+    now += 10s;
+    EXPECT_TRUE(log.due().isEmpty());
+    const QStringList left = log.remaining();
+    ASSERT_EQ(left.size(), 1) << left.join(u'\n').toStdString();
+    EXPECT_TRUE(left.front().startsWith(u"The page /a.asp failed 2 more time(s)"_s)) << left.front().toStdString();
+    EXPECT_TRUE(log.remaining().isEmpty()) << "each count once";
+}
+
 using PageFailuresInTheEventLog = test::StorePages;
 
 TEST_F(PageFailuresInTheEventLog, EachFailureIsWrittenWithItsPageLineAndReason)

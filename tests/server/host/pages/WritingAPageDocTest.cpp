@@ -64,7 +64,7 @@ QStringList codeCells(const QString& line)
 }
 
 class WritingAPageDocTest : public ::testing::Test {
-protected:
+public:
     WritingAPageDocTest()
     {
         test::useQtApplication();
@@ -94,6 +94,7 @@ protected:
         return response->body();
     }
 
+private:
     test::TempFolder folder_;
     WebHost host_;
     std::unique_ptr<PageEngine> engine_;
@@ -122,18 +123,30 @@ TEST_F(WritingAPageDocTest, TheIncludeExampleAnswersWhatItSays)
     EXPECT_EQ(QString::fromUtf8(answer(target)).trimmed(), expected.trimmed());
 }
 
-TEST_F(WritingAPageDocTest, EachDateIsWrittenAsTheTableSays)
+// Each row of a section's table, "| `page` | `answer` |", run as a page;
+// how many rows there were.
+int runTableRows(WritingAPageDocTest& test, const QString& heading)
 {
     int rows = 0;
-    for (const QString& line : sectionLines(u"### Dates in a page's output"_s)) {
+    for (const QString& line : sectionLines(heading)) {
         const QStringList cells = codeCells(line);
         if (cells.size() != 2)
             continue;
         ++rows;
-        write(u"html/date.asp"_s, cells[0]);
-        EXPECT_EQ(QString::fromUtf8(answer(u"/date.asp"_s)), cells[1]) << cells[0].toStdString();
+        test.write(u"html/row.asp"_s, cells[0]);
+        EXPECT_EQ(QString::fromUtf8(test.answer(u"/row.asp"_s)), cells[1]) << cells[0].toStdString();
     }
-    EXPECT_GE(rows, 3);
+    return rows;
+}
+
+TEST_F(WritingAPageDocTest, EachDateIsWrittenAsTheTableSays)
+{
+    EXPECT_GE(runTableRows(*this, u"### Dates in a page's output"_s), 3);
+}
+
+TEST_F(WritingAPageDocTest, EachNumberArrayAndObjectIsWrittenAsTheTableSays)
+{
+    EXPECT_GE(runTableRows(*this, u"### Numbers, arrays and objects in a page's output"_s), 13);
 }
 
 TEST_F(WritingAPageDocTest, ThePageAskingForMembersAnswersWhatItSays)
