@@ -27,8 +27,8 @@ const QString BackupSuffix = u".mdb"_s;
 constexpr int MaxBackupsPerSecond = 999;
 
 // What the loop's statements are refused with while the copy is made.
-const QString WhileCopied = u"The database file is being compacted or restored: the server's statements wait until "
-                            "the new file is in place; its money is kept in the journal and written then."_s;
+const QString WhileCopied = u"The database file is being compacted or restored: the server's connection takes no "
+                            "statement until the new file is in place."_s;
 const QString OneAtATime = u"A compaction or restore of the database is under way: only one runs at a time. Ask "
                            "again once it has answered."_s;
 
