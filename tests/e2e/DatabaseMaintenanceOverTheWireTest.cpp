@@ -194,10 +194,13 @@ TEST_F(DatabaseMaintenanceOverTheWire, CompactionKeepsTheRowsAndNeverHandsOutABi
     billing.server.runSql(u"DELETE FROM Billing WHERE bID = 501"_s);
     const QStringList before = liveBills();
 
+    // A copy a killed compaction left is removed and said, never taken for the database.
     writeFile(u"ov2004Rep.mdb"_s, "left by an earlier compaction");
-    EXPECT_TRUE(call(u"CompactRepairDatabase"_s).startsWith(FailedStart));
+    EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
     EXPECT_EQ(liveBills(), before);
-    ASSERT_TRUE(QFile::remove(folder(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE "
+                          "'The copy %ov2004Rep.mdb that an earlier compaction left unfinished was removed%'"_s),
+              u"1"_s);
 
     EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));

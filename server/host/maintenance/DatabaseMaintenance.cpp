@@ -83,7 +83,23 @@ DispatchResult DatabaseMaintenance::CompactRepairDatabase()
         return Variant(failedText(OneAtATime));
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
-    return begin(besideDatabase(RepairFileName), QString());
+    const QString copy = besideDatabase(RepairFileName);
+    removeLeftoverCopy(copy);
+    return begin(copy, QString());
+}
+
+// The server makes that file for each compaction and moves it over the live
+// file only once it is whole and checked: one found before a compaction is
+// what a killed process left, never the database, and would stop every
+// compaction after it.
+void DatabaseMaintenance::removeLeftoverCopy(const QString& copy)
+{
+    if (!QFileInfo::exists(copy))
+        return;
+    DatabaseCopy::discard(copy);
+    if (say_)
+        say_(u"The copy %1 that an earlier compaction left unfinished was removed; the database file is as it was."_s
+                 .arg(copy));
 }
 
 DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation)
