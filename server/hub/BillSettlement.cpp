@@ -126,7 +126,13 @@ Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::
     if (!context_.shift.isOpen())
         return {};
     BillStore& store = billing_.store;
-    const std::optional<StoredBill> row = store.bill(ID);
+    const Expected<std::optional<StoredBill>> read = store.storedBill(ID);
+    if (!read)
+        return refused(QStringLiteral("No payment was taken for bill %1: it cannot be read now (%2). Take the "
+                                      "payment again once the database answers.")
+                           .arg(ID)
+                           .arg(read.error().description));
+    const std::optional<StoredBill>& row = *read;
     if (!row || row->isClosed())
         return refused(QStringLiteral("No payment was taken for bill %1: it is closed or missing.").arg(ID));
     const bool closing = pCloseBill != 0 && row->isOpenBill() && row->settleable;
@@ -223,6 +229,11 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
         }
         ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
                                                                      : paid.error().toString();
+        // The store takes no writes for now (its file compacted, say): the desk takes the money again later.
+        if (StoreErrors::storeCannotWrite(paid.error()))
+            ErrorMsg = QStringLiteral("No payment was taken: the database takes no writes now (%1). Take the "
+                                      "payment again once it does.")
+                           .arg(paid.error().description);
         return NotStored;
     }
     if (cpBillID)

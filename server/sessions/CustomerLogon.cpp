@@ -119,6 +119,7 @@ Expected<void> CustomerLogon::logOn(OVWorkstation& ws, const QString& userName, 
     ws.SetWsState(ovBilling);
     ws.resetTickCounter();
     ws.TimeTick();
+    ws.skipMadeUpSeconds(context_.secondsOwed.count());
     ws.TransverAttributes();
     context_.consoles.UpdateStateToControl(ws.wsName, 0);
     customer->ActivateAccount();

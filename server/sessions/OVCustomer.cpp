@@ -123,11 +123,17 @@ void OVCustomer::ResetFields()
 }
 
 // The stored id must match without regard to the case of any letter and the password exactly;
-// a stored Null password never matches. A failed read counts as no row.
+// a stored Null password never matches. A read that failed (the store taking
+// no statement while its file is compacted, say) says nothing of the password:
+// it is an error of the server, never a wrong password.
 OvLogonStatus OVCustomer::checkPassword(const QString& customerId, const QString& password, CatalogRow& account) const
 {
-    const CatalogRead rows = store_ ? store_->customer(customerId) : std::nullopt;
-    if (!rows || rows->empty())
+    if (!store_)
+        return lsWrongPassword;
+    const CatalogRead rows = store_->customer(customerId);
+    if (!rows)
+        return lsError;
+    if (rows->empty())
         return lsWrongPassword;
     account = rows->front();
     const std::optional<QString> storedId = account.get<QString>(QStringLiteral("cID"));

@@ -164,6 +164,10 @@ void OVWorkstation::tick(int secondsOfDay)
         heardNow(secondsOfDay);
         Disconnect();
     }
+    if (skippedTicks_ > 0) {
+        --skippedTicks_;
+        return;
+    }
     ++tickCounter_;
     if (tickCounter_ % TicksPerMinute != 0)
         return;

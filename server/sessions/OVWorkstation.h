@@ -156,6 +156,9 @@ public:
 
     int tickCounter() const { return tickCounter_; }
     void resetTickCounter() { tickCounter_ = 0; }
+    // A session that starts while the seconds of a pause are still being made
+    // up is not ticked for them: they passed before its customer could use it.
+    void skipMadeUpSeconds(qint64 seconds) { skippedTicks_ = seconds; }
     void SetWsState(wsStatesConstants state) { state_ = state; }
 
 private:
@@ -192,6 +195,7 @@ private:
     wsStatesConstants state_ = ovDisconnected;
     std::int16_t reentrantHeld_ = 0;
     std::int32_t tickCounter_ = 0;
+    qint64 skippedTicks_ = 0;
     // The monotonic time of the last message, and the ConnectTimer it went with:
     // when ConnectTimer no longer matches, someone else wrote it.
     qint64 heardAtMs_ = 0;

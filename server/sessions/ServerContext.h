@@ -4,6 +4,7 @@
 #include "server/services/ConsoleReports.h"
 #include "server/services/KeptWrites.h"
 #include "server/services/OptionValues.h"
+#include "server/services/SecondsOwed.h"
 #include "server/services/ShiftState.h"
 #include "server/sessions/ServiceSlot.h"
 #include "server/sessions/WireCodePage.h"
@@ -70,6 +71,8 @@ public:
     ShiftState shift{consoles};
     // The writes of money that the store could not take, until it takes them.
     KeptWrites keptWrites{*this};
+    // The seconds passed that the timers have still to tick.
+    SecondsOwed secondsOwed;
     // The code page of the workstation messages.
     WireCodePage codePage;
     // The workstation TCP port as the settings hold it (any port to 65535).

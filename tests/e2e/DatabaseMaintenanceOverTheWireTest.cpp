@@ -194,10 +194,13 @@ TEST_F(DatabaseMaintenanceOverTheWire, CompactionKeepsTheRowsAndNeverHandsOutABi
     billing.server.runSql(u"DELETE FROM Billing WHERE bID = 501"_s);
     const QStringList before = liveBills();
 
+    // A copy a killed compaction left is removed and said, never taken for the database.
     writeFile(u"ov2004Rep.mdb"_s, "left by an earlier compaction");
-    EXPECT_TRUE(call(u"CompactRepairDatabase"_s).startsWith(FailedStart));
+    EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
     EXPECT_EQ(liveBills(), before);
-    ASSERT_TRUE(QFile::remove(folder(u"ov2004Rep.mdb"_s)));
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE "
+                          "'The copy %ov2004Rep.mdb that an earlier compaction left unfinished was removed%'"_s),
+              u"1"_s);
 
     EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
@@ -244,6 +247,48 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
     EXPECT_EQ(billing.minutesCharged(), 3);
     EXPECT_EQ(billing.one(u"SELECT bIsBill FROM Billing"_s), u"True"_s);
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
+}
+
+// While a compaction's copy is held, the desk's payments are refused saying
+// that nothing was taken and why (never that they are kept), nothing of them
+// is stored, and a logon with the right password is refused as the server's
+// error (1009), never as a wrong password.
+TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothingWasTakenAndALogonIsNoWrongPassword)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(billing.openShift());
+    ASSERT_TRUE(billing.connect(billing.client, ClientName));
+    const QString openBill = billing.one(u"SELECT MAX(bID) FROM Billing"_s);
+    const QString paymentsBefore = billing.one(u"SELECT COUNT(*) FROM Billing WHERE bPayment <> 0"_s);
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+
+    Arguments payment{Variant(u"ann"_s), Variant(5.0), Variant(QString())};
+    const DispatchResult paid = billing.console->hub->invoke(u"CustomerPayment"_s, CallKind::Method, payment);
+    ASSERT_TRUE(paid.ok()) << paid.error().description.toStdString();
+    EXPECT_EQ(toLong(paid.value()), 3251);
+    const QString said = textOf(payment[2]);
+    EXPECT_TRUE(said.startsWith(u"No payment was taken: the database takes no writes now"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"kept"_s)) << said.toStdString();
+
+    const DispatchResult billPaid = billing.console->hub->call(
+        u"BillPayment"_s, {Variant(std::int32_t{1}), Variant(5.0), Variant(std::int16_t{0})});
+    // Refused with the reason, not taken for a closed or missing bill.
+    ASSERT_FALSE(billPaid.ok());
+    EXPECT_TRUE(billPaid.error().description.contains(u"cannot be read now"_s))
+        << billPaid.error().description.toStdString();
+
+    const int answersBefore = billing.client->receivedWithCode(15).size();
+    billing.client->send(Logon);
+    ASSERT_TRUE(billing.client->waitForCode(15, answersBefore + 1)) << billing.client->received().join(u'\n').toStdString();
+    EXPECT_TRUE(billing.client->receivedWithCode(15).last().startsWith(u"15|1009|"_s))
+        << billing.client->receivedWithCode(15).last().toStdString();
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Billing WHERE bPayment <> 0"_s), paymentsBefore);
+    EXPECT_EQ(billing.one(u"SELECT MAX(bID) FROM Billing"_s), openBill);
 }
 
 // The server stopped while the compaction's copy is held: the copy is

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -29,6 +31,8 @@ const QString QuietStationGone = u"Workstation: SIL1 disconnected!"_s;
 // How long the loop is held, and when into the hold the station speaks.
 constexpr std::int32_t HoldMs = 1500;
 constexpr int PingAfterMs = 300;
+// The seconds one tick makes up at most.
+constexpr std::int32_t SecondCatchUpRounds = 20;
 
 // The server holds its loop for HoldMs and then does `hook` over `seconds`
 // (AdvanceSeconds ticks them; PauseSeconds lets them pass unticked, as a
@@ -187,6 +191,96 @@ TEST(HeldServerOverTheWire, ALogoffFromTheDeskOrAPageDuringAPauseIsHandledAfterT
             EXPECT_TRUE(s.server.terminate());
         }
     }
+}
+
+const QString SecondSessionRows =
+    u"INSERT INTO Workstations (wsName, wsVirtual, wsGroup) VALUES ('PC2', 0, 'Games');"
+    "INSERT INTO Customers (cID, cPassword, cEnabled, cCredit, CGroup, cTotalAmount, cTotalPayment, cExpirationDays)"
+    " VALUES ('bob', 'pw', -1, 0, 'Std', 0, 20000, -1);"_s;
+
+// What a station sends during a pause.
+struct Sent {
+    FakeWorkstation* station;
+    QString message;
+};
+
+// The server is paused for `seconds` (its loop held HoldMs meanwhile); the
+// stations' messages reach it PingAfterMs into the hold, and are taken to have
+// come `cameAfter` seconds into the pause, as the system's receive time of
+// their bytes shows.
+::testing::AssertionResult sendDuringPause(BillingServer& s, const std::vector<Sent>& sent, std::int32_t seconds,
+                                           std::int32_t cameAfter)
+{
+    std::vector<std::pair<int, QByteArray>> wire;
+    for (const Sent& one : sent)
+        wire.emplace_back(static_cast<int>(one.station->socketDescriptor()),
+                          sockcomm::scramble(one.message.toLatin1(), FakeWorkstation::ClientKey));
+    std::thread sender([&wire] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PingAfterMs));
+        for (const auto& [descriptor, bytes] : wire)
+            (void)::send(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+    });
+    const DispatchResult paused =
+        s.hooks->call(u"PauseSeconds"_s, {Variant(seconds), Variant(HoldMs), Variant(cameAfter)});
+    sender.join();
+    if (!paused.ok() || toLong(paused.value()) != seconds)
+        return ::testing::AssertionFailure() << "not paused";
+    return ::testing::AssertionSuccess();
+}
+
+QString minutesOf(const BillingServer& s, const QString& customer)
+{
+    return s.one(u"SELECT bdServiceQuantity FROM BillingDetails JOIN Billing ON bdBill = bID "
+                 "WHERE bdServiceType = 1 AND bCustomer = '%1'"_s.arg(customer));
+}
+
+// A logoff sent during a long pause is handled at the time it came, in order
+// with the seconds made up: logged off 65 s after its logon in a 300 s pause
+// the bill holds 2 minutes, 130 s after it in a 12-minute pause 3; another
+// session running through the pause is charged all of it.
+TEST(HeldServerOverTheWire, ALogoffThatCameDuringAPauseIsChargedOnlyUpToTheTimeItCame)
+{
+    const struct {
+        std::int32_t paused;
+        std::int32_t logoffAfter;
+        int minutes;
+        int throughMinutes; // the other session's, once the pause is made up and a second more ticked
+    } cases[] = {{300, 65, 2, 6}, {720, 130, 3, 13}, {300, 59, 2, 6}, {300, 58, 1, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paused) + " s, " + std::to_string(c.logoffAfter));
+        BillingServer s;
+        ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks, SecondSessionRows));
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        std::unique_ptr<FakeWorkstation> other;
+        ASSERT_TRUE(s.connect(other, u"PC2"_s));
+        ASSERT_TRUE(s.logOn(*other, u"1|bob|pw|0||0|"_s));
+
+        // The other station pings meanwhile, so that the made-up seconds do not take it for silent.
+        ASSERT_TRUE(sendDuringPause(s, {{s.client.get(), u"2|"_s}, {other.get(), test::Ping}}, c.paused, c.logoffAfter));
+        EXPECT_TRUE(test::runEventsUntil([&] { return s.one(u"SELECT bIsBill FROM Billing WHERE bCustomer = 'ann'"_s) == u"True"_s; }, 10000));
+        EXPECT_EQ(minutesOf(s, u"ann"_s), QString::number(c.minutes));
+        ASSERT_TRUE(tickUntilMadeUp(s, c.paused / SecondCatchUpRounds + 2));
+        EXPECT_EQ(minutesOf(s, u"ann"_s), QString::number(c.minutes));
+        EXPECT_EQ(minutesOf(s, u"bob"_s), QString::number(c.throughMinutes));
+        EXPECT_TRUE(s.server.terminate());
+    }
+}
+
+// A logon that came during a pause is charged none of it, though what came
+// before it is handled at its own time.
+TEST(HeldServerOverTheWire, ALogonThatCameDuringAPauseIsChargedNoneOfIt)
+{
+    BillingServer s;
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(s.openShift());
+    ASSERT_TRUE(s.connect(s.client, test::ClientName));
+    ASSERT_TRUE(sendDuringPause(s, {{s.client.get(), test::Logon}}, 300, 60));
+    EXPECT_TRUE(test::runEventsUntil([&] { return s.minutesCharged() == 1; }, 10000));
+    ASSERT_TRUE(tickUntilMadeUp(s, 300 / SecondCatchUpRounds + 2));
+    EXPECT_EQ(s.minutesCharged(), 1);
+    ASSERT_TRUE(s.advance(60));
+    EXPECT_EQ(s.minutesCharged(), 2);
+    EXPECT_TRUE(s.server.terminate());
 }
 
 // A logon sent while the server is paused starts at its resume and is charged

@@ -218,6 +218,8 @@ std::unique_ptr<DatabaseMaintenance> ProcessBackend::makeMaintenance()
     KeptWrites& kept = process_.context.keptWrites;
     maintenance->setWritesWaiting([&kept] { return kept.unwritten(); });
     maintenance->setWritesResume([&kept] { kept.retry(); });
+    const ServerContext& context = process_.context;
+    maintenance->setSay([&context](const QString& text) { context.log(u"Server"_s, text); });
     maintenance->setSettleRestored([hub] {
         if (hub)
             LeftBills::settle(*hub);

@@ -2,6 +2,7 @@
 
 #include "common/automation/Clock.h"
 #include "server/host/listener/AcceptRecovery.h"
+#include "server/host/listener/ReceiveAge.h"
 #include "server/sessions/StoreRound.h"
 
 #include <QPointer>
@@ -79,8 +80,48 @@ void WorkstationListener::acceptPending()
 
 void WorkstationListener::queue(SocketEvent event)
 {
-    events_.push_back(std::move(event));
+    push(std::move(event));
     handOut();
+}
+
+void WorkstationListener::push(SocketEvent event)
+{
+    if (!events_.empty() && event.arrivedMs < events_.back().arrivedMs)
+        unordered_ = true;
+    events_.push_back(std::move(event));
+}
+
+qint64 WorkstationListener::arrivalAt(const QTcpSocket& socket) const
+{
+    const std::optional<qint64> age = ReceiveAge::lastDataMs(socket.socketDescriptor());
+    const qint64 now = clock_.elapsedMs();
+    const qint64 at = arrivalTime_ ? arrivalTime_(age) : now - std::max<qint64>(0, age.value_or(0));
+    return std::min(at, now);
+}
+
+qint64 WorkstationListener::arrivalOf(Entry& entry)
+{
+    entry.lastArrivedMs = std::max(entry.lastArrivedMs, arrivalAt(*entry.socket));
+    return entry.lastArrivedMs;
+}
+
+bool WorkstationListener::lateWaits() const
+{
+    const qint64 lateBefore = clock_.elapsedMs() - LateMs;
+    return std::any_of(events_.begin(), events_.end(), [lateBefore](const SocketEvent& e) { return e.arrivedMs < lateBefore; });
+}
+
+std::optional<qint64> WorkstationListener::earliestWaitingMs() const
+{
+    std::optional<qint64> earliest;
+    auto take = [&earliest](qint64 at) { earliest = earliest ? std::min(*earliest, at) : at; };
+    for (const SocketEvent& event : events_)
+        take(event.arrivedMs);
+    for (const auto& [index, entry] : connections_) {
+        if (moreHasArrived(*entry.socket))
+            take(std::max(entry.lastArrivedMs, arrivalAt(*entry.socket)));
+    }
+    return earliest;
 }
 
 bool WorkstationListener::sliceSpent() const
@@ -92,9 +133,14 @@ void WorkstationListener::handOut()
 {
     if (handingOut_ || continuationPending_)
         return; // what comes meanwhile waits behind what already waits
+    if (!lateGathered_ && lateWaits()) {
+        // What the other connections sent meanwhile is read this turn; the
+        // next one hands all of it on in the order it came.
+        lateGathered_ = true;
+        continueNextTurn();
+        return;
+    }
     handingOut_ = true;
-    if (beforeEvents_)
-        beforeEvents_();
     if (!turn_.isValid()) {
         turn_.start();
         if (!turnEndPending_) {
@@ -112,15 +158,28 @@ void WorkstationListener::handOut()
     handingOut_ = false;
     if (!events_.empty() || server_.hasPendingConnections())
         continueNextTurn();
+    else
+        lateGathered_ = false;
 }
 
 void WorkstationListener::handOutEvents()
 {
+    if (unordered_) {
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const SocketEvent& a, const SocketEvent& b) { return a.arrivedMs < b.arrivedMs; });
+        unordered_ = false;
+    }
     // New connections first: they are cheap, and the system's queue of them is short.
     while (!sliceSpent()) {
         if (QTcpSocket* socket = server_.nextPendingConnection()) {
             acceptOne(socket);
         } else if (!events_.empty()) {
+            // The seconds before it are ticked while it still counts as unread,
+            // so that its station is not taken for silent meanwhile.
+            if (beforeEvents_)
+                beforeEvents_(events_.front().arrivedMs);
+            if (events_.empty())
+                continue; // the ticks closed its connection
             SocketEvent next = std::move(events_.front());
             events_.pop_front();
             if (next.closes)
@@ -183,12 +242,13 @@ void WorkstationListener::readAll(int index)
     const auto found = connections_.find(index);
     if (found == connections_.end())
         return;
+    const qint64 arrivedMs = arrivalOf(found->second);
     const QByteArray bytes = found->second.socket->readAll();
     if (!bytes.isEmpty())
-        split(index, found->second, bytes);
+        split(index, found->second, bytes, arrivedMs);
 }
 
-void WorkstationListener::split(int index, Entry& entry, const QByteArray& bytes)
+void WorkstationListener::split(int index, Entry& entry, const QByteArray& bytes, qint64 arrivedMs)
 {
     std::vector<QByteArray> messages = entry.splitter.take(bytes);
     if (entry.splitter.holdingWhole()) {
@@ -199,7 +259,7 @@ void WorkstationListener::split(int index, Entry& entry, const QByteArray& bytes
     if (messages.empty())
         return;
     for (QByteArray& message : messages)
-        events_.push_back(SocketEvent{index, std::move(message), false});
+        push(SocketEvent{index, std::move(message), false, arrivedMs});
     handOut();
 }
 
@@ -274,7 +334,7 @@ void WorkstationListener::endHold(int index)
         return;
     }
     entry->holdSerial = 0;
-    handOnReleased(index, entry->splitter.release());
+    handOnReleased(index, entry->splitter.release(), entry->lastArrivedMs);
 }
 
 void WorkstationListener::dropCutHello(int index)
@@ -283,13 +343,13 @@ void WorkstationListener::dropCutHello(int index)
     if (!entry)
         return;
     entry->helloCutSinceMs.reset();
-    handOnReleased(index, entry->splitter.release()); // without the hello
+    handOnReleased(index, entry->splitter.release(), entry->lastArrivedMs); // without the hello
 }
 
-void WorkstationListener::handOnReleased(int index, std::vector<QByteArray> messages)
+void WorkstationListener::handOnReleased(int index, std::vector<QByteArray> messages, qint64 arrivedMs)
 {
     for (QByteArray& message : messages)
-        events_.push_back(SocketEvent{index, std::move(message), false});
+        push(SocketEvent{index, std::move(message), false, arrivedMs});
     if (!messages.empty())
         handOut();
 }
@@ -368,13 +428,15 @@ void WorkstationListener::closeDead(int index)
     QTcpSocket* socket = found->second.socket;
     // What was waiting for more of itself was the last the client sent.
     std::vector<QByteArray> last = found->second.splitter.release();
+    const qint64 lastArrivedMs = found->second.lastArrivedMs;
     disconnect(socket, nullptr, this, nullptr);
     connections_.erase(found);
     socket->abort(); // what a dead client did not take is let go
     socket->deleteLater();
     for (QByteArray& message : last)
-        events_.push_back(SocketEvent{index, std::move(message), false});
-    queue(SocketEvent{index, {}, true}); // after whatever it sent before
+        push(SocketEvent{index, std::move(message), false, lastArrivedMs});
+    // After whatever it sent before; it is heard now.
+    queue(SocketEvent{index, {}, true, std::max(lastArrivedMs, clock_.elapsedMs())});
 }
 
 void WorkstationListener::release(QTcpSocket* socket)

@@ -72,6 +72,11 @@ public:
     static constexpr int MessageEndWaitMs = 100;
     // Connection requests the kernel keeps waiting for an accept (capped by somaxconn).
     static constexpr int WaitingConnections = 4096;
+    // Bytes that came longer ago than this were kept from the loop (a stopped
+    // process, a held loop). The reads of the other connections that waited
+    // with them are taken first, and all are handed on in the order they came,
+    // each once the seconds before it are ticked.
+    static constexpr qint64 LateMs = 1000;
 
     WorkstationListener(const Clock& clock, ListenerSink& sink, QObject* parent = nullptr);
     ~WorkstationListener() override;
@@ -105,8 +110,16 @@ public:
     void whenClosed(int limitMs, std::function<void()> done);
     // The writes made while one slice's events are handled form one round.
     void setSliceRound(StoreRound* round) { sliceRound_ = round; }
-    // Runs before each slice's events are handed out (the timers' catch-up).
-    void setBeforeEvents(std::function<void()> before) { beforeEvents_ = std::move(before); }
+    // Runs before each event is handed on, with the time on the server's clock
+    // at which its bytes came (the timers' catch-up to that time).
+    void setBeforeEvents(std::function<void(qint64 arrivedMs)> before) { beforeEvents_ = std::move(before); }
+    // How the age of a read on the machine's monotonic time (none when the
+    // system does not say) becomes the time on the server's clock at which
+    // its bytes came; by default the clock's time less the age.
+    void setArrivalTime(std::function<qint64(std::optional<qint64> ageMs)> arrival) { arrivalTime_ = std::move(arrival); }
+    // When the earliest of what the stations sent and is not yet handed on
+    // came, bytes the system still holds included; none when nothing waits.
+    std::optional<qint64> earliestWaitingMs() const;
     // Another wait for the rest of a message, set before the first connection.
     void setMessageEndWaitMs(int ms) { messageEndWaitMs_ = ms; }
 
@@ -130,6 +143,8 @@ private:
         quint64 holdSerial = 0;
         // Since when a hello cut inside its name waits for the rest.
         std::optional<qint64> helloCutSinceMs;
+        // When the bytes of its last read came, on the server's clock.
+        qint64 lastArrivedMs = 0;
     };
 
     // A wait of one connection for the rest of what it sent; all waits are
@@ -145,11 +160,18 @@ private:
         int index;
         QByteArray bytes;
         bool closes;
+        qint64 arrivedMs;
     };
 
     void acceptPending();
     void acceptOne(QTcpSocket* socket);
     void queue(SocketEvent event);
+    // Adds an event behind the others, noting when it came before one of them.
+    void push(SocketEvent event);
+    // When the bytes a connection has now came; never before its last read.
+    qint64 arrivalOf(Entry& entry);
+    qint64 arrivalAt(const QTcpSocket& socket) const;
+    bool lateWaits() const;
     // Hands on what waits, as long as this turn's slice lasts.
     void handOut();
     void handOutEvents();
@@ -159,12 +181,12 @@ private:
     void watch(QTcpSocket* socket, int index);
     void readAll(int index);
     // Hands on the messages that a read completed, and waits for the rest of what is kept.
-    void split(int index, Entry& entry, const QByteArray& bytes);
+    void split(int index, Entry& entry, const QByteArray& bytes, qint64 arrivedMs);
     void holdFor(int index, Entry& entry);
     void endDueHolds();
     void endHold(int index);
     void dropCutHello(int index);
-    void handOnReleased(int index, std::vector<QByteArray> messages);
+    void handOnReleased(int index, std::vector<QByteArray> messages, qint64 arrivedMs);
     // What has come is acknowledged now, not after the usual delay.
     static void acknowledgeAtOnce(QTcpSocket& socket);
     // Bytes that have reached the machine and are not yet read.
@@ -190,7 +212,12 @@ private:
     int closing_ = 0;
     std::deque<SocketEvent> events_;
     StoreRound* sliceRound_ = nullptr;
-    std::function<void()> beforeEvents_;
+    std::function<void(qint64)> beforeEvents_;
+    std::function<qint64(std::optional<qint64>)> arrivalTime_;
+    // Some event came before one queued ahead of it.
+    bool unordered_ = false;
+    // Late events wait this turn for the reads that waited with them.
+    bool lateGathered_ = false;
     QElapsedTimer turn_; // runs while this turn of the event loop has a slice open
     bool handingOut_ = false;
     bool continuationPending_ = false;

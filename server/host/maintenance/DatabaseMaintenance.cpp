@@ -27,8 +27,8 @@ const QString BackupSuffix = u".mdb"_s;
 constexpr int MaxBackupsPerSecond = 999;
 
 // What the loop's statements are refused with while the copy is made.
-const QString WhileCopied = u"The database file is being compacted or restored: the server's statements wait until "
-                            "the new file is in place; its money is kept in the journal and written then."_s;
+const QString WhileCopied = u"The database file is being compacted or restored: the server's connection takes no "
+                            "statement until the new file is in place."_s;
 const QString OneAtATime = u"A compaction or restore of the database is under way: only one runs at a time. Ask "
                            "again once it has answered."_s;
 
@@ -83,7 +83,23 @@ DispatchResult DatabaseMaintenance::CompactRepairDatabase()
         return Variant(failedText(OneAtATime));
     if (const std::optional<QString> away = connection_.fileLeftItsPath())
         return refused(*away);
-    return begin(besideDatabase(RepairFileName), QString());
+    const QString copy = besideDatabase(RepairFileName);
+    removeLeftoverCopy(copy);
+    return begin(copy, QString());
+}
+
+// The server makes that file for each compaction and moves it over the live
+// file only once it is whole and checked: one found before a compaction is
+// what a killed process left, never the database, and would stop every
+// compaction after it.
+void DatabaseMaintenance::removeLeftoverCopy(const QString& copy)
+{
+    if (!QFileInfo::exists(copy))
+        return;
+    DatabaseCopy::discard(copy);
+    if (say_)
+        say_(u"The copy %1 that an earlier compaction left unfinished was removed; the database file is as it was."_s
+                 .arg(copy));
 }
 
 DispatchResult DatabaseMaintenance::BackupDatabase(const QString& BackupLocation)

@@ -76,6 +76,9 @@ public:
     void setWritesWaiting(WritesWaiting waiting) { writesWaiting_ = std::move(waiting); }
     void setSettleRestored(SettleRestored settle) { settleRestored_ = std::move(settle); }
     void setWritesResume(WritesResume resume) { writesResume_ = std::move(resume); }
+    // Where what the maintenance did by itself is said (the event log).
+    using Say = std::function<void(const QString&)>;
+    void setSay(Say say) { say_ = std::move(say); }
 
     // Whether a compaction or a restore makes its copy now.
     bool copying() const { return copy_ != nullptr; }
@@ -96,6 +99,8 @@ private:
     using Step = DatabaseCopy::Step;
 
     Step backup(const QString& location);
+    // A compaction's copy that a killed process or a power cut left behind.
+    void removeLeftoverCopy(const QString& copy);
     // Closes the connection and has a MaintenanceCopy make `copy` (from
     // `source` for a restore) and move it over the live file; answered later.
     DispatchResult begin(const QString& copy, const QString& source);
@@ -124,6 +129,7 @@ private:
     WritesWaiting writesWaiting_;
     SettleRestored settleRestored_;
     WritesResume writesResume_;
+    Say say_;
     WhileHeld hook_;
     // Where the copy's outcome is posted: the loop's thread.
     QObject loop_;

@@ -53,6 +53,7 @@ void ServerShutdown::stopTimersAndListening()
 {
     if (process_.timers)
         process_.timers->stop();
+    process_.context.secondsOwed.setSource({});
     if (process_.listener) {
         process_.listener->setBeforeEvents({});
         process_.listener->stopListening();

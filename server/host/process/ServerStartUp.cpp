@@ -358,17 +358,38 @@ bool ServerStartUp::startWebServer()
     return true;
 }
 
+namespace {
+
+// A console's or a page's call carries no time of its coming. After a pause
+// it is taken to have come no later than the earliest of what the stations
+// sent meanwhile and still waits, which is then handled at its own time.
+void catchUpBeforeCall(ServerTimers& timers, const WorkstationListener& listener)
+{
+    constexpr qint64 PausedSeconds = 2;
+    const std::optional<qint64> earliest =
+        timers.secondsOwed() >= PausedSeconds ? listener.earliestWaitingMs() : std::nullopt;
+    if (earliest)
+        timers.catchUpTo(*earliest);
+    else
+        timers.catchUp();
+}
+
+} // namespace
+
 void ServerStartUp::startTimers()
 {
     process_.usageStore = std::make_unique<OVdbUsageStore>(*process_.database);
     process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
     process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
-    // A station's message, and a page's call into the server's objects, is
-    // handled only once the seconds before it are ticked.
+    // A station's message is handled once the seconds before the time it came
+    // are ticked; a page's call into the server's objects once those before
+    // it are, but never past what a station sent earlier and still waits.
     ServerTimers* timers = process_.timers.get();
-    process_.listener->setBeforeEvents([timers] { timers->catchUp(); });
+    WorkstationListener* listener = process_.listener.get();
+    process_.listener->setBeforeEvents([timers](qint64 arrivedMs) { timers->catchUpTo(arrivedMs); });
+    process_.context.secondsOwed.setSource([timers] { return timers->secondsOwed(); });
     if (process_.pageEngine)
-        process_.pageEngine->setBeforeCalls([timers] { timers->catchUp(); });
+        process_.pageEngine->setBeforeCalls([timers, listener] { catchUpBeforeCall(*timers, *listener); });
     // Under the test hooks the tests move the time; the timers' own schedule stays off.
     if (!process_.steppedClock)
         process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);
@@ -379,9 +400,10 @@ void ServerStartUp::publishObjects()
     process_.objects = std::make_unique<rpc::ObjectServer>(ProgramFolder::file(QString::fromLatin1(ServerProcess::ObjectSocketName)));
     ConnectionBackend* backend = &backend_;
     process_.objects->setAccessCheck([backend](const QString& code) { return backend->accessCodeMatches(code); });
-    // A console's call, too, is handled only once the seconds before it are ticked.
+    // A console's call, too.
     ServerTimers* timers = process_.timers.get();
-    process_.objects->setBeforeCalls([timers] { timers->catchUp(); });
+    WorkstationListener* listener = process_.listener.get();
+    process_.objects->setBeforeCalls([timers, listener] { catchUpBeforeCall(*timers, *listener); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     publishSysTray();
@@ -390,6 +412,7 @@ void ServerStartUp::publishObjects()
                                                          process_.context.options.gMultiSiteEnabled != 0);
         process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
         TestHooks* hooks = process_.testHooks.get();
+        process_.listener->setArrivalTime([hooks](std::optional<qint64> ageMs) { return hooks->arrivalMs(ageMs); });
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),
                                         [hooks] { return std::shared_ptr<TestHooks>(hooks, [](TestHooks*) {}); });
     }

@@ -38,6 +38,12 @@ public:
     // The same with every second owed made up at once (before a station's
     // message is handled).
     Due dueAll(qint64 nowMs) { return due(nowMs, MaxOwedSeconds); }
+    // Every second owed up to `atMs`, the time a message came, made up at
+    // once. Seconds counted already past it stay as they are: a message that
+    // came while they were made up finds them ticked.
+    Due dueUntil(qint64 atMs);
+    // The whole seconds passed by `nowMs` and not yet made up.
+    qint64 owedAt(qint64 nowMs) const;
     // Seconds still owed after the last tick.
     qint64 owed() const { return owed_; }
 

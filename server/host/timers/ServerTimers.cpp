@@ -3,6 +3,8 @@
 #include "common/automation/Clock.h"
 #include "server/host/timers/TimerWork.h"
 
+#include <algorithm>
+
 namespace ov {
 
 ServerTimers::ServerTimers(const Clock& clock, TimerWork& work, QObject* parent)
@@ -44,6 +46,17 @@ void ServerTimers::catchUp()
 {
     if (!stopped_)
         runRounds(catchUp_.dueAll(clock_.elapsedMs()));
+}
+
+void ServerTimers::catchUpTo(qint64 atMs)
+{
+    if (!stopped_)
+        runRounds(catchUp_.dueUntil(std::min(atMs, clock_.elapsedMs())));
+}
+
+qint64 ServerTimers::secondsOwed() const
+{
+    return stopped_ ? 0 : catchUp_.owedAt(clock_.elapsedMs());
 }
 
 void ServerTimers::runRounds(const SecondCatchUp::Due& due)

@@ -33,12 +33,16 @@ public:
 
     void onSecond();
     void onSynchMinute();
-    // Before the stations' messages are handled: every whole second that has
-    // passed since the last tick is ticked first (after a pause, all of them
-    // at once), so that a message that came meanwhile finds the sessions
-    // charged up to its own time, and a logon among them starts after the
-    // made-up seconds rather than being charged them. Nothing after stop().
+    // Before a call whose bytes carry no time of their coming is handled:
+    // every whole second that has passed since the last tick is ticked first
+    // (after a pause, all of them at once). Nothing after stop().
     void catchUp();
+    // The same up to `atMs`, the time on the clock at which a message came:
+    // after a pause, a message is handled at the time it came, in order with
+    // the seconds made up, and the seconds after it are ticked after it.
+    void catchUpTo(qint64 atMs);
+    // The whole seconds passed and not yet ticked.
+    qint64 secondsOwed() const;
 
     int synchTicks() const { return synchTicks_; }
 

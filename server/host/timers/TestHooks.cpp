@@ -33,7 +33,8 @@ const MemberTable<TestHooks>& TestHooks::members()
     static const MemberTable<TestHooks> table = [] {
         MemberTable<TestHooks> t(u"TestHooks"_s);
         t.method(u"AdvanceSeconds"_s, &TestHooks::AdvanceSeconds, defaults(std::int32_t(0), std::int32_t(0)))
-            .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds, defaults(std::int32_t(0), std::int32_t(0)))
+            .method(u"PauseSeconds"_s, &TestHooks::PauseSeconds,
+                    defaults(std::int32_t(0), std::int32_t(0), std::int32_t(-1)))
             .method(u"StepWallClock"_s, &TestHooks::StepWallClock, defaults(std::int32_t(0)))
             .method(u"HoldMaintenanceCopy"_s, &TestHooks::HoldMaintenanceCopy)
             .method(u"ReleaseMaintenanceCopy"_s, &TestHooks::ReleaseMaintenanceCopy)
@@ -67,12 +68,26 @@ std::int32_t TestHooks::AdvanceSeconds(std::int32_t seconds, std::int32_t holdMs
     return count;
 }
 
-std::int32_t TestHooks::PauseSeconds(std::int32_t seconds, std::int32_t holdMs)
+std::int32_t TestHooks::PauseSeconds(std::int32_t seconds, std::int32_t holdMs, std::int32_t comeAfter)
 {
+    const qint64 heldFromMs = real_.elapsed();
     holdLoop(holdMs);
     const std::int32_t count = std::clamp<std::int32_t>(seconds, 0, MaxSecondsPerCall);
+    if (comeAfter >= 0)
+        placedPause_ = PlacedPause{heldFromMs, real_.elapsed(),
+                                   clock_.elapsedMs() + qint64{std::min(comeAfter, count)} * SecondMs};
     clock_.advanceMs(qint64{count} * SecondMs);
     return count;
+}
+
+qint64 TestHooks::arrivalMs(std::optional<qint64> ageMs) const
+{
+    if (ageMs && placedPause_) {
+        const qint64 cameMs = real_.elapsed() - *ageMs;
+        if (cameMs >= placedPause_->heldFromMs && cameMs <= placedPause_->heldToMs)
+            return placedPause_->cameAtMs;
+    }
+    return clock_.elapsedMs();
 }
 
 std::int32_t TestHooks::StepWallClock(std::int32_t seconds)

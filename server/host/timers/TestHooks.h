@@ -4,6 +4,7 @@
 #include "server/host/timers/CopyGate.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ public:
     TestHooks(ManualClock& clock, ServerTimers& timers, bool multiSite = false)
         : clock_(clock), timers_(timers), multiSite_(multiSite)
     {
+        real_.start();
     }
 
     // The seconds actually advanced. With `holdMs`, the loop is first held that
@@ -57,8 +59,15 @@ public:
     // running any tick, as a stopped process or a paused machine finds it at its
     // resume; the ticks that follow make them up. With `holdMs`, the loop is
     // first held that long in real time, as the stopped process is: what the
-    // stations send meanwhile waits unread. The seconds actually moved.
-    std::int32_t PauseSeconds(std::int32_t seconds, std::int32_t holdMs = 0);
+    // stations send meanwhile waits unread. With `comeAfter` (seconds, 0 or
+    // more), what the stations send during the hold is taken to have come that
+    // long into the pause, as the system's receive time would show; without
+    // it, at the resume. The seconds actually moved.
+    std::int32_t PauseSeconds(std::int32_t seconds, std::int32_t holdMs = 0, std::int32_t comeAfter = -1);
+    // When bytes whose last part the system received `ageMs` ago came, on the
+    // manual clock: inside the last pause's hold, where that pause put them;
+    // otherwise now, since the manual clock stands still in real time.
+    qint64 arrivalMs(std::optional<qint64> ageMs) const;
     // Sets the time of day forward (or back, when negative) without moving the
     // monotonic clock or running any tick, as a time service steps the system
     // clock; the seconds actually stepped.
@@ -88,6 +97,14 @@ private:
     bool multiSite_;
     int secondsIntoMinute_ = 0;
     ServerWindowHost* window_ = nullptr;
+    // The last pause that placed what came during its hold.
+    struct PlacedPause {
+        qint64 heldFromMs; // real time, on `real_`
+        qint64 heldToMs;
+        qint64 cameAtMs; // on the manual clock
+    };
+    std::optional<PlacedPause> placedPause_;
+    QElapsedTimer real_;
     std::shared_ptr<CopyGate> copyGate_ = std::make_shared<CopyGate>();
 };
 

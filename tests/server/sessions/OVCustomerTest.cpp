@@ -80,8 +80,9 @@ TEST(OVCustomer, AccountCheckRefusesInItsOrder)
         {"unknown id", nothing, "XYZ", "Secret", "Games", LogonErrors::WrongPassword},
         {"stored password Null, empty typed", [](Fixture& f) { f.stored().set("cPassword", Variant::null()); }, "ABC", "", "Games",
          LogonErrors::WrongPassword},
+        // The server's error, never a wrong password: the customer typed the right one.
         {"store cannot be read", [](Fixture& f) { f.store->failing << "Customers"; }, "ABC", "Secret", "Games",
-         LogonErrors::WrongPassword},
+         LogonErrors::Unexpected},
         {"disabled, wrong password", [](Fixture& f) { f.stored().set("cEnabled", false); }, "ABC", "wrong", "Games",
          LogonErrors::WrongPassword},
         {"disabled, right password", [](Fixture& f) { f.stored().set("cEnabled", false); }, "ABC", "Secret", "Games",

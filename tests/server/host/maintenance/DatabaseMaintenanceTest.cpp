@@ -312,7 +312,9 @@ TEST_F(DatabaseMaintenanceTest, AConnectionThatOpenedTheReplacedFileNeitherWrite
     EXPECT_EQ(counted(), 1);
 }
 
-TEST_F(DatabaseMaintenanceTest, LeftoverCompactionFileOrAnotherConnectionFailsWithoutChange)
+// A compaction's copy that a killed process left behind is removed and said,
+// never taken for the database; the compaction then goes on.
+TEST_F(DatabaseMaintenanceTest, ALeftoverCompactionFileIsRemovedAndSaidAndTheCompactionGoesOn)
 {
     addBills(4);
     const std::string before = bills();
@@ -321,9 +323,23 @@ TEST_F(DatabaseMaintenanceTest, LeftoverCompactionFileOrAnotherConnectionFailsWi
         ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
         leftover.write("left");
     }
-    EXPECT_TRUE(text(maintenance().CompactRepairDatabase()).startsWith(FailedStart));
+    QStringList said;
+    DatabaseMaintenance compacting = maintenance();
+    compacting.setSay([&said](const QString& text) { said << text; });
+    EXPECT_EQ(text(compacting.CompactRepairDatabase()), Succeeded);
     EXPECT_EQ(bills(), before);
-    QFile::remove(folder.file(u"ov2004Rep.mdb"_s));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"ov2004Rep.mdb"_s)));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.front().contains(u"ov2004Rep.mdb that an earlier compaction left unfinished was removed"_s))
+        << said.front().toStdString();
+    EXPECT_EQ(text(compacting.CompactRepairDatabase()), Succeeded);
+    EXPECT_EQ(said.size(), 1) << "nothing left the second time";
+}
+
+TEST_F(DatabaseMaintenanceTest, AnotherConnectionFailsWithoutChange)
+{
+    addBills(4);
+    const std::string before = bills();
 
     ConnectionPtr page = otherConnection();
     EXPECT_TRUE(text(maintenance().CompactRepairDatabase()).startsWith(FailedStart));

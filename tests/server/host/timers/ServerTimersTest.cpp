@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,60 @@ TEST(ServerTimers, EverySecondOfAPauseIsMadeUpOverTheFollowingTicksUpToTheCap)
             EXPECT_EQ(t.work.notMadeUp.front(), std::make_pair(c.pauseSeconds + 1, c.notMadeUp));
         }
     }
+}
+
+// After a pause, a message that came during it is handled at the time it
+// came: the seconds before it are ticked first and the ones after it later.
+// A message that came before seconds already ticked finds them ticked; the
+// seconds still owed are those after the last time handled.
+TEST(ServerTimers, AMessageThatCameDuringAPauseFindsOnlyTheSecondsBeforeItTicked)
+{
+    struct Step {
+        qint64 cameAtMs; // into the pause
+        int rounds;      // ticked by then
+        qint64 owed;     // seconds still owed after it
+    };
+    const struct {
+        qint64 pauseSeconds;
+        std::vector<Step> steps;
+    } cases[] = {
+        {300, {{65'000, 65, 235}, {30'000, 65, 235}, {65'900, 65, 235}, {66'000, 66, 234}, {300'000, 300, 0}}},
+        {720, {{130'400, 130, 590}, {719'999, 719, 1}}},
+        {300, {{0, 0, 300}, {999, 0, 300}, {1000, 1, 299}}},
+        // Later than the clock's time counts as now.
+        {10, {{60'000, 10, 0}}},
+    };
+    for (const auto& c : cases) {
+        Timers t;
+        t.timers.start(false);
+        t.clock.advanceMs(c.pauseSeconds * 1000);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::to_string(c.pauseSeconds) + " s paused, came at " + std::to_string(step.cameAtMs));
+            t.timers.catchUpTo(step.cameAtMs);
+            EXPECT_EQ(t.work.rounds, step.rounds);
+            EXPECT_EQ(t.timers.secondsOwed(), step.owed);
+        }
+        t.timers.stop();
+    }
+}
+
+// Seconds that ticks left owed (twenty a tick) lie just before the last
+// second counted: a message that came before them finds them still owed.
+TEST(ServerTimers, SecondsStillOwedBeforeAMessageAreTickedBeforeIt)
+{
+    Timers t;
+    t.timers.start(false);
+    t.tickAfter(100'000); // 20 ticked, 80 owed: seconds 21 to 100
+    ASSERT_EQ(t.work.rounds, 20);
+    t.timers.catchUpTo(50'000);
+    EXPECT_EQ(t.work.rounds, 50);
+    EXPECT_EQ(t.timers.secondsOwed(), 50);
+    t.timers.catchUpTo(20'000);
+    EXPECT_EQ(t.work.rounds, 50);
+    t.timers.catchUpTo(100'000);
+    EXPECT_EQ(t.work.rounds, 100);
+    EXPECT_EQ(t.timers.secondsOwed(), 0);
+    t.timers.stop();
 }
 
 // The minute's work keeps step with the seconds ticked, not with a clock of
