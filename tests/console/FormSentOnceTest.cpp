@@ -100,6 +100,30 @@ protected:
         return closed;
     }
 
+    // A payment for c-7 opened and its form sent, the server holding the
+    // answer, which reports the command given. Whether the form reached the server.
+    static bool sendHeldPayment(const char* command)
+    {
+        const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+        server->setBody(booked, reportingPage("ovAddPayment.asp", command));
+        server->hold(booked);
+        payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
+        PageView* view = payment->browser();
+        if (!waitFor([&] { return view->hasDocument() && view->url().path() == page; }))
+            return false;
+        runFor(100);
+        OperatorInput(view).click("book");
+        return waitFor([] { return !server->requestsFor(booked).isEmpty(); });
+    }
+
+    // What the payment page's answer brings about: a receipt or a notice.
+    struct PaymentAnswer {
+        const char* command;
+        int receipts;
+        int notices;
+    };
+    static inline const PaymentAnswer answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
+
     static inline frmOrderedServices* orders = nullptr;
     static inline frmNewShift* newShift = nullptr;
 };
@@ -256,25 +280,13 @@ TEST_F(FormSentOnce, AClosedDialogsFormIsAnswered)
              EXPECT_TRUE(waitFor([&] { return !dialog->isShown(); }));
          }},
     };
-    const struct {
-        const char* command;
-        int receipts;
-        int notices;
-    } answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
     server->setBody(page, bookingPage());
     for (const auto& closing : closings) {
         for (const auto& answer : answers) {
             SCOPED_TRACE(std::string(closing.name) + ", " + answer.command);
             SetUp();
-            server->setBody(booked, reportingPage("ovAddPayment.asp", answer.command));
-            server->hold(booked);
             const Watchdog watchdog(payment);
-            payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
-            PageView* view = payment->browser();
-            ASSERT_TRUE(waitFor([&] { return view->hasDocument() && view->url().path() == page; }));
-            runFor(100);
-            OperatorInput(view).click("book");
-            ASSERT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); }));
+            ASSERT_TRUE(sendHeldPayment(answer.command));
             closing.close(payment);
             EXPECT_FALSE(payment->isShown());
             runFor(200);
@@ -317,25 +329,13 @@ TEST_F(FormSentOnce, PaymentOpenedAgainKeepsTheFirstAnswer)
         const char* name;
         bool closeFirst;
     } firstWindows[] = {{"closed by its close box", true}, {"left open", false}};
-    const struct {
-        const char* command;
-        int receipts;
-        int notices;
-    } answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
     server->setBody(page, bookingPage());
     for (const auto& first : firstWindows) {
         for (const auto& answer : answers) {
             SCOPED_TRACE(std::string(first.name) + ", " + answer.command);
             SetUp();
-            server->setBody(booked, reportingPage("ovAddPayment.asp", answer.command));
-            server->hold(booked);
             const Watchdog watchdog(payment);
-            payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
-            PageView* view = payment->browser();
-            ASSERT_TRUE(waitFor([&] { return view->hasDocument() && view->url().path() == page; }));
-            runFor(100);
-            OperatorInput(view).click("book");
-            ASSERT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); }));
+            ASSERT_TRUE(sendHeldPayment(answer.command));
             if (first.closeFirst)
                 payment->window()->close();
             payment->ShowForm("AddPayment", "c-9", -1, 0, -1, "Walk-in");
