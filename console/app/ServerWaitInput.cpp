@@ -2,6 +2,7 @@
 
 #include "common/rpc/ObjectClient.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -93,9 +94,18 @@ bool ServerWaitInput::startsCommand(const QEvent* event)
     }
 }
 
+// A key in a list moves its choice, which is what a command acts on and
+// what the menus are built for: it waits for the call as a command does.
+bool ServerWaitInput::movesChoice(const QObject* receiver, const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    return qobject_cast<const QAbstractItemView*>(receiver) != nullptr;
+}
+
 bool ServerWaitInput::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (!startsCommand(event) || !waiting_())
+    if (!(startsCommand(event) || movesChoice(receiver, event)) || !waiting_())
         return false;
     held_.push_back(Held{receiver, std::unique_ptr<QEvent>(event->clone())});
     // A close held is refused for now: the window stays until its turn.

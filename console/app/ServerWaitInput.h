@@ -18,7 +18,8 @@ namespace ov::console {
 // While a call to the server waits, the console still paints and takes keys
 // that move about (arrows, Tab, letters into a field), but what would start
 // a command (a click, Enter, Space, Escape, a shortcut, a context menu, a
-// window's close) waits its turn: it is held and delivered, in order, once
+// window's close) and a key in a list (it moves the rows a command acts on)
+// wait their turn: it is held and delivered, in order, once
 // no call waits any more. So no command runs inside another's wait.
 class ServerWaitInput : public QObject {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
 
     // Whether the event would start a command.
     static bool startsCommand(const QEvent* event);
+    // Whether the event moves the choice of a list (its current row and selection).
+    static bool movesChoice(const QObject* receiver, const QEvent* event);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

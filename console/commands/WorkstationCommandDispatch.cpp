@@ -10,8 +10,9 @@
 
 namespace ov::console {
 
-WorkstationCommandDispatch::WorkstationCommandDispatch(StatusListView& list, std::function<void()> afterRow)
-    : list_(list), afterRow_(std::move(afterRow))
+WorkstationCommandDispatch::WorkstationCommandDispatch(StatusListView& list, std::function<void()> afterRow,
+                                                       std::function<bool()> menusCurrent)
+    : list_(list), afterRow_(std::move(afterRow)), menusCurrent_(std::move(menusCurrent))
 {
 }
 
@@ -28,6 +29,14 @@ void WorkstationCommandDispatch::run(const QString& menuItem)
     const WorkstationCommand* command = WorkstationCommand::find(menuItem);
     if (!command)
         return;
+    // A command taken from menus built for other rows than those chosen now
+    // runs on none: the menus are built for the rows now, and the operator
+    // chooses again.
+    if (menusCurrent_ && !menusCurrent_()) {
+        if (afterRow_)
+            afterRow_();
+        return;
+    }
     WorkstationCommandRunner runner(list_, consoleContext().serverWorkstations, [] { return confirmedByOperator(); }, afterRow_);
     runner.run(*command);
 }

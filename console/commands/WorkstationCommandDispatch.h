@@ -16,8 +16,10 @@ class StatusListView;
 // command wants that.
 class WorkstationCommandDispatch : public QObject {
 public:
-    // afterRow runs after the command went to each row.
-    WorkstationCommandDispatch(StatusListView& list, std::function<void()> afterRow);
+    // afterRow runs after the command went to each row (and builds the menus
+    // anew); menusCurrent tells whether the menus stand for the rows chosen now.
+    WorkstationCommandDispatch(StatusListView& list, std::function<void()> afterRow,
+                               std::function<bool()> menusCurrent = {});
 
     // Every command's menu item, found by its name, runs that command.
     void connectMenu(const std::function<QAction*(const QString&)>& menuItem);
@@ -27,6 +29,7 @@ public:
 private:
     StatusListView& list_;
     std::function<void()> afterRow_;
+    std::function<bool()> menusCurrent_;
 };
 
 } // namespace ov::console

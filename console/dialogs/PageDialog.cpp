@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 namespace ov::console {
 namespace {
@@ -85,6 +86,7 @@ void PageDialog::createWindow()
     });
     connect(view_, &PageView::loaded, this, &PageDialog::onPageLoaded);
     connect(view_, &PageView::clicked, this, &PageDialog::onPageClicked);
+    connect(view_, &PageView::clickedWhileSending, this, &PageDialog::onClickWhileSending);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &PageDialog::cancelByKey);
@@ -141,7 +143,7 @@ void PageDialog::placeBrowser()
 void PageDialog::showRefusal(int httpStatus, const QUrl& url)
 {
     if (answerAwaited_) {
-        unloadWindow();
+        unloadNow();
         return;
     }
     if (loaded_ && PageRefusalNotice::explains(httpStatus))
@@ -178,7 +180,23 @@ void PageDialog::centreOnOwner()
 
 void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
 {
-    askOpening();
+    const quint64 opening = askOpening();
+    if (answerOwed()) {
+        // The form sent from the page shown is answered first: its answer is
+        // acted on (and told, the window being wanted for another page), and
+        // only then does the new page replace it.
+        answerAwaited_ = true;
+        if (modality == Modality::Modeless) {
+            afterAnswer_ = [this, address, options, opening] {
+                if (isLastOpeningAsked(opening))
+                    openPage(address, options, Modality::Modeless);
+            };
+            return;
+        }
+        waitForOwedAnswer();
+        if (!isLastOpeningAsked(opening))
+            return;
+    }
     answerAwaited_ = false;
     ensureLoaded();
     if (style_.writesWaitTextOnOpen)
@@ -187,6 +205,19 @@ void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& opt
         reader_->resetResults();
     view_->open(address, options);
     showWindow(modality);
+}
+
+bool PageDialog::answerOwed() const
+{
+    return window_ && (answerAwaited_ || view_->formOnItsWay());
+}
+
+void PageDialog::waitForOwedAnswer()
+{
+    QEventLoop loop;
+    connect(this, &PageDialog::answerSettled, &loop, &QEventLoop::quit);
+    while (answerOwed())
+        loop.exec();
 }
 
 void PageDialog::showWindow(Modality modality, bool waitWhenModal)
@@ -246,10 +277,16 @@ bool PageDialog::takeClosingCommand(const QString& command, DialogHost& host)
 // The window goes away as if it had never been loaded; the next use runs Load again.
 void PageDialog::unloadWindow()
 {
-    if (window_ && !answerAwaited_ && view_->formOnItsWay()) {
+    if (window_ && !actingOnAnswer_ && (answerAwaited_ || view_->formOnItsWay())) {
         awaitAnswer();
         return;
     }
+    unloadNow();
+}
+
+void PageDialog::unloadNow()
+{
+    const bool answerSettles = answerAwaited_;
     answerAwaited_ = false;
     if (window_) {
         window_->hide();
@@ -258,6 +295,8 @@ void PageDialog::unloadWindow()
     }
     loaded_ = false;
     emit windowClosed();
+    if (answerSettles)
+        settleAnswer();
 }
 
 // The form has left for the server, which may well act on it: the operator
@@ -271,10 +310,21 @@ void PageDialog::awaitAnswer()
     emit windowClosed();
 }
 
+// The awaited answer has been acted on: an opening asked meanwhile goes on now.
+void PageDialog::settleAnswer()
+{
+    emit answerSettled();
+    if (!afterAnswer_)
+        return;
+    std::function<void()> next = std::move(afterAnswer_);
+    afterAnswer_ = nullptr;
+    QTimer::singleShot(0, this, std::move(next));
+}
+
 void PageDialog::finishAwaitedAnswer()
 {
     if (answerAwaited_)
-        unloadWindow();
+        unloadNow();
 }
 
 void PageDialog::knowCommand(const QString& command, std::function<void()> action)
@@ -292,7 +342,10 @@ void PageDialog::onPageLoaded(const PageSnapshot& snapshot)
 {
     if (loaded_ && style_.readsOnLoad) {
         reader_->FindSelected(snapshot);
+        // A page that loads is no form on its way: its commands close the window now.
+        actingOnAnswer_ = true;
         runCommandHandler();
+        actingOnAnswer_ = false;
     }
     finishAwaitedAnswer();
 }
@@ -303,6 +356,18 @@ void PageDialog::onPageClicked(const PageSnapshot& snapshot)
         return;
     reader_->FindSelected(snapshot);
     runCommandHandler();
+}
+
+// The page's Cancel, pressed while its form is on its way, cannot call the
+// form back: the window closes as by its close box, and the answer is still
+// taken and told. Any other click waits for the answer's page.
+void PageDialog::onClickWhileSending(const PageSnapshot& snapshot)
+{
+    if (!loaded_ || !isShown())
+        return;
+    reader_->FindSelected(snapshot);
+    if (reader_->ValidObject() && reader_->ValidCommand() && reader_->SelectedCommand() == QLatin1String("cmdCancel"))
+        awaitAnswer();
 }
 
 // Acts only on a command inside a marker, and only on the commands this dialog knows.

@@ -61,6 +61,9 @@ public:
 signals:
     // The window was hidden or unloaded: a modal showing ends.
     void windowClosed();
+    // The answer to a form sent before the window closed (or before another
+    // opening was asked) has been acted on.
+    void answerSettled();
 
 protected:
     // Loads the window when it is not loaded.
@@ -79,7 +82,9 @@ protected:
     // Unloads the window; while a form of its page is on its way, the window
     // goes but the page stays until the answer has come and been acted on.
     void unloadWindow();
-    // The window was closed while its form was on its way, and the answer is awaited or being acted on.
+    // The window was closed, or another opening asked, while its form was on
+    // its way, and the answer is awaited or being acted on: no one is looking
+    // at it.
     bool closedAwaitingAnswer() const { return answerAwaited_; }
     // "cmdCancel" hides the window; "cmdClose" hides it and has the main
     // window's right-hand pane show its page again when in view. False for
@@ -96,6 +101,7 @@ protected:
     virtual void onPageLoaded(const PageSnapshot& snapshot);
     virtual void onPageClicked(const PageSnapshot& snapshot);
     void runCommandHandler();
+    void onClickWhileSending(const PageSnapshot& snapshot);
 
     const PageDialogStyle& style() const { return style_; }
 
@@ -107,6 +113,10 @@ private:
     void cancelByKey();
     void awaitAnswer();
     void finishAwaitedAnswer();
+    void unloadNow();
+    void settleAnswer();
+    bool answerOwed() const;
+    void waitForOwedAnswer();
     void centreOnOwner();
     void followOwner();
     qreal dotsPerInch() const;
@@ -125,6 +135,9 @@ private:
     bool loaded_ = false;
     quint64 openingsAsked_ = 0;
     bool answerAwaited_ = false;
+    bool actingOnAnswer_ = false;
+    // The opening asked while an answer was owed, made once it has been acted on.
+    std::function<void()> afterAnswer_;
 };
 
 } // namespace ov::console

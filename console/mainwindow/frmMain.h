@@ -110,6 +110,8 @@ public:
 
     // Workstation commands: which apply to the selection, and the machine and shift commands.
     void UpdateWorkstationMenus();
+    // The menus and the toolbar stand for the rows chosen now.
+    bool menusBuiltForChoice() const;
     std::int16_t SelectedWorkstationCount() const;
     void DisableWorkstationMenus();
 
@@ -189,6 +191,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The bars have no menu of their own: a right click on the toolbar, or the
+    // Menu key, shows nothing rather than the toolbar's internal name.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     std::int32_t ActiveList = 2;
@@ -298,6 +303,8 @@ private:
     bool FirstActivation = true;
     bool ValidDragDropBill = false;
     bool ShowWorkstationMenu = false;
+    // The list's choice the Workstation menu and the toolbar were last built for.
+    QStringList menusChoice_;
     bool SplitterMoving = false;
     int leftTwips_ = 0, topTwips_ = 0, widthTwips_ = 0, heightTwips_ = 0;
     QPoint placedAt_;   // where the stored values put the window, in pixels

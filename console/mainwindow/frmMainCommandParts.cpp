@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 void frmMain::createCommandParts()
 {
-    workstationCommands_ = std::make_unique<WorkstationCommandDispatch>(*list_, [this] { lvWsStatusItemClick(); });
+    workstationCommands_ = std::make_unique<WorkstationCommandDispatch>(
+        *list_, [this] { lvWsStatusItemClick(); }, [this] { return menusBuiltForChoice(); });
     shiftCommands_ = std::make_unique<ShiftCommands>(*ovBrowser_, *statusPanel(1));
     moneyCommands_ = std::make_unique<MoneyCommands>(*list_);
 }

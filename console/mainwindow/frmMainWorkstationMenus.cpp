@@ -19,10 +19,21 @@ void enableElement(QAction* element, bool enabled)
 
 } // namespace
 
-// The state and the virtual flag come from the server at every evaluation, never from the cells.
+// The state and the virtual flag come from the server at every evaluation,
+// never from the cells. The reading waits for the server, and the choice may
+// move meanwhile (an evaluation started from the selection's change runs
+// before the current row has followed it): the states are taken again until
+// they were read for the choice that stands.
 void frmMain::UpdateWorkstationMenus()
 {
-    const AvailabilityInputs inputs = WorkstationCommandAvailability::read(consoleContext().serverWorkstations, *list_, ActiveList);
+    constexpr int maxReadings = 8;
+    AvailabilityInputs inputs;
+    for (int reading = 0; reading < maxReadings; ++reading) {
+        menusChoice_ = list_->choice();
+        inputs = WorkstationCommandAvailability::read(consoleContext().serverWorkstations, *list_, ActiveList);
+        if (list_->choice() == menusChoice_)
+            break;
+    }
     const QHash<QString, bool> states = WorkstationCommandAvailability::evaluate(inputs);
     for (auto it = states.cbegin(); it != states.cend(); ++it)
         enableElement(menuItem(it.key()), it.value());
@@ -30,6 +41,11 @@ void frmMain::UpdateWorkstationMenus()
         if (QAction* item = menuItem(button.menuItem))
             enableElement(toolButton(button.key), item->isEnabled());
     }
+}
+
+bool frmMain::menusBuiltForChoice() const
+{
+    return list_->choice() == menusChoice_;
 }
 
 std::int16_t frmMain::SelectedWorkstationCount() const

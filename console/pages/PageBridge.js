@@ -89,7 +89,7 @@
     function leave() {
         if (left)
             return;
-        send('leave', {});
+        send('leave', { sending: onItsWay() });
         left = true;
     }
 
@@ -139,8 +139,20 @@
         return own;
     }
 
+    // A document left for the answer to its form still shows until that
+    // answer comes; what the operator clicks in it then is told apart.
+    // The second click of a double-click is one command's repeat, not a
+    // command of its own: it is not reported (a receipt prints once).
     document.addEventListener('click', function (event) {
-        send('click', { snapshot: snapshotOf(event.target) });
+        if (event.detail > 1) {
+            if (!policy.clickGoesOn)
+                event.preventDefault();
+            return;
+        }
+        if (left && submitting)
+            post({ kind: 'clickWhileSending', token: token, snapshot: snapshotOf(event.target) });
+        else
+            send('click', { snapshot: snapshotOf(event.target) });
         if (!policy.clickGoesOn)
             event.preventDefault();
     }, true);

@@ -234,6 +234,7 @@ void PageView::beginOpening(PageLoad load)
     if (load.writesDocument())
         lastGet_.reset();
     documentToken_.clear();
+    sendingToken_.clear();
     // The wait page it follows stays and completes; any other document was
     // left behind when that wait page's opening began.
     if (followsWaitPage && engineLoad_)
@@ -629,6 +630,7 @@ void PageView::completeLoad(quint64 opening, const QJsonObject& report)
     }
     const bool ours = !pageOrigin_.isEmpty() && field(report, "origin") == pageOrigin_;
     documentToken_ = ours ? field(report, "token") : QString();
+    sendingToken_.clear();
     emit loaded(ours ? PageSnapshot::fromJson(report.value(QLatin1String("snapshot")).toObject()) : PageSnapshot{});
 }
 
@@ -649,10 +651,16 @@ void PageView::takeMessage(const QJsonObject& message)
 void PageView::dispatch(const QJsonObject& message)
 {
     const QString token = field(message, "token");
+    const QString kind = field(message, "kind");
+    if (!token.isEmpty() && token == sendingToken_ && kind == QLatin1String("clickWhileSending")) {
+        emit clickedWhileSending(PageSnapshot::fromJson(message.value(QLatin1String("snapshot")).toObject()));
+        return;
+    }
     if (token.isEmpty() || token != documentToken_)
         return;
-    const QString kind = field(message, "kind");
     if (kind == QLatin1String("leave")) {
+        if (message.value(QLatin1String("sending")).toBool())
+            sendingToken_ = documentToken_;
         documentToken_.clear();
         return;
     }

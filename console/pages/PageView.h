@@ -129,6 +129,9 @@ signals:
     void refused(int httpStatus, const QUrl& url);
     // The window opened a page: what the last page brought is over.
     void opening();
+    // A click in the document that sent its form, while it still shows and
+    // the answer is on its way (the document no longer reports otherwise).
+    void clickedWhileSending(const ov::console::PageSnapshot& snapshot);
 
 private:
     class Page;
@@ -186,6 +189,7 @@ private:
     PageBridge bridge_;
     QString pageOrigin_;
     QString documentToken_;
+    QString sendingToken_; // the document that left for its form's answer, until the next document or opening
     quint64 opening_ = 0;         // the number of the window's last opening
     quint64 openingMark_ = 0;     // the document the window wrote for it (0: none)
     bool openingStarted_ = false; // its page (or reload) has started in the engine

@@ -116,6 +116,16 @@ QString StatusListView::HitTest(QPoint point) const
     return index.isValid() ? index.siblingAtColumn(0).data(WorkstationStatusModel::KeyRole).toString() : QString();
 }
 
+QStringList StatusListView::choice() const
+{
+    QStringList keys{currentKey()};
+    for (const QString& key : keysInListOrder()) {
+        if (isSelected(key))
+            keys << key;
+    }
+    return keys;
+}
+
 bool StatusListView::selectRow(const QString& key)
 {
     const QModelIndex index = shownIndexOf(key);

@@ -75,6 +75,9 @@ public:
     const WorkstationStatusModel& rows() const { return model_; }
     int rowCount() const { return model_.rowCount(); }
     bool hasRow(const QString& key) const { return model_.rowOf(key) >= 0; }
+    // The current row's key, then the keys of the selected rows in list order:
+    // what the menus are built for and the commands act on.
+    QStringList choice() const;
     // Selects the row of a key alone and makes it the current row; false when it has none.
     bool selectRow(const QString& key);
 

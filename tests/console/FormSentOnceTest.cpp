@@ -23,7 +23,8 @@ QByteArray bookingPage()
 {
     return "<html><body><div id=\"ovInstance\"><form method=\"post\" action=\"/ovm/booked.asp\">"
            "<input type=\"text\" id=\"amount\" name=\"amount\" value=\"10\">"
-           "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button></form></div></body></html>";
+           "<button type=\"submit\" id=\"book\" style=\"width:120px;height:30px\">Book</button></form>"
+           "<button type=\"button\" id=\"cmdCancel\" style=\"width:120px;height:30px\">Cancel</button></div></body></html>";
 }
 
 class FormSentOnce : public MoneyDialogsFixture {
@@ -98,6 +99,30 @@ protected:
         runFor(300);
         return closed;
     }
+
+    // A payment for c-7 opened and its form sent, the server holding the
+    // answer, which reports the command given. Whether the form reached the server.
+    static bool sendHeldPayment(const char* command)
+    {
+        const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+        server->setBody(booked, reportingPage("ovAddPayment.asp", command));
+        server->hold(booked);
+        payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
+        PageView* view = payment->browser();
+        if (!waitFor([&] { return view->hasDocument() && view->url().path() == page; }))
+            return false;
+        runFor(100);
+        OperatorInput(view).click("book");
+        return waitFor([] { return !server->requestsFor(booked).isEmpty(); });
+    }
+
+    // What the payment page's answer brings about: a receipt or a notice.
+    struct PaymentAnswer {
+        const char* command;
+        int receipts;
+        int notices;
+    };
+    static inline const PaymentAnswer answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
 
     static inline frmOrderedServices* orders = nullptr;
     static inline frmNewShift* newShift = nullptr;
@@ -248,26 +273,20 @@ TEST_F(FormSentOnce, AClosedDialogsFormIsAnswered)
              QWidget* keys = dialog->window()->focusWidget();
              QTest::keyClick(keys ? keys : dialog->window(), Qt::Key_Escape);
          }},
+        // The page still shows while its form is on its way: its Cancel cannot
+        // call the form back, so the window goes as by its close box.
+        {"the page's Cancel", [](PageDialog* dialog) {
+             OperatorInput(dialog->browser()).click("cmdCancel");
+             EXPECT_TRUE(waitFor([&] { return !dialog->isShown(); }));
+         }},
     };
-    const struct {
-        const char* command;
-        int receipts;
-        int notices;
-    } answers[] = {{"cmdSuccessPrint", 1, 0}, {"cmdSuccess", 0, 1}};
     server->setBody(page, bookingPage());
     for (const auto& closing : closings) {
         for (const auto& answer : answers) {
             SCOPED_TRACE(std::string(closing.name) + ", " + answer.command);
             SetUp();
-            server->setBody(booked, reportingPage("ovAddPayment.asp", answer.command));
-            server->hold(booked);
             const Watchdog watchdog(payment);
-            payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
-            PageView* view = payment->browser();
-            ASSERT_TRUE(waitFor([&] { return view->hasDocument() && view->url().path() == page; }));
-            runFor(100);
-            OperatorInput(view).click("book");
-            ASSERT_TRUE(waitFor([] { return !server->requestsFor(booked).isEmpty(); }));
+            ASSERT_TRUE(sendHeldPayment(answer.command));
             closing.close(payment);
             EXPECT_FALSE(payment->isShown());
             runFor(200);
@@ -291,6 +310,61 @@ TEST_F(FormSentOnce, AClosedDialogsFormIsAnswered)
             }
             EXPECT_FALSE(payment->isShown());
             EXPECT_FALSE(payment->isLoaded());
+        }
+    }
+    server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
+    server->clearBody(page);
+}
+
+// Payment is opened again, for another customer, while the first payment's
+// form is on its way, its window closed or left open. The first answer still
+// reaches the desk (its receipt, or the notice naming customer and amount,
+// and the main pane reloaded), and only then does the new form show, for the
+// new customer: the desk learns of the first payment before it can take a
+// second one.
+TEST_F(FormSentOnce, PaymentOpenedAgainKeepsTheFirstAnswer)
+{
+    const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+    const struct {
+        const char* name;
+        bool closeFirst;
+    } firstWindows[] = {{"closed by its close box", true}, {"left open", false}};
+    server->setBody(page, bookingPage());
+    for (const auto& first : firstWindows) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(first.name) + ", " + answer.command);
+            SetUp();
+            const Watchdog watchdog(payment);
+            ASSERT_TRUE(sendHeldPayment(answer.command));
+            if (first.closeFirst)
+                payment->window()->close();
+            payment->ShowForm("AddPayment", "c-9", -1, 0, -1, "Walk-in");
+            runFor(300);
+            EXPECT_TRUE(host->receipts.empty());
+            EXPECT_TRUE(host->notices.empty());
+            server->release(booked);
+            const auto secondShown = [&] {
+                const QList<RecordedRequest> opened = server->requestsFor(page);
+                return payment->isShown() && payment->browser()->hasDocument() && opened.size() == 2 &&
+                       opened.last().query.contains("CustomerID=c-9");
+            };
+            EXPECT_TRUE(waitFor([&] {
+                return static_cast<int>(host->receipts.size()) == answer.receipts &&
+                       static_cast<int>(host->notices.size()) == answer.notices && secondShown();
+            }));
+            runFor(300);
+            EXPECT_EQ(server->requestsFor(booked).size(), 1);
+            EXPECT_EQ(host->mainReloads, 1);
+            ASSERT_EQ(static_cast<int>(host->receipts.size()), answer.receipts);
+            ASSERT_EQ(static_cast<int>(host->notices.size()), answer.notices);
+            if (answer.receipts) {
+                EXPECT_EQ(host->receipts.front(), CountingHost::Receipt(42, 12.5, "c-7"));
+            }
+            if (answer.notices) {
+                EXPECT_EQ(host->notices.front(),
+                          "The payment of 12.5 from customer c-7 was booked after its window had been closed.");
+            }
+            EXPECT_TRUE(secondShown());
         }
     }
     server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");

@@ -13,14 +13,17 @@
 #include "console/app/csControlObject.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidgetItemIterator>
 
 #include <map>
@@ -158,6 +161,25 @@ TEST_F(MainWindowTest, TheWindowIsNeverSmallerThan3000By2000Twips)
     const qreal dpi = main.logicalDpiX();
     EXPECT_GE(main.width(), static_cast<int>(3000 * dpi / 1440));
     EXPECT_GE(main.height(), static_cast<int>(2000 * dpi / 1440));
+}
+
+// A right click on the toolbar and the Menu key in the status list show no
+// menu: the bars have none of their own (and no internal name shows).
+TEST_F(MainWindowTest, TheBarsShowNoMenuOfTheirOwn)
+{
+    frmMain& main = shownMain();
+    auto* bar = main.findChild<QToolBar*>(QStringLiteral("tbToolBar"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint onBar = bar->rect().bottomRight() - QPoint(4, 4);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onBar, bar->mapToGlobal(onBar));
+    QApplication::sendEvent(bar, &rightClick);
+    QWidget* list = main.lvWsStatus()->reportView();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list, &menuKey);
+    runFor(200);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    for (QMenu* shown : main.findChildren<QMenu*>())
+        EXPECT_FALSE(shown->isVisible()) << shown->objectName().toStdString();
 }
 
 struct NodeCase {

@@ -201,6 +201,25 @@ TEST_F(PanesDragUnderX, ABillReleasedOutsideTheListLeavesATicketDropAfterItToLog
     EXPECT_TRUE(pages->requestsFor(logonMember).isEmpty());
 }
 
+// A double-click on an open bill's Print is one command: one receipt; a
+// click apart from it is another, and prints again.
+TEST_F(PanesDragUnderX, ADoubleClickOnABillsPrintPrintsOneReceipt)
+{
+    frmMain& main = ready();
+    const QPoint print = elementOnScreen(main.wbOpenBills(), u"PrintOpenBill"_s);
+    const qsizetype before = printed().size();
+    QProcess::execute(u"xdotool"_s, {u"mousemove"_s, number(print.x()), number(print.y()), u"sleep"_s, u"0.2"_s,
+                                     u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"60"_s, u"1"_s});
+    EXPECT_TRUE(waitFor([&] { return printed().size() - before >= 1; }, 10000));
+    runFor(800);
+    EXPECT_EQ(printed().size() - before, 1);
+    EXPECT_TRUE(keepScreen(u"panes-print-double-click.png"_s));
+    QProcess::execute(u"xdotool"_s, {u"sleep"_s, u"1"_s, u"click"_s, u"1"_s});
+    EXPECT_TRUE(waitFor([&] { return printed().size() - before >= 2; }, 10000));
+    runFor(500);
+    EXPECT_EQ(printed().size() - before, 2);
+}
+
 TEST_F(PanesDragUnderX, TheBillsPopUpShowsOverABill)
 {
     frmMain& main = ready();

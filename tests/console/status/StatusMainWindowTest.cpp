@@ -9,7 +9,12 @@
 #include "console/app/SystemBeep.h"
 #include "console/statuslist/WorkstationRow.h"
 
+#include "console/app/ServerWaitInput.h"
+
+#include <QEventLoop>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QTest>
 #include <QTime>
 
@@ -257,6 +262,86 @@ TEST_F(StatusMainWindowTest, RowsChosenWithTheKeysSetTheMenuAndTheToolbar)
         EXPECT_EQ(editBillOn(), step.editBill);
         EXPECT_EQ(main.menuItem(QStringLiteral("mnuWorkstationLogoffAndEnable"))->isEnabled(), step.logoff);
     }
+}
+
+// A hub whose Item() waits for the server as the console's calls do: the
+// events go on in a loop of their own meanwhile, and what the console's
+// input guard holds is let go once the wait is over.
+class SlowHub : public FakeHubObject {
+public:
+    DispatchResult invoke(const QString& member, CallKind kind, Arguments& arguments) override
+    {
+        if (slowMs > 0 && member.compare(QLatin1String("Item"), Qt::CaseInsensitive) == 0 && !waiting) {
+            waiting = true;
+            QEventLoop loop;
+            QTimer::singleShot(slowMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            waiting = false;
+            if (input)
+                input->release();
+        }
+        return FakeHubObject::invoke(member, kind, arguments);
+    }
+
+    int slowMs = 0;
+    bool waiting = false;
+    ServerWaitInput* input = nullptr;
+};
+
+// A held arrow key (a key every 20 ms) while each look-up of the menus waits
+// 50 ms for the server: the highlighted rows, the current row, the menu and
+// the toolbar end on one and the same row, and the menu stands for it.
+TEST_F(StatusMainWindowTest, AHeldArrowKeyLeavesOneChoiceForListMenuAndToolbar)
+{
+    auto hub = std::make_shared<SlowHub>();
+    std::vector<DispatchPtr> workstations;
+    for (int i = 1; i <= 6; ++i) {
+        auto workstation = std::make_shared<FakeHubObject>();
+        // Odd rows billing, even rows idle.
+        workstation->with(QStringLiteral("wsName"), Variant(QStringLiteral("PC%1").arg(i)))
+            .with(QStringLiteral("wsState"), Variant(std::int32_t{i % 2}))
+            .with(QStringLiteral("wsVirtual"), Variant(std::int16_t{0}));
+        workstations.push_back(workstation);
+    }
+    hub->withItems(workstations);
+    consoleContext().serverWorkstations = hub;
+    frmMain& main = ConsoleWindows::main();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return !main.firstActivationPending(); }));
+    main.NodeClick(main.treeNode(QStringLiteral("workstationstatus")));
+    QAbstractItemView* view = list().reportView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    view->setFocus();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+    ASSERT_EQ(list().currentKey(), QStringLiteral("PC3"));
+    ServerWaitInput input([&] { return hub->waiting; });
+    hub->input = &input;
+    hub->slowMs = 50;
+    const Qt::Key keys[] = {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
+    std::size_t sent = 0;
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        if (sent == std::size(keys))
+            return;
+        const bool held = sent > 1;
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, keys[sent], {}, QString(), held));
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyRelease, keys[sent], {}, QString(), held));
+        ++sent;
+    });
+    repeat.start(20);
+    EXPECT_TRUE(waitFor([&] { return sent == std::size(keys) && !hub->waiting && !input.holdsInput(); }));
+    repeat.stop();
+    runFor(400);
+    hub->slowMs = 0;
+    hub->input = nullptr;
+    EXPECT_EQ(list().currentKey(), QStringLiteral("PC5"));
+    EXPECT_EQ(list().choice(), QStringList({QStringLiteral("PC5"), QStringLiteral("PC5")}));
+    EXPECT_TRUE(main.menusBuiltForChoice());
+    // PC5 is billing: no logon, log off & enable on.
+    EXPECT_FALSE(main.menuItem(QStringLiteral("mnuWorkstationLogon"))->isEnabled());
+    EXPECT_FALSE(main.toolButton(QStringLiteral("Logon User"))->isEnabled());
+    EXPECT_TRUE(main.menuItem(QStringLiteral("mnuWorkstationLogoffAndEnable"))->isEnabled());
 }
 
 TEST_F(StatusMainWindowTest, TheSmallIconViewSetsNoSort)
