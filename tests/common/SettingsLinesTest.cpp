@@ -180,12 +180,12 @@ TEST_F(SettingsLines, AValueWrittenInTheOldEscapedFormReadsAsItStands)
     EXPECT_EQ(fileContent(), "[ReceiptPrinting]\nPrinter=\\\\SRV\\Desk\n");
 }
 
-// README's example file, as a Windows editor saves it, reads as README says.
-TEST_F(SettingsLines, TheReadmesExampleFileReadsAsTheReadmeSays)
+// The example file of docs/settings.md, as a Windows editor saves it, reads as the page says.
+TEST_F(SettingsLines, TheSettingsPagesExampleFileReadsAsThePageSays)
 {
-    QFile readme(QStringLiteral(OV_README));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
+    QFile page(QStringLiteral(OV_SETTINGS_DOC));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
     const qsizetype start = text.indexOf(u"A file as Notepad saves it on Windows"_s);
     ASSERT_GE(start, 0);
     QStringList lines;
