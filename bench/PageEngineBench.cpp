@@ -8,7 +8,7 @@
 // the page.
 #include "bench/LoopbackLoad.h"
 #include "common/settings/FileChangeStamp.h"
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/workers/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"

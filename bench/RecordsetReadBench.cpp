@@ -6,7 +6,7 @@
 // same four columns. Times are per 100,000 rows, the best of a few rounds.
 #include "bench/MonthOfBills.h"
 #include "server/datastore/OVdb.h"
-#include "server/host/pages/ScriptBridge.h"
+#include "server/host/pages/engine/ScriptBridge.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempFolder.h"
 

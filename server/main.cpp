@@ -1,4 +1,4 @@
-#include "server/host/pages/PageWorkerMain.h"
+#include "server/host/pages/workers/PageWorkerMain.h"
 #include "server/host/process/LocalZone.h"
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerMain.h"

@@ -9,7 +9,7 @@
 #include "server/sessions/OVPriceLists.h"
 #include "server/sessions/OVSecurityProfiles.h"
 #include "server/host/process/CentralRegistration.h"
-#include "server/host/pages/PageProcesses.h"
+#include "server/host/pages/workers/PageProcesses.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ProcessHostServices.h"

@@ -4,7 +4,7 @@
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
-#include "server/host/pages/PageProcesses.h"
+#include "server/host/pages/workers/PageProcesses.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/timers/ProcessTimerWork.h"
 #include "server/host/timers/ServerTimers.h"

@@ -33,7 +33,7 @@
 #include "server/host/timers/TestHooks.h"
 #include "server/host/listener/PortNumber.h"
 #include "server/host/listener/WorkstationListener.h"
-#include "server/host/pages/PageProcesses.h"
+#include "server/host/pages/workers/PageProcesses.h"
 #include "server/host/process/ovSysTray.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebServerStart.h"

@@ -8,7 +8,7 @@
 #include "server/host/timers/OVdbUsageStore.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/listener/WorkstationListener.h"
-#include "server/host/pages/PageProcesses.h"
+#include "server/host/pages/workers/PageProcesses.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/OVBill.h"
 #include "server/sessions/OVWorkstation.h"

@@ -2,8 +2,8 @@
 // later: the page waits for the answer, the loop runs on meanwhile.
 #include "common/automation/LaterAnswer.h"
 #include "common/automation/MemberTable.h"
-#include "server/host/pages/LoopDispatch.h"
-#include "server/host/pages/LoopSteps.h"
+#include "server/host/pages/channel/LoopDispatch.h"
+#include "server/host/pages/channel/LoopSteps.h"
 #include "tests/support/EventLoop.h"
 
 #include <QTimer>

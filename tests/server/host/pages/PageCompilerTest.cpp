@@ -1,4 +1,4 @@
-#include "server/host/pages/PageCompiler.h"
+#include "server/host/pages/engine/PageCompiler.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/QtPrinting.h"

@@ -1,4 +1,4 @@
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/workers/PageEngine.h"
 
 #include "common/automation/MemberTable.h"
 #include "common/settings/FileChangeStamp.h"

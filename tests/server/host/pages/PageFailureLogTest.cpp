@@ -1,7 +1,7 @@
 // Every failing page is in the event log with its page, line and reason, and
 // a page failing at every request cannot flood the log: a few lines a minute
 // for each page, then one line counting the rest.
-#include "server/host/pages/PageFailureLog.h"
+#include "server/host/pages/workers/PageFailureLog.h"
 
 #include "tests/server/host/pages/StorePages.h"
 

@@ -9,7 +9,7 @@
 #include "server/datastore/Recordset.h"
 #include "server/host/connection/ConnectionBackend.h"
 #include "server/host/connection/OVConnection.h"
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/workers/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"

@@ -1,4 +1,4 @@
-#include "server/host/pages/ScriptBridge.h"
+#include "server/host/pages/engine/ScriptBridge.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/StoreFixture.h"

@@ -1,4 +1,4 @@
-#include "server/host/pages/ScriptBridge.h"
+#include "server/host/pages/engine/ScriptBridge.h"
 
 #include "common/automation/Conversions.h"
 #include "common/automation/MemberTable.h"

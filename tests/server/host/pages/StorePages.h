@@ -5,7 +5,7 @@
 // database and what they cost.
 #include "common/automation/MemberTable.h"
 #include "server/datastore/OVdb.h"
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/workers/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"

@@ -1,8 +1,8 @@
 // A page's data objects end with the page: every connection it had is
 // closed, and a transaction one still held is undone and logged.
-#include "server/host/pages/WorkerDatabase.h"
+#include "server/host/pages/engine/WorkerDatabase.h"
 
-#include "server/host/pages/PageHost.h"
+#include "server/host/pages/channel/PageHost.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 // engine as a page's author copies them: the include example's files answer
 // what the page says, each row of the table of dates writes its answer, and
 // the page that asks for members answers what the text after it says.
-#include "server/host/pages/PageEngine.h"
+#include "server/host/pages/workers/PageEngine.h"
 #include "server/host/web/WebHost.h"
 #include "server/host/web/WebRequest.h"
 #include "server/host/web/WebResponse.h"

@@ -1,0 +1,136 @@
+#include "server/host/pages/engine/WorkerDatabase.h"
+
+#include "common/automation/Conversions.h"
+
+#include <QTextStream>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+} // namespace
+
+WorkerDatabase::WorkerDatabase(std::shared_ptr<LoopSteps> steps) : steps_(std::move(steps))
+{
+}
+
+Variant WorkerDatabase::fromHost(const QString& member, Arguments args) const
+{
+    Variant value;
+    steps_->run([&] {
+        if (!host_)
+            return;
+        const DispatchResult result = host_->call(member, std::move(args));
+        if (result.ok())
+            value = result.value();
+    });
+    return value;
+}
+
+QString WorkerDatabase::databaseFile()
+{
+    // The server's database stays at its path (a restore or a compaction
+    // replaces the file there): once known, it is not asked again.
+    if (knownFile_.isEmpty()) {
+        const Variant file = fromHost(u"DatabaseFile"_s);
+        if (file.type() == Variant::Type::String)
+            knownFile_ = file.asString();
+    }
+    return knownFile_;
+}
+
+std::int32_t WorkerDatabase::LoopShift::ActiveShift() const
+{
+    const Variant shift = owner_.fromHost(u"ActiveShift"_s);
+    return toLong(shift).value_or(0);
+}
+
+bool WorkerDatabase::connectionCurrent(const QString& file) const
+{
+    return connection_ && connection_->isOpen() && connection_->connectionString() == file
+        && !connection_->fileLeftItsPath();
+}
+
+DispatchPtr WorkerDatabase::dataStore()
+{
+    const QString file = databaseFile();
+    if (file.isEmpty())
+        return nullptr;
+    if (!connectionCurrent(file)) {
+        if (connection_)
+            adopted_.push_back(connection_); // closed with the page's others
+        connection_ = Connection::create();
+        connection_->confineToPage();
+        connection_->open(file);
+    }
+    // A gateway of its own for each page: what one page sets on it (its
+    // connections) is gone for the next.
+    auto store = std::make_shared<OVdb>();
+    store->cnn = connection_;
+    store->setActiveShiftSource(&shift_);
+    return store;
+}
+
+DispatchPtr WorkerDatabase::adopt(const ConnectionPtr& connection)
+{
+    connection->confineToPage();
+    adopted_.push_back(connection);
+    return connection;
+}
+
+DispatchResult WorkerDatabase::openConnection(const QString& file)
+{
+    if (const std::optional<Failure> refused = Connection::refusalToOpen(file))
+        return DispatchResult::failure(*refused);
+    const ConnectionPtr connection = Connection::create();
+    if (!connection->open(file))
+        return DispatchResult::failure(connection->lastError());
+    return DispatchResult(Variant(adopt(connection)));
+}
+
+void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
+{
+    const bool leftOpen = connection->inTransaction();
+    // Closing undoes the transaction and drops whatever the page made on
+    // the connection; the log is written once the lock has gone with it.
+    connection->close();
+    if (!leftOpen)
+        return;
+    const QString text = u"The page %1 left a transaction open on its connection to %2; it was undone."_s.arg(
+        page, connection->connectionString());
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+    writeLog(text);
+}
+
+void WorkerDatabase::writeLog(const QString& text)
+{
+    fromHost(u"WriteLog"_s, {Variant(text)});
+}
+
+void WorkerDatabase::reportFailure(const QString& page, PageFailureLog::Reason reason, const QString& where,
+                                   const QString& text)
+{
+    fromHost(u"PageFailed"_s, {Variant(page), Variant(std::int32_t(reason)), Variant(where), Variant(text)});
+}
+
+void WorkerDatabase::closeUntilUsed()
+{
+    if (connection_)
+        connection_->closeUntilUsed();
+    for (const ConnectionPtr& connection : adopted_)
+        connection->closeUntilUsed();
+}
+
+void WorkerDatabase::endPage(const QString& page)
+{
+    if (connection_)
+        close(connection_, page);
+    for (const ConnectionPtr& connection : adopted_)
+        close(connection, page);
+    connection_.reset();
+    adopted_.clear();
+}
+
+} // namespace ov

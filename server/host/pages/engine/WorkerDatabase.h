@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/automation/Dispatch.h"
+#include "server/datastore/ActiveShiftSource.h"
+#include "server/datastore/Connection.h"
+#include "server/datastore/OVdb.h"
+#include "server/host/pages/channel/LoopSteps.h"
+#include "server/host/pages/workers/PageFailureLog.h"
+
+#include <memory>
+#include <vector>
+
+namespace ov {
+
+// The data objects as a page's worker has them, the page's alone. The data
+// store (OVDatabase) is a gateway of the page's own on a connection opened
+// for the page to the server's database file, and the connections
+// GetConnection opens become the page's own. Each is a page's connection
+// (Connection::confineToPage): it reads and writes on the worker, beside the
+// loop, its writes going after the server's own and holding the write lock
+// a short bound at most. When the page ends, however it ends, every one of
+// them is closed: nothing the page did on them (a temporary table, view or
+// trigger, a setting, a transaction, which is undone and logged) reaches a
+// later page or the server, and no connection outlives its page to keep the
+// database file open against a restore or a compaction.
+class WorkerDatabase {
+public:
+    explicit WorkerDatabase(std::shared_ptr<LoopSteps> steps);
+
+    // For the page about to run: the server's PageHost (the loop's own, or
+    // its proxy in a worker process), reached in steps only.
+    void setHost(DispatchPtr host) { host_ = std::move(host); }
+    // The data store for one page; null when the server has none.
+    DispatchPtr dataStore();
+    // Whether the server's database file is known here: OVDatabase then
+    // needs no call to the server.
+    bool knowsDatabaseFile() const { return !knownFile_.isEmpty(); }
+    // A connection opened for the page, made the page's own.
+    DispatchPtr adopt(const ConnectionPtr& connection);
+    // GetConnection(file) of the page: a connection of its own to `file`, or
+    // why the data objects may not open it, in the words of Connection.Open.
+    DispatchResult openConnection(const QString& file);
+    // Closes the page's connections until it next uses them (a maintenance
+    // call of the page's own replaces the file they have open).
+    void closeUntilUsed();
+    // Closes every connection the page had; `page` names it in the log when
+    // it left a transaction open. Before setHost(nullptr).
+    void endPage(const QString& page);
+    // A line in the server's event log, written on the loop; nothing when the
+    // server has no data store or no longer takes steps.
+    void writeLog(const QString& text);
+    // A page's failure, handed to the server's bound on the event log.
+    void reportFailure(const QString& page, PageFailureLog::Reason reason, const QString& where, const QString& text);
+
+private:
+    class LoopShift : public ActiveShiftSource {
+    public:
+        explicit LoopShift(WorkerDatabase& owner) : owner_(owner) {}
+        std::int32_t ActiveShift() const override;
+
+    private:
+        WorkerDatabase& owner_;
+    };
+
+    // A member of the host, read in a step.
+    Variant fromHost(const QString& member, Arguments args = {}) const;
+    QString databaseFile();
+    bool connectionCurrent(const QString& file) const;
+    void close(const ConnectionPtr& connection, const QString& page);
+
+    std::shared_ptr<LoopSteps> steps_;
+    DispatchPtr host_;
+    QString knownFile_;
+    ConnectionPtr connection_;
+    std::vector<ConnectionPtr> adopted_;
+    LoopShift shift_{*this};
+};
+
+} // namespace ov

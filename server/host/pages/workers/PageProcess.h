@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/rpc/ClassRegistry.h"
+#include "server/host/pages/workers/PageJob.h"
+#include "server/host/web/WebResponse.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+
+#include <functional>
+
+namespace ov {
+
+class PageWatch;
+
+namespace rpc {
+class ServerConnection;
+}
+
+// One page worker process as the server sees it (PageWorkerMain is the
+// other side): started with the job channel on its standard input and
+// output, the server's objects (`classes`: the PageHost) on a socket pair at
+// its descriptor 3 and the write turns' board at 4. Nothing waits for its
+// start: it takes a page only once it said it is ready (`ready`), and runs
+// one page at a time under the PageWatch, timed from when it is sent. The
+// answer, or the worker's end while a page ran (killed for a reason of the
+// watch's, or crashed), goes to `finished` on the loop; a worker that ended
+// before it began the page it was sent ran nothing of it, and says so. A
+// worker that grew GrowthBound above its smallest size, or that the watch
+// ended just as its page answered, takes no further page and is replaced.
+class PageProcess : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t GrowthBound = std::size_t(64) << 20;
+
+    struct Launch {
+        QString program;
+        QString programFolder;
+        QString webRoot;
+        int boardDescriptor = -1;
+    };
+    // The page's answer, or null with why the worker ended under it;
+    // `begun` is false when the worker ended before it began the page.
+    using Finished = std::function<void(PageProcess& worker, WebResponsePtr answer, QString why, bool begun)>;
+    // The worker is ready for a page, or it ended while no page ran (it is to be started again).
+    using Told = std::function<void(PageProcess& worker)>;
+    struct Events {
+        Finished finished;
+        Told ready;
+        Told ended;
+    };
+
+    PageProcess(int slot, Launch launch, const rpc::ClassRegistry& classes, PageWatch& watch, Events events);
+    ~PageProcess() override;
+
+    bool start();
+    // Runs before each call of its page into the server's objects, on the loop.
+    void setBeforeCalls(std::function<void()> before);
+    int slot() const { return slot_; }
+    bool isIdle() const { return running_ && ready_ && !busy_ && !leaving_; }
+    bool isBusy() const { return busy_; }
+    qint64 pid() const { return process_.processId(); }
+    // How long since it started (a worker that ends at once is not restarted at once).
+    qint64 age() const { return started_.isValid() ? started_.elapsed() : 0; }
+    std::size_t residentBytes() const;
+
+    void run(const PageJob& job);
+    // The server stops: SIGTERM, then waits at most `ms` for the end; false when it did not end.
+    void terminate();
+    bool waitForEnd(int ms);
+    void kill();
+
+private:
+    void readAnswers();
+    void answered(const QByteArray& payload);
+    void processEnded();
+    void closeObjects();
+    QString endedWhy() const;
+
+    int slot_;
+    Launch launch_;
+    const rpc::ClassRegistry& classes_;
+    PageWatch& watch_;
+    Events events_;
+    QProcess process_;
+    rpc::ServerConnection* objects_ = nullptr;
+    std::function<void()> beforeCalls_;
+    QByteArray buffer_;
+    QElapsedTimer started_;
+    std::size_t smallest_ = 0;
+    bool running_ = false;
+    bool ready_ = false;
+    bool busy_ = false;
+    bool began_ = false;
+    bool leaving_ = false;
+    bool quiet_ = false;
+};
+
+} // namespace ov

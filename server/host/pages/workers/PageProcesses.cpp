@@ -1,0 +1,272 @@
+#include "server/host/pages/workers/PageProcesses.h"
+
+#include "server/host/connection/AccessCode.h"
+#include "server/host/pages/workers/PageEngine.h"
+#include "server/host/pages/channel/PageHost.h"
+#include "server/host/pages/workers/PageProcess.h"
+#include "server/host/pages/workers/PageWatch.h"
+#include "common/settings/ProgramFolder.h"
+#include "server/host/web/HttpStatus.h"
+#include "server/host/web/WebHost.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The event log takes at most this many ended pages a minute: a page ended
+// again and again does not fill it.
+constexpr int MostLoggedPerMinute = 20;
+constexpr int MinuteMs = 60 * 1000;
+// A worker that ended this soon after its start is started again only after as long.
+constexpr int RestartPauseMs = 1000;
+
+} // namespace
+
+PageProcesses::PageProcesses(WebHost& host, QString program, PageFailureLog::Clock clock)
+    : host_(host), program_(std::move(program)), failures_(std::move(clock))
+{
+    const bool boardMade = makeBoard();
+    classes_.registerClass(u"PageHost"_s, [this] {
+        return std::make_shared<PageHost>(
+            [this] { return host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName)); }, failures_);
+    });
+    if (!boardMade) {
+        QTextStream(stderr) << "OV Server: the page workers cannot share the write turns; no page runs" << Qt::endl;
+        return;
+    }
+    watch_ = std::make_unique<PageWatch>(*board_);
+    const int count = std::min(PageEngine::pageWorkers(), WriteTurn::Slots);
+    running_.resize(std::size_t(count));
+    const PageProcess::Launch launch{program_, ProgramFolder::path(), host_.root(), boardDescriptor_};
+    for (int slot = 0; slot < count; ++slot) {
+        PageProcess::Events events{
+            [this](PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun) {
+                finished(worker, std::move(answer), why, begun);
+            },
+            [this](PageProcess&) { dispatch(); }, [this](PageProcess& worker) { ended(worker); }};
+        workers_.push_back(std::make_unique<PageProcess>(slot, launch, classes_, *watch_, std::move(events)));
+        startWorker(*workers_.back());
+    }
+}
+
+void PageProcesses::setBeforeCalls(const std::function<void()>& before)
+{
+    for (const auto& worker : workers_)
+        worker->setBeforeCalls(before);
+}
+
+PageProcesses::~PageProcesses()
+{
+    stop();
+    if (board_) {
+        WriteTurn::attach(nullptr, -1);
+        ::munmap(board_, sizeof(WriteTurn::Board));
+    }
+    if (boardDescriptor_ >= 0)
+        ::close(boardDescriptor_);
+}
+
+bool PageProcesses::makeBoard()
+{
+    boardDescriptor_ = ::memfd_create("ov-write-turns", MFD_CLOEXEC);
+    if (boardDescriptor_ < 0 || ::ftruncate(boardDescriptor_, sizeof(WriteTurn::Board)) != 0)
+        return false;
+    void* mapped = ::mmap(nullptr, sizeof(WriteTurn::Board), PROT_READ | PROT_WRITE, MAP_SHARED, boardDescriptor_, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    // A new memory file reads as zeros: every count and mark starts at none.
+    board_ = static_cast<WriteTurn::Board*>(mapped);
+    WriteTurn::attach(board_, -1);
+    return true;
+}
+
+void PageProcesses::startWorker(PageProcess& worker)
+{
+    if (stopping_)
+        return;
+    // What a killed worker's page marked is gone with it.
+    board_->holdingSinceNs[worker.slot()].store(0);
+    if (worker.start())
+        return;
+    QTextStream(stderr) << "OV Server: a page worker could not be started from " << program_
+                        << "; it is tried again" << Qt::endl;
+    QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
+}
+
+void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response)
+{
+    if (stopping_ || workers_.empty()) {
+        answerWith(*response, HttpStatus::ServiceUnavailable, QString::fromLatin1(StoppingText));
+        return;
+    }
+    auto clientGone = std::make_shared<std::atomic<bool>>(false);
+    response->setOnClientGone([clientGone] { clientGone->store(true); });
+    Waiting page;
+    page.job.filePath = filePath;
+    page.job.request = request;
+    page.job.accessCode = AccessCode::stored();
+    page.job.timeLimit = PageEngine::scriptTimeout();
+    page.job.memoryLimit = PageEngine::scriptHeapLimit();
+    page.job.clientGone = std::move(clientGone);
+    page.response = response;
+    response->defer();
+    waiting_.push_back(std::move(page));
+    dispatch();
+}
+
+void PageProcesses::dispatch()
+{
+    for (const std::unique_ptr<PageProcess>& worker : workers_) {
+        if (!worker->isIdle())
+            continue;
+        std::optional<Waiting> page = nextWaiting();
+        if (!page)
+            return;
+        worker->run(page->job);
+        running_[std::size_t(worker->slot())] = std::move(*page);
+    }
+}
+
+// The first waiting page whose client is still there; those gone before are
+// ended here, taking no worker's turn.
+std::optional<PageProcesses::Waiting> PageProcesses::nextWaiting()
+{
+    while (!waiting_.empty()) {
+        Waiting page = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (!page.job.clientGone || !page.job.clientGone->load())
+            return page;
+        page.response->setDeferred(false);
+        page.response->end();
+    }
+    return std::nullopt;
+}
+
+void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun)
+{
+    Waiting page = std::exchange(running_[std::size_t(worker.slot())], {});
+    if (page.response && !stopping_) {
+        if (!begun && !page.sentBack) {
+            // Its worker ended before it began the page: nothing of it ran,
+            // and it goes first to the next worker (once: a page its worker
+            // cannot even take is answered as any ended page).
+            page.sentBack = true;
+            waiting_.push_front(std::move(page));
+        } else if (answer) {
+            page.response->setDeferred(false);
+            PageEngine::deliver(answer, *page.response);
+        } else {
+            page.response->setDeferred(false);
+            answerWith(*page.response, HttpStatus::InternalServerError, u"The page was ended: %1."_s.arg(why));
+            logEnded(webPath(page.job.filePath), why);
+        }
+    }
+    // The next page goes once this event is over.
+    QTimer::singleShot(0, this, [this] { dispatch(); });
+}
+
+void PageProcesses::ended(PageProcess& worker)
+{
+    if (stopping_)
+        return;
+    // It takes pages again once it says it is ready.
+    if (worker.age() < RestartPauseMs)
+        QTimer::singleShot(RestartPauseMs, this, [this, &worker] { startWorker(worker); });
+    else
+        startWorker(worker);
+}
+
+void PageProcesses::logEnded(const QString& page, const QString& why)
+{
+    const QString text = u"The page %1 was ended: %2."_s.arg(page, why);
+    QTextStream(stderr) << "OV Server: " << text << Qt::endl;
+    if (!logWindow_.isValid() || logWindow_.elapsed() > MinuteMs) {
+        logWindow_.start();
+        loggedInWindow_ = 0;
+    }
+    if (++loggedInWindow_ > MostLoggedPerMinute)
+        return;
+    writeLog(text);
+}
+
+void PageProcesses::writeLog(const QString& text)
+{
+    PageHost(host_.publishedObject(QString::fromLatin1(PageEngine::ScriptObjectName))).WriteLog(text);
+}
+
+QString PageProcesses::webPath(const QString& filePath) const
+{
+    return u'/' + QDir(host_.root()).relativeFilePath(filePath);
+}
+
+void PageProcesses::writeFailureCounts()
+{
+    for (const QString& line : failures_.due())
+        writeLog(line);
+}
+
+void PageProcesses::answerWith(WebResponse& response, int status, const QString& text)
+{
+    response.setDeferred(false);
+    response.setStatus(status);
+    response.setContentType(u"text/plain; charset=utf-8"_s);
+    response.write(text.toUtf8());
+    response.end();
+}
+
+void PageProcesses::stop()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    const QString text = QString::fromLatin1(StoppingText);
+    for (Waiting& page : waiting_)
+        answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+    waiting_.clear();
+    QStringList cut;
+    for (Waiting& page : running_) {
+        if (page.response) {
+            answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+            cut << webPath(page.job.filePath);
+        }
+        page = {};
+    }
+    for (const std::unique_ptr<PageProcess>& worker : workers_)
+        worker->terminate();
+    QElapsedTimer grace;
+    grace.start();
+    for (const std::unique_ptr<PageProcess>& worker : workers_) {
+        if (worker->waitForEnd(int(std::max<qint64>(StopGraceMs - grace.elapsed(), 1))))
+            continue;
+        worker->kill();
+        worker->waitForEnd(1000);
+    }
+    workers_.clear();
+    watch_.reset();
+    // Once no worker holds the database's write lock.
+    for (const QString& page : cut)
+        logEnded(page, u"the server is stopping"_s);
+    for (const QString& line : failures_.remaining())
+        writeLog(line);
+}
+
+std::vector<qint64> PageProcesses::workerIds() const
+{
+    std::vector<qint64> ids;
+    for (const std::unique_ptr<PageProcess>& worker : workers_)
+        ids.push_back(worker->pid());
+    return ids;
+}
+
+} // namespace ov

@@ -1,0 +1,162 @@
+#include "server/host/pages/workers/PageWorkerProcess.h"
+
+#include "common/rpc/ObjectClient.h"
+#include "server/host/pages/channel/ChannelForms.h"
+#include "server/host/pages/channel/ChannelObject.h"
+#include "server/host/pages/channel/LoopSteps.h"
+#include "server/host/pages/workers/PageChannel.h"
+#include "server/host/pages/workers/PageWorker.h"
+#include "server/host/pages/workers/PageWorkers.h"
+#include "server/host/pages/engine/RunningPages.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ov {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A job is at most a request the web host took in, with its body.
+constexpr qint64 LargestJob = qint64(1) << 31;
+
+// From any thread: the worker process ends with `code`.
+void endProcess(int code)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                              Qt::QueuedConnection);
+}
+
+} // namespace
+
+PageWorkerProcess::PageWorkerProcess(const QString& webRoot, int objectDescriptor, int answerDescriptor)
+    : compiler_(webRoot), objectDescriptor_(objectDescriptor), answerDescriptor_(answerDescriptor)
+{
+}
+
+PageWorkerProcess::~PageWorkerProcess()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (worker_)
+            worker_->interrupt();
+    }
+    queued_.notify_all();
+    if (thread_)
+        thread_->wait();
+}
+
+void PageWorkerProcess::serve(int jobDescriptor)
+{
+    thread_.reset(QThread::create([this] { pageThread(); }));
+    thread_->setObjectName(u"page worker"_s);
+    thread_->setStackSize(PageWorkers::StackBytes);
+    thread_->start();
+    jobDescriptor_ = jobDescriptor;
+    ::fcntl(jobDescriptor, F_SETFL, ::fcntl(jobDescriptor, F_GETFL) | O_NONBLOCK);
+    jobs_ = std::make_unique<QSocketNotifier>(jobDescriptor, QSocketNotifier::Read);
+    QObject::connect(jobs_.get(), &QSocketNotifier::activated, this, &PageWorkerProcess::readJobs);
+}
+
+// On the page thread: the channel, the engine and the pages live and end here.
+void PageWorkerProcess::pageThread()
+{
+    rpc::ObjectClient client;
+    // A worker that lost the server's objects serves no page well: it ends,
+    // and the server starts another.
+    QObject::connect(&client, &rpc::ObjectClient::disconnected, &client, [] { endProcess(1); });
+    if (!client.connectToDescriptor(objectDescriptor_, QString())) {
+        QTextStream(stderr) << "OV Server: a page worker could not reach the server's objects" << Qt::endl;
+        return endProcess(1);
+    }
+    const DispatchResult created = client.create(u"PageHost"_s);
+    if (!created.ok() || !created.value().isObject())
+        return endProcess(1);
+    const DispatchPtr host = created.value().asObject();
+    const std::shared_ptr<LoopSteps> steps = LoopSteps::createOnThisThread();
+    const auto forms = std::make_shared<ChannelForms>(host, steps);
+    DispatchPtr published;
+    RunningPages running;
+    PageWorker worker(compiler_, steps, running);
+    {
+        std::lock_guard lock(mutex_);
+        worker_ = &worker;
+    }
+    // Only now does the server send pages: a page's time counts from here.
+    tell(PageChannel::notice(PageChannel::Said::Ready));
+    QByteArray payload;
+    while (nextJob(payload)) {
+        // Before anything of the page runs: a worker that ends before the
+        // server reads this ran nothing of it, and the page goes to another.
+        tell(PageChannel::notice(PageChannel::Said::Began));
+        PageJob job = PageChannel::decodeJob(payload);
+        // Asked until the server has published it.
+        if (!published) {
+            const DispatchResult found = host->call(u"Published"_s);
+            if (found.ok() && found.value().isObject())
+                published = ChannelObject::of(found.value().asObject(), forms);
+        }
+        job.published = published;
+        job.host = host;
+        const WebResponsePtr answered = worker.run(job);
+        tell(PageChannel::frame(PageChannel::encodeAnswer(*answered)));
+    }
+    std::lock_guard lock(mutex_);
+    worker_ = nullptr;
+}
+
+bool PageWorkerProcess::nextJob(QByteArray& payload)
+{
+    std::unique_lock lock(mutex_);
+    queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (stopping_)
+        return false;
+    payload = std::move(waiting_.front());
+    waiting_.pop_front();
+    return true;
+}
+
+void PageWorkerProcess::readJobs()
+{
+    char chunk[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(jobDescriptor_, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer_.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // The server closed the channel: the worker ends.
+        jobs_->setEnabled(false);
+        QCoreApplication::quit();
+        return;
+    }
+    bool tooLarge = false;
+    while (std::optional<QByteArray> payload = PageChannel::takeFrame(buffer_, LargestJob, tooLarge)) {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(*payload));
+        }
+        queued_.notify_one();
+    }
+    if (tooLarge)
+        QCoreApplication::exit(1);
+}
+
+void PageWorkerProcess::tell(const QByteArray& frame)
+{
+    if (!PageChannel::writeAll(answerDescriptor_, frame))
+        ::_exit(1);
+}
+
+} // namespace ov
