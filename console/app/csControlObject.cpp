@@ -107,6 +107,19 @@ DispatchResult csControlObject::wsDisconnect(const QString& wsName, const QStrin
     return DispatchResult();
 }
 
+// A money command sent and not answered may well have been booked: the desk
+// checks the account before taking the money again.
+QString csControlObject::unansweredMoneyText()
+{
+    const QList<MoneyCommand> pending = consoleContext().moneyInFlight.pending();
+    if (pending.isEmpty())
+        return {};
+    QStringList lines{u"Sent to the server and not answered (check the account before taking the money again):"_s};
+    for (const MoneyCommand& command : pending)
+        lines.append(command.line());
+    return lines.join(u'\n');
+}
+
 // The box waits for the operator; reports that arrive meanwhile are ignored.
 void csControlObject::ServerDown()
 {
@@ -119,6 +132,7 @@ void csControlObject::ServerDown()
                         GetText(1021, u"OV Server is unavailable! The application will terminate!"_s),
                         QMessageBox::Ok, ConsoleWindows::visibleMain());
         box.setObjectName(u"msg1021"_s);
+        box.setInformativeText(unansweredMoneyText());
         box.exec();
     }
     if (ConsoleEnd::isEnding())

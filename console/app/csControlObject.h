@@ -47,6 +47,8 @@ private:
     void announceConnection(const QString& wsName, const QString& wssXml, std::int16_t verbNumber,
                             const QString& verb);
 
+    static QString unansweredMoneyText();
+
     bool serverGone_ = false;
 };
 

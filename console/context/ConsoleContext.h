@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/automation/Dispatch.h"
+#include "console/context/MoneyCommandsInFlight.h"
 #include "console/pages/PageAddress.h"
 #include "console/statuslist/StatusFieldSettings.h"
 
@@ -37,6 +38,8 @@ public:
     QString loginEmployee;
     QString loginPassword;
     StatusFieldSettings statusFieldSettings;
+    // The money commands sent and not yet answered, named if the server goes.
+    MoneyCommandsInFlight moneyInFlight;
 
     // Where every page of the console lives.
     PageSite pageSite() const;

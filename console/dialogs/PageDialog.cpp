@@ -5,6 +5,7 @@
 #include "console/dialogs/PageDialogWindow.h"
 #include "console/dialogs/PageRefusalNotice.h"
 #include "console/dialogs/frmMessageBox.h"
+#include "console/context/ConsoleContext.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ Qt::WindowFlags flagsFor(DialogWindowKind kind)
 PageDialog::PageDialog(PageDialogStyle style, QWidget* owner, std::unique_ptr<DialogReader> reader)
     : style_(std::move(style)), reader_(std::move(reader)), owner_(owner)
 {
+    consoleContext().moneyInFlight.add(this, [this] { return moneyOnItsWay(); });
 }
 
 ovWebBrowser* PageDialog::webBrowserReader()
@@ -121,8 +123,7 @@ void PageDialog::load()
         window_->resize(client);
     else
         window_->setFixedSize(client);
-    window_->setWindowTitle(style_.captionLookedUp ? ChangeLang::GetText(style_.captionNumber, style_.caption)
-                                                   : style_.caption);
+    window_->setWindowTitle(caption());
     if (style_.captionLookedUp)
         ChangeLang::ApplyLanguage(window_);
     if (style_.loadShowsWaitPage)
@@ -178,7 +179,8 @@ void PageDialog::centreOnOwner()
     window_->move(frame.topLeft());
 }
 
-void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality)
+void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality,
+                          const MoneyCommand& money)
 {
     const quint64 opening = askOpening();
     if (answerOwed()) {
@@ -187,9 +189,9 @@ void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& opt
         // only then does the new page replace it.
         answerAwaited_ = true;
         if (modality == Modality::Modeless) {
-            afterAnswer_ = [this, address, options, opening] {
+            afterAnswer_ = [this, address, options, opening, money] {
                 if (isLastOpeningAsked(opening))
-                    openPage(address, options, Modality::Modeless);
+                    openPage(address, options, Modality::Modeless, money);
             };
             return;
         }
@@ -198,6 +200,7 @@ void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& opt
             return;
     }
     answerAwaited_ = false;
+    money_ = money;
     ensureLoaded();
     if (style_.writesWaitTextOnOpen)
         view_->writeWaitText();
@@ -210,6 +213,25 @@ void PageDialog::openPage(const PageAddress& address, const PageOpenOptions& opt
 bool PageDialog::answerOwed() const
 {
     return window_ && (answerAwaited_ || view_->formOnItsWay());
+}
+
+MoneyCommand PageDialog::moneyCommand(const QString& customer, const QString& amount) const
+{
+    return {caption(), customer, amount};
+}
+
+QString PageDialog::caption() const
+{
+    return style_.captionLookedUp ? ChangeLang::GetText(style_.captionNumber, style_.caption) : style_.caption;
+}
+
+// Sent and not answered: the form of the page shown, or of a page whose
+// window was closed (or superseded) while its answer is awaited.
+std::optional<MoneyCommand> PageDialog::moneyOnItsWay() const
+{
+    if (money_.isEmpty() || !answerOwed())
+        return std::nullopt;
+    return money_;
 }
 
 void PageDialog::waitForOwedAnswer()
@@ -288,6 +310,7 @@ void PageDialog::unloadNow()
 {
     const bool answerSettles = answerAwaited_;
     answerAwaited_ = false;
+    money_ = {};
     if (window_) {
         window_->hide();
         notice_->hide();

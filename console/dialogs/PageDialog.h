@@ -3,6 +3,7 @@
 #include "console/dialogs/DialogHost.h"
 #include "console/dialogs/DialogReader.h"
 #include "console/dialogs/PageDialogStyle.h"
+#include "console/context/MoneyCommandsInFlight.h"
 #include "console/pages/PageAddress.h"
 #include "console/pages/PageView.h"
 #include "console/pagereaders/ovWebBrowser.h"
@@ -70,11 +71,16 @@ protected:
     void ensureLoaded();
     // Opens a page of the console's folder and shows the window; a modal
     // showing returns once the window is hidden or unloaded.
-    void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality);
+    // A page whose form moves money names it: while that form is on its way
+    // the command is among the console's money commands in flight.
+    void openPage(const PageAddress& address, const PageOpenOptions& options, Modality modality,
+                  const MoneyCommand& money = {});
     // Each opening the dialog is asked for counts: one that lets events run
     // before it opens its page checks that no later one was asked meanwhile.
     quint64 askOpening() { return ++openingsAsked_; }
     bool isLastOpeningAsked(quint64 opening) const { return opening == openingsAsked_; }
+    // A money command of this window, named by its caption.
+    MoneyCommand moneyCommand(const QString& customer, const QString& amount) const;
     void showWindow(Modality modality, bool waitWhenModal = true);
     // Closes as the dialog's style says: hides or unloads.
     void closeDialog();
@@ -116,8 +122,10 @@ private:
     void unloadNow();
     void settleAnswer();
     bool answerOwed() const;
+    std::optional<MoneyCommand> moneyOnItsWay() const;
     void waitForOwedAnswer();
     void centreOnOwner();
+    QString caption() const;
     void followOwner();
     qreal dotsPerInch() const;
 
@@ -130,6 +138,7 @@ private:
     PageView* view_ = nullptr;
     PageRefusalNotice* notice_ = nullptr;
     PageSite site_;
+    MoneyCommand money_; // what the page opened moves, if money
     frmMessageBox* messageBox_ = nullptr;
     QHash<QString, std::function<void()>> commands_;
     bool loaded_ = false;

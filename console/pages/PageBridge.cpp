@@ -34,7 +34,8 @@ QString PageBridge::scriptSource(const PagePolicy& policy)
     QString bridge = resourceText(QStringLiteral(":/ov/PageBridge.js"));
     bridge.replace(QStringLiteral("OV_CLICK_GOES_ON"), jsBool(policy.clickGoesOn));
     bridge.replace(QStringLiteral("OV_CONTEXT_MENU"), jsBool(policy.contextMenu));
-    return resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') + bridge;
+    return resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') + bridge + QLatin1Char('\n') +
+           resourceText(QStringLiteral(":/ov/EmptyTabStops.js"));
 }
 
 QString PageBridge::policyStatement(const PagePolicy& policy)

@@ -5,9 +5,13 @@
 #include "MoneyDialogsFixture.h"
 #include "OperatorInput.h"
 
+#include "console/app/ConsoleEnd.h"
+#include "console/app/csControlObject.h"
 #include "console/dialogs/frmNewShift.h"
 #include "console/dialogs/frmOrderedServices.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -409,6 +413,49 @@ TEST_F(FormSentOnce, APaymentsReloadShowsTheAccountAsMadeAfterThePayment)
     }
     server->setBody(account, ovmPage("OVCustomer.asp"));
     server->clearBody("/ovm/ovAddPayment.asp");
+}
+
+// The server goes away (the console's call waited its 60 s) while a payment's
+// form is on its way, its window left open or closed: the console's last box
+// keeps its text and names the payment left unanswered, customer and amount,
+// so the desk checks the account before taking the money again. A payment
+// that has its answer is no longer named.
+TEST_F(FormSentOnce, TheEndAfterTheServerWentNamesThePaymentLeftUnanswered)
+{
+    const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
+    server->setBody(page, bookingPage());
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "closed by its close box" : "left open");
+        SetUp();
+        ConsoleEnd::reset();
+        std::optional<int> ended;
+        ConsoleEnd::setEndAction([&](int code) { ended = code; });
+        const Watchdog watchdog(payment);
+        ASSERT_TRUE(sendHeldPayment("cmdSuccess"));
+        if (closeFirst)
+            payment->window()->close();
+        QString text;
+        QString named;
+        QTimer::singleShot(100, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                named = box->informativeText();
+                box->close();
+            }
+        });
+        csControlObject().serverLost();
+        EXPECT_EQ(text, "OV Server is unavailable! The application will terminate!");
+        EXPECT_EQ(named, "Sent to the server and not answered (check the account before taking the money again):\n"
+                         "Payment: customer c-7, amount 2.5");
+        EXPECT_EQ(ended, 0);
+        server->release(booked);
+        EXPECT_TRUE(waitFor([] { return consoleContext().moneyInFlight.pending().isEmpty(); }));
+        ConsoleEnd::setEndAction({});
+        ConsoleEnd::reset();
+        runFor(300);
+    }
+    server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
+    server->clearBody(page);
 }
 
 } // namespace

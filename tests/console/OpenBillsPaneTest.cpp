@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinting.h"
 
 #include <QMenu>
+#include <QTest>
 
 using namespace ov;
 using namespace ov::console;
@@ -227,6 +228,93 @@ TEST_F(OpenBillsPaneTest, RefreshReloadsThePaneOnlyWhileItShowsAndTheRecentBills
             return asked() == c.asked && paneLoaded.size() >= paneOpened.size() && listLoaded.size() >= listOpened.size();
         })) << asked().join(' ').toStdString();
         EXPECT_EQ(asked(), c.asked);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pane's page holding, beside what it shows, Tab stops that show nothing:
+// an empty link, a field placed off the page and a transparent button.
+QByteArray paneWithEmptyTabStops(const char* shown)
+{
+    return QByteArray("<html><body style=\"font-family: DejaVu Sans, sans-serif; font-size: 11px\">") + shown +
+           "<a href=\"#\" id=\"emptyLink\"></a>"
+           "<input id=\"offPage\" style=\"position: absolute; left: -2000px; top: 0\">"
+           "<button id=\"transparent\" style=\"opacity: 0\">x</button>"
+           "</body></html>";
+}
+
+// The element the keyboard is on, as "pane:id"; the widget's name elsewhere.
+QString focusedPlace(frmMain& main)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("none");
+    const std::pair<const char*, PageView*> panes[] = {{"bills", main.wbOpenBills()}, {"tickets", main.wbNewCard()}};
+    for (const auto& [name, view] : panes) {
+        if (focused != view && !view->isAncestorOf(focused) && view->focusProxy() != focused)
+            continue;
+        QString id;
+        bool read = false;
+        view->page()->runJavaScript(QStringLiteral("document.activeElement ? document.activeElement.id : ''"),
+                                    [&](const QVariant& value) {
+                                        id = value.toString();
+                                        read = true;
+                                    });
+        EXPECT_TRUE(waitFor([&] { return read; }));
+        return QString::fromLatin1(name) + u':' + id;
+    }
+    return focused->objectName();
+}
+
+// Tab into a pane, and on through it, meets what the pane shows and nothing
+// else: a bill's Payment is as many Tabs away as there are buttons before it.
+// A stop that shows nothing still takes the page's own focus().
+TEST_F(OpenBillsPaneTest, TabGoesOnlyThroughWhatThePanesShow)
+{
+    pages->setBody(openBills, paneWithEmptyTabStops("<div id=\"ovInstance\" BillID=\"17\" CustomerId=\"ann\">"
+                                                    "<button id=\"PrintOpenBill\">Print</button>"
+                                                    "<button id=\"BillPayment\">Payment</button></div>"));
+    pages->setBody(QStringLiteral("/ovm/OVPrepaidCard.asp"),
+                   paneWithEmptyTabStops("<input id=\"txtCredit\" value=\"5\"><button id=\"cmdLogon\">Logon on...</button>"));
+    frmMain& main = readyMain();
+    main.activateWindow();
+    const struct {
+        const char* pane;
+        PageView* view;
+        QStringList shown;
+    } panes[] = {
+        {"bills", main.wbOpenBills(), {"bills:PrintOpenBill", "bills:BillPayment"}},
+        {"tickets", main.wbNewCard(), {"tickets:txtCredit", "tickets:cmdLogon"}},
+    };
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.pane);
+        const QString inPane = QString::fromLatin1(pane.pane) + u':';
+        pane.view->setFocus(Qt::TabFocusReason);
+        QString place;
+        EXPECT_TRUE(waitFor([&] {
+            place = focusedPlace(main);
+            return place.startsWith(inPane) && place != inPane;
+        }));
+        QStringList met;
+        for (int step = 0; step < 10 && place.startsWith(inPane); ++step) {
+            met << place;
+            const QString before = place;
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &main, Qt::Key_Tab);
+            waitFor([&] {
+                place = focusedPlace(main);
+                return place != before && place != inPane;
+            });
+        }
+        EXPECT_EQ(met, pane.shown);
+        bool focusable = false;
+        pane.view->page()->runJavaScript(
+            QStringLiteral("document.getElementById('emptyLink').focus(); document.activeElement.id === 'emptyLink'"),
+            [&](const QVariant& value) { focusable = value.toBool(); });
+        EXPECT_TRUE(waitFor([&] { return focusable; })) << "the page's own focus() still reaches it";
     }
 }
 
