@@ -90,19 +90,36 @@ void Connection::closeUntilUsed()
     reopenOnUse_ = true;
 }
 
+bool Connection::openOrAtUse(const QString& file)
+{
+    if (open(file))
+        return true;
+    reopenOnUse_ = true;
+    return false;
+}
+
+// A connection closed until used that cannot open now is tried again at its
+// next use: each use waits for the file within its own wait.
 bool Connection::reopen()
 {
     reopenOnUse_ = false;
-    return open();
+    if (open())
+        return true;
+    reopenOnUse_ = true;
+    return false;
 }
 
 bool Connection::open()
 {
     if (!QFileInfo::exists(ProgramFolderFile::resolved(file_))) {
         error_ = {SQLITE_CANTOPEN, Source, QStringLiteral("Could not find file '%1'.").arg(file_)};
+        openFailed_ = error_;
         return false;
     }
-    return openFile(ProgramFolderFile::resolved(file_), SQLITE_OPEN_READWRITE);
+    const bool opened = openFile(ProgramFolderFile::resolved(file_), SQLITE_OPEN_READWRITE);
+    if (!opened)
+        openFailed_ = error_;
+    return opened;
 }
 
 bool Connection::create(const QString& file)
@@ -334,6 +351,7 @@ void Connection::close()
     db_ = nullptr;
     reopenOnUse_ = false;
     closedFor_.clear();
+    openFailed_.reset();
     endServerWait();
     transactionDepth_ = 0;
     refusal_.reset(); // the refusal was the closed handle's
@@ -349,6 +367,8 @@ Failure Connection::engineError(const QString& source) const
 {
     if (!db_ && !closedFor_.isEmpty())
         return {StoreErrors::ObjectClosed, source, closedFor_};
+    if (!db_ && openFailed_)
+        return {openFailed_->code, source, openFailed_->description};
     if (!db_)
         return {StoreErrors::ObjectClosed, source, QStringLiteral("Operation is not allowed when the object is closed.")};
     const int code = sqlite3_extended_errcode(db_);

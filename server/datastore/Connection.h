@@ -86,6 +86,10 @@ public:
     // at the path of the last open (the server compacts or restores that
     // file meanwhile: this connection does not keep it open against that).
     void closeUntilUsed();
+    // Opens on `file`; should that fail (the maintenance holds the file
+    // longer than the wait), it is tried again at the next use, as after
+    // closeUntilUsed.
+    bool openOrAtUse(const QString& file);
     // A connection closed until used opens again here.
     bool isOpen() const { return db_ != nullptr || (reopenOnUse_ && const_cast<Connection*>(this)->reopen()); }
     // Open, but only for reading: SQLite opens a file its user cannot write so.
@@ -223,6 +227,9 @@ private:
     bool reopenOnUse_ = false;
     // Why the connection is closed, while closeFor says so.
     QString closedFor_;
+    // Why the last open failed, until the connection is opened or closed:
+    // what its statements meanwhile are refused with.
+    std::optional<Failure> openFailed_;
 };
 
 } // namespace ov

@@ -243,6 +243,60 @@ TEST(PagesInProcessesOverTheWire, APagesOwnConnectionsNeverBlockItsMaintenanceCa
     EXPECT_TRUE(s.server.terminate());
 }
 
+const QString Repaired = u"The database was successfully repaired."_s;
+
+// The test hooks of the server, asked one thing.
+bool hook(const BillingServer& s, const QString& member)
+{
+    const DispatchResult said = s.hooks->call(member);
+    return said.ok() && (said.value().isEmpty() || said.value().asBool());
+}
+
+// A page's compaction held past a minute (the one real wait of these tests:
+// the page's call waits in real time) is waited for within the page's own
+// time limit, and the page answers with its outcome.
+TEST(PagesInProcessesOverTheWire, APagesCompactionIsWaitedForPastAMinuteWithinItsTimeLimit)
+{
+    constexpr int PastAMinuteMs = 61000;
+    BillingServer s;
+    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"150"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(hook(s, u"HoldMaintenanceCopy"_s));
+
+    const auto page = ask(s, "/asp/compact.asp");
+    ASSERT_TRUE(test::runEventsUntil([&] { return hook(s, u"MaintenanceCopyWaiting"_s); }, PageWaitMs));
+    EXPECT_FALSE(page->reply(PastAMinuteMs)) << "answered while the copy was held";
+    ASSERT_TRUE(hook(s, u"ReleaseMaintenanceCopy"_s));
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << answer->body.constData();
+    EXPECT_EQ(QString::fromUtf8(answer->body), Repaired);
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// A page ended by its time limit while its compaction is held leaves the
+// compaction to finish; the event log says how it ended.
+TEST(PagesInProcessesOverTheWire, ACompactionOutlivesItsPagesTimeLimitAndItsOutcomeIsLogged)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
+    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"1"_s);
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(hook(s, u"HoldMaintenanceCopy"_s));
+
+    const auto page = ask(s, "/asp/compact.asp");
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_TRUE(answer->body.contains("time-out")) << answer->body.constData();
+    EXPECT_TRUE(hook(s, u"MaintenanceCopyWaiting"_s)) << "the compaction goes on";
+    ASSERT_TRUE(hook(s, u"ReleaseMaintenanceCopy"_s));
+    EXPECT_TRUE(marked(s, u"The compaction of the database ended: "_s + Repaired));
+    EXPECT_FALSE(QFile::exists(s.server.file(u"ov2004Rep.mdb"_s)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Eleven pages writing all the while beside a billed session: each minute's
 // bill is written, none is kept for later.
 TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)

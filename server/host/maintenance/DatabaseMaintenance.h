@@ -105,6 +105,7 @@ private:
     // `source` for a restore) and move it over the live file; answered later.
     DispatchResult begin(const QString& copy, const QString& source);
     void finish(std::uint64_t run, const Step& outcome);
+    void settle(const DispatchResult& answered);
     // The answer once the connection is open again, after a restore the bills
     // it left running settled.
     DispatchResult answerCopy(const Step& outcome);

@@ -13,7 +13,7 @@ namespace ov {
 // Abandoned (the server stops), it goes on at once.
 class CopyGate {
 public:
-    static constexpr int LongestHoldMs = 60000;
+    static constexpr int LongestHoldMs = 120000;
 
     void close();
     void open();

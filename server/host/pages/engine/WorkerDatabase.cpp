@@ -63,7 +63,9 @@ DispatchPtr WorkerDatabase::dataStore()
             adopted_.push_back(connection_); // closed with the page's others
         connection_ = Connection::create();
         connection_->confineToPage();
-        connection_->open(file);
+        // A file held longer than the page's wait (a compaction) is waited
+        // for again at each statement, never left closed without a reason.
+        connection_->openOrAtUse(file);
     }
     // A gateway of its own for each page: what one page sets on it (its
     // connections) is gone for the next.

@@ -8,12 +8,15 @@
 #include "server/host/pages/workers/PageWorker.h"
 #include "server/host/pages/workers/PageWorkers.h"
 #include "server/host/pages/engine/RunningPages.h"
+#include "server/host/pages/workers/PageWatch.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +28,11 @@ using namespace Qt::StringLiterals;
 
 // A job is at most a request the web host took in, with its body.
 constexpr qint64 LargestJob = qint64(1) << 31;
+// Past its page's time limit a worker is ended by the server (PageWatch); a
+// call of the page waits that long and a little more, so that a call answered
+// later (a compaction) is waited for as long as the page may run, and the
+// worker gives up by itself only on a server that no longer ends it.
+constexpr int CallWaitBeyondLimitMs = PageWatch::KillGraceMs + 5000;
 
 // From any thread: the worker process ends with `code`.
 void endProcess(int code)
@@ -97,6 +105,8 @@ void PageWorkerProcess::pageThread()
         // server reads this ran nothing of it, and the page goes to another.
         tell(PageChannel::notice(PageChannel::Said::Began));
         PageJob job = PageChannel::decodeJob(payload);
+        if (job.timeLimit.count() > 0)
+            client.setCallTimeout(int(std::min<qint64>(job.timeLimit.count() + CallWaitBeyondLimitMs, INT_MAX)));
         // Asked until the server has published it.
         if (!published) {
             const DispatchResult found = host->call(u"Published"_s);

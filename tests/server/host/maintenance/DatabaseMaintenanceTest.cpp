@@ -329,11 +329,13 @@ TEST_F(DatabaseMaintenanceTest, ALeftoverCompactionFileIsRemovedAndSaidAndTheCom
     EXPECT_EQ(text(compacting.CompactRepairDatabase()), Succeeded);
     EXPECT_EQ(bills(), before);
     EXPECT_FALSE(QFileInfo::exists(folder.file(u"ov2004Rep.mdb"_s)));
-    ASSERT_EQ(said.size(), 1);
+    const QString ended = u"The compaction of the database ended: "_s + Succeeded;
+    ASSERT_EQ(said.size(), 2);
     EXPECT_TRUE(said.front().contains(u"ov2004Rep.mdb that an earlier compaction left unfinished was removed"_s))
         << said.front().toStdString();
+    EXPECT_EQ(said.back(), ended);
     EXPECT_EQ(text(compacting.CompactRepairDatabase()), Succeeded);
-    EXPECT_EQ(said.size(), 1) << "nothing left the second time";
+    EXPECT_EQ(said, QStringList({said.front(), ended, ended})) << "nothing left the second time";
 }
 
 TEST_F(DatabaseMaintenanceTest, AnotherConnectionFailsWithoutChange)

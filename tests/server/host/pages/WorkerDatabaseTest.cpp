@@ -2,6 +2,8 @@
 // closed, and a transaction one still held is undone and logged.
 #include "server/host/pages/engine/WorkerDatabase.h"
 
+#include "server/datastore/DatabaseHold.h"
+#include "server/datastore/StoreError.h"
 #include "server/host/pages/channel/PageHost.h"
 
 #include "tests/support/EventLoop.h"
@@ -79,6 +81,32 @@ TEST_F(WorkerDatabaseTest, APagesConnectionsCloseWithItAndATransactionLeftIsUndo
     EXPECT_NE(nextConnection, storeConnection);
     EXPECT_FALSE(nextConnection->execute(u"SELECT * FROM scratch"_s)->isOpen()) << "the temporary table is gone";
     pages.endPage(u"html/asp/next.asp"_s);
+}
+
+// A page's data store opened while the maintenance holds the file longer than
+// the page's wait: its statement then waits for the file again and says why
+// it could not have it, and once the file is free the next one works.
+TEST_F(WorkerDatabaseTest, AStoreOpenedWhileTheFileIsHeldOpensAtItsNextStatement)
+{
+    ASSERT_TRUE(pages.dataStore()); // the database file is known from now on
+    pages.endPage(u"html/asp/first.asp"_s);
+    const QString file = loop->cnn->connectionString();
+    loop->cnn->close();
+    ConnectionPtr connection;
+    {
+        const auto hold = DatabaseHold::take(file);
+        ASSERT_TRUE(hold) << hold.error().toStdString();
+        const DispatchPtr store = pages.dataStore();
+        ASSERT_TRUE(store);
+        connection = std::dynamic_pointer_cast<OVdb>(store)->cnn;
+        EXPECT_FALSE(connection->execute(u"SELECT COUNT(*) FROM Employees"_s)->isOpen());
+        EXPECT_NE(connection->lastError().code, StoreErrors::ObjectClosed)
+            << connection->lastError().description.toStdString();
+    }
+    const RecordsetPtr read = connection->execute(u"SELECT COUNT(*) FROM Employees"_s);
+    ASSERT_TRUE(read->isOpen()) << connection->lastError().description.toStdString();
+    EXPECT_TRUE(connection->isConfinedToPage());
+    pages.endPage(u"html/asp/held.asp"_s);
 }
 
 } // namespace
