@@ -319,6 +319,28 @@ TEST(PagesInProcessesOverTheWire, ACompactionOutlivesItsPagesTimeLimitAndItsOutc
     EXPECT_TRUE(s.server.terminate());
 }
 
+// The stop abandons a page's held compaction: the page answers 503, saying
+// what became of the database file.
+TEST(PagesInProcessesOverTheWire, APagesCompactionAbandonedByTheStopSaysTheFileIsAsItWas)
+{
+    BillingServer s;
+    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(hook(s, u"HoldMaintenanceCopy"_s));
+
+    const auto page = ask(s, "/asp/compact.asp");
+    ASSERT_TRUE(test::runEventsUntil([&] { return hook(s, u"MaintenanceCopyWaiting"_s); }, PageWaitMs));
+    ASSERT_TRUE(s.server.terminate());
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+    EXPECT_TRUE(answer->body.startsWith("The server is stopping. The compaction of the database ended: "))
+        << answer->body.constData();
+    EXPECT_TRUE(answer->body.contains("the copy was abandoned and removed, and the database file is as it was"))
+        << answer->body.constData();
+    EXPECT_FALSE(QFile::exists(s.server.file(u"ov2004Rep.mdb"_s)));
+}
+
 // Eleven pages writing all the while beside a billed session: each minute's
 // bill is written, none is kept for later.
 TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)

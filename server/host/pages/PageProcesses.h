@@ -41,7 +41,8 @@ public:
     ~PageProcesses() override;
 
     void runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response) override;
-    void stop();
+    // `besides` (how a compaction the stop abandoned ended) follows the text.
+    void stop(const QString& besides = {});
     // Runs before each call of a page into the server's objects, on the loop.
     void setBeforeCalls(const std::function<void()>& before);
 
