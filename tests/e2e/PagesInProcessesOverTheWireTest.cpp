@@ -252,6 +252,18 @@ bool hook(const BillingServer& s, const QString& member)
     return said.ok() && (said.value().isEmpty() || said.value().asBool());
 }
 
+// A page asking for a compaction that is held, under the page time limit
+// `limitSeconds` (the default one when empty); null when the server did not start.
+std::unique_ptr<RawHttpClient> askHeldCompaction(BillingServer& s, const QString& limitSeconds = {})
+{
+    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
+    if (!limitSeconds.isEmpty())
+        s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, limitSeconds);
+    if (!s.start(0, BillingServer::Time::TestHooks) || !hook(s, u"HoldMaintenanceCopy"_s))
+        return nullptr;
+    return ask(s, "/asp/compact.asp");
+}
+
 // A page's compaction held past a minute (the one real wait of these tests:
 // the page's call waits in real time) is waited for within the page's own
 // time limit, and the page answers with its outcome.
@@ -259,12 +271,8 @@ TEST(PagesInProcessesOverTheWire, APagesCompactionIsWaitedForPastAMinuteWithinIt
 {
     constexpr int PastAMinuteMs = 61000;
     BillingServer s;
-    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
-    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"150"_s);
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
-    ASSERT_TRUE(hook(s, u"HoldMaintenanceCopy"_s));
-
-    const auto page = ask(s, "/asp/compact.asp");
+    const auto page = askHeldCompaction(s, u"150"_s);
+    ASSERT_TRUE(page);
     ASSERT_TRUE(test::runEventsUntil([&] { return hook(s, u"MaintenanceCopyWaiting"_s); }, PageWaitMs));
     EXPECT_FALSE(page->reply(PastAMinuteMs)) << "answered while the copy was held";
     ASSERT_TRUE(hook(s, u"ReleaseMaintenanceCopy"_s));
@@ -280,12 +288,8 @@ TEST(PagesInProcessesOverTheWire, APagesCompactionIsWaitedForPastAMinuteWithinIt
 TEST(PagesInProcessesOverTheWire, ACompactionOutlivesItsPagesTimeLimitAndItsOutcomeIsLogged)
 {
     BillingServer s;
-    writeMarkingPage(s, u"compact.asp"_s, "Response.Write(Orvane.CompactRepairDatabase());");
-    s.server.setSetting(u"WebHost"_s, u"ScriptTimeoutSeconds"_s, u"1"_s);
-    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
-    ASSERT_TRUE(hook(s, u"HoldMaintenanceCopy"_s));
-
-    const auto page = ask(s, "/asp/compact.asp");
+    const auto page = askHeldCompaction(s, u"1"_s);
+    ASSERT_TRUE(page);
     const auto answer = page->reply(PageWaitMs);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
@@ -295,6 +299,25 @@ TEST(PagesInProcessesOverTheWire, ACompactionOutlivesItsPagesTimeLimitAndItsOutc
     EXPECT_TRUE(marked(s, u"The compaction of the database ended: "_s + Repaired));
     EXPECT_FALSE(QFile::exists(s.server.file(u"ov2004Rep.mdb"_s)));
     EXPECT_TRUE(s.server.terminate());
+}
+
+// The stop abandons a page's held compaction: the page answers 503, saying
+// what became of the database file.
+TEST(PagesInProcessesOverTheWire, APagesCompactionAbandonedByTheStopSaysTheFileIsAsItWas)
+{
+    BillingServer s;
+    const auto page = askHeldCompaction(s);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::runEventsUntil([&] { return hook(s, u"MaintenanceCopyWaiting"_s); }, PageWaitMs));
+    ASSERT_TRUE(s.server.terminate());
+    const auto answer = page->reply(PageWaitMs);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+    EXPECT_TRUE(answer->body.startsWith("The server is stopping. The compaction of the database ended: "))
+        << answer->body.constData();
+    EXPECT_TRUE(answer->body.contains("the copy was abandoned and removed, and the database file is as it was"))
+        << answer->body.constData();
+    EXPECT_FALSE(QFile::exists(s.server.file(u"ov2004Rep.mdb"_s)));
 }
 
 // Eleven pages writing all the while beside a billed session: each minute's

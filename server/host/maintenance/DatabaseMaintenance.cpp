@@ -145,29 +145,31 @@ void DatabaseMaintenance::finish(std::uint64_t run, const Step& outcome)
     settle(answerCopy(outcome));
 }
 
-void DatabaseMaintenance::abandon()
+QString DatabaseMaintenance::abandon()
 {
     if (!copy_)
-        return;
+        return {};
     copy_->abandon();
     const Step outcome = copy_->outcome().value_or(Step(failure(u"The copy was abandoned."_s)));
     ++runs_;
     copy_.reset();
-    settle(answerCopy(outcome));
+    return settle(answerCopy(outcome));
 }
 
 // Said in the event log as well: a caller may have stopped waiting (a page
 // ended by its time limit, a console past its wait) while the copy went on.
-void DatabaseMaintenance::settle(const DispatchResult& answered)
+QString DatabaseMaintenance::settle(const DispatchResult& answered)
 {
-    if (say_) {
-        const QString text = answered.ok() && answered.value().type() == Variant::Type::String ? answered.value().asString()
-                                                                          : answered.error().description;
-        say_((restoring_ ? u"The restore of the database ended: %1"_s : u"The compaction of the database ended: %1"_s)
-                 .arg(QString(text).replace(u'\r', u' ')));
-    }
+    const QString text = answered.ok() && answered.value().type() == Variant::Type::String ? answered.value().asString()
+                                                                                           : answered.error().description;
+    const QString ended = (restoring_ ? u"The restore of the database ended: %1"_s
+                                      : u"The compaction of the database ended: %1"_s)
+                              .arg(QString(text).replace(u'\r', u' '));
+    if (say_)
+        say_(ended);
     const std::shared_ptr<LaterAnswer> later = std::move(later_);
     later->settle(answered);
+    return ended;
 }
 
 // The money kept while the copy was made goes into the file now at the path

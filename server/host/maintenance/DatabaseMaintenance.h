@@ -84,7 +84,8 @@ public:
     bool copying() const { return copy_ != nullptr; }
     // At the stop: a copy under way is abandoned (removed; the live file as
     // it was), the connection opened again and the call answered.
-    void abandon();
+    // How it ended, as the event log says it; empty when no copy was under way.
+    QString abandon();
 
     // For tests: runs on the copying thread while the live file is held and
     // its copy is made, before the copy replaces it; told when it is abandoned.
@@ -105,7 +106,8 @@ private:
     // `source` for a restore) and move it over the live file; answered later.
     DispatchResult begin(const QString& copy, const QString& source);
     void finish(std::uint64_t run, const Step& outcome);
-    void settle(const DispatchResult& answered);
+    // How it ended, as said.
+    QString settle(const DispatchResult& answered);
     // The answer once the connection is open again, after a restore the bills
     // it left running settled.
     DispatchResult answerCopy(const Step& outcome);

@@ -37,14 +37,14 @@ void ServerShutdown::run(std::function<void()> ended)
 void ServerShutdown::endMaintenanceCopy()
 {
     if (process_.maintenance)
-        process_.maintenance->abandon();
+        copyEnded_ = process_.maintenance->abandon();
 }
 
 void ServerShutdown::stopWebHost()
 {
     // Pages end first: none makes a payment once its answer can no longer go out.
     if (process_.pageEngine)
-        process_.pageEngine->stop();
+        process_.pageEngine->stop(copyEnded_);
     if (process_.webHost)
         process_.webHost->stop();
 }

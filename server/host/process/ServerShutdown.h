@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace ov {
@@ -35,6 +37,8 @@ private:
     void letOutputLeave(std::function<void()> ended);
 
     ServerProcess& process_;
+    // How a copy the stop abandoned ended, for the pages answered at the stop.
+    QString copyEnded_;
 };
 
 } // namespace ov

@@ -225,12 +225,12 @@ void PageProcesses::answerWith(WebResponse& response, int status, const QString&
     response.end();
 }
 
-void PageProcesses::stop()
+void PageProcesses::stop(const QString& besides)
 {
     if (stopping_)
         return;
     stopping_ = true;
-    const QString text = QString::fromLatin1(StoppingText);
+    const QString text = QString::fromLatin1(StoppingText) + (besides.isEmpty() ? QString() : u". "_s + besides);
     for (Waiting& page : waiting_)
         answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
     waiting_.clear();

@@ -48,7 +48,8 @@ public:
     ~PageProcesses() override;
 
     void runPage(const QString& filePath, const WebRequestPtr& request, const WebResponsePtr& response) override;
-    void stop();
+    // `besides` (how a compaction the stop abandoned ended) follows the text.
+    void stop(const QString& besides = {});
     // Writes the counts of failures whose minute is over (each second, on the loop).
     void writeFailureCounts();
     // Runs before each call of a page into the server's objects, on the loop.
