@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings/ProgramSettingsStore.h"
+#include "console/context/MoneyCommandsInFlight.h"
 #include "console/mainwindow/IdleWorkstationMenu.h"
 #include "console/mainwindow/MenuActionGroup.h"
 #include "common/automation/AutomationDate.h"
@@ -267,6 +268,9 @@ private:
     void wbNewCardDragEnd(const QString& nonce);
     void rereadTicketInputs(const PageSnapshot& snapshot);
     void showNewTicket();
+    std::optional<MoneyCommand> ticketLogonOnItsWay() const;
+    // The ticket last sent to a workstation; forgotten at the pane's next opening.
+    MoneyCommand ticketLogon_;
     // The tickets pane's reader keeps the ticket of the last click, load or drag.
     ovWebBrowser SelectedCard;
     std::unique_ptr<IdleWorkstationMenu> cardWorkstationList_;

@@ -115,6 +115,9 @@ public:
     // A form the window's document sent has left for the server and its answer has not yet ended.
     bool formOnItsWay() const { return formOnItsWay_; }
 
+    // The request of the window's last opening has left for the server and its page has not come.
+    bool pageOnItsWay() const { return pagePending_ && openingSent_; }
+
     static QString waitText();
 
 signals:
