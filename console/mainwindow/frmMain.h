@@ -218,6 +218,10 @@ private:
     // Workstation commands: the list's events, and the parts that run the
     // machine, shift, money and logon commands (frmMainCommandParts.cpp).
     void createCommandParts();
+    // A Workstation menu command runs only for the rows its menu was built
+    // for; otherwise the menus are built for the rows chosen now, and it runs
+    // for none.
+    bool menusStandForChoice();
     void connectWorkstationCommands();
     void lvWsStatusMouseDownRight();
     void lvWsStatusClick();
