@@ -136,6 +136,10 @@ signals:
     // the answer is on its way (the document no longer reports otherwise).
     void clickedWhileSending(const ov::console::PageSnapshot& snapshot);
 
+protected:
+    // Tab from the page's last stop, or Backtab from its first.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     class Page;
     // A page the window reached by GET, and the "Authorization" its request carried.
