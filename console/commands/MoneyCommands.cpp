@@ -23,12 +23,18 @@ constexpr std::int16_t closingBillAllowed = -1;
 
 MoneyCommands::MoneyCommands(StatusListView& list) : list_(list) {}
 
-void MoneyCommands::connectMenu(const std::function<QAction*(const QString&)>& menuItem)
+void MoneyCommands::connectMenu(const std::function<QAction*(const QString&)>& menuItem, std::function<bool()> menuCurrent)
 {
-    connect(menuItem(u"mnuWorkstationLogonVisitor"_s), &QAction::triggered, this, &MoneyCommands::logonVisitor);
-    connect(menuItem(u"mnuWorkstationLogon"_s), &QAction::triggered, this, &MoneyCommands::logonMember);
-    connect(menuItem(u"mnuWorkstationPaid"_s), &QAction::triggered, this, &MoneyCommands::workstationPayment);
-    connect(menuItem(u"mnuWorkstaionCredit"_s), &QAction::triggered, this, &MoneyCommands::allowCredit);
+    const auto on = [&](const QString& item, void (MoneyCommands::*command)()) {
+        connect(menuItem(item), &QAction::triggered, this, [this, menuCurrent, command] {
+            if (!menuCurrent || menuCurrent())
+                (this->*command)();
+        });
+    };
+    on(u"mnuWorkstationLogonVisitor"_s, &MoneyCommands::logonVisitor);
+    on(u"mnuWorkstationLogon"_s, &MoneyCommands::logonMember);
+    on(u"mnuWorkstationPaid"_s, &MoneyCommands::workstationPayment);
+    on(u"mnuWorkstaionCredit"_s, &MoneyCommands::allowCredit);
 }
 
 void MoneyCommands::logonVisitor()

@@ -20,8 +20,9 @@ class MoneyCommands : public QObject {
 public:
     explicit MoneyCommands(StatusListView& list);
 
-    // The Workstation menu's logon, payment and credit items, found by their names.
-    void connectMenu(const std::function<QAction*(const QString&)>& menuItem);
+    // The Workstation menu's logon, payment and credit items, found by their
+    // names; each runs only when menuCurrent says its menu stands for the rows chosen now.
+    void connectMenu(const std::function<QAction*(const QString&)>& menuItem, std::function<bool()> menuCurrent);
     void logonVisitor();
     void logonMember();
     void workstationPayment();

@@ -1,12 +1,17 @@
 #include "console/context/MoneyCommandsInFlight.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ov::console {
 
 QString MoneyCommand::line() const
 {
-    return QStringLiteral("%1: customer %2, amount %3").arg(command, customer, amount);
+    QStringList named;
+    for (const Value& value : values)
+        named.append(value.name + u' ' + value.value);
+    return command + QStringLiteral(": ") + named.join(QStringLiteral(", "));
 }
 
 void MoneyCommandsInFlight::add(QObject* owner, Source source)

@@ -11,12 +11,15 @@
 
 namespace ov::console {
 
-// A command that moves money, as the console asked for it: its name, the
-// customer and the amount the window was opened with.
+// A command that moves money, as the console asked for it: its name and what
+// its window was opened with (customer, bill, amount, workstation), in order.
 struct MoneyCommand {
+    struct Value {
+        QString name;
+        QString value;
+    };
     QString command;
-    QString customer;
-    QString amount;
+    QList<Value> values;
 
     bool isEmpty() const { return command.isEmpty(); }
     // "Payment: customer c-7, amount 12.5"

@@ -215,9 +215,9 @@ bool PageDialog::answerOwed() const
     return window_ && (answerAwaited_ || view_->formOnItsWay());
 }
 
-MoneyCommand PageDialog::moneyCommand(const QString& customer, const QString& amount) const
+MoneyCommand PageDialog::moneyCommand(const QList<MoneyCommand::Value>& values) const
 {
-    return {caption(), customer, amount};
+    return {caption(), values};
 }
 
 QString PageDialog::caption() const

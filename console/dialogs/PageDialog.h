@@ -79,8 +79,8 @@ protected:
     // before it opens its page checks that no later one was asked meanwhile.
     quint64 askOpening() { return ++openingsAsked_; }
     bool isLastOpeningAsked(quint64 opening) const { return opening == openingsAsked_; }
-    // A money command of this window, named by its caption.
-    MoneyCommand moneyCommand(const QString& customer, const QString& amount) const;
+    // A money command of this window, named by its caption, with what it was opened with.
+    MoneyCommand moneyCommand(const QList<MoneyCommand::Value>& values) const;
     void showWindow(Modality modality, bool waitWhenModal = true);
     // Closes as the dialog's style says: hides or unloads.
     void closeDialog();

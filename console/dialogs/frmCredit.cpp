@@ -29,7 +29,8 @@ void frmCredit::ShowForm(const QString& pID, std::int32_t bID, double Amount)
         const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/ovCustomerAllowCredit.asp"))
                                         .add(QStringLiteral("BillID"), QString::number(bID))
                                         .add(QStringLiteral("Amount"), formatNumber(Amount));
-        openPage(address, {}, Modality::Modeless);
+        openPage(address, {}, Modality::Modeless,
+                 moneyCommand({{QStringLiteral("bill"), QString::number(bID)}, {QStringLiteral("amount"), formatNumber(Amount)}}));
     } else if (pID == QLatin1String("cmdClose") || pID == QLatin1String("cmdCancel")) {
         hideWindow();
     }

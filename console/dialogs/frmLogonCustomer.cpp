@@ -44,7 +44,8 @@ void frmLogonCustomer::ShowForm(const QString& pID, const QString& CustomerID, c
                                         .add(QStringLiteral("wsName"), pWsName);
         PageOpenOptions options;
         options.noHistory = true;
-        openPage(address, options, Modality::Modeless, moneyCommand(CustomerID, payment.toString()));
+        openPage(address, options, Modality::Modeless,
+                 moneyCommand({{QStringLiteral("customer"), CustomerID}, {QStringLiteral("amount"), payment.toString()}}));
     } else {
         takeClosingCommand(pID, host_);
     }

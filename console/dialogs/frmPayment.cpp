@@ -43,7 +43,8 @@ void frmPayment::ShowForm(const QString& pID, const QString& CustomerID, std::in
                                         .add(QStringLiteral("BillId"), QString::number(bID))
                                         .add(QStringLiteral("CloseBillEnabled"), QString::number(CloseBillEnabled))
                                         .add(QStringLiteral("Group"), CustGroup);
-        openPage(address, {}, Modality::Modeless, moneyCommand(CustomerID, formatNumber(Amount)));
+        openPage(address, {}, Modality::Modeless,
+                 moneyCommand({{QStringLiteral("customer"), CustomerID}, {QStringLiteral("amount"), formatNumber(Amount)}}));
     } else if (pID == QLatin1String("cmdClose") || pID == QLatin1String("cmdCancel")) {
         hideWindow();
     }

@@ -28,7 +28,8 @@ void frmPrepaidCards::ShowForm(const QString& pID, const QString& wsName)
         const PageAddress address = PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVLogonCard.asp"))
                                         .add(QStringLiteral("action"), QStringLiteral("GenerateNew"))
                                         .add(QStringLiteral("wsName"), wsName);
-        openPage(address, {true, host_.operatorAuthorization()}, Modality::Modeless);
+        openPage(address, {true, host_.operatorAuthorization()}, Modality::Modeless,
+                 moneyCommand({{QStringLiteral("workstation"), wsName}}));
     } else {
         takeClosingCommand(pID, host_);
     }

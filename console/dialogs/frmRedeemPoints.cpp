@@ -34,7 +34,7 @@ void frmRedeemPoints::ShowForm(const QString& pID, const QString& cID)
     if (pID == QLatin1String("cmdRedeem")) {
         openPage(PageAddress(consoleContext().pageSite(), QStringLiteral("/ovm/OVCustomerRedeemPoints.asp"))
                      .add(QStringLiteral("customer"), cID),
-                 {}, Modality::Modeless);
+                 {}, Modality::Modeless, moneyCommand({{QStringLiteral("customer"), cID}}));
     } else if (pID == QLatin1String("cmdCancel")) {
         hideWindow();
     } else if (pID == QLatin1String("cmdClose")) {

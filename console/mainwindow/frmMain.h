@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings/ProgramSettingsStore.h"
+#include "console/context/MoneyCommandsInFlight.h"
 #include "console/mainwindow/IdleWorkstationMenu.h"
 #include "console/mainwindow/MenuActionGroup.h"
 #include "common/automation/AutomationDate.h"
@@ -217,6 +218,10 @@ private:
     // Workstation commands: the list's events, and the parts that run the
     // machine, shift, money and logon commands (frmMainCommandParts.cpp).
     void createCommandParts();
+    // A Workstation menu command runs only for the rows its menu was built
+    // for; otherwise the menus are built for the rows chosen now, and it runs
+    // for none.
+    bool menusStandForChoice();
     void connectWorkstationCommands();
     void lvWsStatusMouseDownRight();
     void lvWsStatusClick();
@@ -267,6 +272,9 @@ private:
     void wbNewCardDragEnd(const QString& nonce);
     void rereadTicketInputs(const PageSnapshot& snapshot);
     void showNewTicket();
+    std::optional<MoneyCommand> ticketLogonOnItsWay() const;
+    // The ticket last sent to a workstation; forgotten at the pane's next opening.
+    MoneyCommand ticketLogon_;
     // The tickets pane's reader keeps the ticket of the last click, load or drag.
     ovWebBrowser SelectedCard;
     std::unique_ptr<IdleWorkstationMenu> cardWorkstationList_;

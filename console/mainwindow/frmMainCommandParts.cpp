@@ -31,7 +31,7 @@ void frmMain::connectWorkstationCommands()
     const auto item = [this](const QString& name) { return menuItem(name); };
     workstationCommands_->connectMenu(item);
     shiftCommands_->connectMenu(menuItem(u"mnuNewShift"_s), menuItem(u"mnuCloseShift"_s));
-    moneyCommands_->connectMenu(item);
+    moneyCommands_->connectMenu(item, [this] { return menusStandForChoice(); });
 }
 
 void frmMain::UpdateShift(bool)

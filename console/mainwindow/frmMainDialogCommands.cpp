@@ -62,7 +62,10 @@ CurrentRowCells selectedCurrentRow()
 void frmMain::connectDialogCommands()
 {
     const auto on = [this](const char* item, void (frmMain::*handler)()) {
-        connect(menuItem(QString::fromLatin1(item)), &QAction::triggered, this, handler);
+        connect(menuItem(QString::fromLatin1(item)), &QAction::triggered, this, [this, handler] {
+            if (menusStandForChoice())
+                (this->*handler)();
+        });
     };
     on("mnuWorkstationSendMessage", &frmMain::mnuWorkstationSendMessage_Click);
     on("mnuWorkstationEditBill", &frmMain::mnuWorkstationEditBill_Click);

@@ -51,6 +51,17 @@ void frmMain::connectTicketsPane()
     connect(wbNewCard_, &PageView::clicked, this, &frmMain::wbNewCardRead);
     connect(wbNewCard_, &PageView::dragStarted, this, &frmMain::wbNewCardDragStart);
     connect(wbNewCard_, &PageView::dragEnded, this, &frmMain::wbNewCardDragEnd);
+    connect(wbNewCard_, &PageView::opening, this, [this] { ticketLogon_ = {}; });
+    consoleContext().moneyInFlight.add(this, [this] { return ticketLogonOnItsWay(); });
+}
+
+// A ticket sent to a workstation carries its payment and credit: until the
+// pane has its answer, the ticket may have been booked.
+std::optional<MoneyCommand> frmMain::ticketLogonOnItsWay() const
+{
+    if (ticketLogon_.isEmpty() || !wbNewCard_->pageOnItsWay())
+        return std::nullopt;
+    return ticketLogon_;
 }
 
 // Every completion is read, so a result page reports as soon as it has loaded;
@@ -139,6 +150,11 @@ void frmMain::LogonCard(const QString& wsName)
         .add(u"ChangePassword"_s, QString::number(card.ChangePassword))
         .add(u"wsName"_s, wsName);
     wbNewCard_->open(address);
+    ticketLogon_ = {ChangeLang::GetText(7023, u"Customer Tickets"_s),
+                    {{u"customer"_s, card.CustomerID},
+                     {u"credit"_s, formatNumber(card.credit)},
+                     {u"amount"_s, formatNumber(card.PaymentAmount)},
+                     {u"workstation"_s, wsName}}};
     RefreshBills();
 }
 

@@ -48,6 +48,14 @@ bool frmMain::menusBuiltForChoice() const
     return list_->choice() == menusChoice_;
 }
 
+bool frmMain::menusStandForChoice()
+{
+    if (menusBuiltForChoice())
+        return true;
+    UpdateWorkstationMenus();
+    return false;
+}
+
 std::int16_t frmMain::SelectedWorkstationCount() const
 {
     return WorkstationCommandAvailability::selectedCount(*list_);

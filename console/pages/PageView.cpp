@@ -1,6 +1,7 @@
 #include "console/pages/PageView.h"
 
 #include "console/pages/RendererWatch.h"
+#include "console/pages/TabStops.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -128,6 +129,20 @@ PageView::PageView(const PagePolicy& policy, QWidget* parent) : QWebEngineView(p
 PageView::~PageView()
 {
     *alive_ = false;
+}
+
+// The engine hands Tab on here once the page has no stop left. The widget
+// that draws the page joins the window's Tab order when it is made, after
+// the widgets made before it, so stepping from there would follow the order
+// in which the pages happened to load: Tab goes on from the view's own place
+// in the window's layout instead.
+bool PageView::focusNextPrevChild(bool next)
+{
+    QWidget* stop = tabStopFrom(this, next);
+    if (!stop)
+        return QWebEngineView::focusNextPrevChild(next);
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QString PageView::waitText()

@@ -115,6 +115,9 @@ public:
     // A form the window's document sent has left for the server and its answer has not yet ended.
     bool formOnItsWay() const { return formOnItsWay_; }
 
+    // The request of the window's last opening has left for the server and its page has not come.
+    bool pageOnItsWay() const { return pagePending_ && openingSent_; }
+
     static QString waitText();
 
 signals:
@@ -132,6 +135,10 @@ signals:
     // A click in the document that sent its form, while it still shows and
     // the answer is on its way (the document no longer reports otherwise).
     void clickedWhileSending(const ov::console::PageSnapshot& snapshot);
+
+protected:
+    // Tab from the page's last stop, or Backtab from its first.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class Page;

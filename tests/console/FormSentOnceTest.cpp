@@ -108,16 +108,48 @@ protected:
     // answer, which reports the command given. Whether the form reached the server.
     static bool sendHeldPayment(const char* command)
     {
-        const QString page = QStringLiteral("/ovm/ovAddPayment.asp");
         server->setBody(booked, reportingPage("ovAddPayment.asp", command));
+        return sendHeldForm(payment, QStringLiteral("/ovm/ovAddPayment.asp"),
+                            [] { payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members"); });
+    }
+
+    // The dialog opened on its page and the page's form sent, the server
+    // holding the answer. Whether the form reached the server.
+    static bool sendHeldForm(PageDialog* dialog, const QString& page, const std::function<void()>& open)
+    {
         server->hold(booked);
-        payment->ShowForm("AddPayment", "c-7", 12, 2.5, -1, "Members");
-        PageView* view = payment->browser();
+        open();
+        PageView* view = dialog->browser();
         if (!waitFor([&] { return view->hasDocument() && view->url().path() == page; }))
             return false;
         runFor(100);
         OperatorInput(view).click("book");
         return waitFor([] { return !server->requestsFor(booked).isEmpty(); });
+    }
+
+    // What the console's last box says once its server has gone: its text
+    // and its informative text. The console's end is caught, not made.
+    struct LastBox {
+        QString text;
+        QString named;
+        std::optional<int> ended;
+    };
+    static LastBox serverLost()
+    {
+        LastBox last;
+        ConsoleEnd::reset();
+        ConsoleEnd::setEndAction([&](int code) { last.ended = code; });
+        QTimer::singleShot(100, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                last.text = box->text();
+                last.named = box->informativeText();
+                box->close();
+            }
+        });
+        csControlObject().serverLost();
+        ConsoleEnd::setEndAction({});
+        ConsoleEnd::reset();
+        return last;
     }
 
     // What the payment page's answer brings about: a receipt or a notice.
@@ -427,35 +459,69 @@ TEST_F(FormSentOnce, TheEndAfterTheServerWentNamesThePaymentLeftUnanswered)
     for (const bool closeFirst : {false, true}) {
         SCOPED_TRACE(closeFirst ? "closed by its close box" : "left open");
         SetUp();
-        ConsoleEnd::reset();
-        std::optional<int> ended;
-        ConsoleEnd::setEndAction([&](int code) { ended = code; });
         const Watchdog watchdog(payment);
         ASSERT_TRUE(sendHeldPayment("cmdSuccess"));
         if (closeFirst)
             payment->window()->close();
-        QString text;
-        QString named;
-        QTimer::singleShot(100, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                named = box->informativeText();
-                box->close();
-            }
-        });
-        csControlObject().serverLost();
-        EXPECT_EQ(text, "OV Server is unavailable! The application will terminate!");
-        EXPECT_EQ(named, "Sent to the server and not answered (check the account before taking the money again):\n"
-                         "Payment: customer c-7, amount 2.5");
-        EXPECT_EQ(ended, 0);
+        const LastBox last = serverLost();
+        EXPECT_EQ(last.text, "OV Server is unavailable! The application will terminate!");
+        EXPECT_EQ(last.named, "Sent to the server and not answered (check the account before taking the money again):\n"
+                              "Payment: customer c-7, amount 2.5");
+        EXPECT_EQ(last.ended, 0);
         server->release(booked);
         EXPECT_TRUE(waitFor([] { return consoleContext().moneyInFlight.pending().isEmpty(); }));
-        ConsoleEnd::setEndAction({});
-        ConsoleEnd::reset();
         runFor(300);
     }
     server->setBody(booked, "<html id=\"ovInstance\"><body id=\"cmdSuccess\"><p>booked</p></body></html>");
     server->clearBody(page);
+}
+
+// The other windows that take or grant money name theirs the same way, each
+// with what it was opened with: the credit on a bill, a customer's points,
+// a visitor's ticket at a workstation, a member's logon with a payment. The
+// window left open or closed by its close box; once answered, none is named.
+TEST_F(FormSentOnce, TheEndAfterTheServerWentNamesEachMoneyCommandLeftUnanswered)
+{
+    struct MoneyCase {
+        const char* name;
+        PageDialog* dialog;
+        QString page;
+        std::function<void()> open;
+        const char* line;
+    };
+    const MoneyCase cases[] = {
+        {"Allow Credit", credit, QStringLiteral("/ovm/ovCustomerAllowCredit.asp"),
+         [] { credit->ShowForm("AllowCredit", 42, 1.25); }, "Allow Credit: bill 42, amount 1.25"},
+        {"Points Redemption", redeem, QStringLiteral("/ovm/OVCustomerRedeemPoints.asp"),
+         [] { redeem->ShowForm("cmdRedeem", "c-7"); }, "Points Redemption: customer c-7"},
+        {"Logon Visitor", cards, QStringLiteral("/ovm/OVLogonCard.asp"), [] { cards->ShowForm("cmdLogon", "PC05"); },
+         "Logon Visitor: workstation PC05"},
+        {"Logon Member", logon, QStringLiteral("/ovm/OVLogonCustomer.asp"),
+         [] { logon->ShowForm("cmdLogon", "c-9", "p", {}, ov::Currency::fromRaw(35000), 31, "PC02"); },
+         "Logon Member: customer c-9, amount 3.5"},
+    };
+    for (const MoneyCase& c : cases) {
+        server->setBody(c.page, bookingPage());
+        for (const bool closeFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (closeFirst ? ", closed by its close box" : ", left open"));
+            SetUp();
+            const Watchdog watchdog(c.dialog);
+            ASSERT_TRUE(consoleContext().moneyInFlight.pending().isEmpty());
+            ASSERT_TRUE(sendHeldForm(c.dialog, c.page, c.open));
+            if (closeFirst)
+                c.dialog->window()->close();
+            const LastBox last = serverLost();
+            EXPECT_EQ(last.text, "OV Server is unavailable! The application will terminate!");
+            EXPECT_EQ(last.named, QStringLiteral("Sent to the server and not answered (check the account before "
+                                                 "taking the money again):\n") +
+                                      QString::fromLatin1(c.line));
+            EXPECT_EQ(last.ended, 0);
+            server->release(booked);
+            EXPECT_TRUE(waitFor([] { return consoleContext().moneyInFlight.pending().isEmpty(); }));
+            runFor(300);
+        }
+        server->clearBody(c.page);
+    }
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 using namespace ov;
 using namespace ov::console;
 using namespace ov::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -315,6 +317,74 @@ TEST_F(OpenBillsPaneTest, TabGoesOnlyThroughWhatThePanesShow)
             QStringLiteral("document.getElementById('emptyLink').focus(); document.activeElement.id === 'emptyLink'"),
             [&](const QVariant& value) { focusable = value.toBool(); });
         EXPECT_TRUE(waitFor([&] { return focusable; })) << "the page's own focus() still reaches it";
+    }
+}
+
+// The places Tab meets from the Open Bills pane's first stop on, as long
+// as it stays in the panes, and the first place outside them.
+QStringList tabWalkFromOpenBills(frmMain& main)
+{
+    main.wbOpenBills()->setFocus(Qt::TabFocusReason);
+    QString place;
+    EXPECT_TRUE(waitFor([&] {
+        place = focusedPlace(main);
+        return place.startsWith(u"bills:"_s) && place != u"bills:"_s;
+    }));
+    QStringList met{place};
+    for (int step = 0; step < 8 && (place.startsWith(u"bills:"_s) || place.startsWith(u"tickets:"_s)); ++step) {
+        const QString before = place;
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &main, Qt::Key_Tab);
+        waitFor([&] {
+            place = focusedPlace(main);
+            return place != before && place != u"bills:"_s && place != u"tickets:"_s;
+        });
+        met << place;
+    }
+    return met;
+}
+
+// Tab from the Open Bills pane's last stop goes into the Tickets pane and on
+// to the navigation tree, whichever of the two pages loaded first (the
+// browser's drawing surface of each joins the window's Tab order when it is
+// made). Each order in a new main window, the other pane's page held until
+// the first one has come.
+TEST_F(OpenBillsPaneTest, TabGoesFromOpenBillsThroughTicketsToTheTree)
+{
+    const QString tickets = QStringLiteral("/ovm/OVPrepaidCard.asp");
+    pages->setBody(openBills, QByteArray("<html><body><div id=\"ovInstance\" BillID=\"17\" CustomerId=\"ann\">"
+                                         "<button id=\"PrintOpenBill\">Print</button>"
+                                         "<button id=\"BillPayment\">Payment</button></div></body></html>"));
+    pages->setBody(tickets, QByteArray("<html><body><input id=\"txtCredit\" value=\"5\">"
+                                       "<button id=\"cmdLogon\">Logon on...</button></body></html>"));
+    const QStringList walk{u"bills:PrintOpenBill"_s, u"bills:BillPayment"_s, u"tickets:txtCredit"_s,
+                           u"tickets:cmdLogon"_s, u"tvTreeView"_s};
+    const struct {
+        const char* name;
+        PageView* (frmMain::*first)() const;
+        QString later;
+    } orders[] = {
+        {"open bills first", &frmMain::wbOpenBills, tickets},
+        {"tickets first", &frmMain::wbNewCard, openBills},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        pages->hold(order.later);
+        QTimer release;
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<frmMain*>(window);
+                if (shown && (shown->*order.first)()->hasDocument()) {
+                    pages->release(order.later);
+                    release.stop();
+                }
+            }
+        });
+        release.start(20);
+        frmMain& main = readyMain();
+        main.activateWindow();
+        EXPECT_EQ(tabWalkFromOpenBills(main), walk);
+        ConsoleWindows::destroyAll();
     }
 }
 

@@ -92,6 +92,37 @@ TEST_F(TicketsAndDropTest, SuccessfulLogonPrintsOneTicketAndShowsANewOne)
     }
 }
 
+// A ticket dropped on a workstation carries the credit and payment typed into
+// it: while its answer has not come, it is among the money commands a
+// console that loses its server names; once the pane has the result, it no
+// longer is, and a ticket not yet sent is never named.
+TEST_F(TicketsAndDropTest, ATicketSentAndNotAnsweredIsNamedAsMoneyOnItsWay)
+{
+    frmMain& main = readyMain();
+    const auto named = [] {
+        QStringList lines;
+        for (const MoneyCommand& command : consoleContext().moneyInFlight.pending())
+            lines << command.line();
+        return lines;
+    };
+    EXPECT_TRUE(named().isEmpty());
+    typeInto(main, "document.getElementById('txtCredit').value = '7.25';"
+                   "document.getElementsByName('txtPayment')[0].value = '3.5'");
+    const QString nonce = startDrag(main.wbNewCard(), QStringLiteral("ticket"));
+    EXPECT_TRUE(named().isEmpty());
+    pages->hold(tickets);
+    ASSERT_TRUE(dragOver(main, QStringLiteral("PC03"), nonce).dropped);
+    ASSERT_TRUE(waitFor([&] { return !ticketRequests("LogonCard").isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !named().isEmpty(); }));
+    EXPECT_EQ(named(), QStringList{QStringLiteral("Customer Tickets: customer T&1=2, credit 7.25, amount 3.5, workstation PC03")});
+    pages->release(tickets);
+    ASSERT_TRUE(waitFor([&] { return !ticketRequests("GenerateNew").isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return named().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return main.wbNewCard()->hasDocument(); }));
+    runFor(300);
+    EXPECT_TRUE(named().isEmpty());
+}
+
 TEST_F(TicketsAndDropTest, FailedLogonShowsThePagesErrorAndKeepsTheResult)
 {
     frmMain& main = readyMain();

@@ -6,8 +6,10 @@
 
 #include "console/commands/WorkstationCommandAvailability.h"
 #include "console/app/csControlObject.h"
+#include "console/statuslist/StatusListView.h"
 
 #include <QMenu>
+#include <QSignalBlocker>
 
 using namespace ov;
 using namespace ov::console;
@@ -127,6 +129,69 @@ TEST_F(WorkstationMenus, TheMenuAndItsMirrorButtonsFollowTheSelectionTheResetAnd
         EXPECT_FALSE(main.menuItem(item)->isEnabled()) << item.toStdString();
     for (const auto& button : WorkstationCommandAvailability::mirrorButtons())
         EXPECT_FALSE(main.toolButton(button.key)->isEnabled()) << button.key.toStdString();
+}
+
+// The menu was built for PC05 (idle) and the selection has moved to PC02 (a
+// billing customer) before the menu caught up, as a key arriving while the
+// menu waits for the server can leave it. A command taken from that menu
+// acts on no workstation, never on PC02; the menu is built for PC02 then,
+// and the same command chosen again acts on PC02. Machine commands are seen
+// in the calls the workstations get, dialog commands in the page they open.
+TEST_F(WorkstationMenus, ACommandFromAMenuBuiltForAnotherRowActsOnNoRow)
+{
+    const auto calls = [this] { return *hub->journal; };
+    const auto pageAsked = [](const QString& page) {
+        return [page] {
+            QStringList queries;
+            for (const RecordedRequest& request : pages->requestsFor(page))
+                queries << request.query;
+            return queries;
+        };
+    };
+    const struct {
+        const char* item;
+        std::function<QStringList()> done;
+    } commands[] = {
+        {"mnuWorkstationLogoffAndDisable", calls},
+        {"mnuWorkstationLogoffAndEnable", calls},
+        {"mnuWorkstationLogoff", calls},
+        {"mnuWorkstationLogonVisitor", pageAsked(u"/ovm/OVLogonCard.asp"_s)},
+        {"mnuWorkstationLogon", pageAsked(u"/ovm/OVLogonCustomer.asp"_s)},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.item);
+        hub = std::make_shared<FakeHub>();
+        consoleContext().serverWorkstations = hub;
+        frmMain& main = mainWithStations({{u"PC02"_s, 1}, {u"PC05"_s, 0}});
+        StatusListView& list = *main.lvWsStatus();
+        ASSERT_TRUE(clickRow(&list, u"PC05"_s));
+        ASSERT_TRUE(main.menusBuiltForChoice());
+        {
+            // The choice moves; the menu has not yet heard of it.
+            const QSignalBlocker unheard(&list);
+            ASSERT_TRUE(list.selectRow(u"PC02"_s));
+        }
+        ASSERT_EQ(list.choice(), QStringList({u"PC02"_s, u"PC02"_s}));
+        ASSERT_FALSE(main.menusBuiltForChoice());
+        hub->journal->clear();
+        pages->clearRequests();
+        QAction* item = main.menuItem(QLatin1String(command.item));
+        // As a click on the item does, enabled or not as it was built.
+        emit item->triggered(false);
+        runFor(300);
+        EXPECT_EQ(command.done(), QStringList());
+        EXPECT_EQ(hub->stations[u"PC02"_s]->state, 1);
+        EXPECT_EQ(hub->stations[u"PC05"_s]->state, 0);
+        EXPECT_TRUE(main.menusBuiltForChoice());
+        // Chosen again from the menu built for PC02: PC02 it is.
+        emit item->triggered(false);
+        EXPECT_TRUE(waitFor([&] { return !command.done().isEmpty(); }));
+        for (const QString& done : command.done()) {
+            EXPECT_TRUE(done.contains(u"PC02"_s)) << done.toStdString();
+            EXPECT_FALSE(done.contains(u"PC05"_s)) << done.toStdString();
+        }
+        ConsoleWindows::destroyAll();
+    }
 }
 
 // The hub reports the closed shift only after the call has returned: the
