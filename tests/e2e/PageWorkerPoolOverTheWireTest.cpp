@@ -3,8 +3,9 @@
 // started again takes the pages that waited for it, a worker that ends while
 // idle takes no page down with it, a call of a few hundred KB crosses the
 // channel to the server's objects both ways, the console's pages are run
-// beside slow pages elsewhere, and a page waits for a worker within a bound.
-// One worker shows each fault of the pool.
+// beside slow pages elsewhere, a page waits for a worker within a bound, and
+// what pages add to the hub holds neither its memory nor the stop. One worker
+// shows each fault of the pool.
 #include "tests/e2e/MarkingPages.h"
 
 #include <QDir>
@@ -310,6 +311,42 @@ TEST(PagesInProcessesOverTheWire, APageThatWaitedItsBoundForAWorkerAnswers503Say
     ASSERT_TRUE(heldAnswer);
     EXPECT_EQ(heldAnswer->body, "held");
     EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Pages adding workstations: a name of 190,000 characters fails at once with
+// the reason and adds nothing, names of the longest length a workstation
+// takes are added. After 16 such pages of 100 each, the stop (which
+// disconnects every one of them, telling the console each time) ends within
+// its bound.
+TEST(PagesInProcessesOverTheWire, ANameTooLongForAWorkstationIsRefusedAndManyAddedHoldNoStop)
+{
+    constexpr int Pages = 16;
+    constexpr int Each = 100;
+    BillingServer s;
+    writeMarkingPage(s, u"add.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
+        var from = Number(Request.QueryString('from'));
+        var pad = new Array(256).join('x');
+        function name(i) { return ('ws' + i + pad).substr(0, 255); }
+        var said;
+        try { hub.Add(from, name(from) + new Array(190001).join('y'), 0); said = 'added'; }
+        catch (e) { said = e.number + ' ' + e.description; }
+        for (var i = 0; i < )js" + QByteArray::number(Each) + R"js(; ++i) hub.Add(from + i, name(from + i), 0);
+        Response.Write(said + '|' + hub.Item(name(from)).wsName.length + '|' + hub.Count);)js");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+
+    std::vector<std::unique_ptr<RawHttpClient>> pages;
+    for (int p = 0; p < Pages; ++p)
+        pages.push_back(ask(s, "/asp/add.asp?from=" + QByteArray::number(1000 + p * Each)));
+    for (const auto& page : pages) {
+        const auto answer = page->reply(PageWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->body.startsWith("5 A workstation's name has at most 255 characters.|255|"))
+            << answer->body.left(300).constData();
+    }
+    const auto count = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/add.asp?from=1000");
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->body.endsWith("|" + QByteArray::number(Pages * Each))) << count->body.left(300).constData();
     EXPECT_TRUE(s.server.terminate());
 }
 
