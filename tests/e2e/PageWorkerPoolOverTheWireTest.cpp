@@ -314,30 +314,34 @@ TEST(PagesInProcessesOverTheWire, APageThatWaitedItsBoundForAWorkerAnswers503Say
     EXPECT_TRUE(s.server.terminate());
 }
 
-// Pages adding workstations: a name of 190,000 characters fails at once with
-// the reason and adds nothing, names of the longest length a workstation
-// takes are added. After 16 such pages of 100 each, the stop (which
-// disconnects every one of them, telling the console each time) ends within
-// its bound.
+// Sixteen pages, each trying to add 50 workstations named with 190,000
+// characters more: each call fails at once with the reason and adds
+// nothing; names of the longest length a workstation takes are added (25 a
+// page). The stop (which disconnects every workstation, telling the console
+// each time) then ends within its bound.
 TEST(PagesInProcessesOverTheWire, ANameTooLongForAWorkstationIsRefusedAndManyAddedHoldNoStop)
 {
     constexpr int Pages = 16;
-    constexpr int Each = 100;
+    constexpr int Tries = 50;
+    constexpr int Each = 25;
     BillingServer s;
     writeMarkingPage(s, u"add.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
         var from = Number(Request.QueryString('from'));
         var pad = new Array(256).join('x');
+        var long = new Array(190001).join('y');
         function name(i) { return ('ws' + i + pad).substr(0, 255); }
-        var said;
-        try { hub.Add(from, name(from) + new Array(190001).join('y'), 0); said = 'added'; }
-        catch (e) { said = e.number + ' ' + e.description; }
+        var said = {};
+        for (var i = 0; i < )js" + QByteArray::number(Tries) + R"js(; ++i) {
+            try { hub.Add(from + i, name(from + i) + long, 0); said.added = 'added'; }
+            catch (e) { said[e.number + ' ' + e.description] = true; }
+        }
         for (var i = 0; i < )js" + QByteArray::number(Each) + R"js(; ++i) hub.Add(from + i, name(from + i), 0);
-        Response.Write(said + '|' + hub.Item(name(from)).wsName.length + '|' + hub.Count);)js");
+        Response.Write(Object.keys(said).join(',') + '|' + hub.Item(name(from)).wsName.length + '|' + hub.Count);)js");
     ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
 
     std::vector<std::unique_ptr<RawHttpClient>> pages;
     for (int p = 0; p < Pages; ++p)
-        pages.push_back(ask(s, "/asp/add.asp?from=" + QByteArray::number(1000 + p * Each)));
+        pages.push_back(ask(s, "/asp/add.asp?from=" + QByteArray::number(1000 + p * Tries)));
     for (const auto& page : pages) {
         const auto answer = page->reply(PageWaitMs);
         ASSERT_TRUE(answer);
