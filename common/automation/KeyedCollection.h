@@ -63,9 +63,15 @@ public:
         const auto position = positionOf(keyOrPosition);
         if (!position)
             return false;
+        if (!keyless_[*position])
+            index_.remove(fold(items_[*position].first));
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(*position));
         keyless_.erase(keyless_.begin() + static_cast<std::ptrdiff_t>(*position));
-        reindex();
+        // The items after it move up one; no key is folded again, so emptying
+        // a collection costs no more than its keys' length once.
+        for (auto it = index_.begin(); it != index_.end(); ++it)
+            if (*it > *position)
+                --*it;
         return true;
     }
 
@@ -106,14 +112,6 @@ private:
         if (!keyOrPosition.isNumeric() || !position || *position < 1 || *position > count())
             return std::nullopt;
         return static_cast<std::size_t>(*position - 1);
-    }
-
-    void reindex()
-    {
-        index_.clear();
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (!keyless_[i])
-                index_.insert(fold(items_[i].first), i);
     }
 
     std::vector<std::pair<QString, T>> items_;

@@ -29,7 +29,8 @@ public:
     // regardless: a waiter that never said it was done (its connection
     // dropped mid-wait) holds no page for long.
     static constexpr int LongestServerWaitMs = 1000;
-    static constexpr int Slots = 16;
+    // The most page workers, and the one kept for the console's pages.
+    static constexpr int Slots = 17;
 
     // Lives in memory shared between processes: only lock-free atomics.
     struct Board {

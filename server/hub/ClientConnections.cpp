@@ -48,7 +48,11 @@ std::optional<QString> ClientConnections::helloName(const WireMessage& message)
     const auto code = toDouble(Variant(message.fields[1].trimmed()));
     if (!code || *code != static_cast<double>(cmdSendwsName))
         return std::nullopt;
-    return message.fields[ClientMessageFields::Hello::Workstation];
+    const QString& name = message.fields[ClientMessageFields::Hello::Workstation];
+    // No workstation takes a longer name: such a message is no hello.
+    if (name.size() > OVWorkstations::LongestName)
+        return std::nullopt;
+    return name;
 }
 
 void ClientConnections::received(int index, const QByteArray& bytes)

@@ -81,6 +81,8 @@ void OVWorkstations::giveFirstState(OVWorkstation& ws) const
 
 OVWorkstations::WorkstationPtr OVWorkstations::Add(std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual)
 {
+    if (wsName.size() > LongestName)
+        return nullptr;
     WorkstationPtr ws = Item(wsName);
     if (!ws) {
         ws = std::make_shared<OVWorkstation>(context_);

@@ -40,6 +40,12 @@ public:
     static const MemberTable<OVWorkstations>& members();
 
     static constexpr std::int16_t FirstVirtualIndex = 10000;
+    // The longest name a workstation takes, as long as a text key of the
+    // cafe's older databases could be; a station's computer name is far
+    // shorter. A longer one is refused, so that no caller grows the hub (and
+    // the work of each look-up) by a name's length.
+    static constexpr int LongestName = 255;
+    static constexpr const char* NameTooLongText = "A workstation's name has at most 255 characters.";
     using WorkstationPtr = std::shared_ptr<OVWorkstation>;
 
     // A hub without billing services has no bill objects: a call of one of
@@ -59,6 +65,7 @@ public:
     // The collection and the callbacks.
     void ConnectControl(const DispatchPtr& ControlObject);
     void DisconnectControl(const DispatchPtr& ControlObject);
+    // Null for a name longer than LongestName.
     WorkstationPtr Add(std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual);
     WorkstationPtr Item(const QString& key) const;
     WorkstationPtr Item(long long position) const;

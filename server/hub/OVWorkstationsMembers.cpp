@@ -33,6 +33,15 @@ OVWorkstations::WorkstationPtr item(const H& hub, const Variant& key)
     return hub.Item(textOf(key));
 }
 
+// A name too long for a workstation is the caller's error, said at once.
+DispatchResult add(H& hub, std::int16_t wsIndex, const QString& wsName, std::int16_t wsVirtual)
+{
+    if (wsName.size() > H::LongestName)
+        return DispatchResult::failure(DispatchErrors::InvalidProcedureCall, QString::fromLatin1(H::NameTooLongText),
+                                       u"OVWorkstations.Add"_s);
+    return DispatchResult(Variant(DispatchPtr(hub.Add(wsIndex, wsName, wsVirtual))));
+}
+
 ConsoleReports* reports(H& hub) { return &hub.context().consoles; }
 ShiftState* shift(H& hub) { return &hub.context().shift; }
 
@@ -54,7 +63,7 @@ void addCollection(MemberTable<H>& t)
     t.part<ShiftState>(shift).get(u"ActiveShift"_s, &ShiftState::id).let(u"ActiveShift"_s, &ShiftState::setId);
     t.method(u"DisconnectControl"_s, &H::DisconnectControl);
     t.method(Member::ConnectControl, &H::ConnectControl);
-    t.method(u"Add"_s, &H::Add);
+    t.method(u"Add"_s, add);
     t.get(Member::Item, item);
     t.get(u"wsIndexItem"_s, [](H& h, std::int16_t Index) { return h.wsIndexItem(Index); });
     t.get(u"Count"_s, &H::Count);

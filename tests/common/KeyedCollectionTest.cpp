@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace ov {
 namespace {
 
@@ -69,6 +73,72 @@ TEST(KeyedCollection, ItemsWithoutKeyTakePositionsButNoKey)
     EXPECT_TRUE(c.remove(Variant("")));
     EXPECT_EQ(c.count(), 2);
     EXPECT_EQ(c.item(Variant("")), nullptr);
+}
+
+// Adds, items without a key and removals by key and by position, each
+// followed by every key and position held against a plain list searched
+// from the start, as a collection whose index were built again would answer.
+TEST(KeyedCollection, RemovalsLeaveEveryKeyAndPositionAsAFreshIndexWould)
+{
+    struct Step {
+        enum Kind { Add, Append, RemoveKey, RemovePosition } kind;
+        QString key;
+        int position = 0;
+    };
+    const Step steps[] = {
+        {Step::Add, QStringLiteral("PC1")},       {Step::Add, QStringLiteral("pc2")},
+        {Step::Append, {}},                       {Step::Add, QStringLiteral("Bar")},
+        {Step::Add, QStringLiteral("\u03a9mega")},  {Step::RemoveKey, QStringLiteral("pc1")},
+        {Step::Add, QString()},                   {Step::RemovePosition, {}, 2},
+        {Step::Add, QStringLiteral("pc1")},       {Step::RemoveKey, QStringLiteral("BAR")},
+        {Step::Append, {}},                       {Step::RemovePosition, {}, 5},
+        {Step::RemoveKey, QString()},             {Step::RemovePosition, {}, 1},
+        {Step::Add, QStringLiteral("PC2")},       {Step::RemoveKey, QStringLiteral("\u03c9MEGA")},
+        {Step::RemovePosition, {}, 1},            {Step::Add, QStringLiteral("bar")},
+    };
+    KeyedCollection<int> c;
+    std::vector<std::pair<std::optional<QString>, int>> list; // nullopt: no key
+    const auto keyAt = [&](const QString& key) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].first && list[i].first->toCaseFolded() == key.toCaseFolded())
+                return int(i);
+        return -1;
+    };
+    int next = 0;
+    for (const Step& step : steps) {
+        const int at = step.kind == Step::RemovePosition ? step.position - 1 : keyAt(step.key);
+        switch (step.kind) {
+        case Step::Add:
+            EXPECT_EQ(c.add(step.key, next), at < 0);
+            if (at < 0)
+                list.emplace_back(step.key, next);
+            break;
+        case Step::Append:
+            c.append(next);
+            list.emplace_back(std::nullopt, next);
+            break;
+        case Step::RemoveKey:
+        case Step::RemovePosition: {
+            const Variant which = step.kind == Step::RemoveKey ? Variant(step.key) : Variant(step.position);
+            const bool held = at >= 0 && at < int(list.size());
+            EXPECT_EQ(c.remove(which), held);
+            if (held)
+                list.erase(list.begin() + at);
+            break;
+        }
+        }
+        ++next;
+        ASSERT_EQ(c.count(), int(list.size()));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ASSERT_NE(c.item(Variant(int(i + 1))), nullptr);
+            EXPECT_EQ(*c.item(Variant(int(i + 1))), list[i].second) << "position " << i + 1;
+            if (!list[i].first)
+                continue;
+            ASSERT_NE(c.find(list[i].first->toUpper()), nullptr) << list[i].first->toStdString();
+            EXPECT_EQ(*c.find(list[i].first->toUpper()), list[i].second) << list[i].first->toStdString();
+        }
+    }
+    EXPECT_EQ(c.count(), 2); // pc2 and bar
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The page worker pool answers every page it is given, over the wire: a
 // client that leaves while its page waits takes no worker's turn, a worker
 // started again takes the pages that waited for it, a worker that ends while
-// idle takes no page down with it, and a call of a few hundred KB crosses the
-// channel to the server's objects both ways. One worker shows each fault.
+// idle takes no page down with it, a call of a few hundred KB crosses the
+// channel to the server's objects both ways, the console's pages are run
+// beside slow pages elsewhere, a page waits for a worker within a bound, and
+// what pages add to the hub holds neither its memory nor the stop. One worker
+// shows each fault of the pool.
 #include "tests/e2e/MarkingPages.h"
 
 #include <QDir>
@@ -109,11 +112,13 @@ TEST(PagesInProcessesOverTheWire, AWorkerEndedWhileIdleTakesNoPageDownWithIt)
         EXPECT_EQ(grown->body, "grew 1");
         EXPECT_TRUE(answersPlain(next->reply(PageWaitMs))) << "round " << i;
     }
-    // And one killed from outside while idle: the next page is run all the same.
+    // And the workers killed from outside while idle (the one and the one
+    // kept for the console's pages): the next page is run all the same.
     std::vector<std::pair<pid_t, long long>> workers;
-    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = test::pageWorkersOf(s.server.processId())).size() == 1; },
+    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = test::pageWorkersOf(s.server.processId())).size() == 2; },
                                      PageWaitMs));
-    ASSERT_EQ(::kill(workers.front().first, SIGKILL), 0);
+    for (const auto& [pid, ticks] : workers)
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
     EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
     EXPECT_TRUE(s.server.terminate());
 }
@@ -217,6 +222,135 @@ TEST(PagesInProcessesOverTheWire, TheWebHostRefusesTheServersOwnFilesReachedByAH
     const auto served = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/site.txt");
     ASSERT_TRUE(served);
     EXPECT_EQ(served->body, "site");
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// html/ovm/plain.asp, a page of the console's.
+void writeConsolePage(const BillingServer& s)
+{
+    QDir().mkpath(s.server.file(u"html/ovm"_s));
+    QFile file(s.server.file(u"html/ovm/plain.asp"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<% Response.Write('plain'); %>");
+}
+
+// Whether a client got more than its one answer, once the server has
+// answered a station's minute after it.
+bool answeredAgain(BillingServer& s, const std::vector<std::unique_ptr<RawHttpClient>>& clients)
+{
+    s.advanceOneMinute();
+    for (const auto& client : clients)
+        if (client->hasPendingBytes())
+            return true;
+    return false;
+}
+
+// The only worker runs a slow page of an open folder and twenty more wait for
+// it: a page of the console's folder is run at once, by the worker kept for
+// it, which takes none of the others; each of them is run once the slow page
+// ends, and answered once.
+TEST(PagesInProcessesOverTheWire, TheConsolesPageIsRunWhileSlowPagesElsewhereHoldEveryWorker)
+{
+    constexpr int Queued = 20;
+    BillingServer s;
+    writeConsolePage(s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.openShiftAndLogOn());
+
+    const auto held = ask(s, "/asp/held.asp");
+    ASSERT_TRUE(marked(s, u"held runs"_s));
+    std::vector<std::unique_ptr<RawHttpClient>> queued;
+    for (int i = 0; i < Queued; ++i)
+        queued.push_back(ask(s, "/asp/plain.asp"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(answersPlain(ask(s, "/ovm/plain.asp")->reply(PageWaitMs))) << i;
+    // The kept worker took none of those that came before the console's.
+    s.advanceOneMinute();
+    for (const auto& client : queued)
+        EXPECT_FALSE(client->hasPendingBytes());
+    EXPECT_FALSE(held->hasPendingBytes());
+
+    letHeldPageEnd(s);
+    const auto heldAnswer = held->reply(PageWaitMs);
+    ASSERT_TRUE(heldAnswer);
+    EXPECT_EQ(heldAnswer->body, "held");
+    for (const auto& client : queued)
+        EXPECT_TRUE(answersPlain(client->reply(PageWaitMs)));
+    EXPECT_FALSE(answeredAgain(s, queued));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Pages that wait longer than [WebHost] PageWaitSeconds for the one busy
+// worker answer 503 saying so, each once; the page running goes on and
+// answers, and the next page runs.
+TEST(PagesInProcessesOverTheWire, APageThatWaitedItsBoundForAWorkerAnswers503SayingSo)
+{
+    constexpr int Queued = 5;
+    BillingServer s;
+    s.server.setSetting(u"WebHost"_s, u"PageWaitSeconds"_s, u"1"_s);
+    startWithOneWorker(s);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto held = ask(s, "/asp/held.asp");
+    ASSERT_TRUE(marked(s, u"held runs"_s));
+    std::vector<std::unique_ptr<RawHttpClient>> queued;
+    for (int i = 0; i < Queued; ++i)
+        queued.push_back(ask(s, "/asp/plain.asp"));
+    for (const auto& client : queued) {
+        const auto answer = client->reply(PageWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 503);
+        EXPECT_EQ(answer->body, "The page was not run: no page worker became free within 1 s. Try it again in a moment.");
+    }
+    EXPECT_FALSE(answeredAgain(s, queued));
+    EXPECT_FALSE(held->hasPendingBytes());
+
+    letHeldPageEnd(s);
+    const auto heldAnswer = held->reply(PageWaitMs);
+    ASSERT_TRUE(heldAnswer);
+    EXPECT_EQ(heldAnswer->body, "held");
+    EXPECT_TRUE(answersPlain(ask(s, "/asp/plain.asp")->reply(PageWaitMs)));
+    EXPECT_TRUE(s.server.terminate());
+}
+
+// Sixteen pages, each trying to add 50 workstations named with 190,000
+// characters more: each call fails at once with the reason and adds
+// nothing; names of the longest length a workstation takes are added (25 a
+// page). The stop (which disconnects every workstation, telling the console
+// each time) then ends within its bound.
+TEST(PagesInProcessesOverTheWire, ANameTooLongForAWorkstationIsRefusedAndManyAddedHoldNoStop)
+{
+    constexpr int Pages = 16;
+    constexpr int Tries = 50;
+    constexpr int Each = 25;
+    BillingServer s;
+    writeMarkingPage(s, u"add.asp"_s, R"js(var hub = Orvane.Workstations(OVAccessCode);
+        var from = Number(Request.QueryString('from'));
+        var pad = new Array(256).join('x');
+        var long = new Array(190001).join('y');
+        function name(i) { return ('ws' + i + pad).substr(0, 255); }
+        var said = {};
+        for (var i = 0; i < )js" + QByteArray::number(Tries) + R"js(; ++i) {
+            try { hub.Add(from + i, name(from + i) + long, 0); said.added = 'added'; }
+            catch (e) { said[e.number + ' ' + e.description] = true; }
+        }
+        for (var i = 0; i < )js" + QByteArray::number(Each) + R"js(; ++i) hub.Add(from + i, name(from + i), 0);
+        Response.Write(Object.keys(said).join(',') + '|' + hub.Item(name(from)).wsName.length + '|' + hub.Count);)js");
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+
+    std::vector<std::unique_ptr<RawHttpClient>> pages;
+    for (int p = 0; p < Pages; ++p)
+        pages.push_back(ask(s, "/asp/add.asp?from=" + QByteArray::number(1000 + p * Tries)));
+    for (const auto& page : pages) {
+        const auto answer = page->reply(PageWaitMs);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->body.startsWith("5 A workstation's name has at most 255 characters.|255|"))
+            << answer->body.left(300).constData();
+    }
+    const auto count = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/add.asp?from=1000");
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->body.endsWith("|" + QByteArray::number(Pages * Each))) << count->body.left(300).constData();
     EXPECT_TRUE(s.server.terminate());
 }
 

@@ -189,7 +189,8 @@ TEST(PagesInProcessesOverTheWire, AWorkersCrashEndsItsOwnPageOnly)
     const auto page = ask(s, "/asp/spin.asp");
     ASSERT_TRUE(marked(s, u"spin runs"_s));
     std::vector<std::pair<pid_t, long long>> workers;
-    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = pageWorkersOf(s.server.processId())).size() == 2; }, PageWaitMs));
+    // The two, and the one kept for the console's pages.
+    ASSERT_TRUE(test::runEventsUntil([&] { return (workers = pageWorkersOf(s.server.processId())).size() == 3; }, PageWaitMs));
     // The spinning page's worker is the one that goes on using the processor
     // (half a second of it), while the idle one, whatever its start took, uses none.
     constexpr long long SpinTicks = 50;

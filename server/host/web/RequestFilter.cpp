@@ -106,8 +106,7 @@ void RequestFilter::pass(const RequestPath& path, const WebRequest& request, Web
 
 bool RequestFilter::localOnly(const RequestPath& path, const WebRequest& request)
 {
-    const bool consoleFolder = path.folder == u"ovm"_s || path.folder == u"ovt"_s;
-    if (!consoleFolder)
+    if (!path.inConsoleFolder())
         return false;
     // Loopback is known without asking the system for the interfaces' addresses.
     const QHostAddress& from = request.remoteAddress();

@@ -21,4 +21,9 @@ RequestPath RequestPath::of(const QString& requestPath)
     return result;
 }
 
+bool RequestPath::inConsoleFolder() const
+{
+    return folder == QStringLiteral("ovm") || folder == QStringLiteral("ovt");
+}
+
 } // namespace ov

@@ -14,6 +14,9 @@ struct RequestPath {
     bool topLevel = true;
 
     static RequestPath of(const QString& requestPath);
+    // The folders of the console's pages and the server window's (/ovm/,
+    // /ovt/), which answer only the machine itself or a login.
+    bool inConsoleFolder() const;
 };
 
 } // namespace ov

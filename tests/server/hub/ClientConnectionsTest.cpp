@@ -57,6 +57,8 @@ TEST(ClientConnections, OnlyAHelloRegistersAConnection)
         {"05|PC1|c|ip|w|", true},
         {"   5|PC1|c|ip|w|", true},
         {"5|PC1|c|ip|w|6|7|8|9|10|11|12|", true},
+        {"5|" + QString(255, u'P') + "|c|ip|w|", true},
+        {"5|" + QString(256, u'P') + "|c|ip|w|", false}, // longer than any workstation's name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);

@@ -124,6 +124,11 @@ std::chrono::milliseconds PageEngine::scriptTimeout()
     return std::chrono::seconds(positiveSetting(u"ScriptTimeoutSeconds"_s, DefaultScriptTimeoutSeconds));
 }
 
+std::chrono::milliseconds PageEngine::pageWait()
+{
+    return std::chrono::seconds(positiveSetting(u"PageWaitSeconds"_s, DefaultPageWaitSeconds));
+}
+
 std::size_t PageEngine::scriptHeapLimit()
 {
     return std::size_t(positiveSetting(u"ScriptHeapLimitMB"_s, DefaultScriptHeapLimitMB)) * Megabyte;

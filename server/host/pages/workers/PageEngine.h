@@ -47,6 +47,9 @@ public:
     static constexpr int DefaultScriptHeapLimitMB = 256;
     static constexpr int DefaultPageWorkers = 4;
     static constexpr int MostPageWorkers = 16;
+    // Long enough for a page behind a few ordinary reports; a page that waits
+    // longer answers 503, so a burst of slow pages holds no client for minutes.
+    static constexpr int DefaultPageWaitSeconds = 60;
     static constexpr const char* ScriptObjectName = "Orvane";
     static constexpr const char* ErrorText = "The page could not be shown.";
 
@@ -64,6 +67,8 @@ public:
     // The settings of a page's limits, read on the loop.
     static std::chrono::milliseconds scriptTimeout();
     static std::size_t scriptHeapLimit();
+    // How long a page may wait for a free worker, read on the loop.
+    static std::chrono::milliseconds pageWait();
     // A page's answer into the loop's response, which it ends.
     static void deliver(const WebResponsePtr& answer, WebResponse& response);
 

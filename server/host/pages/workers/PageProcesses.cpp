@@ -7,13 +7,16 @@
 #include "server/host/pages/workers/PageWatch.h"
 #include "common/settings/ProgramFolder.h"
 #include "server/host/web/HttpStatus.h"
+#include "server/host/web/RequestPath.h"
 #include "server/host/web/WebHost.h"
 
 #include <QDir>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,6 +33,8 @@ constexpr int MostLoggedPerMinute = 20;
 constexpr int MinuteMs = 60 * 1000;
 // A worker that ended this soon after its start is started again only after as long.
 constexpr int RestartPauseMs = 1000;
+// Every worker the setting allows, and the one kept for the console's pages, has a slot of its own.
+static_assert(PageEngine::MostPageWorkers < WriteTurn::Slots);
 
 } // namespace
 
@@ -46,10 +51,12 @@ PageProcesses::PageProcesses(WebHost& host, QString program, PageFailureLog::Clo
         return;
     }
     watch_ = std::make_unique<PageWatch>(*board_);
-    const int count = std::min(PageEngine::pageWorkers(), WriteTurn::Slots);
-    running_.resize(std::size_t(count));
+    waitBound_.setSingleShot(true);
+    connect(&waitBound_, &QTimer::timeout, this, [this] { endLongWaits(); });
+    keptSlot_ = PageEngine::pageWorkers();
+    running_.resize(std::size_t(keptSlot_ + 1));
     const PageProcess::Launch launch{program_, ProgramFolder::path(), host_.root(), boardDescriptor_};
-    for (int slot = 0; slot < count; ++slot) {
+    for (int slot = 0; slot <= keptSlot_; ++slot) {
         PageProcess::Events events{
             [this](PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun) {
                 finished(worker, std::move(answer), why, begun);
@@ -120,9 +127,15 @@ void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& reques
     page.job.memoryLimit = PageEngine::scriptHeapLimit();
     page.job.clientGone = std::move(clientGone);
     page.response = response;
+    page.console = RequestPath::of(request->path()).inConsoleFolder();
+    page.wait = std::chrono::duration_cast<std::chrono::seconds>(PageEngine::pageWait());
+    page.due = Clock::now() + page.wait;
     response->defer();
-    waiting_.push_back(std::move(page));
+    const Clock::time_point due = page.due;
+    queueOf(page).push_back(std::move(page));
     dispatch();
+    if (!consoleWaiting_.empty() || !waiting_.empty())
+        boundWait(due);
 }
 
 void PageProcesses::dispatch()
@@ -130,27 +143,83 @@ void PageProcesses::dispatch()
     for (const std::unique_ptr<PageProcess>& worker : workers_) {
         if (!worker->isIdle())
             continue;
-        std::optional<Waiting> page = nextWaiting();
+        std::optional<Waiting> page = nextWaiting(keptForConsole(*worker));
         if (!page)
-            return;
+            continue;
         worker->run(page->job);
         running_[std::size_t(worker->slot())] = std::move(*page);
     }
 }
 
-// The first waiting page whose client is still there; those gone before are
-// ended here, taking no worker's turn.
-std::optional<PageProcesses::Waiting> PageProcesses::nextWaiting()
+bool PageProcesses::keptForConsole(const PageProcess& worker) const
 {
-    while (!waiting_.empty()) {
-        Waiting page = std::move(waiting_.front());
-        waiting_.pop_front();
+    return worker.slot() == keptSlot_;
+}
+
+std::deque<PageProcesses::Waiting>& PageProcesses::queueOf(const Waiting& page)
+{
+    return page.console ? consoleWaiting_ : waiting_;
+}
+
+// The console's pages first; the worker kept for them takes no other.
+std::optional<PageProcesses::Waiting> PageProcesses::nextWaiting(bool consoleOnly)
+{
+    if (std::optional<Waiting> page = nextLive(consoleWaiting_))
+        return page;
+    if (consoleOnly)
+        return std::nullopt;
+    return nextLive(waiting_);
+}
+
+// The first page of `queue` whose client is still there; those gone before
+// are ended here, taking no worker's turn.
+std::optional<PageProcesses::Waiting> PageProcesses::nextLive(std::deque<Waiting>& queue)
+{
+    while (!queue.empty()) {
+        Waiting page = std::move(queue.front());
+        queue.pop_front();
         if (!page.job.clientGone || !page.job.clientGone->load())
             return page;
         page.response->setDeferred(false);
         page.response->end();
     }
     return std::nullopt;
+}
+
+// The bound's timer fires by the first page's due time.
+void PageProcesses::boundWait(Clock::time_point due)
+{
+    if (stopping_)
+        return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+    const int ms = int(std::clamp<std::int64_t>(left.count(), 0, std::numeric_limits<int>::max()));
+    if (!waitBound_.isActive() || waitBound_.remainingTime() > ms)
+        waitBound_.start(ms);
+}
+
+// Pages that waited their bound answer 503; the timer then waits for the next.
+void PageProcesses::endLongWaits()
+{
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> next;
+    for (std::deque<Waiting>* queue : {&consoleWaiting_, &waiting_}) {
+        std::deque<Waiting> kept;
+        for (Waiting& page : *queue) {
+            if (page.due > now) {
+                next = next ? std::min(*next, page.due) : page.due;
+                kept.push_back(std::move(page));
+            } else if (page.job.clientGone && page.job.clientGone->load()) {
+                page.response->setDeferred(false);
+                page.response->end();
+            } else {
+                answerWith(*page.response, HttpStatus::ServiceUnavailable,
+                           QString::fromLatin1(WaitedTooLongText).arg(page.wait.count()));
+            }
+        }
+        *queue = std::move(kept);
+    }
+    if (next)
+        boundWait(*next);
 }
 
 void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun)
@@ -162,7 +231,9 @@ void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const Q
             // and it goes first to the next worker (once: a page its worker
             // cannot even take is answered as any ended page).
             page.sentBack = true;
-            waiting_.push_front(std::move(page));
+            const Clock::time_point due = page.due;
+            queueOf(page).push_front(std::move(page));
+            boundWait(due);
         } else if (answer) {
             page.response->setDeferred(false);
             PageEngine::deliver(answer, *page.response);
@@ -231,9 +302,12 @@ void PageProcesses::stop(const QString& besides)
         return;
     stopping_ = true;
     const QString text = QString::fromLatin1(StoppingText) + (besides.isEmpty() ? QString() : u". "_s + besides);
-    for (Waiting& page : waiting_)
-        answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
-    waiting_.clear();
+    waitBound_.stop();
+    for (std::deque<Waiting>* queue : {&consoleWaiting_, &waiting_}) {
+        for (Waiting& page : *queue)
+            answerWith(*page.response, HttpStatus::ServiceUnavailable, text);
+        queue->clear();
+    }
     QStringList cut;
     for (Waiting& page : running_) {
         if (page.response) {

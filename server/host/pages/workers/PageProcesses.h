@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -22,12 +24,16 @@ class WebHost;
 
 // Runs the pages (.asp) of the web host in a bounded pool of worker
 // processes ([WebHost] PageWorkers of them, each PageProcess running one page
-// at a time), so that whatever a page does, its time, its memory and its
-// crash are its worker's alone: the server ends the worker (PageWatch) and
-// the page answers 500 with the reason, which the event log names with the
-// page. A page waits for a free worker in the order it came, never in the
-// loop, and is run as soon as a worker that said it is ready is free; a
-// page whose client has gone before it began is not run and takes no
+// at a time, and one more kept for the console's folders), so that whatever
+// a page does, its time, its memory and its crash are its worker's alone:
+// the server ends the worker (PageWatch) and the page answers 500 with the
+// reason, which the event log names with the page. A page waits for a free
+// worker in the order it came, never in the loop, the pages of the console's
+// folders (/ovm/, /ovt/) before the others, and is run as soon as a worker
+// that said it is ready is free; the kept worker takes only the console's
+// pages, so that no number of slow pages elsewhere holds the operator's. A
+// page that waits longer than [WebHost] PageWaitSeconds answers 503 saying
+// so. A page whose client has gone before it began is not run and takes no
 // worker's turn; a page whose worker ended before it began it goes first to
 // the next worker. The
 // objects of the loop a page reaches are the published object "Orvane" and
@@ -39,6 +45,9 @@ class PageProcesses : public QObject, public PageRunner {
     Q_OBJECT
 public:
     static constexpr const char* StoppingText = "The server is stopping";
+    // %1: the seconds the page waited.
+    static constexpr const char* WaitedTooLongText =
+        "The page was not run: no page worker became free within %1 s. Try it again in a moment.";
     // How long the workers have to end at the stop before they are killed.
     static constexpr int StopGraceMs = 100;
 
@@ -59,17 +68,28 @@ public:
     std::vector<qint64> workerIds() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Waiting {
         PageJob job;
         WebResponsePtr response;
         // Sent back once already by a worker that ended before it began it.
         bool sentBack = false;
+        // A page of the console's folders.
+        bool console = false;
+        // How long it may wait for a worker, and until when.
+        std::chrono::seconds wait{};
+        Clock::time_point due;
     };
 
     bool makeBoard();
     void startWorker(PageProcess& worker);
     void dispatch();
-    std::optional<Waiting> nextWaiting();
+    bool keptForConsole(const PageProcess& worker) const;
+    std::deque<Waiting>& queueOf(const Waiting& page);
+    std::optional<Waiting> nextWaiting(bool consoleOnly);
+    static std::optional<Waiting> nextLive(std::deque<Waiting>& queue);
+    void boundWait(Clock::time_point due);
+    void endLongWaits();
     void finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun);
     void ended(PageProcess& worker);
     void logEnded(const QString& page, const QString& why);
@@ -89,7 +109,12 @@ private:
     std::vector<std::unique_ptr<PageProcess>> workers_;
     // The page each worker runs, by slot.
     std::vector<Waiting> running_;
+    // The slot of the worker kept for the console's pages.
+    int keptSlot_ = -1;
+    std::deque<Waiting> consoleWaiting_;
     std::deque<Waiting> waiting_;
+    // Fires when the first waiting page has waited its bound.
+    QTimer waitBound_;
     QElapsedTimer logWindow_;
     int loggedInWindow_ = 0;
     bool stopping_ = false;
