@@ -14,8 +14,8 @@
 //     1, 4 and 16 connections.
 //   - the server's own resident size after bursts of large answers (30 MiB
 //     pages, read at once and by clients that wait before they read) beside
-//     its size after as many empty pages (the anchor; aim: within 10 MB), and
-//     its peak.
+//     its size after as many empty pages, before any large one (the anchor;
+//     aim: within 10 MB), and its peak over the anchor.
 // The server runs in the machine's zone with TZ unset, as a service starts it
 // (the benchmark unsets its own).
 // OV_BENCH_SERVER names another build of the server to measure in its place
@@ -351,27 +351,26 @@ void LargeAnswers(benchmark::State& state)
     }
     const qint64 pid = server.processId();
     for (auto _ : state) {
-        bool ok = burst(server, "empty", BurstClients, 0) && burst(server, "large", 1, 0);
-        std::vector<double> anchor, read, slow;
+        // The anchor: the server's size once it has served as many empty pages, before any large answer.
+        bool ok = burst(server, "empty", BurstClients, 0) && burst(server, "empty", SlowClients, 0);
+        const qint64 anchor = statusKb(pid);
+        std::vector<double> read, slow;
         for (int round = 0; round < 3; ++round) {
-            ok = ok && burst(server, "empty", BurstClients, 0);
-            const qint64 before = statusKb(pid);
-            anchor.push_back(double(before));
             ok = ok && burst(server, "large", BurstClients, 0);
-            read.push_back(double(statusKb(pid) - before));
+            read.push_back(double(statusKb(pid) - anchor));
             ok = ok && burst(server, "large", SlowClients, SlowWaitMs);
-            slow.push_back(double(statusKb(pid) - before));
+            slow.push_back(double(statusKb(pid) - anchor));
         }
-        std::printf("server resident after empty pages %8.0f kB (anchor)\n", median(anchor));
+        std::printf("server resident after empty pages %8lld kB (anchor)\n", anchor);
         std::printf("  after %d answers of %d MiB read at once     %+8.0f kB   (aim: within 10 MB)\n", BurstClients,
                     LargeAnswerMiB, median(read));
         std::printf("  after %d answers of %d MiB read after %d ms %+8.0f kB   (aim: within 10 MB)\n", SlowClients,
                     LargeAnswerMiB, SlowWaitMs, median(slow));
-        std::printf("  peak %lld kB%s\n", statusKb(pid, "VmHWM:"), ok ? "" : "   AN ANSWER FAILED");
+        std::printf("  peak %+lld kB%s\n", statusKb(pid, "VmHWM:") - anchor, ok ? "" : "   AN ANSWER FAILED");
         std::fflush(stdout);
         state.counters["after_read_kb"] = median(read);
         state.counters["after_slow_kb"] = median(slow);
-        state.counters["peak_kb"] = double(statusKb(pid, "VmHWM:"));
+        state.counters["peak_over_anchor_kb"] = double(statusKb(pid, "VmHWM:") - anchor);
         if (!ok)
             state.SkipWithError("a large answer failed");
     }

@@ -21,7 +21,7 @@ struct WebLimits {
     static constexpr int DefaultMaxHeaderLines = 100;
     static constexpr qint64 BodyBytes = 16 * 1024 * 1024;
     static constexpr int DefaultMaxBodyBytesHeld = 64 * 1024 * 1024;
-    static constexpr int DefaultMaxAnswerBytesHeld = 64 * 1024 * 1024;
+    static constexpr int DefaultMaxAnswerBytesHeld = 4 * 1024 * 1024;
 
     // The request line and headers must be in within this from the connection's
     // start, or from the first byte of a later request.
