@@ -12,6 +12,10 @@
 //     docs/console-pages.md shows, beside the same report as a C loop over the
 //     same rows on bare SQLite (aim: within 3 times), and its pages a second at
 //     1, 4 and 16 connections.
+//   - the server's own resident size after bursts of large answers (30 MiB
+//     pages, read at once and by clients that wait before they read) beside
+//     its size after as many empty pages, before any large one (the anchor;
+//     aim: within 10 MB), and its peak over the anchor.
 // The server runs in the machine's zone with TZ unset, as a service starts it
 // (the benchmark unsets its own).
 // OV_BENCH_SERVER names another build of the server to measure in its place
@@ -24,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -284,5 +289,94 @@ void PageCosts(benchmark::State& state)
 }
 
 BENCHMARK(PageCosts)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr int LargeAnswerMiB = 30;
+constexpr int BurstClients = 4;
+constexpr int SlowClients = 16;
+constexpr int SlowWaitMs = 2000;
+
+// The process's resident size, or its peak ("VmHWM:"), in kB.
+qint64 statusKb(qint64 pid, const QByteArray& field = "VmRSS:")
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// `clients` asking the page at once; each reads its answer after `waitMs`.
+bool burst(const ServerUnderTest& server, const QByteArray& page, int clients, int waitMs)
+{
+    std::vector<std::unique_ptr<RawHttpClient>> asking;
+    for (int i = 0; i < clients; ++i) {
+        asking.push_back(std::make_unique<RawHttpClient>(server.httpPort()));
+        asking.back()->connectToServer();
+        asking.back()->send("GET", "/asp/" + page + ".asp");
+    }
+    if (waitMs > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < waitMs)
+            QThread::msleep(50);
+    }
+    bool ok = true;
+    for (const auto& client : asking) {
+        const auto reply = client->reply(ReportWaitMs);
+        ok = ok && reply && reply->status == 200;
+    }
+    return ok;
+}
+
+void LargeAnswers(benchmark::State& state)
+{
+    const QString other = qEnvironmentVariable("OV_BENCH_SERVER");
+    ServerUnderTest server(other.isEmpty() ? QStringLiteral(OV_SERVER_PROGRAM) : other);
+    QDir().mkpath(server.file(u"html/asp"_s));
+    const std::vector<std::pair<QByteArray, QByteArray>> pages{
+        {"empty", "Response.Write('ok');"},
+        {"large", "var block = '0123456789abcdef'; while (block.length < 1048576) block += block;"
+                  "for (var i = 0; i < " + QByteArray::number(LargeAnswerMiB) + "; ++i) Response.Write(block);"},
+    };
+    for (const auto& [name, script] : pages) {
+        QFile file(server.file(u"html/asp/%1.asp"_s.arg(QString::fromLatin1(name))));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("<% " + script + " %>");
+    }
+    if (!server.start()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    const qint64 pid = server.processId();
+    for (auto _ : state) {
+        // The anchor: the server's size once it has served as many empty pages, before any large answer.
+        bool ok = burst(server, "empty", BurstClients, 0) && burst(server, "empty", SlowClients, 0);
+        const qint64 anchor = statusKb(pid);
+        std::vector<double> read, slow;
+        for (int round = 0; round < 3; ++round) {
+            ok = ok && burst(server, "large", BurstClients, 0);
+            read.push_back(double(statusKb(pid) - anchor));
+            ok = ok && burst(server, "large", SlowClients, SlowWaitMs);
+            slow.push_back(double(statusKb(pid) - anchor));
+        }
+        std::printf("server resident after empty pages %8lld kB (anchor)\n", anchor);
+        std::printf("  after %d answers of %d MiB read at once     %+8.0f kB   (aim: within 10 MB)\n", BurstClients,
+                    LargeAnswerMiB, median(read));
+        std::printf("  after %d answers of %d MiB read after %d ms %+8.0f kB   (aim: within 10 MB)\n", SlowClients,
+                    LargeAnswerMiB, SlowWaitMs, median(slow));
+        std::printf("  peak %+lld kB%s\n", statusKb(pid, "VmHWM:") - anchor, ok ? "" : "   AN ANSWER FAILED");
+        std::fflush(stdout);
+        state.counters["after_read_kb"] = median(read);
+        state.counters["after_slow_kb"] = median(slow);
+        state.counters["peak_over_anchor_kb"] = double(statusKb(pid, "VmHWM:") - anchor);
+        if (!ok)
+            state.SkipWithError("a large answer failed");
+    }
+    server.terminate();
+}
+
+BENCHMARK(LargeAnswers)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

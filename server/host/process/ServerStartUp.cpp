@@ -411,6 +411,7 @@ void ServerStartUp::publishObjects()
         process_.testHooks = std::make_unique<TestHooks>(*process_.steppedClock, *process_.timers,
                                                          process_.context.options.gMultiSiteEnabled != 0);
         process_.testHooks->setServerWindow(process_.hostServices->serverWindow());
+        process_.testHooks->setWebHost(process_.webHost.get());
         TestHooks* hooks = process_.testHooks.get();
         process_.listener->setArrivalTime([hooks](std::optional<qint64> ageMs) { return hooks->arrivalMs(ageMs); });
         process_.objects->registerClass(QString::fromLatin1(TestHooks::ProgID),

@@ -1,5 +1,7 @@
 #include "server/host/timers/TestHooks.h"
 
+#include "server/host/web/WebHost.h"
+
 #include "common/automation/Conversions.h"
 #include "server/host/timers/ServerTimers.h"
 #include "server/host/process/ServerWindowHost.h"
@@ -40,7 +42,9 @@ const MemberTable<TestHooks>& TestHooks::members()
             .method(u"ReleaseMaintenanceCopy"_s, &TestHooks::ReleaseMaintenanceCopy)
             .method(u"MaintenanceCopyWaiting"_s, &TestHooks::MaintenanceCopyWaiting)
             .method(u"ServerWindowPanels"_s, &TestHooks::ServerWindowPanels)
-            .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage);
+            .method(u"SaveServerWindowImage"_s, &TestHooks::SaveServerWindowImage)
+            .method(u"AnswerBytesHeld"_s, &TestHooks::AnswerBytesHeld)
+            .method(u"MostAnswerBytesHeld"_s, &TestHooks::MostAnswerBytesHeld);
         return t;
     }();
     return table;
@@ -95,6 +99,16 @@ std::int32_t TestHooks::StepWallClock(std::int32_t seconds)
     const std::int32_t step = std::clamp<std::int32_t>(seconds, -MaxSecondsPerCall, MaxSecondsPerCall);
     clock_.setWallClock(clock_.now().addSecs(step));
     return step;
+}
+
+double TestHooks::AnswerBytesHeld() const
+{
+    return webHost_ ? double(webHost_->answerBytesHeld()) : 0;
+}
+
+double TestHooks::MostAnswerBytesHeld() const
+{
+    return webHost_ ? double(webHost_->mostAnswerBytesHeld()) : 0;
 }
 
 QString TestHooks::ServerWindowPanels() const

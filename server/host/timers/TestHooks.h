@@ -15,6 +15,7 @@ namespace ov {
 class ServerTimers;
 class ManualClock;
 class ServerWindowHost;
+class WebHost;
 
 // Lets end-to-end tests run the server's time by hand. Only when the
 // environment holds OVSERVER_TEST_HOOKS=1 (the production start never sets it)
@@ -82,6 +83,12 @@ public:
     // What the database's maintenance passes on its copying thread.
     const std::shared_ptr<CopyGate>& copyGate() const { return copyGate_; }
 
+    // The web host whose answers' budget the hooks read.
+    void setWebHost(const WebHost* host) { webHost_ = host; }
+    // The bytes of pages' answers waiting for their clients now, and the most at once.
+    double AnswerBytesHeld() const;
+    double MostAnswerBytesHeld() const;
+
     // The server window, when the program has one.
     void setServerWindow(ServerWindowHost* window) { window_ = window; }
     // The status bar's panels joined by "|"; empty without a loaded window.
@@ -97,6 +104,7 @@ private:
     bool multiSite_;
     int secondsIntoMinute_ = 0;
     ServerWindowHost* window_ = nullptr;
+    const WebHost* webHost_ = nullptr;
     // The last pause that placed what came during its hold.
     struct PlacedPause {
         qint64 heldFromMs; // real time, on `real_`

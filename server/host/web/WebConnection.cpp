@@ -1,6 +1,7 @@
 #include "server/host/web/WebConnection.h"
 
 #include "server/host/web/HttpStatus.h"
+#include "server/host/web/WebConnectionStream.h"
 #include "server/host/web/WebResponse.h"
 
 #include <QHash>
@@ -49,9 +50,10 @@ void appendHeader(QByteArray& message, const QByteArray& name, const QByteArray&
 } // namespace
 
 WebConnection::WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler,
-                             std::shared_ptr<WebBodyBudget> bodies, QObject* parent)
+                             std::shared_ptr<WebBodyBudget> bodies, std::shared_ptr<WebBodyBudget> answers,
+                             QObject* parent)
     : QObject(parent), socket_(socket), peer_(socket->peerAddress()), limits_(limits), handler_(std::move(handler)),
-      bodies_(std::move(bodies)), reader_(limits)
+      bodies_(std::move(bodies)), answers_(std::move(answers)), reader_(limits)
 {
     socket_->setParent(this);
     // What waits unread stays with the system, which then holds the client back.
@@ -80,6 +82,7 @@ void WebConnection::close()
     timer_.stop();
     socket_->abort();
     releaseBody();
+    endStream();
     if (const auto response = handling_.lock())
         response->clientGone();
     emit closed();
@@ -99,23 +102,30 @@ QByteArray WebConnection::statusLine(int status)
     return found != known.constEnd() ? *found : composedStatusLine(status);
 }
 
-QByteArray WebConnection::wire(const WebResponse& response, bool headOnly, bool keepAlive)
+QByteArray WebConnection::wireHead(const WebResponse& response, qint64 bodyLength, bool keepAlive, qsizetype reserve)
 {
     const int status = response.status();
     const bool noBody = bodyless(status);
-    const bool withBody = !noBody && !headOnly;
-    // One buffer for the whole message: the head's lines and the body are appended, not joined.
     QByteArray message;
-    message.reserve(HeadBytesGuess + (withBody ? response.body().size() : 0));
+    message.reserve(HeadBytesGuess + reserve);
     message += statusLine(status);
     if (!noBody && response.header("Content-Type").isEmpty())
         appendHeader(message, "Content-Type", DefaultContentType);
     for (const auto& [name, value] : response.headers())
         appendHeader(message, oneLine(name), oneLine(value));
     if (!noBody)
-        appendHeader(message, "Content-Length", QByteArray::number(response.body().size()));
+        appendHeader(message, "Content-Length", QByteArray::number(bodyLength));
     message += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     message += "\r\n";
+    return message;
+}
+
+QByteArray WebConnection::wire(const WebResponse& response, bool headOnly, bool keepAlive)
+{
+    const bool withBody = !bodyless(response.status()) && !headOnly;
+    // One buffer for the whole message: the head's lines and the body are appended, not joined.
+    QByteArray message =
+        wireHead(response, response.body().size(), keepAlive, withBody ? response.body().size() : 0);
     if (withBody)
         message += response.body();
     return message;
@@ -181,6 +191,7 @@ void WebConnection::dispatch()
             self->answer(id, ended, headOnly, keepAlive);
     });
     response->setPresence([self] { return self && self->isOpen(); });
+    response->setStream(std::make_shared<WebConnectionStream>(this, id, headOnly, keepAlive));
     handling_ = response;
     handler_(request, response);
 }
@@ -210,10 +221,98 @@ void WebConnection::written()
 {
     if (state_ != State::Sending)
         return;
+    countStream();
     if (socket_->bytesToWrite() > 0)
         arm(limits_.stallTimeout);
+    else if (streaming_ && !streamDone_)
+        timer_.stop(); // the rest is its page's to send, within the page's own limit
     else
         drained();
+    offerRoom();
+}
+
+void WebConnection::beginStream(quint64 request, const WebResponse& response, qint64 bodyLength, bool headOnly,
+                                bool keepAlive)
+{
+    if (request != requests_ || state_ != State::Handling)
+        return;
+    streaming_ = true;
+    streamDone_ = false;
+    streamHeadOnly_ = headOnly || bodyless(response.status());
+    if (answers_)
+        answers_->join();
+    send(wireHead(response, bodyLength, keepAlive), keepAlive);
+    countStream();
+}
+
+bool WebConnection::streamingFor(quint64 request) const
+{
+    return streaming_ && request == requests_ && state_ == State::Sending;
+}
+
+void WebConnection::streamPiece(quint64 request, const QByteArray& bytes)
+{
+    if (!streamingFor(request) || streamDone_ || streamHeadOnly_)
+        return;
+    socket_->write(bytes);
+    countStream();
+    arm(limits_.stallTimeout);
+}
+
+void WebConnection::finishStream(quint64 request, bool whole)
+{
+    if (!streamingFor(request))
+        return;
+    if (!whole) {
+        // The client must not take what it got for the whole answer.
+        close();
+        return;
+    }
+    streamDone_ = true;
+    if (socket_->bytesToWrite() == 0)
+        drained();
+}
+
+bool WebConnection::streamHasRoom(quint64 request) const
+{
+    return !streamingFor(request) || !answers_ || answers_->hasRoomFor(answerHeld_);
+}
+
+void WebConnection::whenStreamHasRoom(std::function<void()> resume)
+{
+    roomWaiter_ = std::move(resume);
+    offerRoom();
+}
+
+void WebConnection::offerRoom()
+{
+    if (!roomWaiter_ || (streamingFor(requests_) && !streamHasRoom(requests_)))
+        return;
+    if (auto resume = std::exchange(roomWaiter_, {}))
+        resume();
+}
+
+void WebConnection::countStream()
+{
+    if (!answers_)
+        return;
+    const qint64 waiting = streaming_ ? socket_->bytesToWrite() : 0;
+    if (waiting > answerHeld_)
+        answers_->hold(waiting - answerHeld_);
+    else
+        answers_->release(answerHeld_ - waiting);
+    answerHeld_ = waiting;
+}
+
+void WebConnection::endStream()
+{
+    if (!streaming_)
+        return;
+    streaming_ = streamDone_ = false;
+    countStream();
+    if (answers_)
+        answers_->leave();
+    offerRoom();
 }
 
 bool WebConnection::holdBody()
@@ -246,6 +345,7 @@ void WebConnection::drained()
 {
     // The answer has gone: its request's body is no longer held.
     releaseBody();
+    endStream();
     if (!keepAlive_) {
         closeAfterAnswer();
         return;

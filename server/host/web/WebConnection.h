@@ -26,7 +26,10 @@ namespace ov {
 // moving, a kept-alive connection closes when idle; a malformed request is
 // answered with its status and the connection closed. The next request is
 // read only once the answer before it has left, so a client that does not
-// read holds one answer at most. The object deletes itself once closed.
+// read holds one answer at most. An answer passed on in pieces (a page's,
+// WebConnectionStream) counts the bytes waiting for the client in the
+// answers' budget; its source is told when there is room for more. The
+// object deletes itself once closed.
 class WebConnection : public QObject {
     Q_OBJECT
 public:
@@ -37,9 +40,11 @@ public:
     // sends, so that the client reads the answer instead of a reset.
     static constexpr int LingerMs = 2000;
 
-    // `bodies`: the budget of the bodies held over all connections.
+    // `bodies`: the budget of the request bodies held over all connections;
+    // `answers`: of the answers' bytes waiting for their clients.
     WebConnection(QTcpSocket* socket, const WebLimits& limits, Handler handler,
-                  std::shared_ptr<WebBodyBudget> bodies, QObject* parent = nullptr);
+                  std::shared_ptr<WebBodyBudget> bodies, std::shared_ptr<WebBodyBudget> answers,
+                  QObject* parent = nullptr);
 
     const QHostAddress& peer() const { return peer_; }
     // No request under way and no answer owed: waiting for the client.
@@ -54,6 +59,20 @@ public:
     static QByteArray statusLine(int status);
     // The whole message as it goes on the wire.
     static QByteArray wire(const WebResponse& response, bool headOnly, bool keepAlive);
+    // The status line and headers of an answer whose body has `bodyLength` bytes.
+    static QByteArray wireHead(const WebResponse& response, qint64 bodyLength, bool keepAlive,
+                               qsizetype reserve = 0);
+
+    // An answer in pieces to the request numbered `request` (WebConnectionStream):
+    // its head, its pieces, its end (whole, or cut: the connection closes).
+    void beginStream(quint64 request, const WebResponse& response, qint64 bodyLength, bool headOnly,
+                     bool keepAlive);
+    void streamPiece(quint64 request, const QByteArray& bytes);
+    void finishStream(quint64 request, bool whole);
+    // Whether the answer's waiting bytes are within its share of the answers' budget.
+    bool streamHasRoom(quint64 request) const;
+    // Called once, when there is room again or the connection closes.
+    void whenStreamHasRoom(std::function<void()> resume);
 
 signals:
     void closed();
@@ -76,6 +95,11 @@ private:
     void releaseBody();
     // Answers 413: the bodies held over all connections leave no room for this one.
     void refuseBody();
+    bool streamingFor(quint64 request) const;
+    // Brings the answers' budget to the bytes now waiting for the client.
+    void countStream();
+    void endStream();
+    void offerRoom();
 
     QTcpSocket* socket_;
     QHostAddress peer_;
@@ -83,6 +107,13 @@ private:
     Handler handler_;
     std::shared_ptr<WebBodyBudget> bodies_;
     qint64 bodyHeld_ = 0;
+    std::shared_ptr<WebBodyBudget> answers_;
+    qint64 answerHeld_ = 0;
+    // An answer in pieces is under way; all its pieces came (`streamDone_`).
+    bool streaming_ = false;
+    bool streamDone_ = false;
+    bool streamHeadOnly_ = false;
+    std::function<void()> roomWaiter_;
     WebRequestReader reader_;
     QTimer timer_;
     QElapsedTimer idleSince_;

@@ -42,6 +42,16 @@ Expected<void> WebHost::start()
     return {};
 }
 
+qint64 WebHost::answerBytesHeld() const
+{
+    return listener_ ? listener_->answers().held() : 0;
+}
+
+qint64 WebHost::mostAnswerBytesHeld() const
+{
+    return listener_ ? listener_->answers().mostHeld() : 0;
+}
+
 bool WebHost::isListening() const
 {
     return listener_ && listener_->isListening();

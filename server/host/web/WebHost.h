@@ -55,6 +55,9 @@ public:
     QString defaultPage() const { return defaultPage_; }
     // Stops listening and closes every connection; held responses end unanswered.
     void stop();
+    // The bytes of pages' answers waiting for their clients now, and the most at once (0 before start).
+    qint64 answerBytesHeld() const;
+    qint64 mostAnswerBytesHeld() const;
 
     // Named script objects for the pages ("Orvane"); names without regard to case.
     void publishObject(const QString& name, DispatchPtr object);

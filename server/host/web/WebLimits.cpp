@@ -34,6 +34,7 @@ WebLimits WebLimits::fromSettings()
     limits.maxHeaderBytes = setting(u"MaxHeaderBytes"_s, DefaultMaxHeaderBytes);
     limits.maxHeaderLines = setting(u"MaxHeaderLines"_s, DefaultMaxHeaderLines);
     limits.maxBodyBytesHeld = setting(u"MaxBodyBytesHeld"_s, DefaultMaxBodyBytesHeld);
+    limits.maxAnswerBytesHeld = setting(u"MaxAnswerBytesHeld"_s, DefaultMaxAnswerBytesHeld);
     return limits;
 }
 

@@ -21,6 +21,7 @@ struct WebLimits {
     static constexpr int DefaultMaxHeaderLines = 100;
     static constexpr qint64 BodyBytes = 16 * 1024 * 1024;
     static constexpr int DefaultMaxBodyBytesHeld = 64 * 1024 * 1024;
+    static constexpr int DefaultMaxAnswerBytesHeld = 4 * 1024 * 1024;
 
     // The request line and headers must be in within this from the connection's
     // start, or from the first byte of a later request.
@@ -37,6 +38,9 @@ struct WebLimits {
     qint64 maxBodyBytes = BodyBytes;
     // The bytes of request bodies held at once over all connections (WebBodyBudget).
     qint64 maxBodyBytesHeld = DefaultMaxBodyBytesHeld;
+    // The bytes of pages' answers waiting for their clients at once over all
+    // connections (WebBodyBudget): past its share, a page's answer waits in its worker.
+    qint64 maxAnswerBytesHeld = DefaultMaxAnswerBytesHeld;
 
     static WebLimits fromSettings();
 };

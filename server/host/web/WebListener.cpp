@@ -12,6 +12,7 @@ namespace ov {
 WebListener::WebListener(const WebLimits& limits, WebConnection::Handler handler, QObject* parent)
     : QTcpServer(parent), limits_(limits), handler_(std::move(handler)),
       bodies_(std::make_shared<WebBodyBudget>(limits.maxBodyBytesHeld)),
+      answers_(std::make_shared<WebBodyBudget>(limits.maxAnswerBytesHeld)),
       total_(totalFor(limits, OpenFileLimit::current()))
 {
     setListenBacklogSize(Backlog);
@@ -51,7 +52,7 @@ void WebListener::admit(QTcpSocket* socket)
     }
     ++perAddress_[peer];
     ++open_;
-    auto* connection = new WebConnection(socket, limits_, handler_, bodies_, this);
+    auto* connection = new WebConnection(socket, limits_, handler_, bodies_, answers_, this);
     connect(connection, &WebConnection::closed, this, [this, peer] { forget(peer); });
 }
 

@@ -37,6 +37,8 @@ public:
 
     // Closes every connection; responses still to come go nowhere.
     void closeAll();
+    // The answers' bytes waiting for their clients over all connections.
+    const WebBodyBudget& answers() const { return *answers_; }
 
 private:
     void takePending();
@@ -48,6 +50,7 @@ private:
     WebLimits limits_;
     WebConnection::Handler handler_;
     std::shared_ptr<WebBodyBudget> bodies_;
+    std::shared_ptr<WebBodyBudget> answers_;
     QHash<QHostAddress, int> perAddress_;
     int total_;
     int open_ = 0;

@@ -3,6 +3,7 @@
 #include "common/automation/Conversions.h"
 #include "common/automation/VariantArray.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ov {
@@ -71,8 +72,52 @@ void WebResponse::write(const QString& text)
 
 void WebResponse::write(const QByteArray& bytes)
 {
-    if (!ended_)
+    if (ended_)
+        return;
+    if (!begun_) {
         body_.append(bytes);
+        return;
+    }
+    // Never more than the length the head promised.
+    const QByteArray piece = bytes.left(length_ - sent_);
+    sent_ += piece.size();
+    if (stream_ && !piece.isEmpty())
+        stream_->piece(piece);
+    else
+        body_.append(piece);
+}
+
+void WebResponse::beginBody(qint64 length)
+{
+    if (ended_ || begun_)
+        return;
+    begun_ = true;
+    length_ = std::max<qint64>(length, 0);
+    body_.clear();
+    if (stream_)
+        stream_->head(*this, length_);
+}
+
+void WebResponse::cut()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (stream_)
+        stream_->finish(false);
+}
+
+bool WebResponse::hasRoom() const
+{
+    return !stream_ || stream_->hasRoom();
+}
+
+void WebResponse::whenRoom(std::function<void()> resume)
+{
+    if (stream_)
+        stream_->whenRoom(std::move(resume));
+    else if (resume)
+        resume();
 }
 
 void WebResponse::setHeader(const QByteArray& name, const QByteArray& value)
@@ -107,8 +152,12 @@ void WebResponse::end()
 {
     if (ended_)
         return;
+    if (begun_ && sent_ < length_)
+        return cut();
     ended_ = true;
-    if (sender_)
+    if (begun_ && stream_)
+        stream_->finish(true);
+    else if (sender_)
         sender_(*this);
 }
 

@@ -3,6 +3,7 @@
 #include "common/automation/MemberTable.h"
 
 #include "server/host/web/HttpStatus.h"
+#include "server/host/web/WebAnswerStream.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +18,10 @@ namespace ov {
 // The answer to one request, built by the request filter, a page or the host
 // itself. Nothing reaches the client until end(), which sends status, headers
 // and body together; a second end() does nothing. A deferred response stays
-// open after the filter returns, for whoever holds it to end later.
+// open after the filter returns, for whoever holds it to end later. A large
+// answer (a page's) may instead go out as it comes: beginBody() sends the head
+// with the body's length, each write() after it goes on to the client, and
+// end() ends it whole once the body is all there, or cuts it (cut()).
 class WebResponse : public Dispatchable<WebResponse> {
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -56,6 +60,20 @@ public:
     void end();
     bool isEnded() const { return ended_; }
 
+    // The host's way to pass the body on as it comes; without one, the body
+    // is kept and goes at end() as usual.
+    void setStream(std::shared_ptr<WebAnswerStream> stream) { stream_ = std::move(stream); }
+    // Sends status and headers with the body's length; what was written before is dropped.
+    void beginBody(qint64 length);
+    bool hasBegun() const { return begun_; }
+    // The bytes of the body passed on since beginBody().
+    qint64 bodySent() const { return sent_; }
+    // Ends an answer begun but not whole: the client sees it cut, never whole.
+    void cut();
+    // Whether the client takes more now; `resume` is called once it does.
+    bool hasRoom() const;
+    void whenRoom(std::function<void()> resume);
+
     void setPresence(Presence presence) { presence_ = std::move(presence); }
     // False once the client has gone; a response without a client of its own always waits.
     bool clientWaits() const { return !presence_ || presence_(); }
@@ -67,7 +85,11 @@ private:
     Sender sender_;
     Presence presence_;
     std::function<void()> onClientGone_;
+    std::shared_ptr<WebAnswerStream> stream_;
     QByteArray body_;
+    qint64 length_ = 0;
+    qint64 sent_ = 0;
+    bool begun_ = false;
     HeaderList headers_;
     int status_ = HttpStatus::Ok;
     bool handled_ = false;

@@ -5,7 +5,9 @@
 #include <QHostAddress>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace ov {
@@ -81,7 +83,8 @@ PageChannel::Said PageChannel::said(const QByteArray& payload)
     switch (Said(payload.front())) {
     case Said::Ready:
     case Said::Began:
-    case Said::Answer: return Said(payload.front());
+    case Said::Answer:
+    case Said::Piece: return Said(payload.front());
     case Said::Nothing: break;
     }
     return Said::Nothing;
@@ -93,28 +96,48 @@ QByteArray PageChannel::encodeAnswer(const WebResponse& answer)
     QBuffer buffer(&payload);
     buffer.open(QIODevice::WriteOnly | QIODevice::Append);
     QDataStream out(&buffer);
-    out << qint32(answer.status()) << answer.headers() << answer.body();
+    out << qint32(answer.status()) << answer.headers() << qint64(answer.body().size());
     return payload;
 }
 
-WebResponsePtr PageChannel::decodeAnswer(const QByteArray& payload)
+WebResponsePtr PageChannel::decodeAnswer(const QByteArray& payload, qint64& bodyLength)
 {
     if (said(payload) != Said::Answer)
         return nullptr;
-    // Read in place: an answer may be tens of MB.
     QDataStream in(QByteArray::fromRawData(payload.constData() + 1, payload.size() - 1));
     qint32 status = 0;
     WebResponse::HeaderList headers;
-    QByteArray body;
-    in >> status >> headers >> body;
-    if (in.status() != QDataStream::Ok)
+    qint64 length = -1;
+    in >> status >> headers >> length;
+    if (in.status() != QDataStream::Ok || length < 0)
         return nullptr;
     auto answer = std::make_shared<WebResponse>();
     answer->setStatus(status);
     for (const auto& [name, value] : headers)
         answer->setHeader(name, value);
-    answer->write(body);
+    bodyLength = length;
     return answer;
+}
+
+QByteArray PageChannel::pieceFrame(const QByteArray& body, qsizetype from)
+{
+    const qsizetype length = std::min(PieceBytes, body.size() - from);
+    QByteArray framed(HeadBytes + 1 + length, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(1 + length), framed.data());
+    framed[HeadBytes] = char(Said::Piece);
+    std::memcpy(framed.data() + HeadBytes + 1, body.constData() + from, std::size_t(length));
+    return framed;
+}
+
+bool PageChannel::writeAnswer(int descriptor, const WebResponse& answer)
+{
+    if (!writeAll(descriptor, frame(encodeAnswer(answer))))
+        return false;
+    const QByteArray& body = answer.body();
+    for (qsizetype from = 0; from < body.size(); from += PieceBytes)
+        if (!writeAll(descriptor, pieceFrame(body, from)))
+            return false;
+    return true;
 }
 
 bool PageChannel::writeAll(int descriptor, const QByteArray& bytes)

@@ -8,6 +8,7 @@
 #include "server/host/pages/engine/ResidentMemory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -20,17 +21,25 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// What one read of the answers takes at most: a piece and its frame's head.
+constexpr qint64 ReadBytes = PageChannel::PieceBytes + 16;
+// What the answer channel holds at most on its way: the worker waits beyond it.
+constexpr int ChannelBufferBytes = 256 * 1024;
+
 // In the child between fork and exec, only calls that are safe there: the
-// two descriptors go to their places by way of free ones, so that neither
-// overwrites the other, and stay open across the exec.
-void placeDescriptors(int objects, int board)
+// descriptors go to their places by way of free ones, so that none
+// overwrites another, and stay open across the exec.
+void placeDescriptors(int objects, int board, int answers)
 {
     const int objectsCopy = ::fcntl(objects, F_DUPFD, 100);
     const int boardCopy = ::fcntl(board, F_DUPFD, 100);
+    const int answersCopy = ::fcntl(answers, F_DUPFD, 100);
     ::dup2(objectsCopy, PageWorkerMain::ObjectDescriptor);
     ::dup2(boardCopy, PageWorkerMain::BoardDescriptor);
+    ::dup2(answersCopy, PageWorkerMain::AnswerDescriptor);
     ::close(objectsCopy);
     ::close(boardCopy);
+    ::close(answersCopy);
 }
 
 } // namespace
@@ -39,8 +48,8 @@ PageProcess::PageProcess(int slot, Launch launch, const rpc::ClassRegistry& clas
                          Events events)
     : slot_(slot), launch_(std::move(launch)), classes_(classes), watch_(watch), events_(std::move(events))
 {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(&process_, &QProcess::readyReadStandardOutput, this, &PageProcess::readAnswers);
+    // Its answers come on their own channel; what it prints goes where the server's does.
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
     connect(&process_, &QProcess::finished, this, &PageProcess::processEnded);
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -55,6 +64,7 @@ PageProcess::~PageProcess()
         process_.kill();
         process_.waitForFinished(1000);
     }
+    closeAnswers();
 }
 
 void PageProcess::setBeforeCalls(std::function<void()> before)
@@ -69,21 +79,38 @@ bool PageProcess::start()
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return false;
+    int answerPair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answerPair) != 0) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        return false;
+    }
     closeObjects();
+    closeAnswers();
+    answers_ = answerPair[0];
+    ::fcntl(answers_, F_SETFL, ::fcntl(answers_, F_GETFL) | O_NONBLOCK);
+    ::setsockopt(answers_, SOL_SOCKET, SO_RCVBUF, &ChannelBufferBytes, sizeof ChannelBufferBytes);
+    ::setsockopt(answerPair[1], SOL_SOCKET, SO_SNDBUF, &ChannelBufferBytes, sizeof ChannelBufferBytes);
+    answerNotifier_ = std::make_unique<QSocketNotifier>(answers_, QSocketNotifier::Read);
+    connect(answerNotifier_.get(), &QSocketNotifier::activated, this, &PageProcess::readAnswers);
     // The channel is the worker's alone: it needs no access code.
     objects_ = new rpc::ServerConnection(
         pair[0], classes_, [](const QString&) { return true; }, rpc::ObjectServer::DefaultOutgoingLimit, this);
     objects_->setBeforeCalls(beforeCalls_);
     const int theirs = pair[1];
+    const int theirAnswers = answerPair[1];
     const int board = launch_.boardDescriptor;
-    process_.setChildProcessModifier([theirs, board] {
+    process_.setChildProcessModifier([theirs, board, theirAnswers] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        placeDescriptors(theirs, board);
+        placeDescriptors(theirs, board, theirAnswers);
     });
     process_.setProgram(launch_.program);
     process_.setArguments({QString::fromLatin1(PageWorkerMain::Flag), u"--slot"_s, QString::number(slot_),
                            u"--program-folder"_s, launch_.programFolder, u"--web-root"_s, launch_.webRoot});
     buffer_.clear();
+    answer_.reset();
+    remaining_ = 0;
+    paused_ = false;
     ready_ = busy_ = began_ = leaving_ = false;
     quiet_ = false;
     smallest_ = 0;
@@ -92,8 +119,17 @@ bool PageProcess::start()
     // told later (errorOccurred), and the worker's readiness by the worker.
     process_.start();
     ::close(theirs);
+    ::close(theirAnswers);
     running_ = process_.state() != QProcess::NotRunning;
     return running_;
+}
+
+void PageProcess::closeAnswers()
+{
+    answerNotifier_.reset();
+    if (answers_ >= 0)
+        ::close(answers_);
+    answers_ = -1;
 }
 
 void PageProcess::closeObjects()
@@ -116,36 +152,123 @@ void PageProcess::run(const PageJob& job)
     process_.write(PageChannel::frame(PageChannel::encodeJob(job)));
 }
 
-void PageProcess::readAnswers()
+void PageProcess::pause()
 {
-    buffer_.append(process_.readAllStandardOutput());
-    bool tooLarge = false;
-    while (const std::optional<QByteArray> payload = PageChannel::takeFrame(buffer_, PageChannel::LargestFrame, tooLarge)) {
-        switch (PageChannel::said(*payload)) {
-        case PageChannel::Said::Ready:
-            ready_ = true;
-            events_.ready(*this);
-            break;
-        case PageChannel::Said::Began: began_ = busy_; break;
-        case PageChannel::Said::Answer:
-        case PageChannel::Said::Nothing: answered(*payload); break;
-        }
-    }
-    if (tooLarge)
-        kill();
+    if (draining_)
+        return;
+    paused_ = true;
+    if (answerNotifier_)
+        answerNotifier_->setEnabled(false);
 }
 
-void PageProcess::answered(const QByteArray& payload)
+void PageProcess::resume()
+{
+    if (!paused_)
+        return;
+    paused_ = false;
+    if (answerNotifier_)
+        answerNotifier_->setEnabled(true);
+    // From a later step: the client's room is told from inside its own writing.
+    QMetaObject::invokeMethod(this, &PageProcess::readAnswers, Qt::QueuedConnection);
+}
+
+// A read at a time, each taken apart before the next: the server holds no
+// more than a read and a frame of what the worker wrote.
+void PageProcess::readAnswers()
+{
+    while (takeFrames() && readSome()) {
+    }
+}
+
+bool PageProcess::takeFrames()
+{
+    bool tooLarge = false;
+    while (!paused_) {
+        const std::optional<QByteArray> payload = PageChannel::takeFrame(buffer_, PageChannel::LargestFrame, tooLarge);
+        if (!payload)
+            break;
+        heard(*payload);
+    }
+    if (tooLarge) {
+        kill();
+        return false;
+    }
+    return !paused_;
+}
+
+bool PageProcess::readSome()
+{
+    if (answers_ < 0)
+        return false;
+    const qsizetype had = buffer_.size();
+    buffer_.resize(had + ReadBytes);
+    const ssize_t got = ::read(answers_, buffer_.data() + had, std::size_t(ReadBytes));
+    buffer_.resize(had + std::max<qsizetype>(got, 0));
+    if (got > 0)
+        return true;
+    if (got < 0 && errno == EINTR)
+        return true;
+    // Nothing now, or the worker's end: its end is told by the process.
+    if (got == 0 && answerNotifier_)
+        answerNotifier_->setEnabled(false);
+    return false;
+}
+
+void PageProcess::heard(const QByteArray& payload)
+{
+    switch (PageChannel::said(payload)) {
+    case PageChannel::Said::Ready:
+        ready_ = true;
+        events_.ready(*this);
+        break;
+    case PageChannel::Said::Began: began_ = busy_; break;
+    case PageChannel::Said::Answer: answerHead(payload); break;
+    case PageChannel::Said::Piece: answerPiece(payload); break;
+    case PageChannel::Said::Nothing: answered(nullptr); break;
+    }
+}
+
+void PageProcess::answerHead(const QByteArray& payload)
+{
+    if (!busy_ || answer_)
+        return answered(nullptr);
+    qint64 length = 0;
+    answer_ = PageChannel::decodeAnswer(payload, length);
+    if (!answer_)
+        return answered(nullptr);
+    remaining_ = length;
+    events_.answering(*this, *answer_, length);
+    if (remaining_ == 0)
+        answered(std::exchange(answer_, {}));
+}
+
+void PageProcess::answerPiece(const QByteArray& payload)
+{
+    const qint64 length = payload.size() - 1;
+    if (!answer_ || length > remaining_)
+        return answered(nullptr);
+    remaining_ -= length;
+    events_.piece(*this, PageChannel::pieceOf(payload));
+    if (remaining_ == 0)
+        answered(std::exchange(answer_, {}));
+}
+
+// The whole answer came, or what came cannot be read (`answer` null).
+void PageProcess::answered(WebResponsePtr answer)
 {
     if (!busy_)
         return;
     busy_ = began_ = false;
+    answer_.reset();
+    remaining_ = 0;
     if (!watch_.unwatch(slot_))
         leaving_ = true;
-    WebResponsePtr answer = PageChannel::decodeAnswer(payload);
     const std::size_t size = residentBytes();
     smallest_ = smallest_ == 0 ? size : std::min(smallest_, size);
     if (size > smallest_ + GrowthBound)
+        leaving_ = true;
+    // A worker whose answer cannot be read is out of step with the server.
+    if (!answer)
         leaving_ = true;
     const QString why = answer ? QString() : u"its answer could not be read"_s;
     events_.finished(*this, std::move(answer), why, true);
@@ -170,10 +293,18 @@ void PageProcess::processEnded()
 {
     if (!running_)
         return;
-    // What it said before it ended counts: its answer, or that it began.
+    // What it said before it ended counts: its answer, or that it began;
+    // what waits in the channel is read whatever room its client has (no
+    // more than the channel holds).
+    paused_ = false;
+    draining_ = true;
     readAnswers();
+    draining_ = false;
     running_ = ready_ = leaving_ = false;
+    answer_.reset();
+    remaining_ = 0;
     closeObjects();
+    closeAnswers();
     if (busy_) {
         const bool begun = began_;
         busy_ = began_ = false;

@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
+#include <QSocketNotifier>
 
 #include <functional>
+#include <memory>
 
 namespace ov {
 
@@ -19,16 +21,20 @@ class ServerConnection;
 }
 
 // One page worker process as the server sees it (PageWorkerMain is the
-// other side): started with the job channel on its standard input and
-// output, the server's objects (`classes`: the PageHost) on a socket pair at
-// its descriptor 3 and the write turns' board at 4. Nothing waits for its
-// start: it takes a page only once it said it is ready (`ready`), and runs
-// one page at a time under the PageWatch, timed from when it is sent. The
-// answer, or the worker's end while a page ran (killed for a reason of the
-// watch's, or crashed), goes to `finished` on the loop; a worker that ended
-// before it began the page it was sent ran nothing of it, and says so. A
-// worker that grew GrowthBound above its smallest size, or that the watch
-// ended just as its page answered, takes no further page and is replaced.
+// other side): started with the jobs on its standard input, its answers on a
+// socket pair at its descriptor 5, the server's objects (`classes`: the
+// PageHost) on a socket pair at its descriptor 3 and the write turns' board
+// at 4. Nothing waits for its start: it takes a page only once it said it is
+// ready (`ready`), and runs one page at a time under the PageWatch, timed
+// from when it is sent until its answer is all read. The answer's head goes
+// to `answering`, its body's pieces to `piece` as they are read; while its
+// client takes no more (pause), nothing more is read and the worker waits.
+// The whole answer, or the worker's end while a page ran (killed for a
+// reason of the watch's, or crashed), goes to `finished` on the loop; a
+// worker that ended before it began the page it was sent ran nothing of it,
+// and says so. A worker that grew GrowthBound above its smallest size, or
+// that the watch ended just as its page answered, takes no further page and
+// is replaced.
 class PageProcess : public QObject {
     Q_OBJECT
 public:
@@ -45,10 +51,15 @@ public:
     using Finished = std::function<void(PageProcess& worker, WebResponsePtr answer, QString why, bool begun)>;
     // The worker is ready for a page, or it ended while no page ran (it is to be started again).
     using Told = std::function<void(PageProcess& worker)>;
+    // The answer's status and headers, its body's length.
+    using Answering = std::function<void(PageProcess& worker, const WebResponse& head, qint64 bodyLength)>;
+    using Piece = std::function<void(PageProcess& worker, const QByteArray& bytes)>;
     struct Events {
         Finished finished;
         Told ready;
         Told ended;
+        Answering answering;
+        Piece piece;
     };
 
     PageProcess(int slot, Launch launch, const rpc::ClassRegistry& classes, PageWatch& watch, Events events);
@@ -66,6 +77,9 @@ public:
     std::size_t residentBytes() const;
 
     void run(const PageJob& job);
+    // Reads no more of the answer until resume(), which reads on from a later step of the loop.
+    void pause();
+    void resume();
     // The server stops: SIGTERM, then waits at most `ms` for the end; false when it did not end.
     void terminate();
     bool waitForEnd(int ms);
@@ -73,7 +87,15 @@ public:
 
 private:
     void readAnswers();
-    void answered(const QByteArray& payload);
+    // Takes the whole frames read so far, while not paused; false when paused or killed.
+    bool takeFrames();
+    // Reads what the worker wrote; false when nothing more is there now.
+    bool readSome();
+    void heard(const QByteArray& payload);
+    void answerHead(const QByteArray& payload);
+    void answerPiece(const QByteArray& payload);
+    void answered(WebResponsePtr answer);
+    void closeAnswers();
     void processEnded();
     void closeObjects();
     QString endedWhy() const;
@@ -86,7 +108,15 @@ private:
     QProcess process_;
     rpc::ServerConnection* objects_ = nullptr;
     std::function<void()> beforeCalls_;
+    int answers_ = -1;
+    std::unique_ptr<QSocketNotifier> answerNotifier_;
     QByteArray buffer_;
+    // The answer being read: its head and the bytes of its body still to come.
+    WebResponsePtr answer_;
+    qint64 remaining_ = 0;
+    bool paused_ = false;
+    // Reading what an ended worker left in the channel, whatever its client's room.
+    bool draining_ = false;
     QElapsedTimer started_;
     std::size_t smallest_ = 0;
     bool running_ = false;

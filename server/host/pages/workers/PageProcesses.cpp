@@ -11,6 +11,7 @@
 #include "server/host/web/WebHost.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -61,7 +62,9 @@ PageProcesses::PageProcesses(WebHost& host, QString program, PageFailureLog::Clo
             [this](PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun) {
                 finished(worker, std::move(answer), why, begun);
             },
-            [this](PageProcess&) { dispatch(); }, [this](PageProcess& worker) { ended(worker); }};
+            [this](PageProcess&) { dispatch(); }, [this](PageProcess& worker) { ended(worker); },
+            [this](PageProcess& worker, const WebResponse& head, qint64 length) { answering(worker, head, length); },
+            [this](PageProcess& worker, const QByteArray& bytes) { piece(worker, bytes); }};
         workers_.push_back(std::make_unique<PageProcess>(slot, launch, classes_, *watch_, std::move(events)));
         startWorker(*workers_.back());
     }
@@ -235,16 +238,44 @@ void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const Q
             queueOf(page).push_front(std::move(page));
             boundWait(due);
         } else if (answer) {
-            page.response->setDeferred(false);
-            PageEngine::deliver(answer, *page.response);
+            // Its body went on as it came: the answer is whole.
+            page.response->end();
         } else {
-            page.response->setDeferred(false);
             answerWith(*page.response, HttpStatus::InternalServerError, u"The page was ended: %1."_s.arg(why));
             logEnded(webPath(page.job.filePath), why);
         }
     }
     // The next page goes once this event is over.
     QTimer::singleShot(0, this, [this] { dispatch(); });
+}
+
+void PageProcesses::answering(PageProcess& worker, const WebResponse& head, qint64 length)
+{
+    const WebResponsePtr& response = running_[std::size_t(worker.slot())].response;
+    if (!response || stopping_)
+        return;
+    response->setDeferred(false);
+    response->setStatus(head.status());
+    for (const auto& [name, value] : head.headers())
+        response->setHeader(name, value);
+    response->beginBody(length);
+}
+
+// A piece of the answer goes on to its client; the worker's channel is read
+// on only once the client has taken enough of what waits for it.
+void PageProcesses::piece(PageProcess& worker, const QByteArray& bytes)
+{
+    const WebResponsePtr& response = running_[std::size_t(worker.slot())].response;
+    if (!response)
+        return;
+    response->write(bytes);
+    if (response->hasRoom())
+        return;
+    worker.pause();
+    response->whenRoom([held = QPointer<PageProcess>(&worker)] {
+        if (held)
+            held->resume();
+    });
 }
 
 void PageProcesses::ended(PageProcess& worker)
@@ -289,6 +320,11 @@ void PageProcesses::writeFailureCounts()
 
 void PageProcesses::answerWith(WebResponse& response, int status, const QString& text)
 {
+    // Past its first byte an answer can only be cut: the client must not take it for whole.
+    if (response.hasBegun()) {
+        response.cut();
+        return;
+    }
     response.setDeferred(false);
     response.setStatus(status);
     response.setContentType(u"text/plain; charset=utf-8"_s);

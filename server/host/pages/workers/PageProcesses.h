@@ -40,7 +40,10 @@ class WebHost;
 // the data objects' helpers, through the PageHost each worker is given. At
 // the stop every page not yet answered answers 503 "The server is stopping"
 // and every worker ends within a bound; the event log names each page the
-// stop cut, and gets the counts of failures not yet written.
+// stop cut, and gets the counts of failures not yet written. An answer goes
+// on to its client as its worker sends it, read only while the client keeps
+// within its share of the answers' budget; a page ended after its answer
+// began is cut (its connection closed), never answered twice.
 class PageProcesses : public QObject, public PageRunner {
     Q_OBJECT
 public:
@@ -91,6 +94,8 @@ private:
     void boundWait(Clock::time_point due);
     void endLongWaits();
     void finished(PageProcess& worker, WebResponsePtr answer, const QString& why, bool begun);
+    void answering(PageProcess& worker, const WebResponse& head, qint64 length);
+    void piece(PageProcess& worker, const QByteArray& bytes);
     void ended(PageProcess& worker);
     void logEnded(const QString& page, const QString& why);
     void writeLog(const QString& text);

@@ -46,9 +46,7 @@ int PageWorkerMain::run(int argc, char* argv[])
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1)
         return 1;
-    // The answers go out on the standard output as it was given; anything
-    // else printed there goes to standard error instead.
-    const int answers = ::dup(STDOUT_FILENO);
+    // Anything printed on the standard output goes to standard error.
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
 
     QCoreApplication application(argc, argv);
@@ -64,7 +62,7 @@ int PageWorkerMain::run(int argc, char* argv[])
     // A page's sort spills into its worker's memory, which its limit holds.
     Connection::keepTemporaryStoreInMemory();
 
-    PageWorkerProcess worker(option(arguments, u"--web-root"_s), ObjectDescriptor, answers);
+    PageWorkerProcess worker(option(arguments, u"--web-root"_s), ObjectDescriptor, AnswerDescriptor);
     worker.serve(STDIN_FILENO);
     return application.exec();
 }

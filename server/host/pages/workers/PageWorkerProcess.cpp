@@ -116,7 +116,10 @@ void PageWorkerProcess::pageThread()
         job.published = published;
         job.host = host;
         const WebResponsePtr answered = worker.run(job);
-        tell(PageChannel::frame(PageChannel::encodeAnswer(*answered)));
+        // Written as fast as the server takes it: the server reads on only
+        // while the page's client keeps up, and this waits meanwhile.
+        if (!PageChannel::writeAnswer(answerDescriptor_, *answered))
+            ::_exit(1);
     }
     std::lock_guard lock(mutex_);
     worker_ = nullptr;
