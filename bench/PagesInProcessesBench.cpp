@@ -3,10 +3,11 @@
 // the same run: the server built before pages left the process (the program
 // OV_TODAY_SERVER names, built from the same tree without them), started over
 // the same database in alternating rounds. Pages: one without data objects,
-// one reading one customer (alone and at 16 connections), a total over
-// 100,000 bills and one making 100 calls into the hub's objects; pages per
-// second (aim: each at least 1/1.3 of the anchor's), and the resident size of
-// the server and of each of its workers after the rounds.
+// one reading one customer through the data store and one through a
+// connection of its own (GetConnection), a total over 100,000 bills and one
+// making 100 calls into the hub's objects, each at 1, 4 and 16 connections;
+// pages per second (aim: each at least the anchor's), and the resident size
+// of the server and of each of its workers after the rounds.
 #include "bench/MonthOfBills.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RawHttpClient.h"
@@ -31,31 +32,28 @@ using test::RawHttpClient;
 using test::ServerUnderTest;
 
 constexpr int Rounds = 3;
-constexpr int PagesPerRound = 40;
-constexpr int Connections = 16;
+constexpr int PagesPerRound = 48;
+constexpr int ConnectionCounts[] = {1, 4, 16};
 
 struct Page {
     const char* name;
     QByteArray script;
-    int connections;
 };
 
 const std::vector<Page>& pages()
 {
     static const std::vector<Page> list{
-        {"empty", "Response.Write('ok');", 1},
+        {"empty", "Response.Write('ok');"},
         {"customer",
          "var rs = Orvane.OVDatabase().cnn.Execute(\"SELECT cID, cCredit FROM Customers WHERE cID = 'c1'\");"
-         "Response.Write(rs('cID') + ' ' + rs('cCredit'));",
-         1},
-        {"customer16",
-         "var rs = Orvane.OVDatabase().cnn.Execute(\"SELECT cID, cCredit FROM Customers WHERE cID = 'c1'\");"
-         "Response.Write(rs('cID') + ' ' + rs('cCredit'));",
-         Connections},
-        {"total", "Response.Write(Orvane.OVDatabase().cnn.Execute('SELECT SUM(bAmount) AS t FROM Billing')('t'));", 1},
+         "Response.Write(rs('cID') + ' ' + rs('cCredit'));"},
+        {"own",
+         "var rs = Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb')"
+         ".Execute(\"SELECT cID, cCredit FROM Customers WHERE cID = 'c1'\");"
+         "Response.Write(rs('cID') + ' ' + rs('cCredit'));"},
+        {"total", "Response.Write(Orvane.OVDatabase().cnn.Execute('SELECT SUM(bAmount) AS t FROM Billing')('t'));"},
         {"hub", "var hub = Orvane.Workstations(OVAccessCode); var n = 0;"
-                "for (var i = 0; i < 100; ++i) n += hub.Count; Response.Write(n);",
-         1},
+                "for (var i = 0; i < 100; ++i) n += hub.Count; Response.Write(n);"},
     };
     return list;
 }
@@ -79,7 +77,7 @@ std::unique_ptr<ServerUnderTest> serverOf(const QString& program)
 }
 
 // Pages per second over `count` pages on `connections` connections at once.
-double pagesPerSecond(const ServerUnderTest& server, const Page& page, int count)
+double pagesPerSecond(const ServerUnderTest& server, const Page& page, int connections, int count)
 {
     const QByteArray target = "/asp/" + QByteArray(page.name) + ".asp";
     QElapsedTimer timer;
@@ -87,7 +85,7 @@ double pagesPerSecond(const ServerUnderTest& server, const Page& page, int count
     int done = 0;
     while (done < count) {
         std::vector<std::unique_ptr<RawHttpClient>> clients;
-        for (int i = 0; i < page.connections && done + i < count; ++i) {
+        for (int i = 0; i < connections && done + i < count; ++i) {
             clients.push_back(std::make_unique<RawHttpClient>(server.httpPort()));
             clients.back()->connectToServer();
             clients.back()->send("GET", target);
@@ -145,21 +143,24 @@ void PagesInProcesses(benchmark::State& state)
             state.SkipWithError("a server did not start");
             return;
         }
-        std::printf("%-12s %14s %14s %8s\n", "page", "threads p/s", "processes p/s", "ratio");
+        std::printf("%-12s %11s %14s %14s %8s\n", "page", "connections", "threads p/s", "processes p/s", "ratio");
         for (const Page& page : pages()) {
-            // Warm: each engine has compiled the page once.
-            pagesPerSecond(*anchor, page, page.connections);
-            pagesPerSecond(*workers, page, page.connections);
-            std::vector<double> old, now;
-            for (int round = 0; round < Rounds; ++round) {
-                old.push_back(pagesPerSecond(*anchor, page, PagesPerRound));
-                now.push_back(pagesPerSecond(*workers, page, PagesPerRound));
+            for (const int connections : ConnectionCounts) {
+                // Warm: the page compiled before the rounds.
+                pagesPerSecond(*anchor, page, connections, connections);
+                pagesPerSecond(*workers, page, connections, connections);
+                std::vector<double> old, now;
+                for (int round = 0; round < Rounds; ++round) {
+                    old.push_back(pagesPerSecond(*anchor, page, connections, PagesPerRound));
+                    now.push_back(pagesPerSecond(*workers, page, connections, PagesPerRound));
+                }
+                std::sort(old.begin(), old.end());
+                std::sort(now.begin(), now.end());
+                const double o = old[old.size() / 2], n = now[now.size() / 2];
+                std::printf("%-12s %11d %14.1f %14.1f %8.2f\n", page.name, connections, o, n, o > 0 ? n / o : 0.0);
+                state.counters[std::string(page.name) + '_' + std::to_string(connections) + "_ratio"] =
+                    o > 0 ? n / o : 0.0;
             }
-            std::sort(old.begin(), old.end());
-            std::sort(now.begin(), now.end());
-            const double o = old[old.size() / 2], n = now[now.size() / 2];
-            std::printf("%-12s %14.1f %14.1f %8.2f\n", page.name, o, n, o > 0 ? n / o : 0.0);
-            state.counters[std::string(page.name) + "_ratio"] = o > 0 ? n / o : 0.0;
         }
         std::printf("server resident: threads %lld kB, processes %lld kB\n", residentKb(anchor->processId()),
                     residentKb(workers->processId()));

@@ -3,6 +3,7 @@
 #include "server/datastore/Schema.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <set>
 
@@ -29,7 +30,29 @@ QString unquoted(const QString& name)
     return quoted ? name.mid(1, name.size() - 2) : name;
 }
 
+// Every column name of the schema's tables and the computed ones of its
+// stored queries, lower case.
+const QSet<QString>& schemaColumnNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all;
+        for (const TableDefinition& table : Schema::tables())
+            for (const ColumnDefinition& column : table.columns)
+                all.insert(column.name.toLower());
+        for (const ViewDefinition& view : Schema::views())
+            for (const ColumnDefinition& column : view.computedColumns)
+                all.insert(column.name.toLower());
+        return all;
+    }();
+    return names;
+}
+
 } // namespace
+
+bool ComputedColumnKind::readsCanDecide(const QString& name)
+{
+    return schemaColumnNames().contains(name.toLower()) || aggregateForm().match(name).hasMatch();
+}
 
 std::optional<ColumnKind> ComputedColumnKind::of(const QString& name, const std::vector<ReadColumn>& reads)
 {

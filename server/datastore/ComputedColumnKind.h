@@ -23,6 +23,11 @@ namespace ov {
 class ComputedColumnKind {
 public:
     static std::optional<ColumnKind> of(const QString& name, const std::vector<ReadColumn>& reads);
+    // Whether the columns a statement reads can give a column of that name a
+    // kind at all: an aggregate of one column, or the name of a column of
+    // some table or stored query. When not, of() is nullopt whatever the
+    // statement reads, and the statement need not be compiled to learn it.
+    static bool readsCanDecide(const QString& name);
 
 private:
     static std::optional<ColumnKind> ofColumnNamed(const QString& column, const std::vector<ReadColumn>& reads);

@@ -188,12 +188,13 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
 }
 
 // The columns that neither a declaration nor a table gives a kind take one from
-// the statement's words; the statement is compiled again for them only.
+// the statement's words; the statement is compiled again only for a name that
+// what it reads can decide (`SELECT 1 AS one` is never compiled twice).
 void Recordset::kindComputedColumns(const QString& sql)
 {
     std::optional<std::vector<ReadColumn>> reads;
     for (RecordsetColumn& c : columns_) {
-        if (c.kind || !c.table.isEmpty())
+        if (c.kind || !c.table.isEmpty() || !ComputedColumnKind::readsCanDecide(c.name))
             continue;
         if (!reads)
             reads = connection_->columnsRead(sql);

@@ -115,6 +115,24 @@ std::int64_t WriteTurn::filesReplaced()
     return board().filesReplaced.load();
 }
 
+void WriteTurn::copyBegins()
+{
+    board().copiesUnderWay.fetch_add(1);
+}
+
+void WriteTurn::copyEnds()
+{
+    Board& b = board();
+    std::int32_t under = b.copiesUnderWay.load();
+    while (under > 0 && !b.copiesUnderWay.compare_exchange_weak(under, under - 1)) {
+    }
+}
+
+bool WriteTurn::copyUnderWay()
+{
+    return board().copiesUnderWay.load() > 0;
+}
+
 int WriteTurn::serversWaiting()
 {
     return board().servers.load();

@@ -22,7 +22,9 @@ namespace ov {
 // The board also counts the database files that a compaction or a restore
 // replaced (DatabaseHold), in whichever process: a connection looks at its
 // file again only when the count moved since it last did, not before every
-// statement.
+// statement. And it shows while such a copy is under way, so that a page's
+// worker refuses to open the server's file meanwhile without asking the
+// server.
 class WriteTurn {
 public:
     // How long after a server writer last said it waits a page goes on
@@ -42,6 +44,8 @@ public:
         std::atomic<std::int64_t> holdingSinceNs[Slots];
         // How many times a database file was replaced at its path.
         std::atomic<std::int64_t> filesReplaced;
+        // How many compactions or restores copy the server's database file now.
+        std::atomic<std::int32_t> copiesUnderWay;
     };
     static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
@@ -73,6 +77,13 @@ public:
     // and how many times that happened, as seen before looking at a file.
     static void fileReplaced();
     static std::int64_t filesReplaced();
+
+    // A compaction or a restore of the server's database file begins its
+    // copy, and ends it (its outcome has reached the loop, or it was
+    // abandoned); and whether one is under way now.
+    static void copyBegins();
+    static void copyEnds();
+    static bool copyUnderWay();
 
     // For tests: how many wait now.
     static int serversWaiting();

@@ -321,6 +321,36 @@ TEST(PagesInProcessesOverTheWire, APagesCompactionAbandonedByTheStopSaysTheFileI
     EXPECT_FALSE(QFile::exists(s.server.file(u"ov2004Rep.mdb"_s)));
 }
 
+// While a page's compaction holds the database file, another page's
+// GetConnection of that file is refused at once saying why, and once the
+// compaction has answered it opens.
+TEST(PagesInProcessesOverTheWire, AnotherPagesGetConnectionOfTheHeldFileIsRefusedAtOnce)
+{
+    BillingServer s;
+    // Not a marking page: that one opens the database file first.
+    QDir().mkpath(s.server.file(u"html/asp"_s));
+    QFile own(s.server.file(u"html/asp/own.asp"_s));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("<% var said; try { said = 'open ' + Orvane.GetConnection(Server.MapPath('/') + '/../ov2004.mdb')"
+              ".Execute('SELECT 1 AS one')('one'); } catch (e) { said = e.description; } Response.Write(said); %>");
+    own.close();
+    const auto page = askHeldCompaction(s);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::runEventsUntil([&] { return hook(s, u"MaintenanceCopyWaiting"_s); }, PageWaitMs));
+    const auto refused = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/own.asp");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 200) << s.server.output().toStdString();
+    EXPECT_EQ(refused->body, "The database file is being compacted or restored; open it again once that has answered.");
+    ASSERT_TRUE(hook(s, u"ReleaseMaintenanceCopy"_s));
+    const auto compacted = page->reply(PageWaitMs);
+    ASSERT_TRUE(compacted);
+    EXPECT_EQ(QString::fromUtf8(compacted->body), Repaired);
+    const auto opened = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/own.asp");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->body, "open 1");
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Eleven pages writing all the while beside a billed session: each minute's
 // bill is written, none is kept for later.
 TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)

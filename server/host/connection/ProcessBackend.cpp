@@ -5,6 +5,7 @@
 #include "server/datastore/OVWebEncodings.h"
 #include "server/datastore/ProgramFolderFile.h"
 #include "server/host/maintenance/DatabaseMaintenance.h"
+#include "server/host/maintenance/HeldDatabaseFile.h"
 #include "server/host/maintenance/LeftBills.h"
 #include "server/host/maintenance/PageStore.h"
 #include "server/host/process/ProcessHostServices.h"
@@ -68,9 +69,7 @@ DispatchPtr ProcessBackend::openConnection(const QString& filePath)
     if (const std::optional<Failure> refused = Connection::refusalToOpen(filePath))
         connection->setError(*refused);
     else if (heldByMaintenance(filePath))
-        connection->setError(Failure{StoreErrors::ObjectClosed, u"Connection"_s,
-                                     u"The database file is being compacted or restored; open it again once that has "
-                                     "answered."_s});
+        connection->setError(HeldDatabaseFile::refusal());
     else
         connection->open(filePath);
     return connection;
@@ -81,10 +80,7 @@ bool ProcessBackend::heldByMaintenance(const QString& filePath) const
 {
     if (!process_.maintenance || !process_.maintenance->copying() || !process_.database)
         return false;
-    const QString held = QFileInfo(process_.database->cnn->connectionString()).canonicalFilePath();
-    const QString asked = QFileInfo(QFileInfo(filePath).isAbsolute() ? filePath : ProgramFolder::file(filePath))
-                              .canonicalFilePath();
-    return !held.isEmpty() && asked == held;
+    return HeldDatabaseFile::isDatabaseFile(filePath, process_.database->cnn->connectionString());
 }
 
 QString ProcessBackend::activeCharset(const QString& language) const

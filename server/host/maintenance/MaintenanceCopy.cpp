@@ -1,6 +1,7 @@
 #include "server/host/maintenance/MaintenanceCopy.h"
 
 #include "server/datastore/DatabaseHold.h"
+#include "server/datastore/WriteTurn.h"
 
 #include <QMetaObject>
 
@@ -20,12 +21,14 @@ Unexpected<QString> failure(const QString& description)
 MaintenanceCopy::MaintenanceCopy(Job job, QObject* loop, Done done)
     : job_(std::move(job)), loop_(loop), done_(std::move(done))
 {
+    WriteTurn::copyBegins();
     thread_ = std::thread([this] { run(); });
 }
 
 MaintenanceCopy::~MaintenanceCopy()
 {
     abandon();
+    WriteTurn::copyEnds();
 }
 
 void MaintenanceCopy::abandon()

@@ -24,7 +24,8 @@ class DatabaseHold;
 // server: its connections are its own, and its outcome reaches the loop as a
 // step posted to `loop`. Abandoned (the server stops), it stops the copy,
 // removes it and leaves the live file as it was; a copy that was moved over
-// the live file already stays there.
+// the live file already stays there. From its making until it goes, the
+// write-turn board shows a copy under way (WriteTurn::copyUnderWay).
 class MaintenanceCopy {
 public:
     using Step = DatabaseCopy::Step;

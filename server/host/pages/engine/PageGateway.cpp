@@ -44,6 +44,11 @@ DispatchResult PageGateway::invoke(const QString& member, CallKind kind, Argumen
     if (named(member, u"CompactRepairDatabase"_s) || named(member, u"RestoreDatabase"_s))
         database_.closeUntilUsed();
     const bool read = overlaps(kind, CallKind::MethodOrGet);
+    // The page's own connection, checked and opened here as the server's
+    // GetConnection would check it: nothing of it is the server's.
+    if (read && named(member, u"GetConnection"_s) && args.size() == 1 && args[0].type() == Variant::Type::String
+        && onLoop_->typeName() == u"OVConnection"_s)
+        return database_.openConnection(args[0].asString());
     if (read && named(member, u"OVDatabase"_s) && args.empty() && database_.knowsDatabaseFile()) {
         if (DispatchPtr own = database_.dataStore())
             return DispatchResult(Variant(std::move(own)));

@@ -8,9 +8,10 @@ class WorkerDatabase;
 
 // The published object "Orvane" as a page's script has it on its worker: each
 // member is the loop's object's, called through `onLoop` (a LoopDispatch),
-// but the data objects are the page's own (WorkerDatabase): the connection
-// GetConnection opened is the page's (handed over, or opened again where the
-// page runs), and OVDatabase, called or read, gives the worker's gateway in
+// but the data objects are the page's own (WorkerDatabase): GetConnection of
+// a file is checked and opened where the page runs, without a call to the
+// loop (of anything else than a text, the loop's is handed over or opened
+// again there), and OVDatabase, called or read, gives the worker's gateway in
 // place of the loop's.
 class PageGateway : public Dispatch {
 public:

@@ -1,6 +1,8 @@
 #include "server/host/pages/engine/WorkerDatabase.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/WriteTurn.h"
+#include "server/host/maintenance/HeldDatabaseFile.h"
 
 #include <QTextStream>
 
@@ -86,6 +88,10 @@ DispatchResult WorkerDatabase::openConnection(const QString& file)
 {
     if (const std::optional<Failure> refused = Connection::refusalToOpen(file))
         return DispatchResult::failure(*refused);
+    // The board shows the server's copy: the server's file is known (asked
+    // once) only when one is under way.
+    if (WriteTurn::copyUnderWay() && HeldDatabaseFile::isDatabaseFile(file, databaseFile()))
+        return DispatchResult::failure(HeldDatabaseFile::refusal());
     const ConnectionPtr connection = Connection::create();
     if (!connection->open(file))
         return DispatchResult::failure(connection->lastError());

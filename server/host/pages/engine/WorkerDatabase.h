@@ -38,7 +38,9 @@ public:
     // A connection opened for the page, made the page's own.
     DispatchPtr adopt(const ConnectionPtr& connection);
     // GetConnection(file) of the page: a connection of its own to `file`, or
-    // why the data objects may not open it, in the words of Connection.Open.
+    // why the data objects may not open it, in the words of Connection.Open
+    // (the server's file while a compaction or restore copies it too),
+    // without a call to the server.
     DispatchResult openConnection(const QString& file);
     // Closes the page's connections until it next uses them (a maintenance
     // call of the page's own replaces the file they have open).

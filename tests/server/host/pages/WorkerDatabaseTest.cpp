@@ -4,12 +4,16 @@
 
 #include "server/datastore/DatabaseHold.h"
 #include "server/datastore/StoreError.h"
+#include "server/datastore/WriteTurn.h"
+#include "server/host/maintenance/HeldDatabaseFile.h"
 #include "server/host/pages/channel/PageHost.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace ov {
 namespace {
@@ -107,6 +111,49 @@ TEST_F(WorkerDatabaseTest, AStoreOpenedWhileTheFileIsHeldOpensAtItsNextStatement
     ASSERT_TRUE(read->isOpen()) << connection->lastError().description.toStdString();
     EXPECT_TRUE(connection->isConfinedToPage());
     pages.endPage(u"html/asp/held.asp"_s);
+}
+
+// While the board shows a compaction or restore copying the server's file,
+// GetConnection of that file, by any name of it, is refused at once in the
+// server's words, without opening it; every refusal of a file stays its own,
+// another database file opens, and once the copy has ended so does the
+// server's.
+TEST_F(WorkerDatabaseTest, GetConnectionRefusesTheServersFileWhileACopyIsUnderWay)
+{
+    const QString file = loop->cnn->connectionString();
+    const QString other = folder.file(u"other.mdb"_s);
+    sqlite3* made = nullptr;
+    ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &made), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(made, "CREATE TABLE t (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(made);
+
+    WriteTurn::copyBegins();
+    const std::pair<QString, int> cases[] = {
+        {file, StoreErrors::ObjectClosed},
+        {QString::fromLatin1(OVdb::DatabaseFileName), StoreErrors::ObjectClosed},
+        {folder.file(u"missing.mdb"_s), SQLITE_CANTOPEN},
+        {u"/etc/hostname"_s, SQLITE_CANTOPEN},
+    };
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const DispatchResult refused = pages.openConnection(name);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().code, code);
+        EXPECT_EQ(refused.error().description == HeldDatabaseFile::refusal().description,
+                  code == StoreErrors::ObjectClosed)
+            << refused.error().description.toStdString();
+    }
+    const DispatchResult another = pages.openConnection(other);
+    EXPECT_TRUE(another.ok()) << another.error().description.toStdString();
+    WriteTurn::copyEnds();
+
+    const DispatchResult opened = pages.openConnection(file);
+    ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
+    const auto connection = std::dynamic_pointer_cast<Connection>(opened.value().asObject());
+    ASSERT_TRUE(connection);
+    EXPECT_TRUE(connection->isConfinedToPage());
+    EXPECT_TRUE(connection->execute(u"SELECT COUNT(*) FROM Employees"_s)->isOpen());
+    pages.endPage(u"html/asp/own.asp"_s);
 }
 
 } // namespace
