@@ -138,6 +138,7 @@ public:
     Expected<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<int> closeStoredBill(std::int32_t id, std::int32_t synchId);
+    // Under the row's own id when it has one.
     Expected<std::int32_t> addPaymentRow(const PaymentRow& row);
     Expected<int> storeRunningBill(std::int32_t id, std::int32_t synchId);
     Expected<int> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
@@ -177,6 +178,8 @@ public:
     // --- Customers and account movements ---
     RecordsetPtr customers();
     RecordsetPtr customer(const QString& pID);
+    // Every customer's id, as stored.
+    Expected<QStringList> customerIds();
     RecordsetPtr CustomerBalance(const QString& pCustomer);
     void ActivateAccount(const QString& pID, AutomationDate pActivationDate);
     void ActivateLoyaltyProgram(const QString& pID, AutomationDate pActivationDate);

@@ -259,17 +259,23 @@ Expected<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
 
 Expected<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
 {
-    return runInsert(u"INSERT INTO Billing (bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen,"
-                     " bSynchID, bSite, bEmployee) VALUES (:pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0,"
-                     " :pSID, :pSite, :pEmployee)"_s,
-                     {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, row.customer)},
-                      {u"pAmount"_s, P::Currency, row.amount},
-                      {u"pShift"_s, P::Long, row.shift},
-                      {u"pTime"_s, P::Date, row.time},
-                      {u"pGroup"_s, P::Text, row.customerGroup},
-                      {u"pSID"_s, P::Long, row.synchId},
-                      {u"pSite"_s, P::Text, row.site},
-                      {u"pEmployee"_s, P::Text, row.employee}});
+    static const QString columns = u"bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen, bSynchID,"
+                                   " bSite, bEmployee"_s;
+    static const QString values = u":pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0, :pSID, :pSite, :pEmployee"_s;
+    static const QString withoutId = u"INSERT INTO Billing (%1) VALUES (%2)"_s.arg(columns, values);
+    static const QString withId = u"INSERT INTO Billing (bID, %1) VALUES (:pID, %2)"_s.arg(columns, values);
+    const Parameter parameters[] = {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, row.customer)},
+                                    {u"pAmount"_s, P::Currency, row.amount},
+                                    {u"pShift"_s, P::Long, row.shift},
+                                    {u"pTime"_s, P::Date, row.time},
+                                    {u"pGroup"_s, P::Text, row.customerGroup},
+                                    {u"pSID"_s, P::Long, row.synchId},
+                                    {u"pSite"_s, P::Text, row.site},
+                                    {u"pEmployee"_s, P::Text, row.employee},
+                                    {u"pID"_s, P::Long, row.id}};
+    if (row.id == 0)
+        return runInsert(withoutId, std::span<const Parameter>(parameters, std::size(parameters) - 1));
+    return runInsert(withId, parameters);
 }
 
 Expected<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)

@@ -150,6 +150,14 @@ Expected<void> BillStore::rememberHandedOutBills()
     return {};
 }
 
+Expected<std::int32_t> BillStore::nextBillId()
+{
+    const Expected<std::int32_t> highest = db_->highestBillId();
+    if (!highest)
+        return Unexpected(highest.error());
+    return std::max(highestBillId_, *highest) + 1;
+}
+
 Expected<OVdb*> BillStore::billInserter()
 {
     OVdb& db = writer();
@@ -319,6 +327,11 @@ RecordsetPtr BillStore::customerRow(const QString& customer)
 Expected<bool> BillStore::customerExists(const QString& customer)
 {
     return hasRow(customerRow(customer));
+}
+
+Expected<QStringList> BillStore::customerIds()
+{
+    return db_->customerIds();
 }
 
 std::optional<QString> BillStore::customerPassword(const QString& customer)

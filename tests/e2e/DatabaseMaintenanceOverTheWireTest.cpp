@@ -109,6 +109,34 @@ protected:
     }
     bool copyHeld() { return runEventsUntil([&] { return hook(u"MaintenanceCopyWaiting"_s); }, 30000); }
 
+    // A desk payment into an account, as the console's pages make it: its
+    // result, the text it gave back and the id of its row.
+    struct Paid {
+        std::int32_t result = -1;
+        QString said;
+        std::int32_t id = 0;
+    };
+    Paid pay(const QString& customer, double amount)
+    {
+        Arguments args{Variant(customer), Variant(amount), Variant(QString()), Variant(std::int32_t{0})};
+        const DispatchResult paid = billing.console->hub->invoke(u"CustomerPayment"_s, CallKind::Method, args);
+        if (!paid.ok())
+            return {-1, paid.error().description, 0};
+        return {std::int32_t(toLong(paid.value()).value_or(-1)), textOf(args[2]),
+                std::int32_t(toLong(args[3]).value_or(0))};
+    }
+    // The payment rows: id, customer and amount paid.
+    QStringList payments() const
+    {
+        return billing.server.rows(u"SELECT bID, bCustomer, bPayment FROM Billing WHERE bPayment <> 0 ORDER BY bID"_s);
+    }
+    std::int32_t nextBillId() const { return billing.one(u"SELECT MAX(bID) FROM Billing"_s).toInt() + 1; }
+    QString paidByAnn() const { return billing.one(u"SELECT cTotalPayment FROM Customers WHERE cID = 'ann'"_s); }
+    QString movementsOfAnn() const
+    {
+        return billing.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates WHERE cauCustomer = 'ann'"_s);
+    }
+
     BillingServer billing;
 };
 
@@ -249,10 +277,10 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
 }
 
-// While a compaction's copy is held, the desk's payments are refused saying
-// that nothing was taken and why (never that they are kept), nothing of them
-// is stored, and a logon with the right password is refused as the server's
-// error (1009), never as a wrong password.
+// While a compaction's copy is held, a bill payment is refused saying that
+// nothing was taken and why, never taken for a closed or missing bill, and a
+// logon with the right password is refused as the server's error (1009),
+// never as a wrong password.
 TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothingWasTakenAndALogonIsNoWrongPassword)
 {
     ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
@@ -263,14 +291,6 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
     ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
     CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
     ASSERT_TRUE(copyHeld());
-
-    Arguments payment{Variant(u"ann"_s), Variant(5.0), Variant(QString())};
-    const DispatchResult paid = billing.console->hub->invoke(u"CustomerPayment"_s, CallKind::Method, payment);
-    ASSERT_TRUE(paid.ok()) << paid.error().description.toStdString();
-    EXPECT_EQ(toLong(paid.value()), 3251);
-    const QString said = textOf(payment[2]);
-    EXPECT_TRUE(said.startsWith(u"No payment was taken: the database takes no writes now"_s)) << said.toStdString();
-    EXPECT_FALSE(said.contains(u"kept"_s)) << said.toStdString();
 
     const DispatchResult billPaid = billing.console->hub->call(
         u"BillPayment"_s, {Variant(std::int32_t{1}), Variant(5.0), Variant(std::int16_t{0})});
@@ -289,6 +309,80 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
     EXPECT_EQ(compaction.answer(), Succeeded);
     EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Billing WHERE bPayment <> 0"_s), paymentsBefore);
     EXPECT_EQ(billing.one(u"SELECT MAX(bID) FROM Billing"_s), openBill);
+}
+
+// While a compaction's copy is held the desk takes money: each payment into
+// an account is kept on disk and answered at once, with the id its row gets;
+// once the copy is in place the rows are in the new file under those ids,
+// once each, the account moved for each, and the ids go on after them. An
+// account the file does not hold, or an amount out of range, is refused
+// saying so, and nothing of it is stored.
+TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentDuringACompactionsCopyIsAnsweredAndStoredOnceInTheNewFile)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)));
+    ASSERT_TRUE(billing.openShift());
+    const std::int32_t next = nextBillId();
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+
+    const Paid first = pay(u"ann"_s, 5.0);
+    EXPECT_EQ(first.result, 0) << first.said.toStdString();
+    EXPECT_EQ(first.id, next);
+    const Paid second = pay(u"ann"_s, 2.5);
+    EXPECT_EQ(second.result, 0) << second.said.toStdString();
+    EXPECT_EQ(second.id, next + 1);
+    const Paid unknown = pay(u"zed"_s, 1.0);
+    EXPECT_EQ(unknown.result, 3251);
+    EXPECT_TRUE(unknown.said.startsWith(u"No payment was taken: "_s)) << unknown.said.toStdString();
+    const Paid tooLarge = pay(u"ann"_s, 1e300);
+    EXPECT_EQ(tooLarge.result, 6) << tooLarge.said.toStdString();
+    EXPECT_TRUE(tooLarge.said.contains(u"out of range"_s)) << tooLarge.said.toStdString();
+    EXPECT_FALSE(compaction.answered());
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_EQ(payments(), (QStringList{u"%1|ann|5"_s.arg(next), u"%1|ann|2.5"_s.arg(next + 1)}));
+    EXPECT_EQ(paidByAnn(), u"9.5"_s);
+    EXPECT_EQ(movementsOfAnn(), u"2"_s);
+
+    const Paid after = pay(u"ann"_s, 1.0);
+    EXPECT_EQ(after.result, 0) << after.said.toStdString();
+    EXPECT_EQ(after.id, next + 2);
+    ASSERT_TRUE(billing.server.terminate());
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004.mdb-kept"_s))) << "nothing waits for the next start";
+}
+
+// A payment answered while the compaction's copy is held is on disk: a kill
+// during the copy loses nothing. The next start writes it under the id it was
+// answered with, once, and the start after that nothing more; the ids go on
+// after it, and the next compaction runs.
+TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentAnsweredDuringACompactionsCopyOutlivesAKill)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)));
+    ASSERT_TRUE(billing.openShift());
+    const std::int32_t next = nextBillId();
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+    const Paid paid = pay(u"ann"_s, 5.0);
+    ASSERT_EQ(paid.result, 0) << paid.said.toStdString();
+    EXPECT_EQ(paid.id, next);
+
+    ASSERT_TRUE(billing.server.killHard());
+    EXPECT_NE(compaction.answer(), Succeeded);
+    const QStringList stored{u"%1|ann|5"_s.arg(next)};
+    ASSERT_TRUE(billing.restart());
+    EXPECT_EQ(payments(), stored);
+    EXPECT_EQ(paidByAnn(), u"7"_s);
+    EXPECT_EQ(movementsOfAnn(), u"1"_s);
+
+    ASSERT_TRUE(billing.server.terminate());
+    ASSERT_TRUE(billing.restart());
+    EXPECT_EQ(payments(), stored);
+    EXPECT_EQ(paidByAnn(), u"7"_s);
+    EXPECT_EQ(pay(u"ann"_s, 1.0).id, next + 1);
+    EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
 }
 
 // The server stopped while the compaction's copy is held: the copy is
@@ -315,7 +409,9 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStopWhileACompactionsCopyIsHeldAbandonsI
 }
 
 // The same for a restore: the console and the station are answered while
-// its copy is held, and the restore once the restored file is in place.
+// its copy is held, and the restore once the restored file is in place. A
+// payment meanwhile is refused: the restored file replaces the accounts it
+// would go to.
 TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
 {
     ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
@@ -333,12 +429,19 @@ TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
     billing.advanceOneMinute();
     EXPECT_FALSE(billing.connectTimer() == heardBefore) << "the station's ping was read";
     EXPECT_TRUE(call(u"CompactRepairDatabase"_s).contains(u"only one runs at a time"_s));
+    // The restored file replaces the accounts: a payment now is refused, saying nothing was taken.
+    const Paid refused = pay(u"ann"_s, 5.0);
+    EXPECT_EQ(refused.result, 3251);
+    EXPECT_TRUE(refused.said.startsWith(u"No payment was taken: the database takes no writes now"_s))
+        << refused.said.toStdString();
+    EXPECT_FALSE(refused.said.contains(u"kept"_s)) << refused.said.toStdString();
     EXPECT_FALSE(restore.answered());
 
     ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
     EXPECT_EQ(restore.answer(), Succeeded);
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Restore.mdb"_s)));
     EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Shifts"_s), u"0"_s) << "the backup was made before the shift";
+    EXPECT_EQ(payments(), QStringList());
 }
 
 } // namespace
