@@ -116,6 +116,8 @@ public:
 
     // --- The server's own bill, settlement and account writes (not late bound) ---
     Expected<RecordsetPtr> billRow(std::int32_t id);
+    // Every stored bill still open at the desk, whole rows.
+    Expected<RecordsetPtr> openBillRows();
     // The bill's stored-bill flag, customer and start: all that a write of a
     // running bill asks of its row.
     Expected<RecordsetPtr> billFlag(std::int32_t id);

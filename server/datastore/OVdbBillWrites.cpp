@@ -103,6 +103,13 @@ Expected<RecordsetPtr> OVdb::billRow(std::int32_t id)
     return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
 }
 
+Expected<RecordsetPtr> OVdb::openBillRows()
+{
+    static const QString text = u"SELECT * FROM %1 WHERE %2 <> 0 AND %3 <> 0 ORDER BY %4"_s.arg(
+        Billing::table, Billing::bIsBill, Billing::bOpen, Billing::bID);
+    return rowsOf(runReader(text));
+}
+
 Expected<RecordsetPtr> OVdb::billFlag(std::int32_t id)
 {
     static const QString text = u"SELECT %1, %2, %3 FROM %4 WHERE %5 = :pID"_s.arg(

@@ -16,10 +16,30 @@
 #include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
+#include <optional>
+
 namespace ov {
 
 namespace {
+
 const QString LogSource = QStringLiteral("Server");
+
+// An amount the store's money column cannot hold, as its statement would refuse it.
+std::optional<Failure> outOfRange(double amount)
+{
+    const Variant asked(amount);
+    if (!StoredValues::beyondRange(asked) && toCurrency(asked))
+        return std::nullopt;
+    return Failure{StoreErrors::Overflow, LogSource,
+                   QStringLiteral("The value %1 is out of range for the parameter 'pAmount'.").arg(textOf(asked))};
+}
+
+// What the loop's statements meet while the compaction makes its copy.
+Failure compacting()
+{
+    return {StoreErrors::ObjectClosed, LogSource, QStringLiteral("the database file is being compacted")};
+}
+
 } // namespace
 
 BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange)
@@ -127,6 +147,8 @@ Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::
 {
     if (!context_.shift.isOpen())
         return {};
+    if (duringCopy_.isOpen())
+        return keepBillPayment(ID, Amount, pCloseBill);
     BillStore& store = billing_.store;
     const Expected<std::optional<StoredBill>> read = store.storedBill(ID);
     if (!read)
@@ -159,6 +181,41 @@ Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::
     });
     if (row->bIsBill)
         context_.consoles.UpdateOpenBills();
+    return {};
+}
+
+// A stored bill open at the desk, as the file held it when the copy began and
+// the payments meanwhile left it: its payment (and close) kept on disk before
+// the desk is answered. A running session's bill is read from the file, which
+// cannot be read now: refused, saying nothing was taken.
+Expected<void> BillSettlement::keepBillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
+{
+    const StoredBill* row = duringCopy_.openBill(ID);
+    if (!row)
+        return refused(QStringLiteral("No payment was taken for bill %1: the database file is being compacted, and "
+                                      "meanwhile only a bill open at the desk when it began takes a payment. Take "
+                                      "the payment again once the compaction has answered.")
+                           .arg(ID));
+    if (const std::optional<Failure> range = outOfRange(Amount))
+        return Unexpected(*range);
+    BillPaymentState state{ID,
+                           row->bCustomer,
+                           row->bTime,
+                           Amount,
+                           pCloseBill != 0 && row->settleable,
+                           row->bAmount.toDouble(),
+                           row->bLoyaltyPoints,
+                           row->bLPPayment,
+                           context_.options.gLocalSiteID};
+    const Expected<void> kept = context_.keptWrites.keepDurably(billing_.keptBills.kept(state), compacting());
+    if (!kept)
+        return refused(QStringLiteral("No payment was taken for bill %1: the database file is being compacted and "
+                                      "the payment could not be kept on disk until it is done (%2). Take the payment "
+                                      "again once the compaction has answered.")
+                           .arg(ID)
+                           .arg(kept.error().description));
+    duringCopy_.billPaid(ID, Amount, state.closing);
+    context_.consoles.UpdateOpenBills();
     return {};
 }
 
@@ -249,9 +306,8 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
 std::int32_t BillSettlement::keepPayment(const QString& customer, double amount, QString& ErrorMsg,
                                          std::int32_t* cpBillID, const QString& group)
 {
-    const Variant asked(amount);
-    if (StoredValues::beyondRange(asked) || !toCurrency(asked)) {
-        ErrorMsg = QStringLiteral("The value %1 is out of range for the parameter 'pAmount'.").arg(textOf(asked));
+    if (const std::optional<Failure> range = outOfRange(amount)) {
+        ErrorMsg = range->description;
         return StoreErrors::Overflow;
     }
     if (!duringCopy_.knows(customer)) {
@@ -263,9 +319,7 @@ std::int32_t BillSettlement::keepPayment(const QString& customer, double amount,
     }
     PaymentRow row = paymentRow(customer, amount, group);
     row.id = duringCopy_.handOutId();
-    const Failure closed{StoreErrors::ObjectClosed, LogSource,
-                         QStringLiteral("the database file is being compacted")};
-    const Expected<void> kept = context_.keptWrites.keepDurably(billing_.keptBills.kept(PaymentState{row}), closed);
+    const Expected<void> kept = context_.keptWrites.keepDurably(billing_.keptBills.kept(PaymentState{row}), compacting());
     if (!kept) {
         ErrorMsg = QStringLiteral("No payment was taken: the database file is being compacted and the payment could "
                                   "not be kept on disk until it is done (%1). Take the payment again once the "

@@ -67,6 +67,7 @@ private:
     Expected<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
     Expected<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
     PaymentRow paymentRow(const QString& customer, double amount, const QString& group) const;
+    Expected<void> keepBillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
     std::int32_t keepPayment(const QString& customer, double amount, QString& ErrorMsg, std::int32_t* cpBillID,
                              const QString& group);
     void tookPayment(const QString& customer, double amount, std::int32_t id, std::int32_t* cpBillID);

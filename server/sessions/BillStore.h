@@ -107,6 +107,8 @@ public:
     std::optional<StoredBill> bill(std::int32_t id);
     // The same, telling a failed read from a missing row.
     Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
+    // Every stored bill still open at the desk.
+    Expected<std::vector<StoredBill>> storedOpenBills();
     // Whether the bill is running (not yet stored) as storedBill() reads it,
     // and whose it is (its customer and start); nullopt when there is no such
     // bill. A money write asks no more of the row, and reading all of it would

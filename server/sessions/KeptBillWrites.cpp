@@ -16,7 +16,7 @@ namespace ov {
 
 namespace {
 
-enum class Kind : quint8 { Running = 1, Finished = 2, Left = 3, Payment = 4 };
+enum class Kind : quint8 { Running = 1, Finished = 2, Left = 3, Payment = 4, BillPaid = 5 };
 
 const QString BillGoneSource = QStringLiteral("Orvane.BillGone");
 
@@ -102,7 +102,7 @@ QDataStream& versioned(QDataStream& stream)
 }
 
 // What a write's data says, read back.
-using Decoded = std::variant<RunningBillState, FinishedBillState, LeftBillState, PaymentState>;
+using Decoded = std::variant<RunningBillState, FinishedBillState, LeftBillState, PaymentState, BillPaymentState>;
 
 Failure unreadable(const KeptWrite& write)
 {
@@ -127,6 +127,12 @@ template <class Stream, class Row>
 void paymentFields(Stream& s, Row& r)
 {
     s& r.amount& r.shift& r.time& r.customerGroup& r.site& r.employee;
+}
+
+template <class Stream, class State>
+void billPaymentFields(Stream& s, State& b)
+{
+    s& b.start& b.amount& b.closing& b.billed& b.points& b.pointsPaid& b.site;
 }
 
 void readRunning(Reader& r, RunningBillState& state)
@@ -199,6 +205,14 @@ Expected<Decoded> decode(const KeptWrite& write)
         d = std::move(state);
         break;
     }
+    case Kind::BillPaid: {
+        BillPaymentState state;
+        state.billId = billId;
+        state.customer = customer;
+        billPaymentFields(r, state);
+        d = std::move(state);
+        break;
+    }
     default:
         return Unexpected(unreadable(write));
     }
@@ -227,6 +241,11 @@ std::int32_t billOf(const PaymentState& state)
     return state.row.id;
 }
 
+std::int32_t billOf(const BillPaymentState& state)
+{
+    return state.billId;
+}
+
 BillOwner ownerOf(const RunningBillState& state)
 {
     return {state.row.customer, state.row.time};
@@ -245,6 +264,11 @@ BillOwner ownerOf(const LeftBillState& state)
 BillOwner ownerOf(const PaymentState& state)
 {
     return {state.row.customer, state.row.time};
+}
+
+BillOwner ownerOf(const BillPaymentState& state)
+{
+    return {state.customer, state.start};
 }
 
 // A row under the bill's id that is not the bill's: to its writes, the bill's
@@ -346,6 +370,27 @@ KeptWrite KeptBillWrites::kept(const PaymentState& state)
                      .arg(Currency::fromDouble(row.amount).value_or(Currency()).toString())
                      .arg(row.shift)
                      .arg(row.time.toDateTime().toString(Qt::ISODate));
+    write.data = std::move(data);
+    write.target = this;
+    return write;
+}
+
+KeptWrite KeptBillWrites::kept(const BillPaymentState& state)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    Writer w{versioned(out)};
+    w& quint8(Kind::BillPaid)& state.billId& state.customer;
+    billPaymentFields(w, state);
+    KeptWrite write;
+    write.key = QString::number(state.billId);
+    write.source = QStringLiteral("Server");
+    write.what = QStringLiteral("The payment of bill %1 (customer %2, payment %3, %4)")
+                     .arg(state.billId)
+                     .arg(state.customer)
+                     .arg(Currency::fromDouble(state.amount).value_or(Currency()).toString())
+                     .arg(state.closing ? QStringLiteral("closing the bill onto the account")
+                                        : QStringLiteral("the bill left open"));
     write.data = std::move(data);
     write.target = this;
     return write;
@@ -491,6 +536,51 @@ Expected<void> KeptBillWrites::write(const PaymentState& state, bool /*fromKeepi
     if (!added)
         return change.commit(added);
     return change.commit(AccountTotals::moveAccountAt(billing_, row.site, row.customer, 0, row.amount, 0, 0));
+}
+
+// As the desk's payment of an open bill writes it: the close (the counter,
+// the lines' stamps, the account) first, then the payment, in one commit.
+Expected<void> KeptBillWrites::write(const BillPaymentState& state, bool /*fromKeeping*/)
+{
+    BillStore& store = billing_.store;
+    StoreChange change(store, StoreChange::Alone{});
+    const Expected<std::optional<StoredBill>> stored = store.storedBill(state.billId);
+    if (!stored)
+        return change.commit(stored);
+    if (!*stored)
+        return change.commit(Expected<void>(Unexpected(gone(state.billId))));
+    const BillOwner owner = ownerOf(state);
+    if (!owner.owns((**stored).bCustomer, (**stored).bTime))
+        return change.commit(
+            Expected<void>(Unexpected(another(state.billId, owner, (**stored).bCustomer, (**stored).bTime))));
+    foundInStore_ = (**stored).isClosed();
+    if (foundInStore_)
+        return change.commit(Expected<void>());
+    Expected<void> done = state.closing ? closeOntoAccount(state) : Expected<void>();
+    if (done)
+        done = store.billPayment(state.billId, state.amount, !state.closing);
+    return change.commit(done);
+}
+
+Expected<void> KeptBillWrites::closeOntoAccount(const BillPaymentState& state)
+{
+    BillStore& store = billing_.store;
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    if (!synchId)
+        return Unexpected(synchId.error());
+    Expected<void> step = store.closeBill(state.billId, *synchId);
+    if (step)
+        step = store.stampLines(state.billId, *synchId, state.site);
+    if (!step)
+        return step;
+    const Expected<bool> known = store.customerExists(state.customer);
+    if (!known)
+        return Unexpected(known.error());
+    if (!*known)
+        return AccountTotals::insertMovementAt(billing_, state.site, state.customer, state.billed, state.amount,
+                                               state.pointsPaid, state.points);
+    return AccountTotals::moveAccountAt(billing_, state.site, state.customer, state.billed, state.amount, state.points,
+                                        state.pointsPaid);
 }
 
 void KeptBillWrites::toldStored(const Expected<void>& written, bool fromKeeping) const

@@ -130,6 +130,11 @@ protected:
     {
         return billing.server.rows(u"SELECT bID, bCustomer, bPayment FROM Billing WHERE bPayment <> 0 ORDER BY bID"_s);
     }
+    DispatchResult payBill(std::int32_t id, double amount, bool close)
+    {
+        return billing.console->hub->call(u"BillPayment"_s,
+                                          {Variant(id), Variant(amount), Variant(std::int16_t(close ? -1 : 0))});
+    }
     std::int32_t nextBillId() const { return billing.one(u"SELECT MAX(bID) FROM Billing"_s).toInt() + 1; }
     QString paidByAnn() const { return billing.one(u"SELECT cTotalPayment FROM Customers WHERE cID = 'ann'"_s); }
     QString movementsOfAnn() const
@@ -277,10 +282,10 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
 }
 
-// While a compaction's copy is held, a bill payment is refused saying that
-// nothing was taken and why, never taken for a closed or missing bill, and a
-// logon with the right password is refused as the server's error (1009),
-// never as a wrong password.
+// While a compaction's copy is held, a payment of a bill the file did not
+// hold open at the desk is refused saying that nothing was taken and why,
+// and a logon with the right password is refused as the server's error
+// (1009), never as a wrong password.
 TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothingWasTakenAndALogonIsNoWrongPassword)
 {
     ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
@@ -294,9 +299,9 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
 
     const DispatchResult billPaid = billing.console->hub->call(
         u"BillPayment"_s, {Variant(std::int32_t{1}), Variant(5.0), Variant(std::int16_t{0})});
-    // Refused with the reason, not taken for a closed or missing bill.
     ASSERT_FALSE(billPaid.ok());
-    EXPECT_TRUE(billPaid.error().description.contains(u"cannot be read now"_s))
+    EXPECT_TRUE(billPaid.error().description.startsWith(u"No payment was taken for bill 1: the database file is "
+                                                         "being compacted"_s))
         << billPaid.error().description.toStdString();
 
     const int answersBefore = billing.client->receivedWithCode(15).size();
@@ -351,6 +356,44 @@ TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentDuringACompactionsCopyIsAnswe
     EXPECT_EQ(after.id, next + 2);
     ASSERT_TRUE(billing.server.terminate());
     EXPECT_FALSE(QFile::exists(folder(u"ov2004.mdb-kept"_s))) << "nothing waits for the next start";
+}
+
+// While a compaction's copy is held the desk pays a bill open at the desk:
+// a payment that leaves it open and then one that closes it onto the account
+// are kept on disk and answered; a third finds it closed and is refused, and
+// so is a payment of a running session's bill (its row cannot be read now),
+// each saying nothing was taken. Once the copy is in place the bill holds the
+// last payment and is closed, and the account moved once.
+TEST_F(DatabaseMaintenanceOverTheWire, ABillPaymentDuringACompactionsCopyIsAnsweredAndWrittenOnceInTheNewFile)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks,
+                              u"INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bAmount, bPayment, bLoyaltyPoints,"
+                              " bLPPayment) VALUES (7, 'ann', -1, -1, 30000, 0, 0, 0);"_s));
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    const std::int32_t running = nextBillId() - 1;
+    ASSERT_GT(running, 7);
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+
+    const DispatchResult part = payBill(7, 1.0, false);
+    EXPECT_TRUE(part.ok()) << part.error().description.toStdString();
+    const DispatchResult closing = payBill(7, 3.0, true);
+    EXPECT_TRUE(closing.ok()) << closing.error().description.toStdString();
+    for (const std::int32_t refusedBill : {7, running}) {
+        const DispatchResult refused = payBill(refusedBill, 3.0, true);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().description.startsWith(u"No payment was taken for bill %1"_s.arg(refusedBill)))
+            << refused.error().description.toStdString();
+    }
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_EQ(billing.server.rows(u"SELECT bPayment, bOpen, bAmount FROM Billing WHERE bID = 7"_s),
+              QStringList{u"3|False|3"_s});
+    EXPECT_EQ(billing.one(u"SELECT cTotalAmount || '/' || cTotalPayment FROM Customers WHERE cID = 'ann'"_s),
+              u"30000/50000"_s);
+    EXPECT_EQ(movementsOfAnn(), u"1"_s);
 }
 
 // A payment answered while the compaction's copy is held is on disk: a kill

@@ -515,5 +515,38 @@ TEST(KeptBillWrites, AKeptPaymentIsStoredUnderItsIdOnceAsAPaymentTakenAtOnceIs)
     EXPECT_TRUE(KeptBillWrites::isBillGone(clash.error())) << clash.error().toString().toStdString();
 }
 
+// A payment closing a bill open at the desk, kept while the store took no
+// writes, leaves the store as the same payment taken at once leaves it (the
+// bill closed with the payment, the account moved once); written again it
+// finds the bill closed and changes nothing.
+TEST(KeptBillWrites, AKeptClosingBillPaymentStoresWhatTheDeskCallStoresOnce)
+{
+    const QString openBill = QStringLiteral("INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bAmount, bPayment, "
+                                            "bLoyaltyPoints, bLPPayment) VALUES (7, 'ann', -1, -1, 30000, 0, 1.5, 0)");
+    BillingFixture straight;
+    straight.openShift();
+    straight.addCustomer(QStringLiteral("ann"), 100);
+    ASSERT_TRUE(straight.db->cnn->executeScript(openBill));
+    ASSERT_TRUE(straight.hub->settlement()->BillPayment(7, 3.25, -1));
+
+    BillingFixture kept;
+    kept.openShift();
+    kept.addCustomer(QStringLiteral("ann"), 100);
+    ASSERT_TRUE(kept.db->cnn->executeScript(openBill));
+    const StoredBill bill = kept.bills->storedBill(7).value_or(std::nullopt).value_or(StoredBill{});
+    const BillPaymentState state{7,    bill.bCustomer,      bill.bTime,      3.25,
+                                 true, bill.bAmount.toDouble(), bill.bLoyaltyPoints, bill.bLPPayment,
+                                 kept.context.options.gLocalSiteID};
+    KeptBillWrites& bills = kept.billing->keptBills;
+    const KeptWrite write = bills.kept(state);
+    EXPECT_TRUE(bills.belongs(write));
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_FALSE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_TRUE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+}
+
 } // namespace
 } // namespace ov
