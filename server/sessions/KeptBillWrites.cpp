@@ -309,6 +309,23 @@ KeptWrite labelled(const Described& bill, KeptWriteTarget& target, bool replacea
     return write;
 }
 
+// A payment the desk took, said in full; the server's, not a station's.
+KeptWrite deskWrite(std::int32_t id, QString what, KeptWriteTarget& target, QByteArray data)
+{
+    KeptWrite write;
+    write.key = QString::number(id);
+    write.source = QStringLiteral("Server");
+    write.what = std::move(what);
+    write.data = std::move(data);
+    write.target = &target;
+    return write;
+}
+
+QString amountText(double amount)
+{
+    return Currency::fromDouble(amount).value_or(Currency()).toString();
+}
+
 } // namespace
 
 KeptWrite KeptBillWrites::kept(const RunningBillState& state)
@@ -361,18 +378,13 @@ KeptWrite KeptBillWrites::kept(const PaymentState& state)
     Writer w{versioned(out)};
     w& quint8(Kind::Payment)& row.id& row.customer;
     paymentFields(w, row);
-    KeptWrite write;
-    write.key = QString::number(row.id);
-    write.source = QStringLiteral("Server");
-    write.what = QStringLiteral("The payment %1 (customer %2, amount %3, shift %4, taken %5)")
-                     .arg(row.id)
-                     .arg(row.customer)
-                     .arg(Currency::fromDouble(row.amount).value_or(Currency()).toString())
-                     .arg(row.shift)
-                     .arg(row.time.toDateTime().toString(Qt::ISODate));
-    write.data = std::move(data);
-    write.target = this;
-    return write;
+    return deskWrite(row.id,
+                     QStringLiteral("The payment %1 (customer %2, amount %3, shift %4, taken %5)")
+                         .arg(row.id)
+                         .arg(row.customer, amountText(row.amount))
+                         .arg(row.shift)
+                         .arg(row.time.toDateTime().toString(Qt::ISODate)),
+                     *this, std::move(data));
 }
 
 KeptWrite KeptBillWrites::kept(const BillPaymentState& state)
@@ -382,18 +394,13 @@ KeptWrite KeptBillWrites::kept(const BillPaymentState& state)
     Writer w{versioned(out)};
     w& quint8(Kind::BillPaid)& state.billId& state.customer;
     billPaymentFields(w, state);
-    KeptWrite write;
-    write.key = QString::number(state.billId);
-    write.source = QStringLiteral("Server");
-    write.what = QStringLiteral("The payment of bill %1 (customer %2, payment %3, %4)")
-                     .arg(state.billId)
-                     .arg(state.customer)
-                     .arg(Currency::fromDouble(state.amount).value_or(Currency()).toString())
-                     .arg(state.closing ? QStringLiteral("closing the bill onto the account")
-                                        : QStringLiteral("the bill left open"));
-    write.data = std::move(data);
-    write.target = this;
-    return write;
+    return deskWrite(state.billId,
+                     QStringLiteral("The payment of bill %1 (customer %2, payment %3, %4)")
+                         .arg(state.billId)
+                         .arg(state.customer, amountText(state.amount),
+                              state.closing ? QStringLiteral("closing the bill onto the account")
+                                            : QStringLiteral("the bill left open")),
+                     *this, std::move(data));
 }
 
 Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const BillOwner& owner, const Progress& kept, bool finish)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace ov::test {
@@ -129,6 +130,25 @@ protected:
     QStringList payments() const
     {
         return billing.server.rows(u"SELECT bID, bCustomer, bPayment FROM Billing WHERE bPayment <> 0 ORDER BY bID"_s);
+    }
+    // A compaction asked for on a console of its own, its copy held.
+    std::unique_ptr<CallOnItsOwn> heldCompaction()
+    {
+        if (!hook(u"HoldMaintenanceCopy"_s))
+            return nullptr;
+        auto compaction = std::make_unique<CallOnItsOwn>(billing.server, u"CompactRepairDatabase"_s, Arguments{});
+        if (!copyHeld())
+            return nullptr;
+        return compaction;
+    }
+    // Three earlier bills and a shift open, then the compaction held; `next`
+    // is the bill id due next.
+    std::unique_ptr<CallOnItsOwn> heldCompactionAfterBills(std::int32_t& next)
+    {
+        if (!billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)) || !billing.openShift())
+            return nullptr;
+        next = nextBillId();
+        return heldCompaction();
     }
     DispatchResult payBill(std::int32_t id, double amount, bool close)
     {
@@ -324,12 +344,10 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
 // saying so, and nothing of it is stored.
 TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentDuringACompactionsCopyIsAnsweredAndStoredOnceInTheNewFile)
 {
-    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)));
-    ASSERT_TRUE(billing.openShift());
-    const std::int32_t next = nextBillId();
-    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
-    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
-    ASSERT_TRUE(copyHeld());
+    std::int32_t next = 0;
+    const std::unique_ptr<CallOnItsOwn> held = heldCompactionAfterBills(next);
+    ASSERT_TRUE(held);
+    CallOnItsOwn& compaction = *held;
 
     const Paid first = pay(u"ann"_s, 5.0);
     EXPECT_EQ(first.result, 0) << first.said.toStdString();
@@ -402,12 +420,10 @@ TEST_F(DatabaseMaintenanceOverTheWire, ABillPaymentDuringACompactionsCopyIsAnswe
 // after it, and the next compaction runs.
 TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentAnsweredDuringACompactionsCopyOutlivesAKill)
 {
-    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)));
-    ASSERT_TRUE(billing.openShift());
-    const std::int32_t next = nextBillId();
-    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
-    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
-    ASSERT_TRUE(copyHeld());
+    std::int32_t next = 0;
+    const std::unique_ptr<CallOnItsOwn> held = heldCompactionAfterBills(next);
+    ASSERT_TRUE(held);
+    CallOnItsOwn& compaction = *held;
     const Paid paid = pay(u"ann"_s, 5.0);
     ASSERT_EQ(paid.result, 0) << paid.said.toStdString();
     EXPECT_EQ(paid.id, next);

@@ -463,6 +463,28 @@ TEST(KeptBillWrites, AMoneyWriteATriggerRefusesIsKeptAndWrittenOnceItIsGone)
     EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'").toString(), shown);
 }
 
+// A shift open, ann's account and any rows more.
+void withAnnsShift(BillingFixture& f, const QString& rows = {})
+{
+    f.openShift();
+    f.addCustomer(QStringLiteral("ann"), 100);
+    if (!rows.isEmpty())
+        ASSERT_TRUE(f.db->cnn->executeScript(rows));
+}
+
+// The kept write leaves `kept` as the desk's call left `straight`; written
+// again (a journal written once more after a kill) it finds itself there.
+void writtenOnceAsAtOnce(BillingFixture& kept, const KeptWrite& write, BillingFixture& straight)
+{
+    KeptBillWrites& bills = kept.billing->keptBills;
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_FALSE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_TRUE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+}
+
 // A desk payment taken while the store took no writes is kept with the id
 // the server handed out for it; written from its kept form it leaves the
 // store as the same payment taken at once leaves it, and written again (a
@@ -472,16 +494,14 @@ TEST(KeptBillWrites, AMoneyWriteATriggerRefusesIsKeptAndWrittenOnceItIsGone)
 TEST(KeptBillWrites, AKeptPaymentIsStoredUnderItsIdOnceAsAPaymentTakenAtOnceIs)
 {
     BillingFixture straight;
-    straight.openShift();
-    straight.addCustomer(QStringLiteral("ann"), 100);
+    withAnnsShift(straight);
     QString said;
     std::int32_t id = 0;
     ASSERT_EQ(straight.hub->settlement()->CustomerPayment(QStringLiteral("ann"), 5.25, said, &id), 0)
         << said.toStdString();
 
     BillingFixture kept;
-    kept.openShift();
-    kept.addCustomer(QStringLiteral("ann"), 100);
+    withAnnsShift(kept);
     PaymentState state;
     state.row.id = id;
     state.row.customer = QStringLiteral("ann");
@@ -496,12 +516,7 @@ TEST(KeptBillWrites, AKeptPaymentIsStoredUnderItsIdOnceAsAPaymentTakenAtOnceIs)
         << write.what.toStdString();
     EXPECT_TRUE(bills.belongs(write));
 
-    ASSERT_TRUE(bills.write(write));
-    EXPECT_FALSE(bills.lastFoundInStore());
-    EXPECT_EQ(storeRows(kept), storeRows(straight));
-    ASSERT_TRUE(bills.write(write));
-    EXPECT_TRUE(bills.lastFoundInStore());
-    EXPECT_EQ(storeRows(kept), storeRows(straight));
+    writtenOnceAsAtOnce(kept, write, straight);
 
     PaymentState stranger = state;
     stranger.row.customer = QStringLiteral("zed");
@@ -524,15 +539,11 @@ TEST(KeptBillWrites, AKeptClosingBillPaymentStoresWhatTheDeskCallStoresOnce)
     const QString openBill = QStringLiteral("INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bAmount, bPayment, "
                                             "bLoyaltyPoints, bLPPayment) VALUES (7, 'ann', -1, -1, 30000, 0, 1.5, 0)");
     BillingFixture straight;
-    straight.openShift();
-    straight.addCustomer(QStringLiteral("ann"), 100);
-    ASSERT_TRUE(straight.db->cnn->executeScript(openBill));
+    withAnnsShift(straight, openBill);
     ASSERT_TRUE(straight.hub->settlement()->BillPayment(7, 3.25, -1));
 
     BillingFixture kept;
-    kept.openShift();
-    kept.addCustomer(QStringLiteral("ann"), 100);
-    ASSERT_TRUE(kept.db->cnn->executeScript(openBill));
+    withAnnsShift(kept, openBill);
     const StoredBill bill = kept.bills->storedBill(7).value_or(std::nullopt).value_or(StoredBill{});
     const BillPaymentState state{7,    bill.bCustomer,      bill.bTime,      3.25,
                                  true, bill.bAmount.toDouble(), bill.bLoyaltyPoints, bill.bLPPayment,
@@ -540,12 +551,7 @@ TEST(KeptBillWrites, AKeptClosingBillPaymentStoresWhatTheDeskCallStoresOnce)
     KeptBillWrites& bills = kept.billing->keptBills;
     const KeptWrite write = bills.kept(state);
     EXPECT_TRUE(bills.belongs(write));
-    ASSERT_TRUE(bills.write(write));
-    EXPECT_FALSE(bills.lastFoundInStore());
-    EXPECT_EQ(storeRows(kept), storeRows(straight));
-    ASSERT_TRUE(bills.write(write));
-    EXPECT_TRUE(bills.lastFoundInStore());
-    EXPECT_EQ(storeRows(kept), storeRows(straight));
+    writtenOnceAsAtOnce(kept, write, straight);
 }
 
 } // namespace
