@@ -44,6 +44,8 @@ struct ComputerUseRow {
 
 // A payment into an account: a closed stored bill row without an amount billed.
 struct PaymentRow {
+    // The row's id when the server handed it out itself; 0: the file hands one out.
+    std::int32_t id = 0;
     QString customer;
     double amount = 0;
     std::int32_t shift = 0;

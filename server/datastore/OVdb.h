@@ -116,6 +116,8 @@ public:
 
     // --- The server's own bill, settlement and account writes (not late bound) ---
     Expected<RecordsetPtr> billRow(std::int32_t id);
+    // Every stored bill still open at the desk, whole rows.
+    Expected<RecordsetPtr> openBillRows();
     // The bill's stored-bill flag, customer and start: all that a write of a
     // running bill asks of its row.
     Expected<RecordsetPtr> billFlag(std::int32_t id);
@@ -138,6 +140,7 @@ public:
     Expected<int> rewriteComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<int> saveComputerUseLine(std::int32_t lineId, const ComputerUseRow& row);
     Expected<int> closeStoredBill(std::int32_t id, std::int32_t synchId);
+    // Under the row's own id when it has one.
     Expected<std::int32_t> addPaymentRow(const PaymentRow& row);
     Expected<int> storeRunningBill(std::int32_t id, std::int32_t synchId);
     Expected<int> addToCustomerTotals(const QString& customer, double billed, double paid, double points,
@@ -177,6 +180,8 @@ public:
     // --- Customers and account movements ---
     RecordsetPtr customers();
     RecordsetPtr customer(const QString& pID);
+    // Every customer's id, as stored.
+    Expected<QStringList> customerIds();
     RecordsetPtr CustomerBalance(const QString& pCustomer);
     void ActivateAccount(const QString& pID, AutomationDate pActivationDate);
     void ActivateLoyaltyProgram(const QString& pID, AutomationDate pActivationDate);

@@ -103,6 +103,13 @@ Expected<RecordsetPtr> OVdb::billRow(std::int32_t id)
     return rowsOf(runReader(text, {{u"pID"_s, P::Long, id}}));
 }
 
+Expected<RecordsetPtr> OVdb::openBillRows()
+{
+    static const QString text = u"SELECT * FROM %1 WHERE %2 <> 0 AND %3 <> 0 ORDER BY %4"_s.arg(
+        Billing::table, Billing::bIsBill, Billing::bOpen, Billing::bID);
+    return rowsOf(runReader(text));
+}
+
 Expected<RecordsetPtr> OVdb::billFlag(std::int32_t id)
 {
     static const QString text = u"SELECT %1, %2, %3 FROM %4 WHERE %5 = :pID"_s.arg(
@@ -259,17 +266,23 @@ Expected<int> OVdb::closeStoredBill(std::int32_t id, std::int32_t synchId)
 
 Expected<std::int32_t> OVdb::addPaymentRow(const PaymentRow& row)
 {
-    return runInsert(u"INSERT INTO Billing (bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen,"
-                     " bSynchID, bSite, bEmployee) VALUES (:pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0,"
-                     " :pSID, :pSite, :pEmployee)"_s,
-                     {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, row.customer)},
-                      {u"pAmount"_s, P::Currency, row.amount},
-                      {u"pShift"_s, P::Long, row.shift},
-                      {u"pTime"_s, P::Date, row.time},
-                      {u"pGroup"_s, P::Text, row.customerGroup},
-                      {u"pSID"_s, P::Long, row.synchId},
-                      {u"pSite"_s, P::Text, row.site},
-                      {u"pEmployee"_s, P::Text, row.employee}});
+    static const QString columns = u"bCustomer, bIsBill, bPayment, bShift, bTime, bCustomerGroup, bOpen, bSynchID,"
+                                   " bSite, bEmployee"_s;
+    static const QString values = u":pCustomer, -1, :pAmount, :pShift, :pTime, :pGroup, 0, :pSID, :pSite, :pEmployee"_s;
+    static const QString withoutId = u"INSERT INTO Billing (%1) VALUES (%2)"_s.arg(columns, values);
+    static const QString withId = u"INSERT INTO Billing (bID, %1) VALUES (:pID, %2)"_s.arg(columns, values);
+    const Parameter parameters[] = {{u"pCustomer"_s, P::Text, idAsStored(PeopleTable::Customers, row.customer)},
+                                    {u"pAmount"_s, P::Currency, row.amount},
+                                    {u"pShift"_s, P::Long, row.shift},
+                                    {u"pTime"_s, P::Date, row.time},
+                                    {u"pGroup"_s, P::Text, row.customerGroup},
+                                    {u"pSID"_s, P::Long, row.synchId},
+                                    {u"pSite"_s, P::Text, row.site},
+                                    {u"pEmployee"_s, P::Text, row.employee},
+                                    {u"pID"_s, P::Long, row.id}};
+    if (row.id == 0)
+        return runInsert(withoutId, std::span<const Parameter>(parameters, std::size(parameters) - 1));
+    return runInsert(withId, parameters);
 }
 
 Expected<int> OVdb::storeRunningBill(std::int32_t id, std::int32_t synchId)

@@ -5,6 +5,7 @@
 #include "common/automation/MemberTable.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/ReaderRows.h"
 
 namespace ov {
 
@@ -26,6 +27,17 @@ RecordsetPtr OVdb::customers()
 RecordsetPtr OVdb::customer(const QString& pID)
 {
     return readPerson(PeopleTable::Customers, u"SELECT * FROM Customers WHERE cID = :pID"_s, pID);
+}
+
+Expected<QStringList> OVdb::customerIds()
+{
+    const Expected<RecordsetPtr> rs = rowsOf(runReader(u"SELECT cID FROM Customers"_s));
+    if (!rs)
+        return Unexpected(rs.error());
+    QStringList ids;
+    for (; !(*rs)->eof(); (*rs)->moveNext())
+        ids << textOf((*rs)->value(0));
+    return ids;
 }
 
 // Money only: the points columns of loyalty bills are not counted.

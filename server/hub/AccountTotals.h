@@ -47,9 +47,11 @@ public:
     static double CustomerAmount(const OVWorkstations& hub, const QString& CustomerID);
     bool UserProperties(const Variant& ID, Variant& Password, Variant& credit, Variant& MemberCredit);
 
-private:
+    // The same for a site given.
     static Expected<void> insertMovementAt(BillingServices& billing, const QString& site, const QString& cID,
                                            double billed, double paid, double pointsPaid, double pointsAwarded);
+
+private:
     LeftBillState leftBill(std::int32_t id) const;
 
     ServerContext& context_;

@@ -1,5 +1,7 @@
 #include "server/hub/BillSettlement.h"
 
+#include "common/automation/Conversions.h"
+#include "server/datastore/StoredValue.h"
 #include "server/hub/AccountTotals.h"
 #include "server/hub/CustomerBills.h"
 #include "server/hub/OVWorkstations.h"
@@ -14,14 +16,34 @@
 #include "server/sync/SiteExchange.h"
 #include "server/sync/SynchCounters.h"
 
+#include <optional>
+
 namespace ov {
 
 namespace {
+
 const QString LogSource = QStringLiteral("Server");
+
+// An amount the store's money column cannot hold, as its statement would refuse it.
+std::optional<Failure> outOfRange(double amount)
+{
+    const Variant asked(amount);
+    if (!StoredValues::beyondRange(asked) && toCurrency(asked))
+        return std::nullopt;
+    return Failure{StoreErrors::Overflow, LogSource,
+                   QStringLiteral("The value %1 is out of range for the parameter 'pAmount'.").arg(textOf(asked))};
+}
+
+// What the loop's statements meet while the compaction makes its copy.
+Failure compacting()
+{
+    return {StoreErrors::ObjectClosed, LogSource, QStringLiteral("the database file is being compacted")};
+}
+
 } // namespace
 
 BillSettlement::BillSettlement(OVWorkstations& hub, BillingServices& billing, SiteExchange& exchange)
-    : hub_(hub), context_(hub.context()), billing_(billing), exchange_(exchange)
+    : hub_(hub), context_(hub.context()), billing_(billing), exchange_(exchange), duringCopy_(billing.store)
 {
 }
 
@@ -125,6 +147,8 @@ Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::
 {
     if (!context_.shift.isOpen())
         return {};
+    if (duringCopy_.isOpen())
+        return keepBillPayment(ID, Amount, pCloseBill);
     BillStore& store = billing_.store;
     const Expected<std::optional<StoredBill>> read = store.storedBill(ID);
     if (!read)
@@ -157,6 +181,41 @@ Expected<void> BillSettlement::BillPayment(std::int32_t ID, double Amount, std::
     });
     if (row->bIsBill)
         context_.consoles.UpdateOpenBills();
+    return {};
+}
+
+// A stored bill open at the desk, as the file held it when the copy began and
+// the payments meanwhile left it: its payment (and close) kept on disk before
+// the desk is answered. A running session's bill is read from the file, which
+// cannot be read now: refused, saying nothing was taken.
+Expected<void> BillSettlement::keepBillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill)
+{
+    const StoredBill* row = duringCopy_.openBill(ID);
+    if (!row)
+        return refused(QStringLiteral("No payment was taken for bill %1: the database file is being compacted, and "
+                                      "meanwhile only a bill open at the desk when it began takes a payment. Take "
+                                      "the payment again once the compaction has answered.")
+                           .arg(ID));
+    if (const std::optional<Failure> range = outOfRange(Amount))
+        return Unexpected(*range);
+    BillPaymentState state{ID,
+                           row->bCustomer,
+                           row->bTime,
+                           Amount,
+                           pCloseBill != 0 && row->settleable,
+                           row->bAmount.toDouble(),
+                           row->bLoyaltyPoints,
+                           row->bLPPayment,
+                           context_.options.gLocalSiteID};
+    const Expected<void> kept = context_.keptWrites.keepDurably(billing_.keptBills.kept(state), compacting());
+    if (!kept)
+        return refused(QStringLiteral("No payment was taken for bill %1: the database file is being compacted and "
+                                      "the payment could not be kept on disk until it is done (%2). Take the payment "
+                                      "again once the compaction has answered.")
+                           .arg(ID)
+                           .arg(kept.error().description));
+    duringCopy_.billPaid(ID, Amount, state.closing);
+    context_.consoles.UpdateOpenBills();
     return {};
 }
 
@@ -218,6 +277,8 @@ Expected<void> BillSettlement::ReOPenBill(std::int32_t ID, const QString& pCusto
 std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                              std::int32_t* cpBillID, const QString& CustomerGroup)
 {
+    if (duringCopy_.isOpen())
+        return keepPayment(CustomerID, Amount, ErrorMsg, cpBillID, CustomerGroup);
     StoreChange change(billing_.store);
     const Expected<std::int32_t> id = addPayment(CustomerID, Amount, CustomerGroup);
     const Expected<void> paid = change.commit(id);
@@ -229,20 +290,76 @@ std::int32_t BillSettlement::CustomerPayment(const QString& CustomerID, double A
         }
         ErrorMsg = paid.error().code == StoreErrors::NoCurrentRecord ? QStringLiteral("Unknown customer account.")
                                                                      : paid.error().toString();
-        // The store takes no writes for now (its file compacted, say): the desk takes the money again later.
+        // The store takes no writes for now (its file restored, say): the desk takes the money again later.
         if (StoreErrors::storeCannotWrite(paid.error()))
             ErrorMsg = QStringLiteral("No payment was taken: the database takes no writes now (%1). Take the "
                                       "payment again once it does.")
                            .arg(paid.error().description);
         return NotStored;
     }
-    if (cpBillID)
-        *cpBillID = *id;
-    const auto logged = std::dynamic_pointer_cast<OVCustomers>(hub_.loggedCustomers);
-    if (logged && logged->Item(Variant(CustomerID)))
-        for (const auto& bill : customerBills(hub_, CustomerID))
-            bill->account().PreviousPayment += roundedOrZero(Amount);
+    tookPayment(CustomerID, Amount, *id, cpBillID);
     return 0;
+}
+
+// Answered once it is in the journal on disk, with the id its row gets when
+// the new file is in place; refused, saying nothing was taken, otherwise.
+std::int32_t BillSettlement::keepPayment(const QString& customer, double amount, QString& ErrorMsg,
+                                         std::int32_t* cpBillID, const QString& group)
+{
+    if (const std::optional<Failure> range = outOfRange(amount)) {
+        ErrorMsg = range->description;
+        return StoreErrors::Overflow;
+    }
+    if (!duringCopy_.knows(customer)) {
+        ErrorMsg = QStringLiteral("No payment was taken: the database file is being compacted, and no account's id "
+                                  "is %1 as the database spells it. Take the payment again once the compaction has "
+                                  "answered.")
+                       .arg(customer);
+        return NotStored;
+    }
+    PaymentRow row = paymentRow(customer, amount, group);
+    row.id = duringCopy_.handOutId();
+    const Expected<void> kept = context_.keptWrites.keepDurably(billing_.keptBills.kept(PaymentState{row}), compacting());
+    if (!kept) {
+        ErrorMsg = QStringLiteral("No payment was taken: the database file is being compacted and the payment could "
+                                  "not be kept on disk until it is done (%1). Take the payment again once the "
+                                  "compaction has answered.")
+                       .arg(kept.error().description);
+        return NotStored;
+    }
+    tookPayment(customer, amount, row.id, cpBillID);
+    return 0;
+}
+
+void BillSettlement::tookPayment(const QString& customer, double amount, std::int32_t id, std::int32_t* cpBillID)
+{
+    if (cpBillID)
+        *cpBillID = id;
+    const auto logged = std::dynamic_pointer_cast<OVCustomers>(hub_.loggedCustomers);
+    if (logged && logged->Item(Variant(customer)))
+        for (const auto& bill : customerBills(hub_, customer))
+            bill->account().PreviousPayment += roundedOrZero(amount);
+}
+
+void BillSettlement::copyBegins()
+{
+    if (const Expected<void> opened = duringCopy_.open(); !opened)
+        context_.report(LogSource, QStringLiteral("While the database is compacted the desk's payments are refused: "
+                                                  "the accounts could not be read (%1).")
+                                       .arg(opened.error().description));
+}
+
+PaymentRow BillSettlement::paymentRow(const QString& customer, double amount, const QString& group) const
+{
+    PaymentRow row;
+    row.customer = customer;
+    row.amount = amount;
+    row.shift = context_.shift.id();
+    row.time = AutomationDate::fromDateTime(context_.clock->now());
+    row.customerGroup = group;
+    row.site = context_.options.gLocalSiteID;
+    row.employee = context_.shift.employee();
+    return row;
 }
 
 // The payment row, the counter and the customer's totals and movement.
@@ -251,15 +368,8 @@ Expected<std::int32_t> BillSettlement::addPayment(const QString& customer, doubl
     const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
     if (!synchId)
         return Unexpected(synchId.error());
-    PaymentRow row;
-    row.customer = customer;
-    row.amount = amount;
-    row.shift = context_.shift.id();
-    row.time = AutomationDate::fromDateTime(context_.clock->now());
-    row.customerGroup = group;
+    PaymentRow row = paymentRow(customer, amount, group);
     row.synchId = *synchId;
-    row.site = context_.options.gLocalSiteID;
-    row.employee = context_.shift.employee();
     const Expected<std::int32_t> id = billing_.store.addPaymentRow(row);
     if (!id)
         return id;

@@ -2,7 +2,9 @@
 
 #include "common/automation/Currency.h"
 #include "common/automation/Expected.h"
+#include "server/datastore/BillRows.h"
 #include "server/datastore/StoreError.h"
+#include "server/hub/PaymentsDuringCopy.h"
 
 #include <QString>
 
@@ -49,6 +51,12 @@ public:
     std::int32_t CustomerPayment(const QString& CustomerID, double Amount, QString& ErrorMsg,
                                  std::int32_t* cpBillID = nullptr, const QString& CustomerGroup = {});
 
+    // A compaction's copy begins (before the connection closes) and ends (the
+    // new file open, before the kept writes go into it): meanwhile a payment
+    // into an account is kept in the journal and answered once it is on disk.
+    void copyBegins();
+    void copyEnds() { duringCopy_.close(); }
+
 private:
     struct Amounts {
         double billed, paid, points, pointsPaid;
@@ -58,6 +66,11 @@ private:
     Unexpected<Failure> refused(const QString& why);
     Expected<void> closeSteps(std::int32_t ID, const QString& customer, bool customerMissing, const Amounts& a);
     Expected<std::int32_t> addPayment(const QString& customer, double amount, const QString& group);
+    PaymentRow paymentRow(const QString& customer, double amount, const QString& group) const;
+    Expected<void> keepBillPayment(std::int32_t ID, double Amount, std::int16_t pCloseBill);
+    std::int32_t keepPayment(const QString& customer, double amount, QString& ErrorMsg, std::int32_t* cpBillID,
+                             const QString& group);
+    void tookPayment(const QString& customer, double amount, std::int32_t id, std::int32_t* cpBillID);
     void forSessionsOf(std::int32_t ID, const std::function<void(OVWorkstation&, OVBill&)>& change);
     void refreshSession(OVWorkstation& ws, OVBill& bill);
     static Currency balanceWithCredit(const OVBill& bill, Currency granted);
@@ -66,6 +79,7 @@ private:
     ServerContext& context_;
     BillingServices& billing_;
     SiteExchange& exchange_;
+    PaymentsDuringCopy duringCopy_;
 };
 
 } // namespace ov

@@ -91,6 +91,38 @@ Expected<void> KeptWrites::write(MoneyWrite& money)
     return {};
 }
 
+Expected<void> KeptWrites::keepDurably(KeptWrite write, const Failure& why)
+{
+    if (!journal_)
+        return Unexpected(Failure{why.code, QStringLiteral("Server"),
+                                  QStringLiteral("the server keeps no journal of writes beside its database")});
+    write.keptAt = QDateTime::currentDateTimeUtc();
+    write.reason = waiting_.empty() ? reasonOf(why)
+                                    : QStringLiteral("it waits behind the money kept before it: %1").arg(reasonOf(why_));
+    waiting_.push_back(std::move(write));
+    // A journal made afresh from what waits holds it too: how a full room still takes it.
+    Expected<void> appended = journal_->append(waiting_.back());
+    if (!appended || journal_->wantsCompaction()) {
+        const Expected<void> compacted = compactJournal();
+        if (!appended)
+            appended = compacted;
+    }
+    if (!appended) {
+        // Neither the append nor the fresh journal took it: the file is as it was without it.
+        waiting_.pop_back();
+        return Unexpected(appended.error());
+    }
+    const KeptWrite& kept = waiting_.back();
+    inJournal_[kept.key] = {kept.what, true};
+    if (waiting_.size() == 1) {
+        why_ = why;
+        sinceTry_.start();
+        context_.storeHold->hold(why);
+    }
+    sayKept(kept);
+    return {};
+}
+
 void KeptWrites::keep(KeptWrite write, const Failure& why)
 {
     why_ = why;

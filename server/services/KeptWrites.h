@@ -53,6 +53,11 @@ public:
     Expected<void> write(KeptWrite write);
     // The same for a write made into a kept one only when it must be kept.
     Expected<void> write(MoneyWrite& write);
+    // Keeps a write that the store cannot take now (`why`) for a caller that
+    // is answered only once it is on disk: it waits behind what waits, as any
+    // kept write, but one the journal cannot take is not kept at all, and the
+    // failure says why. Without a journal nothing is kept.
+    Expected<void> keepDurably(KeptWrite write, const Failure& why);
     // The writes a journal holds, as they were kept (the replace rule applied
     // in their order), each to be written to `target`; they are in the journal
     // already. Then a retry: true when all of them are written.

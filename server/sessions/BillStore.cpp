@@ -64,14 +64,10 @@ std::optional<StoredBill> BillStore::bill(std::int32_t id)
     return storedBill(id).value_or(std::nullopt);
 }
 
-Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
+namespace {
+
+StoredBill storedBillOf(const RecordsetRow& row)
 {
-    const Expected<RecordsetPtr> rs = db_->billRow(id);
-    if (!rs)
-        return Unexpected(rs.error());
-    if ((*rs)->eof())
-        return std::optional<StoredBill>();
-    const RecordsetRow row(*rs);
     StoredBill b;
     b.bID = row.getOr(Billing::bID, 0);
     b.bCustomer = row.getOr(Billing::bCustomer, QString());
@@ -94,7 +90,30 @@ Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
     b.bTimeLeft = row.getOr(Billing::bTimeLeft, 0);
     b.settleable = row.holds(Billing::bCustomer) && row.holds(Billing::bAmount) && row.holds(Billing::bPayment)
                    && row.holds(Billing::bLoyaltyPoints) && row.holds(Billing::bLPPayment);
-    return std::optional<StoredBill>(std::move(b));
+    return b;
+}
+
+} // namespace
+
+Expected<std::optional<StoredBill>> BillStore::storedBill(std::int32_t id)
+{
+    const Expected<RecordsetPtr> rs = db_->billRow(id);
+    if (!rs)
+        return Unexpected(rs.error());
+    if ((*rs)->eof())
+        return std::optional<StoredBill>();
+    return std::optional<StoredBill>(storedBillOf(RecordsetRow(*rs)));
+}
+
+Expected<std::vector<StoredBill>> BillStore::storedOpenBills()
+{
+    const Expected<RecordsetPtr> rs = db_->openBillRows();
+    if (!rs)
+        return Unexpected(rs.error());
+    std::vector<StoredBill> bills;
+    for (; !(*rs)->eof(); (*rs)->moveNext())
+        bills.push_back(storedBillOf(RecordsetRow(*rs)));
+    return bills;
 }
 
 bool BillOwner::owns(const QString& rowCustomer, AutomationDate rowStart) const
@@ -148,6 +167,14 @@ Expected<void> BillStore::rememberHandedOutBills()
         return Unexpected(highest.error());
     highestBillId_ = std::max(highestBillId_, *highest);
     return {};
+}
+
+Expected<std::int32_t> BillStore::nextBillId()
+{
+    const Expected<std::int32_t> highest = db_->highestBillId();
+    if (!highest)
+        return Unexpected(highest.error());
+    return std::max(highestBillId_, *highest) + 1;
 }
 
 Expected<OVdb*> BillStore::billInserter()
@@ -319,6 +346,11 @@ RecordsetPtr BillStore::customerRow(const QString& customer)
 Expected<bool> BillStore::customerExists(const QString& customer)
 {
     return hasRow(customerRow(customer));
+}
+
+Expected<QStringList> BillStore::customerIds()
+{
+    return db_->customerIds();
 }
 
 std::optional<QString> BillStore::customerPassword(const QString& customer)

@@ -10,6 +10,7 @@
 #include "server/sync/CounterStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,8 @@ public:
     std::optional<StoredBill> bill(std::int32_t id);
     // The same, telling a failed read from a missing row.
     Expected<std::optional<StoredBill>> storedBill(std::int32_t id);
+    // Every stored bill still open at the desk.
+    Expected<std::vector<StoredBill>> storedOpenBills();
     // Whether the bill is running (not yet stored) as storedBill() reads it,
     // and whose it is (its customer and start); nullopt when there is no such
     // bill. A money write asks no more of the row, and reading all of it would
@@ -121,6 +124,9 @@ public:
     Expected<std::int32_t> addRunningBill(const RunningBillRow& row);
     // The ids the opened file had handed out already, read once at the start.
     Expected<void> rememberHandedOutBills();
+    // The id the next new bill or payment row takes: above every one the file
+    // or this run handed out.
+    Expected<std::int32_t> nextBillId();
     Expected<void> rewriteRunningBill(std::int32_t id, const RunningBillRow& row);
     Expected<void> saveRunningBill(std::int32_t id, const RunningBillRow& row);
     // The minute's figures when the row is still the bill's own as the last
@@ -156,6 +162,8 @@ public:
     RecordsetPtr customerRow(const QString& customer);
     // Whether the customer's row exists, or the failure of its read.
     Expected<bool> customerExists(const QString& customer);
+    // Every customer's id, as stored.
+    Expected<QStringList> customerIds();
     std::optional<QString> customerPassword(const QString& customer);
     Expected<void> setCustomerPassword(const QString& customer, const QString& password);
 

@@ -16,7 +16,7 @@ namespace ov {
 
 namespace {
 
-enum class Kind : quint8 { Running = 1, Finished = 2, Left = 3 };
+enum class Kind : quint8 { Running = 1, Finished = 2, Left = 3, Payment = 4, BillPaid = 5 };
 
 const QString BillGoneSource = QStringLiteral("Orvane.BillGone");
 
@@ -102,7 +102,7 @@ QDataStream& versioned(QDataStream& stream)
 }
 
 // What a write's data says, read back.
-using Decoded = std::variant<RunningBillState, FinishedBillState, LeftBillState>;
+using Decoded = std::variant<RunningBillState, FinishedBillState, LeftBillState, PaymentState, BillPaymentState>;
 
 Failure unreadable(const KeptWrite& write)
 {
@@ -121,6 +121,18 @@ Failure missing(std::int32_t billId)
 Failure gone(std::int32_t billId)
 {
     return {StoreErrors::NoCurrentRecord, BillGoneSource, missing(billId).description};
+}
+
+template <class Stream, class Row>
+void paymentFields(Stream& s, Row& r)
+{
+    s& r.amount& r.shift& r.time& r.customerGroup& r.site& r.employee;
+}
+
+template <class Stream, class State>
+void billPaymentFields(Stream& s, State& b)
+{
+    s& b.start& b.amount& b.closing& b.billed& b.points& b.pointsPaid& b.site;
 }
 
 void readRunning(Reader& r, RunningBillState& state)
@@ -185,6 +197,22 @@ Expected<Decoded> decode(const KeptWrite& write)
         d = std::move(state);
         break;
     }
+    case Kind::Payment: {
+        PaymentState state;
+        state.row.id = billId;
+        state.row.customer = customer;
+        paymentFields(r, state.row);
+        d = std::move(state);
+        break;
+    }
+    case Kind::BillPaid: {
+        BillPaymentState state;
+        state.billId = billId;
+        state.customer = customer;
+        billPaymentFields(r, state);
+        d = std::move(state);
+        break;
+    }
     default:
         return Unexpected(unreadable(write));
     }
@@ -208,6 +236,16 @@ std::int32_t billOf(const LeftBillState& state)
     return state.billId;
 }
 
+std::int32_t billOf(const PaymentState& state)
+{
+    return state.row.id;
+}
+
+std::int32_t billOf(const BillPaymentState& state)
+{
+    return state.billId;
+}
+
 BillOwner ownerOf(const RunningBillState& state)
 {
     return {state.row.customer, state.row.time};
@@ -219,6 +257,16 @@ BillOwner ownerOf(const FinishedBillState& state)
 }
 
 BillOwner ownerOf(const LeftBillState& state)
+{
+    return {state.customer, state.start};
+}
+
+BillOwner ownerOf(const PaymentState& state)
+{
+    return {state.row.customer, state.row.time};
+}
+
+BillOwner ownerOf(const BillPaymentState& state)
 {
     return {state.customer, state.start};
 }
@@ -259,6 +307,23 @@ KeptWrite labelled(const Described& bill, KeptWriteTarget& target, bool replacea
     write.data = std::move(data);
     write.target = &target;
     return write;
+}
+
+// A payment the desk took, said in full; the server's, not a station's.
+KeptWrite deskWrite(std::int32_t id, QString what, KeptWriteTarget& target, QByteArray data)
+{
+    KeptWrite write;
+    write.key = QString::number(id);
+    write.source = QStringLiteral("Server");
+    write.what = std::move(what);
+    write.data = std::move(data);
+    write.target = &target;
+    return write;
+}
+
+QString amountText(double amount)
+{
+    return Currency::fromDouble(amount).value_or(Currency()).toString();
 }
 
 } // namespace
@@ -303,6 +368,39 @@ KeptWrite KeptBillWrites::kept(const LeftBillState& state)
     const Described bill{state.billId, state.customer, state.wsName, state.minutes, state.amount,
                          QStringLiteral("left running by the last run, stored as an open bill")};
     return labelled(bill, *this, false, std::move(data));
+}
+
+KeptWrite KeptBillWrites::kept(const PaymentState& state)
+{
+    const PaymentRow& row = state.row;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    Writer w{versioned(out)};
+    w& quint8(Kind::Payment)& row.id& row.customer;
+    paymentFields(w, row);
+    return deskWrite(row.id,
+                     QStringLiteral("The payment %1 (customer %2, amount %3, shift %4, taken %5)")
+                         .arg(row.id)
+                         .arg(row.customer, amountText(row.amount))
+                         .arg(row.shift)
+                         .arg(row.time.toDateTime().toString(Qt::ISODate)),
+                     *this, std::move(data));
+}
+
+KeptWrite KeptBillWrites::kept(const BillPaymentState& state)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    Writer w{versioned(out)};
+    w& quint8(Kind::BillPaid)& state.billId& state.customer;
+    billPaymentFields(w, state);
+    return deskWrite(state.billId,
+                     QStringLiteral("The payment of bill %1 (customer %2, payment %3, %4)")
+                         .arg(state.billId)
+                         .arg(state.customer, amountText(state.amount),
+                              state.closing ? QStringLiteral("closing the bill onto the account")
+                                            : QStringLiteral("the bill left open")),
+                     *this, std::move(data));
 }
 
 Expected<bool> KeptBillWrites::waitsFor(std::int32_t billId, const BillOwner& owner, const Progress& kept, bool finish)
@@ -419,6 +517,79 @@ Expected<void> KeptBillWrites::write(const LeftBillState& state, bool fromKeepin
     return committed;
 }
 
+// Its own commit, as a bill's finish: the row, the counter, the totals and
+// the movement, all or none.
+Expected<void> KeptBillWrites::write(const PaymentState& state, bool /*fromKeeping*/)
+{
+    BillStore& store = billing_.store;
+    StoreChange change(store, StoreChange::Alone{});
+    const Expected<std::optional<StoredBill>> stored = store.storedBill(state.row.id);
+    if (!stored)
+        return change.commit(stored);
+    foundInStore_ = stored->has_value();
+    if (*stored) {
+        const BillOwner owner = ownerOf(state);
+        if (owner.owns((**stored).bCustomer, (**stored).bTime))
+            return change.commit(Expected<void>());
+        return change.commit(Expected<void>(
+            Unexpected(another(state.row.id, owner, (**stored).bCustomer, (**stored).bTime))));
+    }
+    PaymentRow row = state.row;
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    if (!synchId)
+        return change.commit(synchId);
+    row.synchId = *synchId;
+    const Expected<std::int32_t> added = store.addPaymentRow(row);
+    if (!added)
+        return change.commit(added);
+    return change.commit(AccountTotals::moveAccountAt(billing_, row.site, row.customer, 0, row.amount, 0, 0));
+}
+
+// As the desk's payment of an open bill writes it: the close (the counter,
+// the lines' stamps, the account) first, then the payment, in one commit.
+Expected<void> KeptBillWrites::write(const BillPaymentState& state, bool /*fromKeeping*/)
+{
+    BillStore& store = billing_.store;
+    StoreChange change(store, StoreChange::Alone{});
+    const Expected<std::optional<StoredBill>> stored = store.storedBill(state.billId);
+    if (!stored)
+        return change.commit(stored);
+    if (!*stored)
+        return change.commit(Expected<void>(Unexpected(gone(state.billId))));
+    const BillOwner owner = ownerOf(state);
+    if (!owner.owns((**stored).bCustomer, (**stored).bTime))
+        return change.commit(
+            Expected<void>(Unexpected(another(state.billId, owner, (**stored).bCustomer, (**stored).bTime))));
+    foundInStore_ = (**stored).isClosed();
+    if (foundInStore_)
+        return change.commit(Expected<void>());
+    Expected<void> done = state.closing ? closeOntoAccount(state) : Expected<void>();
+    if (done)
+        done = store.billPayment(state.billId, state.amount, !state.closing);
+    return change.commit(done);
+}
+
+Expected<void> KeptBillWrites::closeOntoAccount(const BillPaymentState& state)
+{
+    BillStore& store = billing_.store;
+    const Expected<std::int32_t> synchId = billing_.counters.nextBillSynchID();
+    if (!synchId)
+        return Unexpected(synchId.error());
+    Expected<void> step = store.closeBill(state.billId, *synchId);
+    if (step)
+        step = store.stampLines(state.billId, *synchId, state.site);
+    if (!step)
+        return step;
+    const Expected<bool> known = store.customerExists(state.customer);
+    if (!known)
+        return Unexpected(known.error());
+    if (!*known)
+        return AccountTotals::insertMovementAt(billing_, state.site, state.customer, state.billed, state.amount,
+                                               state.pointsPaid, state.points);
+    return AccountTotals::moveAccountAt(billing_, state.site, state.customer, state.billed, state.amount, state.points,
+                                        state.pointsPaid);
+}
+
 void KeptBillWrites::toldStored(const Expected<void>& written, bool fromKeeping) const
 {
     if (written && fromKeeping && storedLater_)
@@ -444,6 +615,8 @@ Expected<void> KeptBillWrites::belongs(const KeptWrite& write)
     const Expected<Decoded> decoded = decode(write);
     if (!decoded)
         return Unexpected(decoded.error());
+    if (const auto* payment = std::get_if<PaymentState>(&*decoded))
+        return paymentBelongs(*payment);
     const std::int32_t billId = std::visit([](const auto& state) { return billOf(state); }, *decoded);
     const BillOwner owner = std::visit([](const auto& state) { return ownerOf(state); }, *decoded);
     const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(billId);
@@ -453,6 +626,23 @@ Expected<void> KeptBillWrites::belongs(const KeptWrite& write)
         return Unexpected(missing(billId));
     if (!owner.owns((*stored)->bCustomer, (*stored)->bTime))
         return Unexpected(another(billId, owner, (*stored)->bCustomer, (*stored)->bTime));
+    return {};
+}
+
+Expected<void> KeptBillWrites::paymentBelongs(const PaymentState& state)
+{
+    const Expected<bool> known = billing_.store.customerExists(state.row.customer);
+    if (!known)
+        return Unexpected(known.error());
+    if (!*known)
+        return Unexpected(Failure{StoreErrors::NoCurrentRecord, QStringLiteral("Billing"),
+                                  QStringLiteral("The account %1 is not in the database.").arg(state.row.customer)});
+    const Expected<std::optional<StoredBill>> stored = billing_.store.storedBill(state.row.id);
+    if (!stored)
+        return Unexpected(stored.error());
+    const BillOwner owner = ownerOf(state);
+    if (*stored && !owner.owns((**stored).bCustomer, (**stored).bTime))
+        return Unexpected(another(state.row.id, owner, (**stored).bCustomer, (**stored).bTime));
     return {};
 }
 

@@ -53,6 +53,28 @@ struct LeftBillState {
     AutomationDate start;
 };
 
+// A payment into an account taken while the store took no writes, under the
+// id the server handed out for its row; its synchronisation id is taken when
+// it is written.
+struct PaymentState {
+    PaymentRow row;
+};
+
+// A payment of a stored bill open at the desk taken while the store took no
+// writes: the bill's payment set, and, when it closes the bill, its close
+// with the figures the bill held (its amount and points) onto the account.
+struct BillPaymentState {
+    std::int32_t billId = 0;
+    QString customer;
+    AutomationDate start;
+    double amount = 0;
+    bool closing = false;
+    double billed = 0;
+    double points = 0;
+    double pointsPaid = 0;
+    QString site;
+};
+
 // A session bill's writes of money as kept writes: its running state (the row
 // and its computer-use line), its finish with the charge to the account, and
 // the storing of a bill the last run left running, each as data that a later
@@ -73,12 +95,20 @@ public:
     KeptWrite kept(const RunningBillState& state);
     KeptWrite kept(const FinishedBillState& state);
     KeptWrite kept(const LeftBillState& state);
+    KeptWrite kept(const PaymentState& state);
+    KeptWrite kept(const BillPaymentState& state);
 
     // Each state written as it stands; `fromKeeping` for a write that was
     // kept, which alone can find the store ahead of it.
     Expected<void> write(const RunningBillState& state, bool fromKeeping);
     Expected<void> write(const FinishedBillState& state, bool fromKeeping);
     Expected<void> write(const LeftBillState& state, bool fromKeeping);
+    // The payment's row under its id and the account's totals and movement;
+    // a row of its id that is this payment's already is taken as written.
+    Expected<void> write(const PaymentState& state, bool fromKeeping);
+    // A closed bill took it already (a closing payment written before, or a
+    // later one of the same bill): nothing more is written.
+    Expected<void> write(const BillPaymentState& state, bool fromKeeping);
 
     // A kept write read back from its data and written as above.
     Expected<void> write(const KeptWrite& write) override;
@@ -119,6 +149,9 @@ private:
     // that is not this bill's, is a failure.
     Expected<bool> stillRunning(std::int32_t billId, const BillOwner& owner);
     void toldStored(const Expected<void>& written, bool fromKeeping) const;
+    // A payment belongs when its account is in the file and its id is free or its own.
+    Expected<void> paymentBelongs(const PaymentState& state);
+    Expected<void> closeOntoAccount(const BillPaymentState& state);
 
     BillingServices& billing_;
     std::function<void()> storedLater_;

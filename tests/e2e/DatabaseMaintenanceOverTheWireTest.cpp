@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace ov::test {
@@ -108,6 +109,58 @@ protected:
         return said.ok() && (said.value().isEmpty() || said.value().asBool());
     }
     bool copyHeld() { return runEventsUntil([&] { return hook(u"MaintenanceCopyWaiting"_s); }, 30000); }
+
+    // A desk payment into an account, as the console's pages make it: its
+    // result, the text it gave back and the id of its row.
+    struct Paid {
+        std::int32_t result = -1;
+        QString said;
+        std::int32_t id = 0;
+    };
+    Paid pay(const QString& customer, double amount)
+    {
+        Arguments args{Variant(customer), Variant(amount), Variant(QString()), Variant(std::int32_t{0})};
+        const DispatchResult paid = billing.console->hub->invoke(u"CustomerPayment"_s, CallKind::Method, args);
+        if (!paid.ok())
+            return {-1, paid.error().description, 0};
+        return {std::int32_t(toLong(paid.value()).value_or(-1)), textOf(args[2]),
+                std::int32_t(toLong(args[3]).value_or(0))};
+    }
+    // The payment rows: id, customer and amount paid.
+    QStringList payments() const
+    {
+        return billing.server.rows(u"SELECT bID, bCustomer, bPayment FROM Billing WHERE bPayment <> 0 ORDER BY bID"_s);
+    }
+    // A compaction asked for on a console of its own, its copy held.
+    std::unique_ptr<CallOnItsOwn> heldCompaction()
+    {
+        if (!hook(u"HoldMaintenanceCopy"_s))
+            return nullptr;
+        auto compaction = std::make_unique<CallOnItsOwn>(billing.server, u"CompactRepairDatabase"_s, Arguments{});
+        if (!copyHeld())
+            return nullptr;
+        return compaction;
+    }
+    // Three earlier bills and a shift open, then the compaction held; `next`
+    // is the bill id due next.
+    std::unique_ptr<CallOnItsOwn> heldCompactionAfterBills(std::int32_t& next)
+    {
+        if (!billing.start(0, BillingServer::Time::TestHooks, bills(3, u"PC9"_s)) || !billing.openShift())
+            return nullptr;
+        next = nextBillId();
+        return heldCompaction();
+    }
+    DispatchResult payBill(std::int32_t id, double amount, bool close)
+    {
+        return billing.console->hub->call(u"BillPayment"_s,
+                                          {Variant(id), Variant(amount), Variant(std::int16_t(close ? -1 : 0))});
+    }
+    std::int32_t nextBillId() const { return billing.one(u"SELECT MAX(bID) FROM Billing"_s).toInt() + 1; }
+    QString paidByAnn() const { return billing.one(u"SELECT cTotalPayment FROM Customers WHERE cID = 'ann'"_s); }
+    QString movementsOfAnn() const
+    {
+        return billing.one(u"SELECT COUNT(*) FROM CustomerAccountUpdates WHERE cauCustomer = 'ann'"_s);
+    }
 
     BillingServer billing;
 };
@@ -249,10 +302,10 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStationBillsAndIsAnsweredWhileACompactio
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Rep.mdb"_s)));
 }
 
-// While a compaction's copy is held, the desk's payments are refused saying
-// that nothing was taken and why (never that they are kept), nothing of them
-// is stored, and a logon with the right password is refused as the server's
-// error (1009), never as a wrong password.
+// While a compaction's copy is held, a payment of a bill the file did not
+// hold open at the desk is refused saying that nothing was taken and why,
+// and a logon with the right password is refused as the server's error
+// (1009), never as a wrong password.
 TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothingWasTakenAndALogonIsNoWrongPassword)
 {
     ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
@@ -264,19 +317,11 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
     CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
     ASSERT_TRUE(copyHeld());
 
-    Arguments payment{Variant(u"ann"_s), Variant(5.0), Variant(QString())};
-    const DispatchResult paid = billing.console->hub->invoke(u"CustomerPayment"_s, CallKind::Method, payment);
-    ASSERT_TRUE(paid.ok()) << paid.error().description.toStdString();
-    EXPECT_EQ(toLong(paid.value()), 3251);
-    const QString said = textOf(payment[2]);
-    EXPECT_TRUE(said.startsWith(u"No payment was taken: the database takes no writes now"_s)) << said.toStdString();
-    EXPECT_FALSE(said.contains(u"kept"_s)) << said.toStdString();
-
     const DispatchResult billPaid = billing.console->hub->call(
         u"BillPayment"_s, {Variant(std::int32_t{1}), Variant(5.0), Variant(std::int16_t{0})});
-    // Refused with the reason, not taken for a closed or missing bill.
     ASSERT_FALSE(billPaid.ok());
-    EXPECT_TRUE(billPaid.error().description.contains(u"cannot be read now"_s))
+    EXPECT_TRUE(billPaid.error().description.startsWith(u"No payment was taken for bill 1: the database file is "
+                                                         "being compacted"_s))
         << billPaid.error().description.toStdString();
 
     const int answersBefore = billing.client->receivedWithCode(15).size();
@@ -289,6 +334,114 @@ TEST_F(DatabaseMaintenanceOverTheWire, DuringACompactionsCopyTheDeskIsToldNothin
     EXPECT_EQ(compaction.answer(), Succeeded);
     EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Billing WHERE bPayment <> 0"_s), paymentsBefore);
     EXPECT_EQ(billing.one(u"SELECT MAX(bID) FROM Billing"_s), openBill);
+}
+
+// While a compaction's copy is held the desk takes money: each payment into
+// an account is kept on disk and answered at once, with the id its row gets;
+// once the copy is in place the rows are in the new file under those ids,
+// once each, the account moved for each, and the ids go on after them. An
+// account the file does not hold, or an amount out of range, is refused
+// saying so, and nothing of it is stored.
+TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentDuringACompactionsCopyIsAnsweredAndStoredOnceInTheNewFile)
+{
+    std::int32_t next = 0;
+    const std::unique_ptr<CallOnItsOwn> held = heldCompactionAfterBills(next);
+    ASSERT_TRUE(held);
+    CallOnItsOwn& compaction = *held;
+
+    const Paid first = pay(u"ann"_s, 5.0);
+    EXPECT_EQ(first.result, 0) << first.said.toStdString();
+    EXPECT_EQ(first.id, next);
+    const Paid second = pay(u"ann"_s, 2.5);
+    EXPECT_EQ(second.result, 0) << second.said.toStdString();
+    EXPECT_EQ(second.id, next + 1);
+    const Paid unknown = pay(u"zed"_s, 1.0);
+    EXPECT_EQ(unknown.result, 3251);
+    EXPECT_TRUE(unknown.said.startsWith(u"No payment was taken: "_s)) << unknown.said.toStdString();
+    const Paid tooLarge = pay(u"ann"_s, 1e300);
+    EXPECT_EQ(tooLarge.result, 6) << tooLarge.said.toStdString();
+    EXPECT_TRUE(tooLarge.said.contains(u"out of range"_s)) << tooLarge.said.toStdString();
+    EXPECT_FALSE(compaction.answered());
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_EQ(payments(), (QStringList{u"%1|ann|5"_s.arg(next), u"%1|ann|2.5"_s.arg(next + 1)}));
+    EXPECT_EQ(paidByAnn(), u"9.5"_s);
+    EXPECT_EQ(movementsOfAnn(), u"2"_s);
+
+    const Paid after = pay(u"ann"_s, 1.0);
+    EXPECT_EQ(after.result, 0) << after.said.toStdString();
+    EXPECT_EQ(after.id, next + 2);
+    ASSERT_TRUE(billing.server.terminate());
+    EXPECT_FALSE(QFile::exists(folder(u"ov2004.mdb-kept"_s))) << "nothing waits for the next start";
+}
+
+// While a compaction's copy is held the desk pays a bill open at the desk:
+// a payment that leaves it open and then one that closes it onto the account
+// are kept on disk and answered; a third finds it closed and is refused, and
+// so is a payment of a running session's bill (its row cannot be read now),
+// each saying nothing was taken. Once the copy is in place the bill holds the
+// last payment and is closed, and the account moved once.
+TEST_F(DatabaseMaintenanceOverTheWire, ABillPaymentDuringACompactionsCopyIsAnsweredAndWrittenOnceInTheNewFile)
+{
+    ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks,
+                              u"INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bAmount, bPayment, bLoyaltyPoints,"
+                              " bLPPayment) VALUES (7, 'ann', -1, -1, 30000, 0, 0, 0);"_s));
+    ASSERT_TRUE(billing.openShiftAndLogOn());
+    const std::int32_t running = nextBillId() - 1;
+    ASSERT_GT(running, 7);
+    ASSERT_TRUE(hook(u"HoldMaintenanceCopy"_s));
+    CallOnItsOwn compaction(billing.server, u"CompactRepairDatabase"_s, {});
+    ASSERT_TRUE(copyHeld());
+
+    const DispatchResult part = payBill(7, 1.0, false);
+    EXPECT_TRUE(part.ok()) << part.error().description.toStdString();
+    const DispatchResult closing = payBill(7, 3.0, true);
+    EXPECT_TRUE(closing.ok()) << closing.error().description.toStdString();
+    for (const std::int32_t refusedBill : {7, running}) {
+        const DispatchResult refused = payBill(refusedBill, 3.0, true);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().description.startsWith(u"No payment was taken for bill %1"_s.arg(refusedBill)))
+            << refused.error().description.toStdString();
+    }
+
+    ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
+    EXPECT_EQ(compaction.answer(), Succeeded);
+    EXPECT_EQ(billing.server.rows(u"SELECT bPayment, bOpen, bAmount FROM Billing WHERE bID = 7"_s),
+              QStringList{u"3|False|3"_s});
+    EXPECT_EQ(billing.one(u"SELECT cTotalAmount || '/' || cTotalPayment FROM Customers WHERE cID = 'ann'"_s),
+              u"30000/50000"_s);
+    EXPECT_EQ(movementsOfAnn(), u"1"_s);
+}
+
+// A payment answered while the compaction's copy is held is on disk: a kill
+// during the copy loses nothing. The next start writes it under the id it was
+// answered with, once, and the start after that nothing more; the ids go on
+// after it, and the next compaction runs.
+TEST_F(DatabaseMaintenanceOverTheWire, ADeskPaymentAnsweredDuringACompactionsCopyOutlivesAKill)
+{
+    std::int32_t next = 0;
+    const std::unique_ptr<CallOnItsOwn> held = heldCompactionAfterBills(next);
+    ASSERT_TRUE(held);
+    CallOnItsOwn& compaction = *held;
+    const Paid paid = pay(u"ann"_s, 5.0);
+    ASSERT_EQ(paid.result, 0) << paid.said.toStdString();
+    EXPECT_EQ(paid.id, next);
+
+    ASSERT_TRUE(billing.server.killHard());
+    EXPECT_NE(compaction.answer(), Succeeded);
+    const QStringList stored{u"%1|ann|5"_s.arg(next)};
+    ASSERT_TRUE(billing.restart());
+    EXPECT_EQ(payments(), stored);
+    EXPECT_EQ(paidByAnn(), u"7"_s);
+    EXPECT_EQ(movementsOfAnn(), u"1"_s);
+
+    ASSERT_TRUE(billing.server.terminate());
+    ASSERT_TRUE(billing.restart());
+    EXPECT_EQ(payments(), stored);
+    EXPECT_EQ(paidByAnn(), u"7"_s);
+    EXPECT_EQ(pay(u"ann"_s, 1.0).id, next + 1);
+    EXPECT_EQ(call(u"CompactRepairDatabase"_s), Succeeded);
 }
 
 // The server stopped while the compaction's copy is held: the copy is
@@ -315,7 +468,9 @@ TEST_F(DatabaseMaintenanceOverTheWire, AStopWhileACompactionsCopyIsHeldAbandonsI
 }
 
 // The same for a restore: the console and the station are answered while
-// its copy is held, and the restore once the restored file is in place.
+// its copy is held, and the restore once the restored file is in place. A
+// payment meanwhile is refused: the restored file replaces the accounts it
+// would go to.
 TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
 {
     ASSERT_TRUE(billing.start(0, BillingServer::Time::TestHooks));
@@ -333,12 +488,19 @@ TEST_F(DatabaseMaintenanceOverTheWire, TheServerAnswersWhileARestoresCopyIsHeld)
     billing.advanceOneMinute();
     EXPECT_FALSE(billing.connectTimer() == heardBefore) << "the station's ping was read";
     EXPECT_TRUE(call(u"CompactRepairDatabase"_s).contains(u"only one runs at a time"_s));
+    // The restored file replaces the accounts: a payment now is refused, saying nothing was taken.
+    const Paid refused = pay(u"ann"_s, 5.0);
+    EXPECT_EQ(refused.result, 3251);
+    EXPECT_TRUE(refused.said.startsWith(u"No payment was taken: the database takes no writes now"_s))
+        << refused.said.toStdString();
+    EXPECT_FALSE(refused.said.contains(u"kept"_s)) << refused.said.toStdString();
     EXPECT_FALSE(restore.answered());
 
     ASSERT_TRUE(hook(u"ReleaseMaintenanceCopy"_s));
     EXPECT_EQ(restore.answer(), Succeeded);
     EXPECT_FALSE(QFile::exists(folder(u"ov2004Restore.mdb"_s)));
     EXPECT_EQ(billing.one(u"SELECT COUNT(*) FROM Shifts"_s), u"0"_s) << "the backup was made before the shift";
+    EXPECT_EQ(payments(), QStringList());
 }
 
 } // namespace

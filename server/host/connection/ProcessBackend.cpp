@@ -11,6 +11,7 @@
 #include "server/host/process/ProcessHostServices.h"
 #include "server/host/process/ServerProcess.h"
 #include "server/host/timers/TestHooks.h"
+#include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/hub/ServiceOrders.h"
 #include "server/services/HostServices.h"
@@ -214,6 +215,13 @@ std::unique_ptr<DatabaseMaintenance> ProcessBackend::makeMaintenance()
     KeptWrites& kept = process_.context.keptWrites;
     maintenance->setWritesWaiting([&kept] { return kept.unwritten(); });
     maintenance->setWritesResume([&kept] { kept.retry(); });
+    maintenance->setCompactionCopy([hub](bool copying) {
+        BillSettlement* settlement = hub ? hub->settlement() : nullptr;
+        if (settlement && copying)
+            settlement->copyBegins();
+        else if (settlement)
+            settlement->copyEnds();
+    });
     const ServerContext& context = process_.context;
     maintenance->setSay([&context](const QString& text) { context.log(u"Server"_s, text); });
     maintenance->setSettleRestored([hub] {

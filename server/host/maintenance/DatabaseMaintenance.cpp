@@ -128,8 +128,10 @@ DispatchResult DatabaseMaintenance::RestoreDatabase(const QString& RestoreDB)
 
 DispatchResult DatabaseMaintenance::begin(const QString& copy, const QString& source)
 {
-    connection_.closeFor(WhileCopied);
     restoring_ = !source.isEmpty();
+    if (!restoring_ && compactionCopy_)
+        compactionCopy_(true);
+    connection_.closeFor(WhileCopied);
     later_ = std::make_shared<LaterAnswer>();
     const std::uint64_t run = ++runs_;
     copy_ = std::make_unique<MaintenanceCopy>(MaintenanceCopy::Job{databaseFile(), copy, source, hook_}, &loop_,
@@ -177,6 +179,8 @@ QString DatabaseMaintenance::settle(const DispatchResult& answered)
 // ids' seed, a restored file's running bills settled).
 DispatchResult DatabaseMaintenance::answerCopy(const Step& outcome)
 {
+    if (!restoring_ && compactionCopy_)
+        compactionCopy_(false);
     const Step opened = reopen();
     Step done = outcome ? opened : outcome;
     if (connection_.isOpen() && writesResume_)

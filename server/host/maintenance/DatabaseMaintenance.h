@@ -76,6 +76,10 @@ public:
     void setWritesWaiting(WritesWaiting waiting) { writesWaiting_ = std::move(waiting); }
     void setSettleRestored(SettleRestored settle) { settleRestored_ = std::move(settle); }
     void setWritesResume(WritesResume resume) { writesResume_ = std::move(resume); }
+    // Told before a compaction's copy closes the connection (true), and once
+    // the copy has ended, before the money kept meanwhile is written (false).
+    using CompactionCopy = std::function<void(bool copying)>;
+    void setCompactionCopy(CompactionCopy told) { compactionCopy_ = std::move(told); }
     // Where what the maintenance did by itself is said (the event log).
     using Say = std::function<void(const QString&)>;
     void setSay(Say say) { say_ = std::move(say); }
@@ -132,6 +136,7 @@ private:
     WritesWaiting writesWaiting_;
     SettleRestored settleRestored_;
     WritesResume writesResume_;
+    CompactionCopy compactionCopy_;
     Say say_;
     WhileHeld hook_;
     // Where the copy's outcome is posted: the loop's thread.

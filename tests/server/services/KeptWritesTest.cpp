@@ -328,6 +328,51 @@ TEST_F(JournalFixture, EveryKeptWriteIsOnDiskAtOnceAndTheFileIsEmptiedOnceAllAre
     EXPECT_FALSE(kept.journal()->holdsWrites());
 }
 
+// A write whose caller is answered only once it is on disk (a desk payment
+// while the database is compacted) is in the file when keepDurably returns,
+// behind what waits, without trying the store; it is written in its order.
+TEST_F(JournalFixture, AWriteKeptDurablyIsOnDiskBeforeItIsAnsweredAndWrittenInItsOrder)
+{
+    store.takesWrites = false;
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 5 minutes"_s, true)));
+    ASSERT_TRUE(kept.keepDurably(bill(u"7"_s, u"payment 7"_s), Locked));
+    EXPECT_EQ(textsOf(onDisk()), (QStringList{u"bill 1: 5 minutes"_s, u"payment 7"_s}));
+    EXPECT_EQ(store.tries, 1) << "only the bill's write tried the store";
+    ASSERT_TRUE(kept.write(bill(u"1"_s, u"bill 1: 6 minutes"_s, true)));
+    EXPECT_EQ(textsOf(onDisk()), (QStringList{u"bill 1: 5 minutes"_s, u"payment 7"_s, u"bill 1: 6 minutes"_s}));
+
+    // The bill's later minute takes its earlier one's place; the payment, of a key of its own, stays.
+    store.takesWrites = true;
+    ASSERT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, (QStringList{u"bill 1: 6 minutes"_s, u"payment 7"_s}));
+    EXPECT_TRUE(onDisk().empty());
+}
+
+// A store held by nothing else: the durable write alone holds it until written.
+TEST_F(JournalFixture, AWriteKeptDurablyAloneHoldsTheStoreUntilItIsWritten)
+{
+    ASSERT_TRUE(kept.keepDurably(bill(u"7"_s, u"payment 7"_s), Locked));
+    EXPECT_TRUE(store.held);
+    EXPECT_EQ(store.tries, 0);
+    EXPECT_TRUE(logged(u"payment 7 could not be written"_s));
+    ASSERT_TRUE(kept.retry());
+    EXPECT_EQ(store.written, QStringList{u"payment 7"_s});
+    EXPECT_FALSE(store.held);
+}
+
+// Without a file to keep it in, nothing is kept and the failure says why:
+// the caller is told nothing was taken, and nothing of it is written later.
+TEST_F(KeptFixture, AWriteThatMustBeOnDiskIsNotKeptWithoutAJournal)
+{
+    const Expected<void> keptNow = kept.keepDurably(bill(u"7"_s, u"payment 7"_s), Locked);
+    ASSERT_FALSE(keptNow);
+    EXPECT_TRUE(keptNow.error().description.contains(u"no journal"_s)) << keptNow.error().description.toStdString();
+    EXPECT_TRUE(kept.empty());
+    EXPECT_FALSE(store.held);
+    EXPECT_TRUE(kept.retry());
+    EXPECT_TRUE(store.written.isEmpty());
+}
+
 // A stop with writes waiting names the file they stay in.
 TEST_F(JournalFixture, AStopWithWritesWaitingSaysTheyStayInTheFile)
 {

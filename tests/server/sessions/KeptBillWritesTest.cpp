@@ -2,6 +2,7 @@
 // kept form; a bill the last run left running is stored as a kept write, so
 // another program's write lock at the start only delays it.
 #include "server/hub/AccountTotals.h"
+#include "server/hub/BillSettlement.h"
 #include "server/hub/OVWorkstations.h"
 #include "server/sessions/BillWrite.h"
 #include "server/services/KeptJournal.h"
@@ -460,6 +461,97 @@ TEST(KeptBillWrites, AMoneyWriteATriggerRefusesIsKeptAndWrittenOnceItIsGone)
     EXPECT_EQ(f.count("SELECT bIsBill FROM Billing"), -1);
     EXPECT_EQ(f.money("SELECT bAmount FROM Billing").toString(), shown);
     EXPECT_EQ(f.money("SELECT cTotalAmount FROM Customers WHERE cID = 'ann'").toString(), shown);
+}
+
+// A shift open, ann's account and any rows more.
+void withAnnsShift(BillingFixture& f, const QString& rows = {})
+{
+    f.openShift();
+    f.addCustomer(QStringLiteral("ann"), 100);
+    if (!rows.isEmpty())
+        ASSERT_TRUE(f.db->cnn->executeScript(rows));
+}
+
+// The kept write leaves `kept` as the desk's call left `straight`; written
+// again (a journal written once more after a kill) it finds itself there.
+void writtenOnceAsAtOnce(BillingFixture& kept, const KeptWrite& write, BillingFixture& straight)
+{
+    KeptBillWrites& bills = kept.billing->keptBills;
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_FALSE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+    ASSERT_TRUE(bills.write(write));
+    EXPECT_TRUE(bills.lastFoundInStore());
+    EXPECT_EQ(storeRows(kept), storeRows(straight));
+}
+
+// A desk payment taken while the store took no writes is kept with the id
+// the server handed out for it; written from its kept form it leaves the
+// store as the same payment taken at once leaves it, and written again (a
+// journal written once more after a kill) it finds itself there and changes
+// nothing. It belongs to a file that holds its account and leaves its id free
+// or its own.
+TEST(KeptBillWrites, AKeptPaymentIsStoredUnderItsIdOnceAsAPaymentTakenAtOnceIs)
+{
+    BillingFixture straight;
+    withAnnsShift(straight);
+    QString said;
+    std::int32_t id = 0;
+    ASSERT_EQ(straight.hub->settlement()->CustomerPayment(QStringLiteral("ann"), 5.25, said, &id), 0)
+        << said.toStdString();
+
+    BillingFixture kept;
+    withAnnsShift(kept);
+    PaymentState state;
+    state.row.id = id;
+    state.row.customer = QStringLiteral("ann");
+    state.row.amount = 5.25;
+    state.row.shift = kept.context.shift.id();
+    state.row.time = AutomationDate::fromDateTime(kept.clock.now());
+    state.row.site = kept.context.options.gLocalSiteID;
+    state.row.employee = kept.context.shift.employee();
+    KeptBillWrites& bills = kept.billing->keptBills;
+    const KeptWrite write = bills.kept(state);
+    EXPECT_TRUE(write.what.contains(QStringLiteral("The payment %1 (customer ann, amount 5.25").arg(id)))
+        << write.what.toStdString();
+    EXPECT_TRUE(bills.belongs(write));
+
+    writtenOnceAsAtOnce(kept, write, straight);
+
+    PaymentState stranger = state;
+    stranger.row.customer = QStringLiteral("zed");
+    const Expected<void> strangers = bills.belongs(bills.kept(stranger));
+    ASSERT_FALSE(strangers);
+    EXPECT_EQ(strangers.error().code, StoreErrors::NoCurrentRecord);
+    PaymentState later = state;
+    later.row.time = AutomationDate(state.row.time.serial() + 1.0 / 24);
+    const Expected<void> clash = bills.belongs(bills.kept(later));
+    ASSERT_FALSE(clash);
+    EXPECT_TRUE(KeptBillWrites::isBillGone(clash.error())) << clash.error().toString().toStdString();
+}
+
+// A payment closing a bill open at the desk, kept while the store took no
+// writes, leaves the store as the same payment taken at once leaves it (the
+// bill closed with the payment, the account moved once); written again it
+// finds the bill closed and changes nothing.
+TEST(KeptBillWrites, AKeptClosingBillPaymentStoresWhatTheDeskCallStoresOnce)
+{
+    const QString openBill = QStringLiteral("INSERT INTO Billing (bID, bCustomer, bIsBill, bOpen, bAmount, bPayment, "
+                                            "bLoyaltyPoints, bLPPayment) VALUES (7, 'ann', -1, -1, 30000, 0, 1.5, 0)");
+    BillingFixture straight;
+    withAnnsShift(straight, openBill);
+    ASSERT_TRUE(straight.hub->settlement()->BillPayment(7, 3.25, -1));
+
+    BillingFixture kept;
+    withAnnsShift(kept, openBill);
+    const StoredBill bill = kept.bills->storedBill(7).value_or(std::nullopt).value_or(StoredBill{});
+    const BillPaymentState state{7,    bill.bCustomer,      bill.bTime,      3.25,
+                                 true, bill.bAmount.toDouble(), bill.bLoyaltyPoints, bill.bLPPayment,
+                                 kept.context.options.gLocalSiteID};
+    KeptBillWrites& bills = kept.billing->keptBills;
+    const KeptWrite write = bills.kept(state);
+    EXPECT_TRUE(bills.belongs(write));
+    writtenOnceAsAtOnce(kept, write, straight);
 }
 
 } // namespace
