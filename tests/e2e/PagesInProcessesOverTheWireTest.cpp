@@ -77,10 +77,13 @@ qint64 peakResidentKb(qint64 pid)
     return -1;
 }
 
-// Whether the server kept a write for later (the store did not take it in time): it says so.
+// Whether the server kept a write for later (the store did not take it in
+// time): it says the write "could not be written" and that it is kept, or
+// that it is "kept in memory only" where the journal took it neither.
 bool keptAnything(BillingServer& s)
 {
-    return s.server.output().contains(u"kept in"_s);
+    const QString said = s.server.output();
+    return said.contains(u"could not be written"_s) || said.contains(u"kept in"_s);
 }
 
 // A write of one step that would hold the lock for seconds is ended once the
@@ -381,7 +384,7 @@ TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPag
     ASSERT_TRUE(marked(s, u"writer runs"_s, Pages));
     for (int minute = 0; minute < Minutes; ++minute)
         s.advanceOneMinute();
-    EXPECT_EQ(s.minutesCharged(), charged + Minutes);
+    EXPECT_EQ(s.minutesCharged(), charged + Minutes) << s.server.output().toStdString();
     EXPECT_FALSE(keptAnything(s)) << "a bill's write was kept for later";
 
     for (const auto& page : pages) {
