@@ -29,12 +29,13 @@ struct IntegerField {
     qint64 highest;
 };
 
-constexpr std::array<IntegerField, 5> IntegerFields = {{
+constexpr std::array<IntegerField, 6> IntegerFields = {{
     {Field::Id, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
     {Field::Handle, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
     {Field::Count, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
     {Field::Kind, 1, AllCallKinds},
     {Field::Code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
+    {Field::Sent, 1, std::numeric_limits<qint64>::max()},
 }};
 
 bool integerIn(const QCborValue& value, const IntegerField& range)
@@ -193,6 +194,8 @@ void Message::writeFields(Sink& sink) const
         sink.field(Key::Source, error.source);
         sink.field(Key::Description, error.description);
     }
+    if ((op == Op::Create || op == Op::Call) && sentMs > 0)
+        sink.field(Key::Sent, sentMs);
 }
 
 namespace {
@@ -278,6 +281,7 @@ std::optional<Message> Message::fromFields(const MessageFields& map, QString* pr
     m.value = map.value(Field::Value);
     m.args = map.value(Field::Args).toArray();
     m.error = Failure{static_cast<int>(integer(map, Field::Code)), map.text(Field::Source), map.text(Field::Description)};
+    m.sentMs = integer(map, Field::Sent);
     return m;
 }
 

@@ -25,6 +25,9 @@ struct Message {
     QCborValue value;
     QCborArray args;
     Failure error;
+    // When a create or call was sent, on the machine's monotonic clock
+    // (SendTime); 0 when its sender does not say.
+    qint64 sentMs = 0;
 
     static Message access(qint64 id, const QString& accessCode);
     static Message create(qint64 id, const QString& progId);

@@ -8,16 +8,16 @@
 namespace ov::rpc {
 namespace {
 
-constexpr std::array<QLatin1StringView, 13> Keys = {
+constexpr std::array<QLatin1StringView, 14> Keys = {
     Key::Op,   Key::Id,    Key::AccessCode, Key::ProgId, Key::Handle, Key::Member,      Key::Kind,
-    Key::Args, Key::Value, Key::Count,      Key::Code,   Key::Source, Key::Description,
+    Key::Args, Key::Value, Key::Count,      Key::Code,   Key::Source, Key::Description, Key::Sent,
 };
 
 } // namespace
 
 int MessageFields::indexOf(QLatin1StringView key)
 {
-    static_assert(Keys.size() == KeyCount && static_cast<std::size_t>(Field::Description) + 1 == KeyCount);
+    static_assert(Keys.size() == KeyCount && static_cast<std::size_t>(Field::Sent) + 1 == KeyCount);
     // The lengths tell most keys apart before any byte is compared.
     for (std::size_t i = 0; i < Keys.size(); ++i)
         if (Keys[i].size() == key.size() && std::memcmp(Keys[i].data(), key.data(), static_cast<std::size_t>(key.size())) == 0)

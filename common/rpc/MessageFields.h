@@ -16,7 +16,7 @@ namespace ov::rpc {
 class MessageFields {
 public:
     // Every key that a message uses, in the order of Keys in MessageFields.cpp.
-    enum class Field { Op, Id, AccessCode, ProgId, Handle, Member, Kind, Args, Value, Count, Code, Source, Description };
+    enum class Field { Op, Id, AccessCode, ProgId, Handle, Member, Kind, Args, Value, Count, Code, Source, Description, Sent };
 
     static MessageFields fromMap(const QCborMap& map);
 
@@ -35,7 +35,7 @@ public:
     QString text(Field field) const;
 
 private:
-    static constexpr std::size_t KeyCount = 13;
+    static constexpr std::size_t KeyCount = 14;
     static int indexOf(QLatin1StringView key);
     static std::size_t index(Field field) { return static_cast<std::size_t>(field); }
     static bool readAsText(Field field);

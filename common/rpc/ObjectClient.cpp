@@ -3,6 +3,7 @@
 #include "common/rpc/FrameWriter.h"
 #include "common/rpc/Protocol.h"
 #include "common/rpc/RemoteObject.h"
+#include "common/rpc/SendTime.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -110,6 +111,8 @@ ObjectClient::Reply ObjectClient::request(const Message& message)
         return Reply{unavailable(QStringLiteral("The server is not connected")), {}};
     Message numbered = message;
     numbered.id = ++lastId_;
+    if (numbered.op == Op::Create || numbered.op == Op::Call)
+        numbered.sentMs = SendTime::nowMs();
     const QByteArray frame = numbered.toFrame();
     if (frame.isEmpty())
         return Reply{DispatchResult::failure(Errors::Malformed, QStringLiteral("The request is too large to send")), {}};

@@ -71,7 +71,7 @@ bool ObjectServer::someoneAnswers() const
     return probe.waitForConnected(StaleCheckTimeoutMs);
 }
 
-void ObjectServer::setBeforeCalls(std::function<void()> before)
+void ObjectServer::setBeforeCalls(BeforeCalls before)
 {
     beforeCalls_ = std::move(before);
     for (ServerConnection* connection : connections_)

@@ -2,6 +2,7 @@
 
 #include "common/rpc/ClassRegistry.h"
 #include "common/rpc/LocalListener.h"
+#include "common/rpc/SendTime.h"
 
 #include <QObject>
 #include <QString>
@@ -35,8 +36,9 @@ public:
     // Until a check is set, every client is refused.
     void setAccessCheck(AccessCheck check) { accessCheck_ = std::move(check); }
     void setOutgoingLimit(qint64 bytes) { outgoingLimit_ = bytes; }
-    // Runs before each call and creation any client asks for.
-    void setBeforeCalls(std::function<void()> before);
+    // Runs before each call and creation any client asks for, with how long
+    // ago its client sent it when the client says.
+    void setBeforeCalls(BeforeCalls before);
 
     // Creates the socket file; a stale file that nobody answers on is replaced.
     bool listen();
@@ -58,7 +60,7 @@ private:
     ClassRegistry classes_;
     AccessCheck accessCheck_;
     qint64 outgoingLimit_ = DefaultOutgoingLimit;
-    std::function<void()> beforeCalls_;
+    BeforeCalls beforeCalls_;
     std::vector<ServerConnection*> connections_;
     QString error_;
 };

@@ -51,6 +51,11 @@
 //         without regard to case; "" is the default member. k is one of
 //         1 method, 2 property get, 3 method or property get, 4 property let,
 //         8 property set. A let or set carries the new value as its last argument.
+//     A create or a call may also carry "sent":t, when the client sent it on
+//     the machine's monotonic clock (CLOCK_MONOTONIC) in milliseconds, a
+//     positive integer: the server takes it for the time the request came,
+//     never later than its own now (a server held or stopped meanwhile serves
+//     it at that time). Without it the request came when it is read.
 //     {"op":"members", "id":n, "handle":h}
 //         the member names of object h; the result's value is a one-dimensional
 //         array of String.
@@ -163,6 +168,7 @@ inline constexpr QLatin1StringView Count{"count"};
 inline constexpr QLatin1StringView Code{"code"};
 inline constexpr QLatin1StringView Source{"source"};
 inline constexpr QLatin1StringView Description{"description"};
+inline constexpr QLatin1StringView Sent{"sent"};
 inline constexpr QLatin1StringView Owner{"owner"};
 inline constexpr QLatin1StringView Type{"type"};
 } // namespace Key

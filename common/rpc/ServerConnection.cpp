@@ -4,6 +4,7 @@
 #include "common/automation/OutsideCall.h"
 #include "common/rpc/ClientObjectProxy.h"
 #include "common/rpc/Protocol.h"
+#include "common/rpc/SendTime.h"
 
 #include <QCborMap>
 #include <QPointer>
@@ -77,7 +78,7 @@ void ServerConnection::handleFrame(const QCborValue& frame, std::optional<Messag
     if (!message)
         return replyError(Message::idOf(frame), Errors::Malformed, problem);
     if (beforeCalls_ && (message->op == Op::Create || message->op == Op::Call))
-        beforeCalls_();
+        beforeCalls_(SendTime::ageMs(message->sentMs));
     if (message->op == Op::Create)
         return handleCreate(*message);
     if (message->op == Op::Call)

@@ -5,6 +5,7 @@
 #include "common/rpc/FrameCodec.h"
 #include "common/rpc/Message.h"
 #include "common/rpc/ReferenceMapper.h"
+#include "common/rpc/SendTime.h"
 #include "common/rpc/VariantCodec.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ public:
     void proxyDropped(qint64 handle);
 
     // Runs before each call and creation a client asks for, on the same thread.
-    void setBeforeCalls(std::function<void()> before) { beforeCalls_ = std::move(before); }
+    void setBeforeCalls(BeforeCalls before) { beforeCalls_ = std::move(before); }
 
     bool isOpen() const { return !closed_; }
     std::size_t handleCount() const { return objects_.exports().size(); }
@@ -66,7 +67,7 @@ private:
     ReferenceMapper objects_;
     VariantCodec codec_;
     bool closed_ = false;
-    std::function<void()> beforeCalls_;
+    BeforeCalls beforeCalls_;
 };
 
 } // namespace ov::rpc

@@ -8,7 +8,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <functional>
 #include <string>
 #include <thread>
@@ -262,6 +264,84 @@ TEST(HeldServerOverTheWire, ALogoffThatCameDuringAPauseIsChargedOnlyUpToTheTimeI
         ASSERT_TRUE(tickUntilMadeUp(s, c.paused / SecondCatchUpRounds + 2));
         EXPECT_EQ(minutesOf(s, u"ann"_s), QString::number(c.minutes));
         EXPECT_EQ(minutesOf(s, u"bob"_s), QString::number(c.throughMinutes));
+        EXPECT_TRUE(s.server.terminate());
+    }
+}
+
+// The desk, a console of its own on another thread, logs the station off
+// PingAfterMs into the hold of a pause of `seconds`, taken to have been sent
+// `cameAfter` seconds into it; the station pings just before, as it would
+// meanwhile. Returns once the server has stored the bill.
+::testing::AssertionResult deskLogsOffDuringPause(BillingServer& s, std::int32_t seconds, std::int32_t cameAfter)
+{
+    std::promise<bool> readyPromise;
+    std::future<bool> ready = readyPromise.get_future();
+    std::promise<void> goPromise;
+    std::shared_future<void> go = goPromise.get_future().share();
+    std::atomic<bool> loggedOff{false};
+    std::atomic<bool> done{false};
+    const QString socketPath = s.server.socketPath();
+    const QString code = s.server.accessCode();
+    const QByteArray ping = sockcomm::scramble(test::Ping.toLatin1(), FakeWorkstation::ClientKey);
+    const int descriptor = static_cast<int>(s.client->socketDescriptor());
+    std::thread desk([&, go] {
+        rpc::ObjectClient client;
+        DispatchPtr station;
+        if (client.connectToServer(socketPath, code)) {
+            const DispatchResult connection = client.create(u"OVServer2004.OVConnection"_s);
+            const DispatchPtr hub = connection.ok() && connection.value().asObject()
+                                        ? connection.value().asObject()->call(u"workstations"_s, {Variant(code)}).value().asObject()
+                                        : DispatchPtr();
+            const DispatchResult item = hub ? hub->get(u"Item"_s, {Variant(test::ClientName)}) : DispatchResult();
+            station = item.ok() ? item.value().asObject() : DispatchPtr();
+        }
+        readyPromise.set_value(bool(station));
+        if (station) {
+            go.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(PingAfterMs));
+            (void)::send(descriptor, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
+            loggedOff = station->call(u"logoffUser"_s).ok();
+        }
+        done = true;
+    });
+    const bool deskReady = ready.wait_for(std::chrono::seconds(30)) == std::future_status::ready && ready.get();
+    goPromise.set_value();
+    const DispatchResult paused =
+        deskReady ? s.hooks->call(u"PauseSeconds"_s, {Variant(seconds), Variant(HoldMs), Variant(cameAfter)})
+                  : DispatchResult();
+    // The station's own messages are read on this thread meanwhile.
+    const bool stored = deskReady && test::runEventsUntil(
+        [&] { return done.load() && s.one(u"SELECT bIsBill FROM Billing"_s) == u"True"_s; }, 20000);
+    desk.join();
+    if (!deskReady)
+        return ::testing::AssertionFailure() << "the desk found no station";
+    if (!paused.ok() || toLong(paused.value()) != seconds)
+        return ::testing::AssertionFailure() << "not paused";
+    if (!loggedOff || !stored)
+        return ::testing::AssertionFailure() << "the desk's logoff was not handled";
+    return ::testing::AssertionSuccess();
+}
+
+// A logoff from the desk sent during a long pause is handled at the time it
+// was sent, in order with the seconds made up: 65 s after the logon in a
+// 300 s pause the bill holds 2 minutes, 130 s after it in a 12-minute pause 3,
+// 58 s after it 1; the rest of the pause made up charges nothing more.
+TEST(HeldServerOverTheWire, ALogoffFromTheDeskSentDuringAPauseIsChargedOnlyUpToTheTimeItWasSent)
+{
+    const struct {
+        std::int32_t paused;
+        std::int32_t logoffAfter;
+        int minutes;
+    } cases[] = {{300, 65, 2}, {720, 130, 3}, {300, 58, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paused) + " s, " + std::to_string(c.logoffAfter));
+        BillingServer s;
+        ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+        ASSERT_TRUE(s.openShiftAndLogOn());
+        ASSERT_TRUE(deskLogsOffDuringPause(s, c.paused, c.logoffAfter));
+        EXPECT_EQ(s.minutesCharged(), c.minutes);
+        ASSERT_TRUE(tickUntilMadeUp(s, c.paused / SecondCatchUpRounds + 2));
+        EXPECT_EQ(s.minutesCharged(), c.minutes);
         EXPECT_TRUE(s.server.terminate());
     }
 }

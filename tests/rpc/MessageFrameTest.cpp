@@ -16,6 +16,12 @@ namespace {
 
 using rpc::Message;
 
+Message stamped(Message message, qint64 sentMs)
+{
+    message.sentMs = sentMs;
+    return message;
+}
+
 TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
 {
     const QCborArray values = everyKindOfValue();
@@ -29,6 +35,8 @@ TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
         Message::result(9, QCborArray{rpc::Kind::Long, -5}, values),
         Message::result(10, QCborValue(QCborValue::Undefined), {}),
         Message::failure(0, Failure{rpc::Errors::Malformed, QStringLiteral("src"), QStringLiteral("Ä bad one")}),
+        stamped(Message::create(11, QStringLiteral("OVServer2004.OVConnection")), 987654321),
+        stamped(Message::call(12, 5, QStringLiteral("logoffUser"), CallKind::Method, {}), std::numeric_limits<qint64>::max()),
     };
     for (const Message& message : messages) {
         SCOPED_TRACE(message.op.toStdString());
@@ -40,6 +48,41 @@ TEST(MessageFrame, EveryMessageIsFramedByteForByteAsItsValueIs)
 
 // A message's texts (a failure's description, a notification's name) read
 // back whole when they begin with U+FEFF, and a lone surrogate as U+FFFD.
+// A create or a call carries when it was sent; no other message does, and a
+// stamp is read only as a positive integer.
+TEST(MessageFrame, ARequestsSendTimeReadsBackAndIsReadOnlyAsAPositiveInteger)
+{
+    const struct {
+        Message message;
+        qint64 sentMsRead;
+    } cases[] = {
+        {stamped(Message::create(1, QStringLiteral("P.Q")), 1), 1},
+        {stamped(Message::call(2, 5, QStringLiteral("m"), CallKind::Method, {}), 86'400'000), 86'400'000},
+        {stamped(Message::call(3, 5, QStringLiteral("m"), CallKind::Method, {}), 0), 0},
+        {stamped(Message::members(4, 5), 77), 0},
+        {stamped(Message::result(5, QCborValue(true), {}), 77), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.id);
+        const QCborValue value = c.message.toCbor();
+        EXPECT_EQ(value.toMap().contains(rpc::Key::Sent), c.sentMsRead != 0);
+        QString problem;
+        const std::optional<Message> read = Message::fromCbor(value, &problem);
+        ASSERT_TRUE(read) << problem.toStdString();
+        EXPECT_EQ(read->sentMs, c.sentMsRead);
+    }
+
+    const QCborValue notAStamp[] = {0, -1, 1.5, QStringLiteral("12"), QCborValue(true)};
+    for (const QCborValue& sent : notAStamp) {
+        SCOPED_TRACE(sent.toDiagnosticNotation().toStdString());
+        QCborMap map = Message::create(6, QStringLiteral("P.Q")).toCbor().toMap();
+        map.insert(rpc::Key::Sent, sent);
+        QString problem;
+        EXPECT_FALSE(Message::fromCbor(map, &problem));
+        EXPECT_FALSE(problem.isEmpty());
+    }
+}
+
 TEST(MessageFrame, AMessagesTextsReadBackWhole)
 {
     const QString bom(QChar(0xfeff));

@@ -1,6 +1,7 @@
 #include "common/rpc/ObjectClient.h"
 #include "common/rpc/ObjectServer.h"
 #include "common/rpc/Protocol.h"
+#include "common/rpc/SendTime.h"
 #include "tests/rpc/RpcTestSupport.h"
 
 #include <QCborArray>
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -604,6 +608,62 @@ TEST(ObjectServerCreators, AClassForTheServersOwnUserIsCreatedOnlyByAPeerOfThatU
     PeerServer otherUser(PeerServer::AsUser{NobodyId});
     ASSERT_TRUE(otherUser.started());
     EXPECT_EQ(createdByThisProcess(otherUser.socketPath()), std::make_pair(true, false));
+}
+
+// The server hands each create and call to its hook with how long ago the
+// client sent it: a stamp in the past as its age, one from the future as sent
+// now, none without a stamp; a client of this library stamps every request.
+TEST(ObjectServerSendTime, ARequestReachesTheHookWithHowLongAgoItWasSent)
+{
+    useQtApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString code = u"send-time"_s;
+    rpc::ObjectServer server(dir.filePath(u"ov.sock"_s));
+    server.setAccessCheck([code](const QString& given) { return given == code; });
+    std::vector<std::optional<qint64>> ages;
+    server.setBeforeCalls([&ages](std::optional<qint64> ageMs) { ages.push_back(ageMs); });
+    ASSERT_TRUE(server.listen());
+
+    constexpr qint64 SentAgoMs = 5000;
+    constexpr qint64 FutureMs = 600'000;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        {
+            RawPeer peer(server.socketPath(), code);
+            const auto createSent = [&peer](std::optional<qint64> sentMs) {
+                QCborMap create = rpc::Message::create(1, u"No.Such"_s).toCbor().toMap();
+                if (sentMs)
+                    create.insert(rpc::Key::Sent, *sentMs);
+                peer.sendFrame(create);
+                return peer.readMessage();
+            };
+            createSent(rpc::SendTime::nowMs() - SentAgoMs);
+            createSent(std::nullopt);
+            createSent(rpc::SendTime::nowMs() + FutureMs);
+            rpc::ObjectClient stamping;
+            if (stamping.connectToServer(server.socketPath(), code))
+                stamping.create(u"No.Such"_s);
+        }
+        done = true;
+    });
+    // The server runs on this thread's loop while the client waits for its answers.
+    const bool finished = runEventsUntil([&done] { return done.load(); }, 30000);
+    client.join();
+    ASSERT_TRUE(finished);
+
+    // Generous bounds above: the test never depends on how fast the machine is.
+    constexpr qint64 LongestWaitMs = 60'000;
+    ASSERT_EQ(ages.size(), 4u);
+    ASSERT_TRUE(ages[0]);
+    EXPECT_GE(*ages[0], SentAgoMs);
+    EXPECT_LT(*ages[0], SentAgoMs + LongestWaitMs);
+    EXPECT_FALSE(ages[1]);
+    ASSERT_TRUE(ages[2]);
+    EXPECT_EQ(*ages[2], 0);
+    ASSERT_TRUE(ages[3]);
+    EXPECT_GE(*ages[3], 0);
+    EXPECT_LT(*ages[3], LongestWaitMs);
 }
 
 } // namespace

@@ -93,9 +93,13 @@ void WorkstationListener::push(SocketEvent event)
 
 qint64 WorkstationListener::arrivalAt(const QTcpSocket& socket) const
 {
-    const std::optional<qint64> age = ReceiveAge::lastDataMs(socket.socketDescriptor());
+    return arrivedMs(ReceiveAge::lastDataMs(socket.socketDescriptor()));
+}
+
+qint64 WorkstationListener::arrivedMs(std::optional<qint64> ageMs) const
+{
     const qint64 now = clock_.elapsedMs();
-    const qint64 at = arrivalTime_ ? arrivalTime_(age) : now - std::max<qint64>(0, age.value_or(0));
+    const qint64 at = arrivalTime_ ? arrivalTime_(ageMs) : now - std::max<qint64>(0, ageMs.value_or(0));
     return std::min(at, now);
 }
 

@@ -117,6 +117,9 @@ public:
     // system does not say) becomes the time on the server's clock at which
     // its bytes came; by default the clock's time less the age.
     void setArrivalTime(std::function<qint64(std::optional<qint64> ageMs)> arrival) { arrivalTime_ = std::move(arrival); }
+    // When something of that age on the machine's monotonic time came, on the
+    // server's clock (as setArrivalTime says), never later than now.
+    qint64 arrivedMs(std::optional<qint64> ageMs) const;
     // When the earliest of what the stations sent and is not yet handed on
     // came, bytes the system still holds included; none when nothing waits.
     std::optional<qint64> earliestWaitingMs() const;

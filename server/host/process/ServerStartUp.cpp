@@ -360,18 +360,20 @@ bool ServerStartUp::startWebServer()
 
 namespace {
 
-// A console's or a page's call carries no time of its coming. After a pause
-// it is taken to have come no later than the earliest of what the stations
-// sent meanwhile and still waits, which is then handled at its own time.
-void catchUpBeforeCall(ServerTimers& timers, const WorkstationListener& listener)
+// A console's or a page's call came when its client sent it (the stamp of
+// the machine's monotonic clock it carries; without one, now). After a pause
+// it is handled once the seconds before that time are ticked, but never past
+// what the stations sent earlier and still waits, which is then handled at its
+// own time. A time before the seconds already ticked makes up none of them.
+void catchUpBeforeCall(ServerTimers& timers, const WorkstationListener& listener, std::optional<qint64> ageMs)
 {
     constexpr qint64 PausedSeconds = 2;
-    const std::optional<qint64> earliest =
-        timers.secondsOwed() >= PausedSeconds ? listener.earliestWaitingMs() : std::nullopt;
-    if (earliest)
-        timers.catchUpTo(*earliest);
-    else
-        timers.catchUp();
+    if (timers.secondsOwed() < PausedSeconds)
+        return timers.catchUp();
+    qint64 at = listener.arrivedMs(ageMs);
+    if (const std::optional<qint64> earliest = listener.earliestWaitingMs())
+        at = std::min(at, *earliest);
+    timers.catchUpTo(at);
 }
 
 } // namespace
@@ -382,14 +384,14 @@ void ServerStartUp::startTimers()
     process_.timerWork = std::make_unique<ProcessTimerWork>(process_);
     process_.timers = std::make_unique<ServerTimers>(process_.clock, *process_.timerWork);
     // A station's message is handled once the seconds before the time it came
-    // are ticked; a page's call into the server's objects once those before
-    // it are, but never past what a station sent earlier and still waits.
+    // are ticked, a page's call into the server's objects as a console's is.
     ServerTimers* timers = process_.timers.get();
     WorkstationListener* listener = process_.listener.get();
     process_.listener->setBeforeEvents([timers](qint64 arrivedMs) { timers->catchUpTo(arrivedMs); });
     process_.context.secondsOwed.setSource([timers] { return timers->secondsOwed(); });
     if (process_.pageEngine)
-        process_.pageEngine->setBeforeCalls([timers, listener] { catchUpBeforeCall(*timers, *listener); });
+        process_.pageEngine->setBeforeCalls(
+            [timers, listener](std::optional<qint64> ageMs) { catchUpBeforeCall(*timers, *listener, ageMs); });
     // Under the test hooks the tests move the time; the timers' own schedule stays off.
     if (!process_.steppedClock)
         process_.timers->start(process_.context.options.gMultiSiteEnabled != 0);
@@ -403,7 +405,8 @@ void ServerStartUp::publishObjects()
     // A console's call, too.
     ServerTimers* timers = process_.timers.get();
     WorkstationListener* listener = process_.listener.get();
-    process_.objects->setBeforeCalls([timers, listener] { catchUpBeforeCall(*timers, *listener); });
+    process_.objects->setBeforeCalls(
+        [timers, listener](std::optional<qint64> ageMs) { catchUpBeforeCall(*timers, *listener, ageMs); });
     process_.objects->registerClass(QString::fromLatin1(OVConnection::ProgID),
                                     [backend] { return std::make_shared<OVConnection>(*backend); });
     publishSysTray();

@@ -67,7 +67,7 @@ PageProcess::~PageProcess()
     closeAnswers();
 }
 
-void PageProcess::setBeforeCalls(std::function<void()> before)
+void PageProcess::setBeforeCalls(rpc::BeforeCalls before)
 {
     beforeCalls_ = std::move(before);
     if (objects_)

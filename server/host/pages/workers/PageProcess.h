@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/rpc/ClassRegistry.h"
+#include "common/rpc/SendTime.h"
 #include "server/host/pages/workers/PageJob.h"
 #include "server/host/web/WebResponse.h"
 
@@ -67,7 +68,7 @@ public:
 
     bool start();
     // Runs before each call of its page into the server's objects, on the loop.
-    void setBeforeCalls(std::function<void()> before);
+    void setBeforeCalls(rpc::BeforeCalls before);
     int slot() const { return slot_; }
     bool isIdle() const { return running_ && ready_ && !busy_ && !leaving_; }
     bool isBusy() const { return busy_; }
@@ -107,7 +108,7 @@ private:
     Events events_;
     QProcess process_;
     rpc::ServerConnection* objects_ = nullptr;
-    std::function<void()> beforeCalls_;
+    rpc::BeforeCalls beforeCalls_;
     int answers_ = -1;
     std::unique_ptr<QSocketNotifier> answerNotifier_;
     QByteArray buffer_;

@@ -70,7 +70,7 @@ PageProcesses::PageProcesses(WebHost& host, QString program, PageFailureLog::Clo
     }
 }
 
-void PageProcesses::setBeforeCalls(const std::function<void()>& before)
+void PageProcesses::setBeforeCalls(const rpc::BeforeCalls& before)
 {
     for (const auto& worker : workers_)
         worker->setBeforeCalls(before);

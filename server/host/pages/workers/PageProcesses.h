@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/rpc/ClassRegistry.h"
+#include "common/rpc/SendTime.h"
 #include "server/datastore/WriteTurn.h"
 #include "server/host/pages/workers/PageFailureLog.h"
 #include "server/host/pages/workers/PageJob.h"
@@ -65,7 +66,7 @@ public:
     // Writes the counts of failures whose minute is over (each second, on the loop).
     void writeFailureCounts();
     // Runs before each call of a page into the server's objects, on the loop.
-    void setBeforeCalls(const std::function<void()>& before);
+    void setBeforeCalls(const rpc::BeforeCalls& before);
 
     // For tests and the bench: the workers' process ids.
     std::vector<qint64> workerIds() const;
