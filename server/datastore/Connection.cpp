@@ -276,13 +276,6 @@ int Connection::busyWait(void* self, int tries)
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PageWaitSliceMs, delay - slept)));
     }
-    // A server's writer that began to wait meanwhile goes first here too, not
-    // only at the start of a page's write: else a page already waiting takes
-    // the lock the moment it is let go, one after another. A page that holds
-    // the write lock itself never waits on the server, which waits on it.
-    if (sqlite3_txn_state(c->db_, nullptr) != SQLITE_TXN_WRITE
-        && !WriteTurn::awaitPageTurn([] { return StatementStop::isRequested(); }))
-        return 0;
     c->holdSince_ = std::chrono::steady_clock::now();
     if (c->holdingWrite_)
         WriteTurn::pageHolds(true);
