@@ -276,7 +276,7 @@ void StationBesideLongPages(benchmark::State& state)
         const Figures idleAgain = besidePages(s, station, 0, ++round);
         printBeside("idle again (anchor)", idleAgain, idleAgain, 0);
         const Figures hubText = beside(s, station, {"hubtext.asp", Workers, Workers}, ++round);
-        printBeside("4 pages passing 200 KB into the hub", hubText, idleAgain, Workers);
+        printBeside(std::to_string(Workers) + " pages passing 200 KB into the hub", hubText, idleAgain, Workers);
         state.counters["hub_text_round_trip_ms"] = hubText.roundTripMs;
         state.counters["hub_text_worst_round_trip_ms"] = hubText.worstRoundTripMs;
         const Figures slow = beside(s, station, {"large.asp", SlowReaders, Workers, true}, ++round);
