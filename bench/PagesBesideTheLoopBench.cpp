@@ -8,7 +8,12 @@
 // and worst, while a page writes without pause, each of its statements
 // holding the database's write lock as long as a page's statement may (aim: a
 // round trip under 250 ms, a logon, which writes its bill, within 1 s, at worst).
+// Then the same station figures under three more loads: pages passing a
+// 200 KB text into the hub's members without pause, slow readers of a large
+// answer, and slow pages holding every worker while the console's page is
+// asked (its answer time printed beside them).
 #include "bench/BlockingStation.h"
+#include "bench/SlowReader.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
 
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,6 +37,9 @@ using test::BillingServer;
 using test::RawHttpClient;
 
 constexpr int Samples = 20;
+constexpr int Workers = 4; // the server's default
+constexpr int SlowReaders = 64;
+constexpr int HeldPages = 16;
 constexpr int DefaultUserCode = 17;
 constexpr int SettingsCode = 35;
 constexpr int ReportWaitMs = 300000;
@@ -71,6 +80,32 @@ while (count("ends " + round) == 0) {
 }
 Response.Write(undone); )js";
 
+// Passes a 200,000-character text into the hub until the bench lets its
+// round go: as a customer's id to CustomerPayment, and in a new station's
+// name to Add (refused).
+const QByteArray HubTextPage = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
+var round = Request("round");
+function count(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
+cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'runs " + round + "')");
+var hub = Orvane.Workstations(OVAccessCode);
+var id = new Array(200001).join('x');
+var calls = 0;
+while (count("ends " + round) == 0) {
+    var e = ref();
+    hub.CustomerPayment(id, 1, e);
+    try { hub.Add(900 + calls % 50, 'PC' + id, 0); } catch (x) {}
+    ++calls;
+}
+Response.Write(calls); )js";
+
+constexpr int LargeAnswerMiB = 30;
+
+// 30 MiB, marked before it is written.
+const QByteArray LargePage = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
+cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'runs " + Request("round") + "')");
+var block = '0123456789abcdef'; while (block.length < 1048576) block += block;
+for (var i = 0; i < )js" + QByteArray::number(LargeAnswerMiB) + R"js(; ++i) Response.Write(block); )js";
+
 const QByteArray ReportPage = R"js(var db = Orvane.OVDatabase();
 var rs = db.CreateRecordset(db.CreateCommand("SELECT bID, bAmount, bPayment, bTime FROM Billing ORDER BY bID"));
 var count = 0, billed = 0, paid = 0, late = 0;
@@ -101,13 +136,27 @@ struct Figures {
     double logonMs = 0;
     double worstRoundTripMs = 0;
     double worstLogonMs = 0;
+    double consolePageMs = 0; // median; only when asked for
+    int answered = 0;         // the load's requests answered whole, 200
+};
+
+// What runs beside the station: `clients` requests of `page`, of which
+// `running` have marked that they run before the station is measured; slow
+// readers read nothing meanwhile; the console's page is asked beside each
+// sample when `console` says so.
+struct Load {
+    QByteArray page = "long.asp";
+    int clients = 0;
+    int running = 0;
+    bool slowReaders = false;
+    bool console = false;
 };
 
 // The round trip on a plain blocking socket of its own (as a station's
 // program writes), the logon through the billing client.
-Figures measureStation(BillingServer& s, bench::BlockingStation& station)
+Figures measureStation(BillingServer& s, bench::BlockingStation& station, bool console)
 {
-    std::vector<double> trips, logons;
+    std::vector<double> trips, logons, consolePages;
     const QByteArray ask = bench::BlockingStation::wire(u"18|"_s);
     const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)}).value().asObject();
     for (int i = 0; i < Samples; ++i) {
@@ -119,28 +168,61 @@ Figures measureStation(BillingServer& s, bench::BlockingStation& station)
         if (s.logOn(*s.client))
             logons.push_back(elapsedMs(timer));
         ws->call(u"logoffUser"_s);
+        if (!console)
+            continue;
+        timer.start();
+        RawHttpClient client(s.server.httpPort());
+        client.connectToServer();
+        client.send("GET", "/ovm/plain.asp");
+        const auto answer = client.reply(ReportWaitMs);
+        if (answer && answer->status == 200)
+            consolePages.push_back(elapsedMs(timer));
     }
     const auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    return {median(trips), median(logons), worst(trips), worst(logons)};
+    return {median(trips), median(logons), worst(trips), worst(logons), median(consolePages)};
 }
 
-// `pages` pages `page` of round `round` running while the station is measured.
+// The load of round `round` running while the station is measured.
+Figures beside(BillingServer& s, bench::BlockingStation& station, const Load& load, int round)
+{
+    const QByteArray target = "/asp/" + load.page + "?round=" + QByteArray::number(round);
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    std::vector<std::unique_ptr<bench::SlowReader>> readers;
+    for (int i = 0; i < load.clients; ++i) {
+        if (load.slowReaders) {
+            readers.push_back(std::make_unique<bench::SlowReader>(s.server.httpPort(), target));
+            continue;
+        }
+        clients.push_back(std::make_unique<RawHttpClient>(s.server.httpPort()));
+        clients.back()->connectToServer();
+        clients.back()->send("GET", target);
+    }
+    const QString started = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'runs %1'"_s.arg(round);
+    test::runEventsUntil([&] { return s.one(started).toInt() >= load.running; }, RawHttpClient::WaitMs);
+    Figures figures = measureStation(s, station, load.console);
+    s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('bench', 'ends %1')"_s.arg(round));
+    for (const auto& client : clients) {
+        const auto answer = client->reply(ReportWaitMs);
+        figures.answered += answer && answer->status == 200 ? 1 : 0;
+    }
+    for (const auto& reader : readers)
+        figures.answered += reader->drain(qint64(LargeAnswerMiB) << 20) >= (qint64(LargeAnswerMiB) << 20) ? 1 : 0;
+    return figures;
+}
+
 Figures besidePages(BillingServer& s, bench::BlockingStation& station, int pages, int round,
                     const QByteArray& page = "long.asp")
 {
-    std::vector<std::unique_ptr<RawHttpClient>> clients;
-    for (int i = 0; i < pages; ++i) {
-        clients.push_back(std::make_unique<RawHttpClient>(s.server.httpPort()));
-        clients.back()->connectToServer();
-        clients.back()->send("GET", "/asp/" + page + "?round=" + QByteArray::number(round));
-    }
-    const QString started = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'runs %1'"_s.arg(round);
-    test::runEventsUntil([&] { return s.one(started).toInt() >= pages; }, RawHttpClient::WaitMs);
-    const Figures figures = measureStation(s, station);
-    s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('bench', 'ends %1')"_s.arg(round));
-    for (const auto& client : clients)
-        client->reply(ReportWaitMs);
-    return figures;
+    return beside(s, station, {page, pages, pages}, round);
+}
+
+// The load's requests answered are printed too: a load that failed at once
+// would leave the station idle and the figure meaningless.
+void printBeside(const std::string& what, const Figures& busy, const Figures& idle, int requests)
+{
+    std::printf("%-40s round trip median %8.2f ms  max %8.2f ms   (idle %.2f ms, max %.2f ms)   %d of %d answered whole\n",
+                what.c_str(), busy.roundTripMs, busy.worstRoundTripMs, idle.roundTripMs, idle.worstRoundTripMs,
+                busy.answered, requests);
 }
 
 void StationBesideLongPages(benchmark::State& state)
@@ -148,6 +230,14 @@ void StationBesideLongPages(benchmark::State& state)
     BillingServer s;
     writePage(s, u"long.asp"_s, LongPage);
     writePage(s, u"writing.asp"_s, WritingPage);
+    writePage(s, u"hubtext.asp"_s, HubTextPage);
+    writePage(s, u"large.asp"_s, LargePage);
+    QDir().mkpath(s.server.file(u"html/ovm"_s));
+    QFile console(s.server.file(u"html/ovm/plain.asp"_s));
+    if (console.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        console.write("<% Response.Write('plain'); %>");
+    console.close();
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, QString::number(Workers));
     if (!s.start(0, BillingServer::Time::TestHooks, RichAnn) || !s.openShift() || !s.connect(s.client, test::ClientName)) {
         state.SkipWithError("the server did not start");
         return;
@@ -182,6 +272,26 @@ void StationBesideLongPages(benchmark::State& state)
         state.counters["writing_round_trip_ms"] = writing.roundTripMs;
         state.counters["writing_worst_round_trip_ms"] = writing.worstRoundTripMs;
         state.counters["writing_worst_logon_ms"] = writing.worstLogonMs;
+
+        const Figures idleAgain = besidePages(s, station, 0, ++round);
+        printBeside("idle again (anchor)", idleAgain, idleAgain, 0);
+        const Figures hubText = beside(s, station, {"hubtext.asp", Workers, Workers}, ++round);
+        printBeside(std::to_string(Workers) + " pages passing 200 KB into the hub", hubText, idleAgain, Workers);
+        state.counters["hub_text_round_trip_ms"] = hubText.roundTripMs;
+        state.counters["hub_text_worst_round_trip_ms"] = hubText.worstRoundTripMs;
+        const Figures slow = beside(s, station, {"large.asp", SlowReaders, Workers, true}, ++round);
+        printBeside(std::to_string(SlowReaders) + " readers of " + std::to_string(LargeAnswerMiB) + " MiB reading nothing",
+                    slow, idleAgain, SlowReaders);
+        state.counters["slow_readers_round_trip_ms"] = slow.roundTripMs;
+        state.counters["slow_readers_worst_round_trip_ms"] = slow.worstRoundTripMs;
+        const Figures idleConsole = beside(s, station, {"long.asp", 0, 0, false, true}, ++round);
+        const Figures held = beside(s, station, {"long.asp", HeldPages, Workers, false, true}, ++round);
+        printBeside(std::to_string(HeldPages) + " slow pages, every worker held", held, idleConsole, HeldPages);
+        std::printf("%-40s /ovm/ page median %8.2f ms   (idle %.2f ms)\n", "", held.consolePageMs,
+                    idleConsole.consolePageMs);
+        state.counters["held_round_trip_ms"] = held.roundTripMs;
+        state.counters["held_worst_round_trip_ms"] = held.worstRoundTripMs;
+        state.counters["held_console_page_ms"] = held.consolePageMs;
         std::fflush(stdout);
     }
     s.server.terminate();
