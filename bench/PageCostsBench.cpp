@@ -21,6 +21,8 @@
 // OV_BENCH_SERVER names another build of the server to measure in its place
 // (an earlier one, for the figures before a change).
 #include "bench/MonthOfBills.h"
+#include "bench/PagesPerSecond.h"
+#include "bench/ProcessStatus.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
@@ -169,29 +171,6 @@ double ownMs(const ServerUnderTest& server, const QByteArray& page)
     return answer.ok ? answer.body.split(' ').value(0).toDouble() : -1;
 }
 
-// Pages per second over `count` pages on `connections` connections at once.
-double pagesPerSecond(const ServerUnderTest& server, const QByteArray& page, int connections, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int done = 0;
-    while (done < count) {
-        std::vector<std::unique_ptr<RawHttpClient>> clients;
-        for (int i = 0; i < connections && done + i < count; ++i) {
-            clients.push_back(std::make_unique<RawHttpClient>(server.httpPort()));
-            clients.back()->connectToServer();
-            clients.back()->send("GET", "/asp/" + page + ".asp");
-        }
-        for (const auto& client : clients) {
-            const auto reply = client->reply(ReportWaitMs);
-            if (!reply || reply->status != 200)
-                return 0;
-            ++done;
-        }
-    }
-    return done / (double(timer.nsecsElapsed()) / 1e9);
-}
-
 std::unique_ptr<ServerUnderTest> startServer()
 {
     const QString other = qEnvironmentVariable("OV_BENCH_SERVER");
@@ -269,8 +248,8 @@ void PageCosts(benchmark::State& state)
         for (const int connections : {1, 4, 16}) {
             std::vector<double> emptyRate, reportRate;
             for (int round = 0; round < 3; ++round) {
-                emptyRate.push_back(pagesPerSecond(*server, "empty", connections, PagesPerFigure));
-                reportRate.push_back(pagesPerSecond(*server, "report", connections, connections));
+                emptyRate.push_back(bench::pagesPerSecond(server->httpPort(), "/asp/empty.asp", connections, PagesPerFigure, ReportWaitMs));
+                reportRate.push_back(bench::pagesPerSecond(server->httpPort(), "/asp/report.asp", connections, connections, ReportWaitMs));
             }
             std::printf("%2d connections   empty page %7.1f p/s   report per day %5.2f p/s\n", connections,
                         median(emptyRate), median(reportRate));
@@ -294,18 +273,6 @@ constexpr int LargeAnswerMiB = 30;
 constexpr int BurstClients = 4;
 constexpr int SlowClients = 16;
 constexpr int SlowWaitMs = 2000;
-
-// The process's resident size, or its peak ("VmHWM:"), in kB.
-qint64 statusKb(qint64 pid, const QByteArray& field = "VmRSS:")
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // `clients` asking the page at once; each reads its answer after `waitMs`.
 bool burst(const ServerUnderTest& server, const QByteArray& page, int clients, int waitMs)
@@ -353,24 +320,24 @@ void LargeAnswers(benchmark::State& state)
     for (auto _ : state) {
         // The anchor: the server's size once it has served as many empty pages, before any large answer.
         bool ok = burst(server, "empty", BurstClients, 0) && burst(server, "empty", SlowClients, 0);
-        const qint64 anchor = statusKb(pid);
+        const qint64 anchor = bench::processStatusKb(pid);
         std::vector<double> read, slow;
         for (int round = 0; round < 3; ++round) {
             ok = ok && burst(server, "large", BurstClients, 0);
-            read.push_back(double(statusKb(pid) - anchor));
+            read.push_back(double(bench::processStatusKb(pid) - anchor));
             ok = ok && burst(server, "large", SlowClients, SlowWaitMs);
-            slow.push_back(double(statusKb(pid) - anchor));
+            slow.push_back(double(bench::processStatusKb(pid) - anchor));
         }
         std::printf("server resident after empty pages %8lld kB (anchor)\n", anchor);
         std::printf("  after %d answers of %d MiB read at once     %+8.0f kB   (aim: within 10 MB)\n", BurstClients,
                     LargeAnswerMiB, median(read));
         std::printf("  after %d answers of %d MiB read after %d ms %+8.0f kB   (aim: within 10 MB)\n", SlowClients,
                     LargeAnswerMiB, SlowWaitMs, median(slow));
-        std::printf("  peak %+lld kB%s\n", statusKb(pid, "VmHWM:") - anchor, ok ? "" : "   AN ANSWER FAILED");
+        std::printf("  peak %+lld kB%s\n", bench::processStatusKb(pid, "VmHWM:") - anchor, ok ? "" : "   AN ANSWER FAILED");
         std::fflush(stdout);
         state.counters["after_read_kb"] = median(read);
         state.counters["after_slow_kb"] = median(slow);
-        state.counters["peak_over_anchor_kb"] = double(statusKb(pid, "VmHWM:") - anchor);
+        state.counters["peak_over_anchor_kb"] = double(bench::processStatusKb(pid, "VmHWM:") - anchor);
         if (!ok)
             state.SkipWithError("a large answer failed");
     }

@@ -9,6 +9,8 @@
 // pages per second (aim: each at least the anchor's), and the resident size
 // of the server and of each of its workers after the rounds.
 #include "bench/MonthOfBills.h"
+#include "bench/PagesPerSecond.h"
+#include "bench/ProcessStatus.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
@@ -76,39 +78,10 @@ std::unique_ptr<ServerUnderTest> serverOf(const QString& program)
     return server;
 }
 
-// Pages per second over `count` pages on `connections` connections at once.
+// Pages per second of `page` over `count` asks on `connections` connections at once.
 double pagesPerSecond(const ServerUnderTest& server, const Page& page, int connections, int count)
 {
-    const QByteArray target = "/asp/" + QByteArray(page.name) + ".asp";
-    QElapsedTimer timer;
-    timer.start();
-    int done = 0;
-    while (done < count) {
-        std::vector<std::unique_ptr<RawHttpClient>> clients;
-        for (int i = 0; i < connections && done + i < count; ++i) {
-            clients.push_back(std::make_unique<RawHttpClient>(server.httpPort()));
-            clients.back()->connectToServer();
-            clients.back()->send("GET", target);
-        }
-        for (const auto& client : clients) {
-            const auto reply = client->reply(60000);
-            if (!reply || reply->status != 200)
-                return 0;
-            ++done;
-        }
-    }
-    return done / (double(timer.nsecsElapsed()) / 1e9);
-}
-
-qint64 residentKb(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    return bench::pagesPerSecond(server.httpPort(), "/asp/" + QByteArray(page.name) + ".asp", connections, count, 60000);
 }
 
 std::vector<qint64> workersOf(qint64 server)
@@ -162,10 +135,10 @@ void PagesInProcesses(benchmark::State& state)
                     o > 0 ? n / o : 0.0;
             }
         }
-        std::printf("server resident: threads %lld kB, processes %lld kB\n", residentKb(anchor->processId()),
-                    residentKb(workers->processId()));
+        std::printf("server resident: threads %lld kB, processes %lld kB\n", bench::processStatusKb(anchor->processId()),
+                    bench::processStatusKb(workers->processId()));
         for (const qint64 worker : workersOf(workers->processId()))
-            std::printf("  worker %lld resident %lld kB\n", worker, residentKb(worker));
+            std::printf("  worker %lld resident %lld kB\n", worker, bench::processStatusKb(worker));
         anchor->terminate();
         workers->terminate();
     }

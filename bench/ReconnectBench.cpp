@@ -17,6 +17,7 @@
 //
 // The server program is the one built beside this benchmark, or the one named
 // by OV_BENCH_SERVER (to measure another build the same way).
+#include "bench/ProcessStatus.h"
 #include "bench/RawWorkstationStorm.h"
 #include "common/automation/Conversions.h"
 #include "common/rpc/ObjectClient.h"
@@ -130,13 +131,8 @@ private:
 
 double residentMegabytes(qint64 pid)
 {
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    const qint64 kb = bench::processStatusKb(pid);
+    return kb < 0 ? 0 : kb / 1024.0;
 }
 
 // User and system time the process has used so far.

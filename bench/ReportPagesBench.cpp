@@ -15,6 +15,7 @@
 // plain-array loop and 15 times the C loop; the growth over a 100,000-bill
 // total under 48 MB; the joined table within 2 times the written one.
 #include "bench/MonthOfBills.h"
+#include "bench/ProcessStatus.h"
 #include "tests/e2e/BillingServer.h"
 #include "tests/support/RawHttpClient.h"
 
@@ -168,16 +169,6 @@ double median(std::vector<double> samples)
 }
 
 // A line of the server's /proc status, in kB.
-long statusKb(qint64 pid, const char* key)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return -1;
-}
-
 struct PageRun {
     double ms = 0;
     double growthMb = 0;
@@ -191,7 +182,7 @@ PageRun runPage(BillingServer& s, const QByteArray& path)
 {
     const qint64 pid = s.server.processId();
     std::ofstream(("/proc/" + std::to_string(pid) + "/clear_refs").c_str()) << "5";
-    const long before = statusKb(pid, "VmRSS:");
+    const long before = bench::processStatusKb(pid, "VmRSS:");
     QElapsedTimer timer;
     timer.start();
     RawHttpClient client(s.server.httpPort());
@@ -200,7 +191,7 @@ PageRun runPage(BillingServer& s, const QByteArray& path)
     const auto answer = client.reply(ReportWaitMs);
     PageRun run;
     run.ms = elapsedMs(timer);
-    run.growthMb = double(statusKb(pid, "VmHWM:") - before) / 1024.0;
+    run.growthMb = double(bench::processStatusKb(pid, "VmHWM:") - before) / 1024.0;
     run.ok = answer && answer->status == 200;
     if (answer)
         run.body = answer->body;
