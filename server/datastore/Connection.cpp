@@ -268,7 +268,7 @@ int Connection::busyWait(void* self, int tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         return 1;
     }
-    // While it waits, the page holds nothing that keeps the server waiting.
+    // While it waits, the page holds no write lock that keeps the server waiting.
     if (c->holdingWrite_)
         WriteTurn::pageHolds(false);
     for (int slept = 0; slept < delay; slept += PageWaitSliceMs) {
@@ -276,10 +276,26 @@ int Connection::busyWait(void* self, int tries)
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(PageWaitSliceMs, delay - slept)));
     }
+    if (!awaitServersBeforeRetry(c->db_))
+        return 0;
     c->holdSince_ = std::chrono::steady_clock::now();
     if (c->holdingWrite_)
         WriteTurn::pageHolds(true);
     return 1;
+}
+
+// A server's writer that began to wait while the page waited goes first here
+// too, not only at the start of the page's write: else a page already waiting
+// takes the lock the moment it is let go, one after another. The page waits
+// for it only while its statement holds no transaction: the engine then asks
+// at the start of one, having let go of every lock the statement took. Within
+// one (a read, a commit, a fresh file switched to the log's mode) the page
+// holds a lock of the file, which the server's writer may be the one waiting
+// for: each would wait for the other until the server's wait ran out.
+bool Connection::awaitServersBeforeRetry(sqlite3* db)
+{
+    return sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE
+           || WriteTurn::awaitPageTurn([] { return StatementStop::isRequested(); });
 }
 
 // A write is stopped only while its transaction is open: once the engine has

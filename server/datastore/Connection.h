@@ -192,6 +192,8 @@ private:
     // The engine's busy handler and progress callback of this connection.
     static int busyWait(void* self, int tries);
     static int progress(void* self);
+    // In a page's busy wait, before it tries again: false when the page was stopped.
+    static bool awaitServersBeforeRetry(sqlite3* db);
     int pageWrite(const std::function<int()>& steps);
     bool undoneWhole(long long changesBefore) const;
     static Failure tooLongUndone();

@@ -317,6 +317,34 @@ TEST_F(PageConnectionTest, TheServersWriterGoesBeforeAPagesWrite)
     EXPECT_EQ(WriteTurn::serversWaiting(), 0);
 }
 
+// A page's write already waiting for the lock when a server's writer begins
+// to wait lets the server go first as well, however long each has waited
+// when the lock is let go.
+TEST_F(PageConnectionTest, APageAlreadyWaitingForTheLockLetsAServerThatCameLaterGoFirst)
+{
+    for (const auto release : {0ms, 3ms, 20ms, 60ms, 150ms, 400ms}) {
+        SCOPED_TRACE(release.count());
+        const ConnectionPtr holder = otherConnection();
+        ASSERT_TRUE(holder->executeScript(q("BEGIN IMMEDIATE")));
+        const ConnectionPtr page = pageConnection();
+        page->setBusyTimeout(60000);
+        const ConnectionPtr server = otherConnection();
+        server->setBusyTimeout(60000);
+        const QString tag = QString::number(release.count());
+
+        std::thread pageWriter([&] { EXPECT_EQ(outcome(page, QStringLiteral("INSERT INTO EventLog (elEvent) VALUES ('page%1')").arg(tag)), 0); });
+        std::this_thread::sleep_for(30ms); // the page is in its wait for the lock; it goes second either way
+        std::thread serverWriter([&] { EXPECT_EQ(outcome(server, QStringLiteral("INSERT INTO EventLog (elEvent) VALUES ('server%1')").arg(tag)), 0); });
+        ASSERT_TRUE(waitFor([] { return WriteTurn::serversWaiting() == 1; }));
+        std::this_thread::sleep_for(release);
+        ASSERT_TRUE(holder->executeScript(q("ROLLBACK")));
+        serverWriter.join();
+        pageWriter.join();
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT elEvent FROM EventLog WHERE elEvent IN ('server%1', 'page%1') ORDER BY rowid").arg(tag)),
+                  (QStringLiteral("server%1;page%1").arg(tag)).toStdString());
+    }
+}
+
 // A page's write waiting for the lock, or for its turn, ends as soon as the
 // page is stopped, and writes nothing.
 TEST_F(PageConnectionTest, AStoppedPagesWriteEndsWhileItWaits)

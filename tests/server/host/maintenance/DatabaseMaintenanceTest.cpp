@@ -263,6 +263,67 @@ TEST_F(DatabaseMaintenanceTest, CompactionsWhilePagesWriteLoseNoAnsweredWrite)
     EXPECT_EQ(counted(), answered.load()) << refused << " refused, " << compacted << " compacted";
 }
 
+// The compacted file comes in the rollback journal's mode, and the first
+// connections that open it each switch it to the log's: a page whose switch
+// waits for the exclusive lock, holding the lock that keeps every other
+// connection out meanwhile, does not wait for the server's writer whose own
+// switch waits behind it. Every order of the three is held here: a reader
+// keeps the page's switch waiting, the server's connection opens again and
+// waits for the page, and only then the reader lets go.
+TEST_F(DatabaseMaintenanceTest, APageSwitchingTheCompactedFileLetsTheServerOpenItBehindIt)
+{
+    addCounted();
+    DatabaseMaintenance compacting = maintenance();
+    const auto opened = [this] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(databaseFile().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        return std::unique_ptr<sqlite3, int (*)(sqlite3*)>(raw, sqlite3_close_v2);
+    };
+    const auto firstColumn = [](sqlite3* c, const char* sql, sqlite3_stmt** kept) {
+        EXPECT_EQ(sqlite3_prepare_v2(c, sql, -1, kept, nullptr), SQLITE_OK);
+        const int rc = sqlite3_step(*kept);
+        return rc == SQLITE_ROW ? std::string(reinterpret_cast<const char*>(sqlite3_column_text(*kept, 0)))
+                                : "failed: " + std::to_string(rc);
+    };
+    std::thread page;
+    std::thread letGo;
+    std::atomic<bool> pageAnswered{false};
+    compacting.setCompactionCopy([&](bool copying) {
+        if (copying)
+            return;
+        auto reader = opened();
+        sqlite3_stmt* reading = nullptr;
+        ASSERT_EQ(firstColumn(reader.get(), "PRAGMA journal_mode", &reading), "delete");
+        sqlite3_finalize(reading);
+        // The reader's read stays open: the page's switch waits for it.
+        ASSERT_EQ(firstColumn(reader.get(), "SELECT cID FROM Customers", &reading), "ann");
+        page = std::thread([&] {
+            ConnectionPtr c = Connection::create();
+            c->confineToPage();
+            c->setBusyTimeout(60000);
+            pageAnswered = c->open(databaseFile()) && c->executeStatement(addOne());
+        });
+        // The page holds the lock that lets no connection begin a read: its switch waits.
+        auto probe = opened();
+        EXPECT_TRUE(waitFor([&] {
+            return sqlite3_exec(probe.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        }));
+        letGo = std::thread([reading, held = std::move(reader)]() mutable {
+            EXPECT_TRUE(waitFor([] { return WriteTurn::serversWaiting() > 0; }));
+            sqlite3_finalize(reading);
+            held.reset();
+        });
+    });
+    EXPECT_EQ(text(compacting.CompactRepairDatabase()), Succeeded);
+    if (letGo.joinable())
+        letGo.join();
+    if (page.joinable())
+        page.join();
+    EXPECT_TRUE(pageAnswered);
+    ASSERT_TRUE(db->cnn->isOpen());
+    EXPECT_EQ(counted(), 1);
+}
+
 // A connection that opens the file while it is held waits; once the copy
 // has replaced the file, its write goes into the new file, for a compaction
 // and for a restore alike.
