@@ -1,9 +1,9 @@
 #include "server/host/pages/engine/WorkerDatabase.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/PageConnectionReset.h"
 #include "server/datastore/WriteTurn.h"
 #include "server/host/maintenance/HeldDatabaseFile.h"
-#include "server/host/pages/engine/PageConnectionReset.h"
 
 #include <QTextStream>
 

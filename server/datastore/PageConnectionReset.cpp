@@ -1,4 +1,4 @@
-#include "server/host/pages/engine/PageConnectionReset.h"
+#include "server/datastore/PageConnectionReset.h"
 
 #include "server/datastore/Connection.h"
 
