@@ -167,6 +167,8 @@ struct LeftBehind {
     std::function<bool(Connection&)> seen;
     // Whether the connection is kept for the next page (else closed and a new one opened).
     bool kept;
+    // Whether the page's end logs a transaction it left, undone.
+    bool logged = false;
 };
 
 // A statement as a page runs it (its rows fetched at once): its rows, null
@@ -226,7 +228,7 @@ const std::vector<LeftBehind>& leftBehind()
          [](Connection& c) {
              return c.inTransaction() || numberOf(c, u"SELECT COUNT(*) FROM Employees WHERE empID = 'half'"_s) != 0;
          },
-         true},
+         true, true},
         {"an attached file",
          [](Connection& c, const QString& folder) {
              return runs(c, u"ATTACH DATABASE '%1/other.mdb' AS other"_s.arg(folder));
@@ -258,7 +260,8 @@ ConnectionPtr connectionOf(const DispatchPtr& store)
 
 // Page A leaves something on its data store's connection, and page B on the
 // same worker finds none of it, whether the connection was kept reset or
-// closed; the database takes the server's writes between them.
+// closed; the database takes the server's writes between them. A transaction
+// left is undone and logged as when the connection is closed.
 TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage)
 {
     sqlite3* made = nullptr;
@@ -278,7 +281,10 @@ TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage
         ASSERT_TRUE(left.seen(*a)) << "page A sees what it left";
         testing::internal::CaptureStderr();
         worker.endPage(u"html/asp/a.asp"_s);
-        testing::internal::GetCapturedStderr();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("html/asp/a.asp left a transaction open") != std::string::npos, left.logged) << said;
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp left a transaction open%'"_s),
+                  left.logged ? 1 : 0);
         EXPECT_TRUE(loop->cnn->executeScript(u"INSERT INTO Employees (empID) VALUES ('between')"_s))
             << loop->cnn->lastError().description.toStdString();
 
@@ -289,29 +295,9 @@ TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage
         EXPECT_FALSE(left.seen(*b));
         EXPECT_EQ(numberOf(*b, u"SELECT COUNT(*) FROM Employees WHERE empID = 'between'"_s), 1);
         worker.endPage(u"html/asp/b.asp"_s);
-        ASSERT_TRUE(loop->cnn->executeScript(u"DELETE FROM Employees WHERE empID = 'between'"_s));
+        ASSERT_TRUE(loop->cnn->executeScript(u"DELETE FROM Employees WHERE empID = 'between'; "
+                                             "DELETE FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp%'"_s));
     }
-}
-
-// A transaction a page left on the connection kept for the next is undone
-// and logged as when the connection is closed.
-TEST_F(WorkerDatabaseTest, ATransactionLeftOnAKeptConnectionIsUndoneAndLogged)
-{
-    pages.keepBetweenPages();
-    const ConnectionPtr a = connectionOf(pages.dataStore());
-    ASSERT_TRUE(a);
-    ASSERT_TRUE(a->executeScript(u"BEGIN IMMEDIATE; INSERT INTO Employees (empID) VALUES ('half')"_s));
-    testing::internal::CaptureStderr();
-    pages.endPage(u"html/asp/left.asp"_s);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(a->isOpen());
-    EXPECT_FALSE(a->inTransaction());
-    EXPECT_NE(said.find("html/asp/left.asp left a transaction open"), std::string::npos) << said;
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page html/asp/left.asp left a transaction open%'"_s), 1);
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Employees WHERE empID = 'half'"_s), 0);
-    EXPECT_TRUE(loop->cnn->executeScript(u"INSERT INTO Employees (empID) VALUES ('after')"_s));
-    pages.letGo();
-    EXPECT_FALSE(a->isOpen());
 }
 
 // A kept connection is let go when a hold of the file asks, and a hold taken
