@@ -187,7 +187,9 @@ void WorkerDatabase::reportFailure(const QString& page, PageFailureLog::Reason r
 
 void WorkerDatabase::closeUntilUsed()
 {
-    if (connection_)
+    if (kept_)
+        letGo();
+    else if (connection_)
         connection_->closeUntilUsed();
     for (const ConnectionPtr& connection : adopted_)
         connection->closeUntilUsed();
@@ -198,6 +200,12 @@ void WorkerDatabase::endPage(const QString& page)
     for (const ConnectionPtr& connection : adopted_)
         close(connection, page);
     adopted_.clear();
+    // A page that never used the data store left nothing on the kept connection.
+    if (kept_) {
+        if (WriteTurn::copyUnderWay())
+            letGo();
+        return;
+    }
     if (!connection_ || keep(page))
         return;
     close(connection_, page);

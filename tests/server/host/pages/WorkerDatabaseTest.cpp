@@ -300,9 +300,9 @@ TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage
     }
 }
 
-// A kept connection is let go when a hold of the file asks, and a hold taken
-// while one is kept (its owner idle) waits for it; one asked during a copy of
-// the file is not kept at the page's end.
+// A kept connection is let go when a hold of the file asks, and is said to
+// be kept once however many pages pass without using it; none is kept at the
+// end of a page while a copy of the file is under way.
 TEST_F(WorkerDatabaseTest, AKeptConnectionGoesWhenAHoldAsksAndIsNotKeptDuringACopy)
 {
     pages.keepBetweenPages();
@@ -310,6 +310,9 @@ TEST_F(WorkerDatabaseTest, AKeptConnectionGoesWhenAHoldAsksAndIsNotKeptDuringACo
     ASSERT_TRUE(a);
     ASSERT_TRUE(runs(*a, u"SELECT COUNT(*) FROM Employees"_s));
     pages.endPage(u"html/asp/a.asp"_s);
+    // Pages that never use the data store leave it kept as it was.
+    pages.endPage(u"html/asp/without.asp"_s);
+    pages.endPage(u"html/asp/without.asp"_s);
     ASSERT_TRUE(a->isOpen());
     EXPECT_TRUE(WriteTurn::anyKeepsConnection());
     EXPECT_FALSE(pages.mustLetGo());
@@ -327,6 +330,17 @@ TEST_F(WorkerDatabaseTest, AKeptConnectionGoesWhenAHoldAsksAndIsNotKeptDuringACo
     pages.endPage(u"html/asp/during.asp"_s);
     WriteTurn::copyEnds();
     EXPECT_FALSE(during->isOpen());
+    EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+
+    // Kept, then a copy begins while a page that does not use it runs.
+    const ConnectionPtr before = connectionOf(pages.dataStore());
+    ASSERT_TRUE(before);
+    pages.endPage(u"html/asp/before.asp"_s);
+    ASSERT_TRUE(before->isOpen());
+    WriteTurn::copyBegins();
+    pages.endPage(u"html/asp/without.asp"_s);
+    WriteTurn::copyEnds();
+    EXPECT_FALSE(before->isOpen());
     EXPECT_FALSE(WriteTurn::anyKeepsConnection());
 }
 
