@@ -110,10 +110,18 @@ Expected<std::unique_ptr<DatabaseHold>, QString> DatabaseHold::take(const QStrin
     std::unique_ptr<DatabaseHold> hold(new DatabaseHold(db, file));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, WaitMs);
-    if (exclusiveLock(db))
-        return hold;
-    if ((sqlite3_extended_errcode(db) & 0xff) != SQLITE_BUSY)
-        return failure(QStringLiteral("Cannot lock '%1': %2").arg(file, engineText(db)));
+    const auto letGoBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(LetGoWaitMs);
+    bool keepers = true;
+    // A round after which none said it keeps one is the last: the mark goes
+    // only once the connection is closed.
+    while (keepers) {
+        keepers = WriteTurn::anyKeepsConnection() && std::chrono::steady_clock::now() < letGoBy;
+        WriteTurn::askToLetGo();
+        if (exclusiveLock(db))
+            return hold;
+        if ((sqlite3_extended_errcode(db) & 0xff) != SQLITE_BUSY)
+            return failure(QStringLiteral("Cannot lock '%1': %2").arg(file, engineText(db)));
+    }
     return failure(QStringLiteral("The database file '%1' is open in another connection (a page's, or another "
                                   "program's): it is compacted or restored only while no other connection has it "
                                   "open, since that one would go on with the replaced file.")

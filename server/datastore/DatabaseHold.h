@@ -21,7 +21,10 @@ namespace ov {
 // its own. A connection that has read the file keeps a shared lock on it as
 // long as it is open (write-ahead log), so the take fails while any other
 // connection is open on the file: that connection would go on with the
-// replaced file. A connection that opens meanwhile waits for the lock.
+// replaced file. A connection that opens meanwhile waits for the lock. An
+// idle page worker may keep a connection between pages: the take asks every
+// one to let it go (WriteTurn) and waits for those that said they keep one,
+// at most LetGoWaitMs, and for no other.
 //
 // A replaced file is marked retired before it is let go: its header then says
 // that it may only be read, so a connection that opened it while it was held
@@ -33,6 +36,10 @@ public:
 
     // How long the take waits for another connection's write to end.
     static constexpr int WaitMs = 250;
+    // How long the take waits for idle page workers to close the connections
+    // they keep: each does so as soon as it is asked, a loaded machine
+    // scheduling it late.
+    static constexpr int LetGoWaitMs = 10000;
 
     // The file held; fails, naming it, while another connection has it open.
     static Expected<std::unique_ptr<DatabaseHold>, QString> take(const QString& file);

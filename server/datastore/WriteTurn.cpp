@@ -1,7 +1,12 @@
 #include "server/datastore/WriteTurn.h"
 
 #include <chrono>
+#include <climits>
 #include <thread>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ov {
 
@@ -44,6 +49,9 @@ void WriteTurn::attach(Board* shared, int slot)
 {
     ownSlot.store(slot);
     attached.store(shared);
+    // A worker that ended while it kept a connection has let it go with its process.
+    if (slot >= 0 && slot < Slots)
+        shared->keeping[slot].store(0);
 }
 
 bool WriteTurn::endedFromOutside()
@@ -131,6 +139,59 @@ void WriteTurn::copyEnds()
 bool WriteTurn::copyUnderWay()
 {
     return board().copiesUnderWay.load() > 0;
+}
+
+void WriteTurn::askToLetGo()
+{
+    board().letGoAsks.fetch_add(1);
+    wakeLetGoWaiters();
+}
+
+std::int32_t WriteTurn::letGoAsks()
+{
+    return board().letGoAsks.load();
+}
+
+// The system's wait on a word of shared memory, not private to this process:
+// the server's ask reaches the workers' waits.
+void WriteTurn::awaitLetGoAsk(std::int32_t seen)
+{
+    std::atomic<std::int32_t>& word = board().letGoAsks;
+    if (word.load() != seen)
+        return;
+    ::syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&word), FUTEX_WAIT, seen, nullptr, nullptr, 0);
+}
+
+void WriteTurn::wakeLetGoWaiters()
+{
+    ::syscall(SYS_futex, reinterpret_cast<std::int32_t*>(&board().letGoAsks), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
+              0);
+}
+
+void WriteTurn::keepsConnection(bool keeps)
+{
+    Board& b = board();
+    const int slot = ownSlot.load();
+    if (slot >= 0 && slot < Slots) {
+        b.keeping[slot].store(keeps ? 1 : 0);
+        return;
+    }
+    if (keeps)
+        b.keepingWithoutSlot.fetch_add(1);
+    else
+        b.keepingWithoutSlot.fetch_sub(1);
+}
+
+bool WriteTurn::anyKeepsConnection()
+{
+    const Board& b = board();
+    if (b.keepingWithoutSlot.load() > 0)
+        return true;
+    for (const std::atomic<std::int32_t>& keeps : b.keeping) {
+        if (keeps.load() != 0)
+            return true;
+    }
+    return false;
 }
 
 int WriteTurn::serversWaiting()

@@ -25,6 +25,12 @@ namespace ov {
 // statement. And it shows while such a copy is under way, so that a page's
 // worker refuses to open the server's file meanwhile without asking the
 // server.
+//
+// A page worker may keep its connection to the server's file between pages.
+// A hold of a file (DatabaseHold) asks every such connection to go
+// (askToLetGo), which wakes whoever waits for that (awaitLetGoAsk) at once, in
+// any process; and each idle worker that keeps one says so (keepsConnection),
+// so that the hold waits for those to let go and for nobody else.
 class WriteTurn {
 public:
     // How long after a server writer last said it waits a page goes on
@@ -46,7 +52,15 @@ public:
         std::atomic<std::int64_t> filesReplaced;
         // How many compactions or restores copy the server's database file now.
         std::atomic<std::int32_t> copiesUnderWay;
+        // How many times a hold asked the kept connections to go; 32 bits,
+        // the width the system waits on.
+        std::atomic<std::int32_t> letGoAsks;
+        // Per page worker: 1 while it is idle and keeps a connection open.
+        std::atomic<std::int32_t> keeping[Slots];
+        // The same, for the page threads of a process without a slot.
+        std::atomic<std::int32_t> keepingWithoutSlot;
     };
+    static_assert(std::atomic<std::int32_t>::is_always_lock_free);
     static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
     // From now on the turns are kept on `board` (zeroed by whoever made it),
@@ -84,6 +98,18 @@ public:
     static void copyBegins();
     static void copyEnds();
     static bool copyUnderWay();
+
+    // Every idle worker that keeps a connection is asked to close it now.
+    static void askToLetGo();
+    static std::int32_t letGoAsks();
+    // Blocks until the asks have moved from `seen`, or wakeLetGoWaiters() is
+    // called (then it may return with the asks unmoved).
+    static void awaitLetGoAsk(std::int32_t seen);
+    static void wakeLetGoWaiters();
+    // This worker (or a page thread of this process) keeps a connection
+    // while idle, or no longer; and whether any does.
+    static void keepsConnection(bool keeps);
+    static bool anyKeepsConnection();
 
     // For tests: how many wait now.
     static int serversWaiting();

@@ -354,6 +354,59 @@ TEST(PagesInProcessesOverTheWire, AnotherPagesGetConnectionOfTheHeldFileIsRefuse
     EXPECT_TRUE(s.server.terminate());
 }
 
+// A console's maintenance call, its answer.
+QString maintenance(const BillingServer& s, const QString& member, const Arguments& args = {})
+{
+    const DispatchResult said = s.console->connection->call(member, args);
+    return said.ok() ? said.value().asString() : u"<error> "_s + said.error().description;
+}
+
+// Idle workers keep their data store's connections between pages: a
+// compaction and a restore asked of the server meanwhile go through, and the
+// pages after each read the file in its place.
+TEST(PagesInProcessesOverTheWire, ACompactionAndARestoreGoThroughWhileIdleWorkersKeepTheirConnections)
+{
+    constexpr int Workers = 3;
+    BillingServer s;
+    // Each page of a round waits for the others, so that every worker has run one.
+    for (const char* round : {"first", "second"}) {
+        writeMarkingPage(s, QString::fromLatin1(round) + u".asp"_s,
+                         QByteArray("var db = Orvane.OVDatabase();\n"
+                                    "var n = db.cnn.Execute(\"SELECT COUNT(*) AS n FROM Employees\")(\"n\");\n"
+                                    "mark('")
+                             + round + "');\nwhile (marks('" + round + "') < " + QByteArray::number(Workers)
+                             + ") {}\nResponse.Write(n);");
+    }
+    s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, QString::number(Workers));
+    ASSERT_TRUE(s.start(0, BillingServer::Time::TestHooks));
+    ASSERT_TRUE(QDir(s.server.folder()).mkpath(u"backups"_s));
+    const QByteArray employees = s.one(u"SELECT COUNT(*) FROM Employees"_s).toUtf8();
+    const auto everyWorkerReads = [&](const QByteArray& target) {
+        std::vector<std::unique_ptr<RawHttpClient>> pages;
+        for (int i = 0; i < Workers; ++i)
+            pages.push_back(ask(s, target));
+        for (const auto& page : pages) {
+            const auto answer = page->reply(PageWaitMs);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 200) << s.server.output().toStdString();
+            EXPECT_EQ(answer->body, employees);
+        }
+    };
+
+    everyWorkerReads("/asp/first.asp");
+    EXPECT_EQ(maintenance(s, u"CompactRepairDatabase"_s), Repaired);
+    everyWorkerReads("/asp/second.asp");
+    EXPECT_EQ(maintenance(s, u"BackupDatabase"_s, {Variant(s.server.file(u"backups"_s))}), Repaired);
+    const QStringList made = QDir(s.server.file(u"backups"_s)).entryList({u"ov2004_*.mdb"_s}, QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(maintenance(s, u"RestoreDatabase"_s, {Variant(s.server.file(u"backups/"_s + made.front()))}), Repaired);
+    const auto after = RawHttpClient::exchange(s.server.httpPort(), "GET", "/asp/first.asp");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200) << s.server.output().toStdString();
+    EXPECT_EQ(after->body, employees);
+    EXPECT_TRUE(s.server.terminate());
+}
+
 // Eleven pages writing all the while beside a billed session: each minute's
 // bill is written, none is kept for later.
 TEST(PagesInProcessesOverTheWire, TheServersBillWritesGoInBesideElevenWritingPages)

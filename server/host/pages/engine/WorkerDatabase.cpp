@@ -1,6 +1,7 @@
 #include "server/host/pages/engine/WorkerDatabase.h"
 
 #include "common/automation/Conversions.h"
+#include "server/datastore/PageConnectionReset.h"
 #include "server/datastore/WriteTurn.h"
 #include "server/host/maintenance/HeldDatabaseFile.h"
 
@@ -16,6 +17,31 @@ using namespace Qt::StringLiterals;
 
 WorkerDatabase::WorkerDatabase(std::shared_ptr<LoopSteps> steps) : steps_(std::move(steps))
 {
+}
+
+WorkerDatabase::~WorkerDatabase()
+{
+    letGo();
+}
+
+bool WorkerDatabase::mustLetGo() const
+{
+    return kept_ && WriteTurn::letGoAsks() != asksWhenKept_;
+}
+
+void WorkerDatabase::letGo()
+{
+    if (!kept_)
+        return;
+    connection_->close();
+    connection_.reset();
+    markKept(false);
+}
+
+void WorkerDatabase::markKept(bool kept)
+{
+    kept_ = kept;
+    WriteTurn::keepsConnection(kept);
 }
 
 Variant WorkerDatabase::fromHost(const QString& member, Arguments args) const
@@ -60,6 +86,16 @@ DispatchPtr WorkerDatabase::dataStore()
     const QString file = databaseFile();
     if (file.isEmpty())
         return nullptr;
+    if (kept_) {
+        // In the page's use from now on; a copy of the file that began while
+        // it was kept gets it, the page a new one that waits for the copy.
+        const bool asked = mustLetGo() || WriteTurn::copyUnderWay();
+        markKept(false);
+        if (asked) {
+            connection_->close();
+            connection_.reset();
+        }
+    }
     if (!connectionCurrent(file)) {
         if (connection_)
             adopted_.push_back(connection_); // closed with the page's others
@@ -68,6 +104,7 @@ DispatchPtr WorkerDatabase::dataStore()
         // A file held longer than the page's wait (a compaction) is waited
         // for again at each statement, never left closed without a reason.
         connection_->openOrAtUse(file);
+        settings_ = keepsBetweenPages_ ? PageConnectionReset::settingsOf(*connection_) : QString();
     }
     // A gateway of its own for each page: what one page sets on it (its
     // connections) is gone for the next.
@@ -104,12 +141,37 @@ void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
     // Closing undoes the transaction and drops whatever the page made on
     // the connection; the log is written once the lock has gone with it.
     connection->close();
-    if (!leftOpen)
-        return;
-    const QString text = u"The page %1 left a transaction open on its connection to %2; it was undone."_s.arg(
-        page, connection->connectionString());
+    if (leftOpen)
+        logUndone(page, connection->connectionString());
+}
+
+void WorkerDatabase::logUndone(const QString& page, const QString& file)
+{
+    const QString text =
+        u"The page %1 left a transaction open on its connection to %2; it was undone."_s.arg(page, file);
     QTextStream(stderr) << "OV Server: " << text << Qt::endl;
     writeLog(text);
+}
+
+// Kept only while no copy of the file is under way, checked after the asks
+// were read: an ask after that moves them, and the idle wait lets it go.
+bool WorkerDatabase::keep(const QString& page)
+{
+    if (!keepsBetweenPages_ || !connection_ || WriteTurn::copyUnderWay()
+        || connection_->connectionString() != knownFile_)
+        return false;
+    const std::int32_t asks = WriteTurn::letGoAsks();
+    const bool leftOpen = connection_->inTransaction();
+    const bool reset = PageConnectionReset::forNextPage(*connection_, settings_);
+    // Undone by the reset, even one that failed after it; one still open is
+    // undone by the close, and logged there.
+    if (leftOpen && !connection_->inTransaction())
+        logUndone(page, connection_->connectionString());
+    if (!reset || WriteTurn::copyUnderWay())
+        return false;
+    asksWhenKept_ = asks;
+    markKept(true);
+    return true;
 }
 
 void WorkerDatabase::writeLog(const QString& text)
@@ -125,7 +187,9 @@ void WorkerDatabase::reportFailure(const QString& page, PageFailureLog::Reason r
 
 void WorkerDatabase::closeUntilUsed()
 {
-    if (connection_)
+    if (kept_)
+        letGo();
+    else if (connection_)
         connection_->closeUntilUsed();
     for (const ConnectionPtr& connection : adopted_)
         connection->closeUntilUsed();
@@ -133,12 +197,19 @@ void WorkerDatabase::closeUntilUsed()
 
 void WorkerDatabase::endPage(const QString& page)
 {
-    if (connection_)
-        close(connection_, page);
     for (const ConnectionPtr& connection : adopted_)
         close(connection, page);
-    connection_.reset();
     adopted_.clear();
+    // A page that never used the data store left nothing on the kept connection.
+    if (kept_) {
+        if (WriteTurn::copyUnderWay())
+            letGo();
+        return;
+    }
+    if (!connection_ || keep(page))
+        return;
+    close(connection_, page);
+    connection_.reset();
 }
 
 } // namespace ov

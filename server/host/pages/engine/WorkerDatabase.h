@@ -21,11 +21,29 @@ namespace ov {
 // a short bound at most. When the page ends, however it ends, every one of
 // them is closed: nothing the page did on them (a temporary table, view or
 // trigger, a setting, a transaction, which is undone and logged) reaches a
-// later page or the server, and no connection outlives its page to keep the
-// database file open against a restore or a compaction.
+// later page or the server.
+//
+// A worker that answers a hold's ask (keepBetweenPages) keeps the data
+// store's connection for its next page instead, reset (PageConnectionReset)
+// so that again nothing of the page reaches the next; one that cannot be
+// reset is closed. It is let go when a hold of the file asks (WriteTurn): the
+// idle worker's wait sees mustLetGo() and calls letGo(), and a page that ends
+// while a compaction or a restore copies the file closes it. So no kept
+// connection holds the file open against a restore or a compaction.
 class WorkerDatabase {
 public:
     explicit WorkerDatabase(std::shared_ptr<LoopSteps> steps);
+    ~WorkerDatabase();
+    WorkerDatabase(const WorkerDatabase&) = delete;
+    WorkerDatabase& operator=(const WorkerDatabase&) = delete;
+
+    // From now on the data store's connection is kept between pages; its
+    // owner's idle wait must then watch the asks to let it go.
+    void keepBetweenPages() { keepsBetweenPages_ = true; }
+    // A connection is kept and a hold asked for it since.
+    bool mustLetGo() const;
+    // Closes the connection kept, if any.
+    void letGo();
 
     // For the page about to run: the server's PageHost (the loop's own, or
     // its proxy in a worker process), reached in steps only.
@@ -45,8 +63,9 @@ public:
     // Closes the page's connections until it next uses them (a maintenance
     // call of the page's own replaces the file they have open).
     void closeUntilUsed();
-    // Closes every connection the page had; `page` names it in the log when
-    // it left a transaction open. Before setHost(nullptr).
+    // Closes every connection the page had, or keeps the data store's reset;
+    // `page` names it in the log when it left a transaction open, which is
+    // undone. Before setHost(nullptr).
     void endPage(const QString& page);
     // A line in the server's event log, written on the loop; nothing when the
     // server has no data store or no longer takes steps.
@@ -69,11 +88,22 @@ private:
     QString databaseFile();
     bool connectionCurrent(const QString& file) const;
     void close(const ConnectionPtr& connection, const QString& page);
+    void logUndone(const QString& page, const QString& file);
+    // Whether the data store's connection stays for the next page, reset.
+    bool keep(const QString& page);
+    void markKept(bool kept);
 
     std::shared_ptr<LoopSteps> steps_;
     DispatchPtr host_;
     QString knownFile_;
     ConnectionPtr connection_;
+    // The data store connection's settings as it was opened (PageConnectionReset).
+    QString settings_;
+    bool keepsBetweenPages_ = false;
+    // Set while the connection is kept between pages, and the asks to let
+    // go (WriteTurn) when it was kept.
+    bool kept_ = false;
+    std::int32_t asksWhenKept_ = 0;
     std::vector<ConnectionPtr> adopted_;
     LoopShift shift_{*this};
 };

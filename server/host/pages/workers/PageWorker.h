@@ -35,6 +35,11 @@ public:
     PageWorker& operator=(const PageWorker&) = delete;
 
     WebResponsePtr run(const PageJob& job);
+    // The data store's connection is kept between pages (WorkerDatabase):
+    // for a pool whose idle wait looks at mustLetGo() and calls letGo().
+    void keepConnectionBetweenPages() { database_.keepBetweenPages(); }
+    bool mustLetGo() const { return database_.mustLetGo(); }
+    void letGo() { database_.letGo(); }
     // From any thread: the page running now stops at its next step.
     void interrupt();
 

@@ -93,6 +93,7 @@ void PageWorkerProcess::pageThread()
     DispatchPtr published;
     RunningPages running;
     PageWorker worker(compiler_, steps, running);
+    worker.keepConnectionBetweenPages();
     {
         std::lock_guard lock(mutex_);
         worker_ = &worker;
@@ -100,7 +101,7 @@ void PageWorkerProcess::pageThread()
     // Only now does the server send pages: a page's time counts from here.
     tell(PageChannel::notice(PageChannel::Said::Ready));
     QByteArray payload;
-    while (nextJob(payload)) {
+    while (nextJob(payload, worker)) {
         // Before anything of the page runs: a worker that ends before the
         // server reads this ran nothing of it, and the page goes to another.
         tell(PageChannel::notice(PageChannel::Said::Began));
@@ -125,12 +126,19 @@ void PageWorkerProcess::pageThread()
     worker_ = nullptr;
 }
 
-bool PageWorkerProcess::nextJob(QByteArray& payload)
+bool PageWorkerProcess::nextJob(QByteArray& payload, PageWorker& worker)
 {
     std::unique_lock lock(mutex_);
-    queued_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-    if (stopping_)
-        return false;
+    while (true) {
+        queued_.wait(lock, [&] { return stopping_ || !waiting_.empty() || worker.mustLetGo(); });
+        if (stopping_)
+            return false;
+        if (!waiting_.empty())
+            break;
+        lock.unlock();
+        worker.letGo();
+        lock.lock();
+    }
     payload = std::move(waiting_.front());
     waiting_.pop_front();
     return true;

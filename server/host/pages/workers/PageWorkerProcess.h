@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/host/pages/engine/PageCompiler.h"
+#include "server/host/pages/workers/KeptConnectionWatch.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -34,7 +35,9 @@ public:
 
 private:
     void pageThread();
-    bool nextJob(QByteArray& payload);
+    // The next job, once one has come; meanwhile `worker` lets go of its
+    // kept connection when a hold asks for it. False when the worker stops.
+    bool nextJob(QByteArray& payload, PageWorker& worker);
     void readJobs();
     // A frame to the server, on the page thread; the worker ends when it cannot be written.
     void tell(const QByteArray& frame);
@@ -51,6 +54,10 @@ private:
     std::deque<QByteArray> waiting_;
     PageWorker* worker_ = nullptr;
     bool stopping_ = false;
+    KeptConnectionWatch letGoWatch_{[this] {
+        std::lock_guard lock(mutex_);
+        queued_.notify_all();
+    }};
 };
 
 } // namespace ov

@@ -57,15 +57,22 @@ void PageWorkers::work()
 {
     // The worker, its script engine and its connection live and end on this thread.
     PageWorker worker(compiler_, steps_, running_);
+    worker.keepConnectionBetweenPages();
     {
         std::lock_guard lock(mutex_);
         workers_.push_back(&worker);
     }
     std::unique_lock lock(mutex_);
     while (true) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        queued_.wait(lock, [&] { return stopping_ || !queue_.empty() || worker.mustLetGo(); });
         if (stopping_)
             break;
+        if (queue_.empty()) {
+            lock.unlock();
+            worker.letGo();
+            lock.lock();
+            continue;
+        }
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();

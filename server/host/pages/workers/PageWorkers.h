@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/host/pages/workers/KeptConnectionWatch.h"
 #include "server/host/pages/workers/PageJob.h"
 #include "server/host/pages/engine/RunningPages.h"
 #include "server/host/web/WebResponse.h"
@@ -23,7 +24,8 @@ class PageWorker;
 // of threads, each with a PageWorker of its own made on it. A page waits here
 // for a free thread, in the order it came, never in the loop; its answer goes
 // to `done`, which the pool calls on the worker's thread; a page whose client
-// has gone before it began is not run, and its answer is null.
+// has gone before it began is not run, and its answer is null. An idle worker
+// keeps its data store connection until a hold of the file asks for it.
 //
 // Each thread has a stack of StackBytes, reserved at once and taken from the
 // system only as it is used: the engine's native code (its regular
@@ -62,6 +64,11 @@ private:
     std::deque<Queued> queue_;
     std::vector<PageWorker*> workers_;
     bool stopping_ = false;
+    // Wakes the idle workers when a hold asks for the connections they keep.
+    KeptConnectionWatch letGoWatch_{[this] {
+        std::lock_guard lock(mutex_);
+        queued_.notify_all();
+    }};
     std::vector<std::unique_ptr<QThread>> threads_;
 };
 
