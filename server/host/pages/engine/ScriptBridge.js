@@ -66,37 +66,53 @@
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
-    let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
+    let cursors = table();       // handle -> its Cursor; a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
-    // One per recordset: what was read ahead of it, kept in the variables of
-    // its functions (the engine reads those much quicker than properties).
-    function makeCursor(handle) {
-        let batchEra = -1;       // when the rows below were read
-        let positions = null;    // where each stands in the recordset; null when its reads are not plain then
-        let count = 0, width = 0;
-        let kinds = null, cells = null, texts = null; // per column: its kind, its cells, and its distinct texts
-        let named = null;        // lower-case name -> the first column of that name in any case
-        let spelled = null;      // each name as the statement spells it -> the same
-        let row = 0;             // the page's row among them
-        let movedHere = false;
-        let lookupEra = -1;      // when the fields and collection below were handed out
-        let collection, byName, byNumber;
-        let self;
+    // One per recordset: what was read ahead of it. Its methods are shared
+    // (a recordset costs the engine one object here, not a function per
+    // member); the busy reads test the batch themselves, as a call less is a
+    // good part of a read's cost in this engine.
+    function sameNames(known, names) {
+        if (known === null || known.length !== names.length)
+            return false;
+        for (let i = 0; i < names.length; ++i)
+            if (known[i] !== names[i])
+                return false;
+        return true;
+    }
 
-        // Fewer rows next time when a call cut the last batch short.
-        function nextCount() {
-            return positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
+    class Cursor {
+        constructor(handle) {
+            this.handle = handle;
+            this.batchEra = -1;     // when the rows below were read
+            this.positions = null;  // where each stands in the recordset; null when its reads are not plain then
+            this.count = 0;
+            this.width = 0;
+            this.kinds = null;      // per column: its kind,
+            this.cells = null;      // its cells,
+            this.texts = null;      // and its distinct texts
+            this.named = null;      // lower-case name -> the first column of that name in any case
+            this.spelled = null;    // each name as the statement spells it -> the same
+            this.spellings = null;  // the names the two above were made of
+            this.row = 0;           // the page's row among them
+            this.movedHere = false;
+            this.lookupEra = -1;    // when the fields and collection below were handed out
+            this.collection = void 0;
+            this.byName = null;
+            this.byNumber = null;
         }
 
-        function take(batch) {
-            let columns, names, spellings;
-            [positions, columns, names, kinds, spellings] = batch;
-            positions = new Int32ArrayClass(positions);
-            count = positions.length;
-            width = names.length;
-            cells = new Array(width);
-            texts = new Array(width);
+        // Fewer rows next time when a call cut the last batch short.
+        nextCount() {
+            return this.positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (this.row + 1)));
+        }
+
+        take(batch) {
+            const columns = batch[1], names = batch[2], kinds = batch[3], spellings = batch[4];
+            const positions = new Int32ArrayClass(batch[0]);
+            const width = names.length;
+            const cells = new Array(width), texts = new Array(width);
             for (let i = 0; i < width; ++i) {
                 const kind = kinds[i];
                 if (kind === Texts) {
@@ -106,139 +122,145 @@
                     cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
                 }
             }
-            named = table();
-            spelled = table();
-            for (let i = 0; i < width; ++i)
-                if (named[names[i]] === void 0)
-                    named[names[i]] = i;
-            for (let i = 0; i < width; ++i)
-                spelled[spellings[i]] = named[names[i]];
+            // A recordset's batches name the same columns: their tables are made once.
+            if (!sameNames(this.spellings, spellings)) {
+                const named = table(), spelled = table();
+                for (let i = 0; i < width; ++i)
+                    if (named[names[i]] === void 0)
+                        named[names[i]] = i;
+                for (let i = 0; i < width; ++i)
+                    spelled[spellings[i]] = named[names[i]];
+                this.named = named;
+                this.spelled = spelled;
+                this.spellings = spellings;
+            }
+            this.positions = positions;
+            this.count = positions.length;
+            this.width = width;
+            this.kinds = kinds;
+            this.cells = cells;
+            this.texts = texts;
         }
 
         // Whether the rows read ahead hold the page's row.
-        function current() {
-            if (batchEra !== era) {
-                const batch = readAhead ? rowsAhead(handle, nextCount()) : null;
-                batchEra = era;
-                row = 0;
-                if (batch === null)
-                    positions = null;
-                else
-                    take(batch);
-            }
-            return positions !== null;
+        holds() {
+            if (this.batchEra === era)
+                return this.positions !== null;
+            const batch = readAhead ? rowsAhead(this.handle, this.nextCount()) : null;
+            this.batchEra = era;
+            this.row = 0;
+            if (batch === null)
+                this.positions = null;
+            else
+                this.take(batch);
+            return this.positions !== null;
         }
 
         // A column named (any case) or numbered as the recordset finds it; -1 for none here.
-        function columnOf(key) {
+        columnOf(key) {
             if (typeof key === 'string') {
-                const column = spelled[key];
+                const column = this.spelled[key];
                 if (column !== void 0)
                     return column;
-                const lower = named[key.toLowerCase()];
+                const lower = this.named[key.toLowerCase()];
                 return lower === void 0 ? -1 : lower;
             }
-            return typeof key === 'number' && isInteger(key) && key >= 0 && key < width ? key : -1;
+            return typeof key === 'number' && isInteger(key) && key >= 0 && key < this.width ? key : -1;
         }
 
         // Numbers and dates hold NaN for null; texts -1.
-        function cell(at) {
-            if (at < 0 || at >= width)
+        cell(at) {
+            if (at < 0 || at >= this.width)
                 return Unserved;
-            const kind = kinds[at], found = cells[at][row];
+            const kind = this.kinds[at], found = this.cells[at][this.row];
             if (kind === Values)
                 return found;
             if (kind === Texts)
-                return found < 0 ? null : texts[at][found];
+                return found < 0 ? null : this.texts[at][found];
             if (found !== found)
                 return null;
             return kind === Dates ? new DateClass(found) : found;
         }
 
         // The last row's move goes to the recordset, which tells the end.
-        function next() {
-            if (!current() || row + 1 >= count)
+        next() {
+            if (!this.holds() || this.row + 1 >= this.count)
                 return Unserved;
-            ++row;
-            if (!movedHere) {
-                movedHere = true;
-                moved.push(self);
+            ++this.row;
+            if (!this.movedHere) {
+                this.movedHere = true;
+                moved.push(this);
             }
             return void 0;
         }
 
-        function unserved() {
+        // What a member with the role answers without arguments: a read or
+        // move from the rows read ahead, or the collection (asked of the
+        // recordset itself, caller) handed out before in this era, or
+        // Unserved. column: the caller's own field, -1 for none.
+        none(role, column, caller) {
+            if (role === ColumnValue)
+                return (this.batchEra === era ? this.positions !== null : this.holds()) ? this.cell(column) : Unserved;
+            if (role === AtEnd)
+                return (this.batchEra === era ? this.positions !== null : this.holds()) ? false : Unserved;
+            if (role === Next)
+                return this.next();
+            if (role === Columns && caller === this.handle)
+                return readAhead && this.lookupEra === era && this.collection !== void 0 ? this.collection : Unserved;
             return Unserved;
         }
 
-        self = {
-            // What a member with the role answers without arguments, and with
-            // one (a key), as a function made once per member: the busy paths
-            // call it without asking the role again. Each answers a read or
-            // move from the rows read ahead, or a field or the collection
-            // (asked of the recordset itself) handed out before in this era,
-            // or Unserved. It tests the batch and the lookups itself: a call
-            // less is a good part of a read's cost in this engine. column: the
-            // caller's own field, -1 for none.
-            servingNone(role, column, caller) {
-                if (role === ColumnValue)
-                    return () => (batchEra === era ? positions !== null : current()) ? cell(column) : Unserved;
-                if (role === AtEnd)
-                    return () => (batchEra === era ? positions !== null : current()) ? false : Unserved;
-                if (role === Next)
-                    return next;
-                if (role === Columns && caller === handle)
-                    return () => readAhead && lookupEra === era && collection !== void 0 ? collection : Unserved;
-                return unserved;
-            },
-            servingOne(role) {
-                if (role === ColumnValue)
-                    return key => key !== void 0 && (batchEra === era ? positions !== null : current())
-                        ? cell(columnOf(key)) : Unserved;
-                if (role === Columns)
-                    return key => {
-                        if (!readAhead || lookupEra !== era)
-                            return Unserved;
-                        const found = typeof key === 'string' ? byName[key] : typeof key === 'number' ? byNumber[key] : void 0;
-                        return found === void 0 ? Unserved : found;
-                    };
-                return unserved;
-            },
-            // The same asked once, on the slower paths.
-            serve(role, column, args, caller) {
-                if (args.length === 0)
-                    return self.servingNone(role, column, caller)();
-                return args.length === 1 ? self.servingOne(role)(args[0]) : Unserved;
-            },
-            remember(args, found, caller) {
-                if (lookupEra !== era) {
-                    lookupEra = era;
-                    collection = void 0;
-                    byName = table();
-                    byNumber = table();
-                }
-                if (typeof found !== 'function')
-                    return;
-                if (args.length === 0 && caller === handle)
-                    collection = found;
-                else if (args.length === 1 && typeof args[0] === 'string')
-                    byName[args[0]] = found;
-                else if (args.length === 1 && typeof args[0] === 'number')
-                    byNumber[args[0]] = found;
-            },
-            // Hands the page's row back to the recordset.
-            settle() {
-                moveToRow(handle, positions[row]);
-                movedHere = false;
-            },
-        };
-        return self;
+        // The same with one argument (a key): a field's value, or a field handed out before in this era.
+        one(role, key) {
+            if (role === ColumnValue)
+                return key !== void 0 && (this.batchEra === era ? this.positions !== null : this.holds())
+                    ? this.cell(this.columnOf(key)) : Unserved;
+            if (role === Columns) {
+                if (!readAhead || this.lookupEra !== era)
+                    return Unserved;
+                const found = typeof key === 'string' ? this.byName[key] : typeof key === 'number' ? this.byNumber[key] : void 0;
+                return found === void 0 ? Unserved : found;
+            }
+            return Unserved;
+        }
+
+        // The same asked with the arguments as a list, on the slower paths.
+        serve(role, column, args, caller) {
+            if (args.length === 0)
+                return this.none(role, column, caller);
+            return args.length === 1 ? this.one(role, args[0]) : Unserved;
+        }
+
+        remember(args, found, caller) {
+            if (this.lookupEra !== era) {
+                this.lookupEra = era;
+                this.collection = void 0;
+                this.byName = table();
+                this.byNumber = table();
+            }
+            if (typeof found !== 'function')
+                return;
+            if (args.length === 0 && caller === this.handle)
+                this.collection = found;
+            else if (args.length === 1 && typeof args[0] === 'string')
+                this.byName[args[0]] = found;
+            else if (args.length === 1 && typeof args[0] === 'number')
+                this.byNumber[args[0]] = found;
+        }
+
+        // Hands the page's row back to the recordset.
+        settle() {
+            moveToRow(this.handle, this.positions[this.row]);
+            this.movedHere = false;
+        }
     }
+    Object.freeze(Cursor.prototype);
+    Object.freeze(Cursor);
 
     function cursorOf(handle) {
         let cursor = cursors[handle];
         if (cursor === void 0) {
-            cursor = makeCursor(handle);
+            cursor = new Cursor(handle);
             cursors[handle] = cursor;
         }
         return cursor;
@@ -599,21 +621,13 @@
     // engine build one at every call. No member that reads ahead takes more
     // than one, and undefined ones at the end count as not given.
     function servedCall(handler, name, role) {
-        const cursor = handler.cursor;
-        let none, one;
-        function learn(known) {
-            role = known;
-            none = cursor.servingNone(role, handler.column, handler.handle);
-            one = cursor.servingOne(role);
-        }
-        if (role !== void 0)
-            learn(role);
+        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
         return (a, b, c, d, e, f, g, h) => {
             if (role === void 0)
-                learn(roleOf(handler, name));
+                role = roleOf(handler, name);
             if (b === void 0 && c === void 0 && d === void 0 && e === void 0 && f === void 0 && g === void 0
                 && h === void 0) {
-                const value = a === void 0 ? none() : one(a);
+                const value = a === void 0 ? cursor.none(role, column, handle) : cursor.one(role, a);
                 if (value !== Unserved)
                     return value;
             }
@@ -642,19 +656,26 @@
         return f;
     }
 
-    // Per class name, its members that read ahead: [name, use, role].
+    // Per class name, its members that read ahead, as the descriptors of
+    // properties: their functions are shared by every object of the class
+    // and find the object's handler through its slot, so that a recordset
+    // costs no functions of its own per member.
     const servedMembers = table();
+    // Private: the handle an object that reads ahead holds in its slot, and
+    // the handlers by those handles (the page's; emptied after it).
+    const slotKey = Symbol('slot');
+    let servedHandlers = table();
 
     function servedMembersOf(handler, className) {
         let found = servedMembers[className];
         if (found === void 0) {
-            found = [];
+            found = {};
             const names = memberNames(handler.handle);
             for (let i = 0; i < names.length; ++i) {
                 const described = useOf(handler.classMembers, handler.handle, names[i]);
                 const role = described >> 2;
                 if (role === AtEnd || role === Next || role === ColumnValue || role === Columns)
-                    found.push([names[i], described & 3, role]);
+                    found[names[i]] = servedDescriptor(names[i], described & 3, role);
             }
             servedMembers[className] = found;
         }
@@ -662,34 +683,55 @@
     }
 
     function addServedMembers(self, handler, className) {
-        const found = servedMembersOf(handler, className);
-        for (let i = 0; i < found.length; ++i) {
-            // By index: a destructuring runs the engine's iterator, an object a step.
-            const member = found[i], name = member[0], use = member[1], role = member[2];
-            Object.defineProperty(self, name, {
-                get: use === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
-                set: value => { objectTraps.set.call(handler, void 0, name, value); },
-            });
+        servedHandlers[handler.handle] = handler;
+        Object.defineProperty(self, slotKey, { value: handler.handle });
+        Object.defineProperties(self, servedMembersOf(handler, className));
+    }
+
+    // The handler of the object a shared member was read of. One kept past
+    // its page has none here: it is then read as the proxy reads a released
+    // object (which fails as such).
+    function servedHandlerOf(self) {
+        const handle = self === null || self === void 0 ? void 0 : self[slotKey];
+        const handler = handle === void 0 ? void 0 : servedHandlers[handle];
+        if (handler !== void 0)
+            return handler;
+        const gone = Object.create(objectTraps);
+        gone.handle = handle === void 0 ? -1 : handle;
+        gone.classMembers = table();
+        gone.cursor = null;
+        gone.column = -1;
+        gone.members = void 0;
+        return gone;
+    }
+
+    function servedDescriptor(name, use, role) {
+        function set(value) {
+            objectTraps.set.call(servedHandlerOf(this), void 0, name, value);
         }
-    }
-
-    // A member to call, made on its first read.
-    function servedMember(handler, name, role) {
-        let found;
-        return () => found === void 0 ? (found = memberOf(handler, name, role)) : found;
-    }
-
-    function servedValue(handler, name, role) {
-        const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
-        return () => {
-            const value = serve();
-            return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
+        if (use === Callable)
+            return {
+                get() {
+                    const handler = servedHandlerOf(this);
+                    return handler.cursor === null ? objectTraps.get.call(handler, void 0, name)
+                                                   : memberOf(handler, name, role);
+                },
+                set,
+            };
+        return {
+            get() {
+                const handler = servedHandlerOf(this), cursor = handler.cursor;
+                const value = cursor === null ? Unserved : cursor.none(role, handler.column, handler.handle);
+                return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
+            },
+            set,
         };
     }
 
     // After a page: its recordsets are gone.
     function forget() {
         cursors = table();
+        servedHandlers = table();
         moved.length = 0;
         ++era;
     }
