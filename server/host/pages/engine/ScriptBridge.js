@@ -66,7 +66,8 @@
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
-    let cursors = table();       // handle -> its Cursor; a page makes one per recordset
+    const unserved = () => Unserved;
+    let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
     // One per recordset: what was read ahead of it. Its methods are shared
@@ -82,185 +83,165 @@
         return true;
     }
 
-    class Cursor {
-        constructor(handle) {
-            this.handle = handle;
-            this.batchEra = -1;     // when the rows below were read
-            this.positions = null;  // where each stands in the recordset; null when its reads are not plain then
-            this.count = 0;
-            this.width = 0;
-            this.kinds = null;      // per column: its kind,
-            this.cells = null;      // its cells,
-            this.texts = null;      // and its distinct texts
-            this.named = null;      // lower-case name -> the first column of that name in any case
-            this.spelled = null;    // each name as the statement spells it -> the same
-            this.spellings = null;  // the names the two above were made of
-            this.row = 0;           // the page's row among them
-            this.movedHere = false;
-            this.lookupEra = -1;    // when the fields and collection below were handed out
-            this.collection = void 0;
-            this.byName = null;
-            this.byNumber = null;
-        }
+    // One per recordset: what was read ahead of it, kept in the variables of
+    // its functions (the engine reads those much quicker than properties).
+    function makeCursor(handle) {
+        let batchEra = -1;       // when the rows below were read
+        let positions = null;    // where each stands in the recordset; null when its reads are not plain then
+        let count = 0, width = 0;
+        let kinds = null, cells = null, texts = null; // per column: its kind, its cells, and its distinct texts
+        let named = null;        // lower-case name -> the first column of that name in any case
+        let spelled = null;      // each name as the statement spells it -> the same
+        let lastSpellings = null; // the names the two above were made of
+        let row = 0;             // the page's row among them
+        let movedHere = false;
+        let lookupEra = -1;      // when the fields and collection below were handed out
+        let collection, byName, byNumber;
+        let self;
 
-        // Fewer rows next time when a call cut the last batch short.
-        nextCount() {
-            return this.positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (this.row + 1)));
-        }
-
-        take(batch) {
-            const columns = batch[1], names = batch[2], kinds = batch[3], spellings = batch[4];
-            const positions = new Int32ArrayClass(batch[0]);
-            const width = names.length;
-            const cells = new Array(width), texts = new Array(width);
-            for (let i = 0; i < width; ++i) {
-                const kind = kinds[i];
-                if (kind === Texts) {
-                    texts[i] = columns[i][0];
-                    cells[i] = new Int32ArrayClass(columns[i][1]);
+        // Whether the rows read ahead hold the page's row. A new batch is
+        // taken here, and its names made into tables only when they are not
+        // the last batch's. Fewer rows next time when a call cut the last batch short.
+        function current() {
+            if (batchEra !== era) {
+                const wanted = positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
+                const batch = readAhead ? rowsAhead(handle, wanted) : null;
+                batchEra = era;
+                row = 0;
+                if (batch === null) {
+                    positions = null;
                 } else {
-                    cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
+                    const columns = batch[1], names = batch[2], spellings = batch[4];
+                    kinds = batch[3];
+                    positions = new Int32ArrayClass(batch[0]);
+                    count = positions.length;
+                    width = names.length;
+                    cells = new Array(width);
+                    texts = new Array(width);
+                    for (let i = 0; i < width; ++i) {
+                        const kind = kinds[i];
+                        if (kind === Texts) {
+                            texts[i] = columns[i][0];
+                            cells[i] = new Int32ArrayClass(columns[i][1]);
+                        } else {
+                            cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
+                        }
+                    }
+                    if (!sameNames(lastSpellings, spellings)) {
+                        named = table();
+                        spelled = table();
+                        for (let i = 0; i < width; ++i)
+                            if (named[names[i]] === void 0)
+                                named[names[i]] = i;
+                        for (let i = 0; i < width; ++i)
+                            spelled[spellings[i]] = named[names[i]];
+                        lastSpellings = spellings;
+                    }
                 }
             }
-            // A recordset's batches name the same columns: their tables are made once.
-            if (!sameNames(this.spellings, spellings)) {
-                const named = table(), spelled = table();
-                for (let i = 0; i < width; ++i)
-                    if (named[names[i]] === void 0)
-                        named[names[i]] = i;
-                for (let i = 0; i < width; ++i)
-                    spelled[spellings[i]] = named[names[i]];
-                this.named = named;
-                this.spelled = spelled;
-                this.spellings = spellings;
-            }
-            this.positions = positions;
-            this.count = positions.length;
-            this.width = width;
-            this.kinds = kinds;
-            this.cells = cells;
-            this.texts = texts;
-        }
-
-        // Whether the rows read ahead hold the page's row.
-        holds() {
-            if (this.batchEra === era)
-                return this.positions !== null;
-            const batch = readAhead ? rowsAhead(this.handle, this.nextCount()) : null;
-            this.batchEra = era;
-            this.row = 0;
-            if (batch === null)
-                this.positions = null;
-            else
-                this.take(batch);
-            return this.positions !== null;
+            return positions !== null;
         }
 
         // A column named (any case) or numbered as the recordset finds it; -1 for none here.
-        columnOf(key) {
+        function columnOf(key) {
             if (typeof key === 'string') {
-                const column = this.spelled[key];
+                const column = spelled[key];
                 if (column !== void 0)
                     return column;
-                const lower = this.named[key.toLowerCase()];
+                const lower = named[key.toLowerCase()];
                 return lower === void 0 ? -1 : lower;
             }
-            return typeof key === 'number' && isInteger(key) && key >= 0 && key < this.width ? key : -1;
+            return typeof key === 'number' && isInteger(key) && key >= 0 && key < width ? key : -1;
         }
 
         // Numbers and dates hold NaN for null; texts -1.
-        cell(at) {
-            if (at < 0 || at >= this.width)
+        function cell(at) {
+            if (at < 0 || at >= width)
                 return Unserved;
-            const kind = this.kinds[at], found = this.cells[at][this.row];
+            const kind = kinds[at], found = cells[at][row];
             if (kind === Values)
                 return found;
             if (kind === Texts)
-                return found < 0 ? null : this.texts[at][found];
+                return found < 0 ? null : texts[at][found];
             if (found !== found)
                 return null;
             return kind === Dates ? new DateClass(found) : found;
         }
 
         // The last row's move goes to the recordset, which tells the end.
-        next() {
-            if (!this.holds() || this.row + 1 >= this.count)
+        function next() {
+            if (!current() || row + 1 >= count)
                 return Unserved;
-            ++this.row;
-            if (!this.movedHere) {
-                this.movedHere = true;
-                moved.push(this);
+            ++row;
+            if (!movedHere) {
+                movedHere = true;
+                moved.push(self);
             }
             return void 0;
         }
 
-        // What a member with the role answers without arguments: a read or
-        // move from the rows read ahead, or the collection (asked of the
-        // recordset itself, caller) handed out before in this era, or
-        // Unserved. column: the caller's own field, -1 for none.
-        none(role, column, caller) {
-            if (role === ColumnValue)
-                return (this.batchEra === era ? this.positions !== null : this.holds()) ? this.cell(column) : Unserved;
-            if (role === AtEnd)
-                return (this.batchEra === era ? this.positions !== null : this.holds()) ? false : Unserved;
-            if (role === Next)
-                return this.next();
-            if (role === Columns && caller === this.handle)
-                return readAhead && this.lookupEra === era && this.collection !== void 0 ? this.collection : Unserved;
-            return Unserved;
-        }
-
-        // The same with one argument (a key): a field's value, or a field handed out before in this era.
-        one(role, key) {
-            if (role === ColumnValue)
-                return key !== void 0 && (this.batchEra === era ? this.positions !== null : this.holds())
-                    ? this.cell(this.columnOf(key)) : Unserved;
-            if (role === Columns) {
-                if (!readAhead || this.lookupEra !== era)
-                    return Unserved;
-                const found = typeof key === 'string' ? this.byName[key] : typeof key === 'number' ? this.byNumber[key] : void 0;
-                return found === void 0 ? Unserved : found;
-            }
-            return Unserved;
-        }
-
-        // The same asked with the arguments as a list, on the slower paths.
-        serve(role, column, args, caller) {
-            if (args.length === 0)
-                return this.none(role, column, caller);
-            return args.length === 1 ? this.one(role, args[0]) : Unserved;
-        }
-
-        remember(args, found, caller) {
-            if (this.lookupEra !== era) {
-                this.lookupEra = era;
-                this.collection = void 0;
-                this.byName = table();
-                this.byNumber = table();
-            }
-            if (typeof found !== 'function')
-                return;
-            if (args.length === 0 && caller === this.handle)
-                this.collection = found;
-            else if (args.length === 1 && typeof args[0] === 'string')
-                this.byName[args[0]] = found;
-            else if (args.length === 1 && typeof args[0] === 'number')
-                this.byNumber[args[0]] = found;
-        }
-
-        // Hands the page's row back to the recordset.
-        settle() {
-            moveToRow(this.handle, this.positions[this.row]);
-            this.movedHere = false;
-        }
+        self = {
+            // What a member with the role answers without arguments, and with
+            // one (a key), as a function made once per member: the busy paths
+            // call it without asking the role again. Each answers a read or
+            // move from the rows read ahead, or a field or the collection
+            // (asked of the recordset itself) handed out before in this era,
+            // or Unserved. It tests the batch and the lookups itself: a call
+            // less is a good part of a read's cost in this engine. column: the
+            // caller's own field, -1 for none.
+            servingNone(role, column, caller) {
+                if (role === ColumnValue)
+                    return () => (batchEra === era ? positions !== null : current()) ? cell(column) : Unserved;
+                if (role === AtEnd)
+                    return () => (batchEra === era ? positions !== null : current()) ? false : Unserved;
+                if (role === Next)
+                    return next;
+                if (role === Columns && caller === handle)
+                    return () => readAhead && lookupEra === era && collection !== void 0 ? collection : Unserved;
+                return unserved;
+            },
+            servingOne(role) {
+                if (role === ColumnValue)
+                    return key => key !== void 0 && (batchEra === era ? positions !== null : current())
+                        ? cell(columnOf(key)) : Unserved;
+                if (role === Columns)
+                    return key => {
+                        if (!readAhead || lookupEra !== era)
+                            return Unserved;
+                        const found = typeof key === 'string' ? byName[key] : typeof key === 'number' ? byNumber[key] : void 0;
+                        return found === void 0 ? Unserved : found;
+                    };
+                return unserved;
+            },
+            remember(args, found, caller) {
+                if (lookupEra !== era) {
+                    lookupEra = era;
+                    collection = void 0;
+                    byName = table();
+                    byNumber = table();
+                }
+                if (typeof found !== 'function')
+                    return;
+                if (args.length === 0 && caller === handle)
+                    collection = found;
+                else if (args.length === 1 && typeof args[0] === 'string')
+                    byName[args[0]] = found;
+                else if (args.length === 1 && typeof args[0] === 'number')
+                    byNumber[args[0]] = found;
+            },
+            // Hands the page's row back to the recordset.
+            settle() {
+                moveToRow(handle, positions[row]);
+                movedHere = false;
+            },
+        };
+        return self;
     }
-    Object.freeze(Cursor.prototype);
-    Object.freeze(Cursor);
 
     function cursorOf(handle) {
         let cursor = cursors[handle];
         if (cursor === void 0) {
-            cursor = new Cursor(handle);
+            cursor = makeCursor(handle);
             cursors[handle] = cursor;
         }
         return cursor;
@@ -272,8 +253,12 @@
         moved.length = 0;
     }
 
+    // The same as a served member answers, asked once, on the slower paths.
     function serve(handler, role, args) {
-        return handler.cursor.serve(role, handler.column, args, handler.handle);
+        const cursor = handler.cursor;
+        if (args.length === 0)
+            return cursor.servingNone(role, handler.column, handler.handle)();
+        return args.length === 1 ? cursor.servingOne(role)(args[0]) : Unserved;
     }
 
     function remember(handler, args, found) {
@@ -621,13 +606,21 @@
     // engine build one at every call. No member that reads ahead takes more
     // than one, and undefined ones at the end count as not given.
     function servedCall(handler, name, role) {
-        const cursor = handler.cursor, column = handler.column, handle = handler.handle;
+        const cursor = handler.cursor;
+        let none, one;
+        function learn(known) {
+            role = known;
+            none = cursor.servingNone(role, handler.column, handler.handle);
+            one = cursor.servingOne(role);
+        }
+        if (role !== void 0)
+            learn(role);
         return (a, b, c, d, e, f, g, h) => {
             if (role === void 0)
-                role = roleOf(handler, name);
+                learn(roleOf(handler, name));
             if (b === void 0 && c === void 0 && d === void 0 && e === void 0 && f === void 0 && g === void 0
                 && h === void 0) {
-                const value = a === void 0 ? cursor.none(role, column, handle) : cursor.one(role, a);
+                const value = a === void 0 ? none() : one(a);
                 if (value !== Unserved)
                     return value;
             }
@@ -656,82 +649,70 @@
         return f;
     }
 
-    // Per class name, its members that read ahead, as the descriptors of
-    // properties: their functions are shared by every object of the class
-    // and find the object's handler through its slot, so that a recordset
-    // costs no functions of its own per member.
+    // Per class name, its members that read ahead: [name, use, role].
     const servedMembers = table();
-    // Private: the handle an object that reads ahead holds in its slot, and
-    // the handlers by those handles (the page's; emptied after it).
-    const slotKey = Symbol('slot');
-    let servedHandlers = table();
 
     function servedMembersOf(handler, className) {
         let found = servedMembers[className];
         if (found === void 0) {
-            found = {};
+            found = [];
             const names = memberNames(handler.handle);
             for (let i = 0; i < names.length; ++i) {
                 const described = useOf(handler.classMembers, handler.handle, names[i]);
                 const role = described >> 2;
                 if (role === AtEnd || role === Next || role === ColumnValue || role === Columns)
-                    found[names[i]] = servedDescriptor(names[i], described & 3, role);
+                    found.push([names[i], described & 3, role]);
             }
             servedMembers[className] = found;
         }
         return found;
     }
 
+    // Each member's read is a function of the object's own (a read at every
+    // row must not look its object up); its setter, seldom called, is shared.
     function addServedMembers(self, handler, className) {
-        servedHandlers[handler.handle] = handler;
-        Object.defineProperty(self, slotKey, { value: handler.handle });
-        Object.defineProperties(self, servedMembersOf(handler, className));
-    }
-
-    // The handler of the object a shared member was read of. One kept past
-    // its page has none here: it is then read as the proxy reads a released
-    // object (which fails as such).
-    function servedHandlerOf(self) {
-        const handle = self === null || self === void 0 ? void 0 : self[slotKey];
-        const handler = handle === void 0 ? void 0 : servedHandlers[handle];
-        if (handler !== void 0)
-            return handler;
-        const gone = Object.create(objectTraps);
-        gone.handle = handle === void 0 ? -1 : handle;
-        gone.classMembers = table();
-        gone.cursor = null;
-        gone.column = -1;
-        gone.members = void 0;
-        return gone;
-    }
-
-    function servedDescriptor(name, use, role) {
-        function set(value) {
-            objectTraps.set.call(servedHandlerOf(this), void 0, name, value);
+        const found = servedMembersOf(handler, className);
+        for (let i = 0; i < found.length; ++i) {
+            // By index: a destructuring runs the engine's iterator, an object a step.
+            const member = found[i], name = member[0], role = member[2];
+            Object.defineProperty(self, name, {
+                get: member[1] === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
+                set: servedSetter(name),
+            });
         }
-        if (use === Callable)
-            return {
-                get() {
-                    const handler = servedHandlerOf(this);
-                    return handler.cursor === null ? objectTraps.get.call(handler, void 0, name)
-                                                   : memberOf(handler, name, role);
-                },
-                set,
+    }
+
+    // A set of such a member is the set of the proxy the object stands on.
+    const setters = table();
+
+    function servedSetter(name) {
+        let set = setters[name];
+        if (set === void 0) {
+            set = function (value) {
+                Reflect.set(Object.getPrototypeOf(this), name, value);
             };
-        return {
-            get() {
-                const handler = servedHandlerOf(this), cursor = handler.cursor;
-                const value = cursor === null ? Unserved : cursor.none(role, handler.column, handler.handle);
-                return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
-            },
-            set,
+            setters[name] = set;
+        }
+        return set;
+    }
+
+    // A member to call, made on its first read.
+    function servedMember(handler, name, role) {
+        let found;
+        return () => found === void 0 ? (found = memberOf(handler, name, role)) : found;
+    }
+
+    function servedValue(handler, name, role) {
+        const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
+        return () => {
+            const value = serve();
+            return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
         };
     }
 
     // After a page: its recordsets are gone.
     function forget() {
         cursors = table();
-        servedHandlers = table();
         moved.length = 0;
         ++era;
     }
