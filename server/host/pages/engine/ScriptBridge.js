@@ -85,6 +85,8 @@
 
     // One per recordset: what was read ahead of it, kept in the variables of
     // its functions (the engine reads those much quicker than properties).
+    // They are arrow functions: a function written with `function` gets a
+    // prototype object of its own, made for every recordset.
     function makeCursor(handle) {
         let batchEra = -1;       // when the rows below were read
         let positions = null;    // where each stands in the recordset; null when its reads are not plain then
@@ -102,7 +104,7 @@
         // Whether the rows read ahead hold the page's row. A new batch is
         // taken here, and its names made into tables only when they are not
         // the last batch's. Fewer rows next time when a call cut the last batch short.
-        function current() {
+        const current = () => {
             if (batchEra !== era) {
                 const wanted = positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
                 const batch = readAhead ? rowsAhead(handle, wanted) : null;
@@ -140,10 +142,10 @@
                 }
             }
             return positions !== null;
-        }
+        };
 
         // A column named (any case) or numbered as the recordset finds it; -1 for none here.
-        function columnOf(key) {
+        const columnOf = key => {
             if (typeof key === 'string') {
                 const column = spelled[key];
                 if (column !== void 0)
@@ -152,10 +154,10 @@
                 return lower === void 0 ? -1 : lower;
             }
             return typeof key === 'number' && isInteger(key) && key >= 0 && key < width ? key : -1;
-        }
+        };
 
         // Numbers and dates hold NaN for null; texts -1.
-        function cell(at) {
+        const cell = at => {
             if (at < 0 || at >= width)
                 return Unserved;
             const kind = kinds[at], found = cells[at][row];
@@ -166,10 +168,10 @@
             if (found !== found)
                 return null;
             return kind === Dates ? new DateClass(found) : found;
-        }
+        };
 
         // The last row's move goes to the recordset, which tells the end.
-        function next() {
+        const next = () => {
             if (!current() || row + 1 >= count)
                 return Unserved;
             ++row;
@@ -178,7 +180,7 @@
                 moved.push(self);
             }
             return void 0;
-        }
+        };
 
         self = {
             // What a member with the role answers without arguments, and with
@@ -608,11 +610,11 @@
     function servedCall(handler, name, role) {
         const cursor = handler.cursor;
         let none, one;
-        function learn(known) {
+        const learn = known => {
             role = known;
             none = cursor.servingNone(role, handler.column, handler.handle);
             one = cursor.servingOne(role);
-        }
+        };
         if (role !== void 0)
             learn(role);
         return (a, b, c, d, e, f, g, h) => {
