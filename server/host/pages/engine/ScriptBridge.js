@@ -113,11 +113,11 @@
                 if (batch === null) {
                     positions = null;
                 } else {
-                    const columns = batch[1], names = batch[2], spellings = batch[4];
-                    kinds = batch[3];
+                    const columns = batch[1], spellings = batch[3];
+                    kinds = batch[2];
                     positions = new Int32ArrayClass(batch[0]);
                     count = positions.length;
-                    width = names.length;
+                    width = spellings.length;
                     cells = new Array(width);
                     texts = new Array(width);
                     for (let i = 0; i < width; ++i) {
@@ -132,9 +132,12 @@
                     if (!sameNames(lastSpellings, spellings)) {
                         named = table();
                         spelled = table();
-                        for (let i = 0; i < width; ++i)
+                        const names = new Array(width);
+                        for (let i = 0; i < width; ++i) {
+                            names[i] = spellings[i].toLowerCase();
                             if (named[names[i]] === void 0)
                                 named[names[i]] = i;
+                        }
                         for (let i = 0; i < width; ++i)
                             spelled[spellings[i]] = named[names[i]];
                         lastSpellings = spellings;

@@ -151,7 +151,10 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
               a.MoveNext(); b.MoveNext(); if (i == 10) { a.MoveFirst(); } }
             a.Close(); seen.push(attempt(() => a("one")), b("one"));
             var again = db.CreateRecordset(db.CreateCommand("SELECT bID AS one, bCustomer AS Two FROM Billing ORDER BY bID"));
-            seen.push(again("ONE"), again("two"));)"_s,
+            seen.push(again("ONE"), again("two"));
+            var spelled = db.CreateRecordset(db.CreateCommand('SELECT bID AS "ΣΊΣΥΦΟΣ", bCustomer AS "Straße", bWsName AS "İd" FROM Billing ORDER BY bID'));
+            for (var i = 0; i < 3; ++i) { ['ΣΊΣΥΦΟΣ', 'σίσυφος', 'σίσυφοσ', 'Straße', 'STRASSE', 'straße', 'İd', 'İD', 'i̇d', 'id'].forEach(
+              function (name) { seen.push(name + '=' + attempt(() => spelled(name))); }); spelled.MoveNext(); })"_s,
         // no rows at all, beside some
         uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
             seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
