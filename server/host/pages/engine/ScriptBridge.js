@@ -600,9 +600,8 @@
         handler.members = void 0;
         if (handler.cursor === null)
             return new Proxy(function () {}, handler);
-        const self = served(servedCall(handler, '', void 0), new Proxy(function () {}, handler));
-        addServedMembers(self, handler, className);
-        return self;
+        return served(servedCall(handler, '', void 0), new Proxy(function () {}, handler),
+                      self => addServedMembers(self, handler, className));
     }
 
     // A call of the member `name` of the object the handler holds; role
@@ -647,9 +646,14 @@
     // ahead, as the class spells them, as properties of their own: the engine
     // reads and calls those far quicker than it runs a proxy's traps. Any
     // other member, or another spelling, reaches the proxy.
-    function served(f, proxy) {
+    // Its own members, if any, go on before its proxy (members): the engine
+    // shares the shape a function takes with them between recordsets only
+    // while their prototypes are the same.
+    function served(f, proxy, members) {
         delete f.length;
         delete f.name;
+        if (members !== void 0)
+            members(f);
         Object.setPrototypeOf(f, proxy);
         return f;
     }
