@@ -18,6 +18,12 @@
     // each run, and `undefined` is one: the code below says `void 0`, and the
     // globals its busy paths use are read once here.
     const DateClass = Date, isInteger = Number.isInteger;
+    // The engine's own Proxy, read before the page runtime guards the global
+    // one: the guard keeps each proxy a page makes in a table it searches one
+    // by one, and the objects handed to a page (one or more a statement) would
+    // make every later one dearer. Each of these is one level deep over a
+    // function of its own.
+    const ProxyClass = Proxy;
     const Float64ArrayClass = Float64Array, Int32ArrayClass = Int32Array;
     // Read once: a method read off the native object is a new function each time.
     const invoke = bridge.invoke;
@@ -478,7 +484,7 @@
         handler.owner = owner;
         handler.name = name;
         handler.role = role;
-        const proxy = new Proxy(function () {}, handler);
+        const proxy = new ProxyClass(function () {}, handler);
         return role !== NoRole && owner.cursor !== null ? served(servedCall(owner, name, role), proxy) : proxy;
     }
 
@@ -599,8 +605,8 @@
         handler.column = column;
         handler.members = void 0;
         if (handler.cursor === null)
-            return new Proxy(function () {}, handler);
-        return served(servedCall(handler, '', void 0), new Proxy(function () {}, handler),
+            return new ProxyClass(function () {}, handler);
+        return served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler),
                       self => addServedMembers(self, handler, className));
     }
 
