@@ -169,8 +169,6 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
         }
         if (!c.table.isEmpty())
             tables.insert(c.table.toLower());
-        if (!fieldIndexes_.contains(c.name.toLower()))
-            fieldIndexes_.insert(c.name.toLower(), i);
         columns_.push_back(std::move(c));
     }
     kindComputedColumns(command->text());
@@ -472,7 +470,12 @@ QString Recordset::fieldName(int index) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    return fieldIndexes_.value(name.toLower(), -1);
+    return fieldIndexes_.find(name, [this] {
+        QStringList names;
+        for (const RecordsetColumn& column : columns_)
+            names << column.name;
+        return names;
+    });
 }
 
 bool Recordset::hasField(const QString& name) const

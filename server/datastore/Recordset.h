@@ -40,6 +40,7 @@
 #include "server/datastore/ColumnKind.h"
 #include "server/datastore/Command.h"
 #include "server/datastore/Connection.h"
+#include "server/datastore/FieldIndex.h"
 #include "server/datastore/StoreError.h"
 #include "server/datastore/StoredValue.h"
 
@@ -183,7 +184,7 @@ private:
     // loop over the rows, and must not walk them each time.
     int deletedRows_ = 0;
     std::unique_ptr<store_detail::RecordsetRow> newRow_; // the row being added
-    QHash<QString, int> fieldIndexes_; // lower-case name -> first column of that name
+    FieldIndex fieldIndexes_;
     QString baseTable_; // the one table the columns come from; empty when none or several
     bool open_ = false;
     bool readOnly_ = false;

@@ -21,10 +21,18 @@
 namespace ov::test {
 
 // A page's own connection to the server's database, as docs/console-pages.md
-// writes it, with a mark of its own and a count of marks.
+// writes it, with a mark of its own and a count of marks. A page holds every
+// recordset it was handed until it ends, so a page that waits for a mark asks
+// at most about once in 2 ms: asked as fast as statements run, a wait of some
+// seconds would reach the page's memory limit.
 inline const QByteArray MarkingConnection = R"js(var cn = Orvane.GetConnection(Server.MapPath("/") + "/../ov2004.mdb");
 function mark(text) { cn.Execute("INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', '" + text + "')"); }
-function marks(text) { return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n"); }
+var marksAsked = 0;
+function marks(text) {
+    while (Date.now() - marksAsked < 2) {}
+    marksAsked = Date.now();
+    return cn.Execute("SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = '" + text + "'")("n");
+}
 )js";
 
 // html/asp/<name>: the marking connection, then the script.

@@ -60,21 +60,18 @@ QJSValue RowBatch::toScript(const RowCursor::Rows& rows, std::size_t& taken)
         return QJSValue(QJSValue::NullValue);
     std::vector<std::int32_t> positions(rows.positions.begin(), rows.positions.begin() + std::ptrdiff_t(taken));
     QJSValue columns = engine_.newArray(quint32(width));
-    QJSValue names = engine_.newArray(quint32(width));
     QJSValue spellings = engine_.newArray(quint32(width));
     QJSValue kinds = engine_.newArray(quint32(width));
     for (std::size_t c = 0; c < width; ++c) {
         columns.setProperty(quint32(c), column(rows, taken, c, seen[c]));
-        names.setProperty(quint32(c), rows.names[qsizetype(c)].toLower());
         spellings.setProperty(quint32(c), rows.names[qsizetype(c)]);
         kinds.setProperty(quint32(c), int(kindOf(seen[c])));
     }
-    QJSValue out = engine_.newArray(5);
+    QJSValue out = engine_.newArray(4);
     out.setProperty(0, engine_.toScriptValue(block(positions)));
     out.setProperty(1, columns);
-    out.setProperty(2, names);
-    out.setProperty(3, kinds);
-    out.setProperty(4, spellings);
+    out.setProperty(2, kinds);
+    out.setProperty(3, spellings);
     return out;
 }
 

@@ -13,7 +13,7 @@ namespace ov {
 // The script form of rows read ahead, column by column, so that a batch of
 // thousands of rows crosses into the engine as a few blocks:
 //
-//   [positions, columns, lower-case names, kinds, names as spelled]
+//   [positions, columns, kinds, names as spelled]
 //
 // positions: an ArrayBuffer of 32-bit positions, one per row. Each column by
 // its kind (the same for every row of the batch):
@@ -21,9 +21,12 @@ namespace ov {
 //   Dates    the same, each the date's time value (local time)
 //   Texts    [the distinct texts, an ArrayBuffer of 32-bit indexes into them; -1 for null]
 //   Values   a list of the values as they stand
-// The rows end before the first holding a value the script side would not hand
-// out as it stands (no value, an object, a list, a date outside the calendar,
-// a date in a column of other values): reads of it go to the object.
+// The names are as the statement spells them: the script side lower-cases
+// them itself when they are not the last batch's (the engine's toLowerCase is
+// QString::toLower). The rows end before the first holding a value the script
+// side would not hand out as it stands (no value, an object, a list, a date
+// outside the calendar, a date in a column of other values): reads of it go
+// to the object.
 class RowBatch {
 public:
     enum class Kind { Numbers = 0, Dates = 1, Texts = 2, Values = 3 };

@@ -18,6 +18,12 @@
     // each run, and `undefined` is one: the code below says `void 0`, and the
     // globals its busy paths use are read once here.
     const DateClass = Date, isInteger = Number.isInteger;
+    // The engine's own Proxy, read before the page runtime guards the global
+    // one: the guard keeps each proxy a page makes in a table it searches one
+    // by one, and the objects handed to a page (one or more a statement) would
+    // make every later one dearer. Each of these is one level deep over a
+    // function of its own.
+    const ProxyClass = Proxy;
     const Float64ArrayClass = Float64Array, Int32ArrayClass = Int32Array;
     // Read once: a method read off the native object is a new function each time.
     const invoke = bridge.invoke;
@@ -66,11 +72,27 @@
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
+    const unserved = () => Unserved;
     let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
+    // One per recordset: what was read ahead of it. Its methods are shared
+    // (a recordset costs the engine one object here, not a function per
+    // member); the busy reads test the batch themselves, as a call less is a
+    // good part of a read's cost in this engine.
+    function sameNames(known, names) {
+        if (known === null || known.length !== names.length)
+            return false;
+        for (let i = 0; i < names.length; ++i)
+            if (known[i] !== names[i])
+                return false;
+        return true;
+    }
+
     // One per recordset: what was read ahead of it, kept in the variables of
     // its functions (the engine reads those much quicker than properties).
+    // They are arrow functions: a function written with `function` gets a
+    // prototype object of its own, made for every recordset.
     function makeCursor(handle) {
         let batchEra = -1;       // when the rows below were read
         let positions = null;    // where each stands in the recordset; null when its reads are not plain then
@@ -78,59 +100,61 @@
         let kinds = null, cells = null, texts = null; // per column: its kind, its cells, and its distinct texts
         let named = null;        // lower-case name -> the first column of that name in any case
         let spelled = null;      // each name as the statement spells it -> the same
+        let lastSpellings = null; // the names the two above were made of
         let row = 0;             // the page's row among them
         let movedHere = false;
         let lookupEra = -1;      // when the fields and collection below were handed out
         let collection, byName, byNumber;
         let self;
 
-        // Fewer rows next time when a call cut the last batch short.
-        function nextCount() {
-            return positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
-        }
-
-        function take(batch) {
-            let columns, names, spellings;
-            [positions, columns, names, kinds, spellings] = batch;
-            positions = new Int32ArrayClass(positions);
-            count = positions.length;
-            width = names.length;
-            cells = new Array(width);
-            texts = new Array(width);
-            for (let i = 0; i < width; ++i) {
-                const kind = kinds[i];
-                if (kind === Texts) {
-                    texts[i] = columns[i][0];
-                    cells[i] = new Int32ArrayClass(columns[i][1]);
-                } else {
-                    cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
-                }
-            }
-            named = table();
-            spelled = table();
-            for (let i = 0; i < width; ++i)
-                if (named[names[i]] === void 0)
-                    named[names[i]] = i;
-            for (let i = 0; i < width; ++i)
-                spelled[spellings[i]] = named[names[i]];
-        }
-
-        // Whether the rows read ahead hold the page's row.
-        function current() {
+        // Whether the rows read ahead hold the page's row. A new batch is
+        // taken here, and its names made into tables only when they are not
+        // the last batch's. Fewer rows next time when a call cut the last batch short.
+        const current = () => {
             if (batchEra !== era) {
-                const batch = readAhead ? rowsAhead(handle, nextCount()) : null;
+                const wanted = positions === null ? FirstRows : Math.min(MostRows, Math.max(FewestRows, 4 * (row + 1)));
+                const batch = readAhead ? rowsAhead(handle, wanted) : null;
                 batchEra = era;
                 row = 0;
-                if (batch === null)
+                if (batch === null) {
                     positions = null;
-                else
-                    take(batch);
+                } else {
+                    const columns = batch[1], spellings = batch[3];
+                    kinds = batch[2];
+                    positions = new Int32ArrayClass(batch[0]);
+                    count = positions.length;
+                    width = spellings.length;
+                    cells = new Array(width);
+                    texts = new Array(width);
+                    for (let i = 0; i < width; ++i) {
+                        const kind = kinds[i];
+                        if (kind === Texts) {
+                            texts[i] = columns[i][0];
+                            cells[i] = new Int32ArrayClass(columns[i][1]);
+                        } else {
+                            cells[i] = kind === Values ? columns[i] : new Float64ArrayClass(columns[i]);
+                        }
+                    }
+                    if (!sameNames(lastSpellings, spellings)) {
+                        named = table();
+                        spelled = table();
+                        const names = new Array(width);
+                        for (let i = 0; i < width; ++i) {
+                            names[i] = spellings[i].toLowerCase();
+                            if (named[names[i]] === void 0)
+                                named[names[i]] = i;
+                        }
+                        for (let i = 0; i < width; ++i)
+                            spelled[spellings[i]] = named[names[i]];
+                        lastSpellings = spellings;
+                    }
+                }
             }
             return positions !== null;
-        }
+        };
 
         // A column named (any case) or numbered as the recordset finds it; -1 for none here.
-        function columnOf(key) {
+        const columnOf = key => {
             if (typeof key === 'string') {
                 const column = spelled[key];
                 if (column !== void 0)
@@ -139,10 +163,10 @@
                 return lower === void 0 ? -1 : lower;
             }
             return typeof key === 'number' && isInteger(key) && key >= 0 && key < width ? key : -1;
-        }
+        };
 
         // Numbers and dates hold NaN for null; texts -1.
-        function cell(at) {
+        const cell = at => {
             if (at < 0 || at >= width)
                 return Unserved;
             const kind = kinds[at], found = cells[at][row];
@@ -153,10 +177,10 @@
             if (found !== found)
                 return null;
             return kind === Dates ? new DateClass(found) : found;
-        }
+        };
 
         // The last row's move goes to the recordset, which tells the end.
-        function next() {
+        const next = () => {
             if (!current() || row + 1 >= count)
                 return Unserved;
             ++row;
@@ -165,11 +189,7 @@
                 moved.push(self);
             }
             return void 0;
-        }
-
-        function unserved() {
-            return Unserved;
-        }
+        };
 
         self = {
             // What a member with the role answers without arguments, and with
@@ -203,12 +223,6 @@
                         return found === void 0 ? Unserved : found;
                     };
                 return unserved;
-            },
-            // The same asked once, on the slower paths.
-            serve(role, column, args, caller) {
-                if (args.length === 0)
-                    return self.servingNone(role, column, caller)();
-                return args.length === 1 ? self.servingOne(role)(args[0]) : Unserved;
             },
             remember(args, found, caller) {
                 if (lookupEra !== era) {
@@ -250,8 +264,12 @@
         moved.length = 0;
     }
 
+    // The same as a served member answers, asked once, on the slower paths.
     function serve(handler, role, args) {
-        return handler.cursor.serve(role, handler.column, args, handler.handle);
+        const cursor = handler.cursor;
+        if (args.length === 0)
+            return cursor.servingNone(role, handler.column, handler.handle)();
+        return args.length === 1 ? cursor.servingOne(role)(args[0]) : Unserved;
     }
 
     function remember(handler, args, found) {
@@ -466,7 +484,7 @@
         handler.owner = owner;
         handler.name = name;
         handler.role = role;
-        const proxy = new Proxy(function () {}, handler);
+        const proxy = new ProxyClass(function () {}, handler);
         return role !== NoRole && owner.cursor !== null ? served(servedCall(owner, name, role), proxy) : proxy;
     }
 
@@ -587,10 +605,9 @@
         handler.column = column;
         handler.members = void 0;
         if (handler.cursor === null)
-            return new Proxy(function () {}, handler);
-        const self = served(servedCall(handler, '', void 0), new Proxy(function () {}, handler));
-        addServedMembers(self, handler, className);
-        return self;
+            return new ProxyClass(function () {}, handler);
+        return served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler),
+                      self => addServedMembers(self, handler, className));
     }
 
     // A call of the member `name` of the object the handler holds; role
@@ -601,11 +618,11 @@
     function servedCall(handler, name, role) {
         const cursor = handler.cursor;
         let none, one;
-        function learn(known) {
+        const learn = known => {
             role = known;
             none = cursor.servingNone(role, handler.column, handler.handle);
             one = cursor.servingOne(role);
-        }
+        };
         if (role !== void 0)
             learn(role);
         return (a, b, c, d, e, f, g, h) => {
@@ -635,9 +652,14 @@
     // ahead, as the class spells them, as properties of their own: the engine
     // reads and calls those far quicker than it runs a proxy's traps. Any
     // other member, or another spelling, reaches the proxy.
-    function served(f, proxy) {
+    // Its own members, if any, go on before its proxy (members): the engine
+    // shares the shape a function takes with them between recordsets only
+    // while their prototypes are the same.
+    function served(f, proxy, members) {
         delete f.length;
         delete f.name;
+        if (members !== void 0)
+            members(f);
         Object.setPrototypeOf(f, proxy);
         return f;
     }
@@ -661,16 +683,32 @@
         return found;
     }
 
+    // Each member's read is a function of the object's own (a read at every
+    // row must not look its object up); its setter, seldom called, is shared.
     function addServedMembers(self, handler, className) {
         const found = servedMembersOf(handler, className);
         for (let i = 0; i < found.length; ++i) {
             // By index: a destructuring runs the engine's iterator, an object a step.
-            const member = found[i], name = member[0], use = member[1], role = member[2];
+            const member = found[i], name = member[0], role = member[2];
             Object.defineProperty(self, name, {
-                get: use === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
-                set: value => { objectTraps.set.call(handler, void 0, name, value); },
+                get: member[1] === Callable ? servedMember(handler, name, role) : servedValue(handler, name, role),
+                set: servedSetter(name),
             });
         }
+    }
+
+    // A set of such a member is the set of the proxy the object stands on.
+    const setters = table();
+
+    function servedSetter(name) {
+        let set = setters[name];
+        if (set === void 0) {
+            set = function (value) {
+                Reflect.set(Object.getPrototypeOf(this), name, value);
+            };
+            setters[name] = set;
+        }
+        return set;
     }
 
     // A member to call, made on its first read.

@@ -646,6 +646,9 @@ TEST_F(PageEngineTest, WhatTheEngineCannotRunSafelyEndsThePageNotTheServer)
          "parentheses"},
         {"<% try { var p = {}; for (var i = 0; i < 1000000; ++i) p = new Proxy(p, {}); p.x; } catch (e) { } %>caught",
          "proxy nests deeper than 1000 (wrap the object in fewer proxies)"},
+        // and over the server's objects, which the bridge makes without the guard
+        {"<% try { var p = Orvane; for (var i = 0; i < 1000000; ++i) p = new Proxy(p, {}); p.x; } catch (e) { } %>caught",
+         "proxy nests deeper than 1000 (wrap the object in fewer proxies)"},
         {"<% var r = /" + QByteArray(60000, '(') + QByteArray(60000, ')') + "/; %>",
          "a line of the page holds more than 50000 parentheses (split it over several lines)"},
     };

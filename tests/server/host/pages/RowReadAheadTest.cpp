@@ -134,6 +134,27 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
             while (!kinds.EOF) { seen.push(kinds("bID"), kinds("bOpen"), kinds("bIsBill"), attempt(() => kinds("maybe")),
               attempt(() => kinds("mixed")), typeof kinds("mixed"), attempt(() => kinds("station")), kinds.Fields(3).Value === null);
               kinds.MoveNext(); })"_s,
+        // every kind of column, each read by name in any case and by position, until past the end
+        uR"(var all = db.CreateRecordset(db.CreateCommand("SELECT bID AS whole, bAmount AS money, bAmount / 7.0 AS real,"
+              + " bTime AS stamp, bCustomer AS text, NULL AS blank, CASE WHEN bID % 2 = 0 THEN NULL ELSE bPayment END AS some,"
+              + " X'00FF41' AS bytes, CAST(bID AS BLOB) AS idBytes FROM Billing WHERE bID <> 25 ORDER BY bID"));
+            var names = ['whole', 'MONEY', 'Real', 'stamp', 'TEXT', 'Blank', 'Some', 'bytes', 'idbytes'];
+            for (var i = 0; i < 45; ++i) {
+              for (var k = 0; k < names.length; ++k) seen.push(attempt(() => all(names[k])), attempt(() => all(k)),
+                attempt(() => all.Fields(names[k]).Value), attempt(() => typeof all(names[k])));
+              seen.push(all.EOF, attempt(() => all.MoveNext())); }
+            seen.push(all.EOF, all.BOF, attempt(() => all.Fields(0).Value), attempt(() => all.Collect(1)));)"_s,
+        // two recordsets whose names differ only in case and order, read in turns, and again from the start
+        uR"(var a = db.CreateRecordset(db.CreateCommand("SELECT bID AS one, bCustomer AS Two FROM Billing ORDER BY bID"));
+            var b = db.CreateRecordset(db.CreateCommand("SELECT bCustomer AS ONE, bID AS two, bWsName AS one FROM Billing ORDER BY bID DESC"));
+            for (var i = 0; i < 25; ++i) { seen.push(a("one"), a("TWO"), b("one"), b("Two"), b(2), attempt(() => a(2)));
+              a.MoveNext(); b.MoveNext(); if (i == 10) { a.MoveFirst(); } }
+            a.Close(); seen.push(attempt(() => a("one")), b("one"));
+            var again = db.CreateRecordset(db.CreateCommand("SELECT bID AS one, bCustomer AS Two FROM Billing ORDER BY bID"));
+            seen.push(again("ONE"), again("two"));
+            var spelled = db.CreateRecordset(db.CreateCommand('SELECT bID AS "ΣΊΣΥΦΟΣ", bCustomer AS "Straße", bWsName AS "İd" FROM Billing ORDER BY bID'));
+            for (var i = 0; i < 3; ++i) { ['ΣΊΣΥΦΟΣ', 'σίσυφος', 'σίσυφοσ', 'Straße', 'STRASSE', 'straße', 'İd', 'İD', 'i̇d', 'id'].forEach(
+              function (name) { seen.push(name + '=' + attempt(() => spelled(name))); }); spelled.MoveNext(); })"_s,
         // no rows at all, beside some
         uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
             seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
