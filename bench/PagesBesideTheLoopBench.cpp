@@ -175,16 +175,22 @@ Figures measureStation(Side& side, bool console)
     BillingServer& s = side.s;
     std::vector<double> trips, logons, consolePages;
     const QByteArray ask = bench::BlockingStation::wire(u"18|"_s);
-    const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)}).value().asObject();
+    // The console's own call may fail under a load that holds the server's
+    // loop past its wait: the logons are then not measured, and say so (0).
+    const DispatchResult item = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)});
+    const DispatchPtr ws = item.ok() && item.value().isObject() ? item.value().asObject() : nullptr;
+    if (!ws)
+        std::printf("  (%s: the console's call to the hub failed, no logon measured)\n", side.label);
     for (int i = 0; i < Samples; ++i) {
         QElapsedTimer timer;
         timer.start();
         if (side.station->ask(ask, DefaultUserCode))
             trips.push_back(elapsedMs(timer));
         timer.start();
-        if (s.logOn(*s.client))
+        if (ws && s.logOn(*s.client))
             logons.push_back(elapsedMs(timer));
-        ws->call(u"logoffUser"_s);
+        if (ws)
+            ws->call(u"logoffUser"_s);
         if (!console)
             continue;
         timer.start();
