@@ -11,7 +11,9 @@
 // Then the same station figures under three more loads: pages passing a
 // 200 KB text into the hub's members without pause, slow readers of a large
 // answer, and slow pages holding every worker while the console's page is
-// asked (its answer time printed beside them).
+// asked (its answer time printed beside them). With OV_TODAY_SERVER naming
+// the server built before pages left the process, each of these loads is run
+// on that server too, in turns, and printed beside.
 #include "bench/BlockingStation.h"
 #include "bench/SlowReader.h"
 #include "tests/e2e/BillingServer.h"
@@ -43,6 +45,7 @@ constexpr int HeldPages = 16;
 constexpr int DefaultUserCode = 17;
 constexpr int SettingsCode = 35;
 constexpr int ReportWaitMs = 300000;
+constexpr int ConsoleWaitMs = 2000;
 const QString RichAnn = u"UPDATE Customers SET cTotalPayment = 1000000000 WHERE cID = 'ann';"_s;
 
 void writePage(const BillingServer& s, const QString& name, const QByteArray& script)
@@ -136,7 +139,8 @@ struct Figures {
     double logonMs = 0;
     double worstRoundTripMs = 0;
     double worstLogonMs = 0;
-    double consolePageMs = 0; // median; only when asked for
+    double consolePageMs = 0; // median of those answered; only when asked for
+    int consoleAnswered = 0;  // the console's pages answered within ConsoleWaitMs
     int answered = 0;         // the load's requests answered whole, 200
 };
 
@@ -152,39 +156,61 @@ struct Load {
     bool console = false;
 };
 
+// One server with its station, as each case finds it.
+struct Side {
+    const char* label;
+    BillingServer s;
+    std::unique_ptr<bench::BlockingStation> station;
+    int round = 0;
+
+    Side(const char* name, const QString& program) : label(name), s(program) {}
+};
+
 // The round trip on a plain blocking socket of its own (as a station's
-// program writes), the logon through the billing client.
-Figures measureStation(BillingServer& s, bench::BlockingStation& station, bool console)
+// program writes), the logon through the billing client. The console's page
+// is awaited ConsoleWaitMs at most: on a server that keeps the console no
+// share of its workers it waits until the load ends.
+Figures measureStation(Side& side, bool console)
 {
+    BillingServer& s = side.s;
     std::vector<double> trips, logons, consolePages;
     const QByteArray ask = bench::BlockingStation::wire(u"18|"_s);
-    const DispatchPtr ws = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)}).value().asObject();
+    // The console's own call may fail under a load that holds the server's
+    // loop past its wait: the logons are then not measured, and say so (0).
+    const DispatchResult item = s.console->hub->get(u"Item"_s, {Variant(test::ClientName)});
+    const DispatchPtr ws = item.ok() && item.value().isObject() ? item.value().asObject() : nullptr;
+    if (!ws)
+        std::printf("  (%s: the console's call to the hub failed, no logon measured)\n", side.label);
     for (int i = 0; i < Samples; ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (station.ask(ask, DefaultUserCode))
+        if (side.station->ask(ask, DefaultUserCode))
             trips.push_back(elapsedMs(timer));
         timer.start();
-        if (s.logOn(*s.client))
+        if (ws && s.logOn(*s.client))
             logons.push_back(elapsedMs(timer));
-        ws->call(u"logoffUser"_s);
+        if (ws)
+            ws->call(u"logoffUser"_s);
         if (!console)
             continue;
         timer.start();
         RawHttpClient client(s.server.httpPort());
         client.connectToServer();
         client.send("GET", "/ovm/plain.asp");
-        const auto answer = client.reply(ReportWaitMs);
+        const auto answer = client.reply(ConsoleWaitMs);
         if (answer && answer->status == 200)
             consolePages.push_back(elapsedMs(timer));
     }
     const auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    return {median(trips), median(logons), worst(trips), worst(logons), median(consolePages)};
+    return {median(trips),       median(logons), worst(trips), worst(logons), median(consolePages),
+            int(consolePages.size())};
 }
 
-// The load of round `round` running while the station is measured.
-Figures beside(BillingServer& s, bench::BlockingStation& station, const Load& load, int round)
+// The load running on the side's server while its station is measured.
+Figures beside(Side& side, const Load& load)
 {
+    BillingServer& s = side.s;
+    const int round = ++side.round;
     const QByteArray target = "/asp/" + load.page + "?round=" + QByteArray::number(round);
     std::vector<std::unique_ptr<RawHttpClient>> clients;
     std::vector<std::unique_ptr<bench::SlowReader>> readers;
@@ -199,7 +225,7 @@ Figures beside(BillingServer& s, bench::BlockingStation& station, const Load& lo
     }
     const QString started = u"SELECT COUNT(*) FROM EventLog WHERE elEvent = 'runs %1'"_s.arg(round);
     test::runEventsUntil([&] { return s.one(started).toInt() >= load.running; }, RawHttpClient::WaitMs);
-    Figures figures = measureStation(s, station, load.console);
+    Figures figures = measureStation(side, load.console);
     s.server.runSql(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('bench', 'ends %1')"_s.arg(round));
     for (const auto& client : clients) {
         const auto answer = client->reply(ReportWaitMs);
@@ -210,24 +236,11 @@ Figures beside(BillingServer& s, bench::BlockingStation& station, const Load& lo
     return figures;
 }
 
-Figures besidePages(BillingServer& s, bench::BlockingStation& station, int pages, int round,
-                    const QByteArray& page = "long.asp")
+// The server with its pages and settings, started, its shift open, its
+// billing client and its station connected.
+bool prepare(Side& side)
 {
-    return beside(s, station, {page, pages, pages}, round);
-}
-
-// The load's requests answered are printed too: a load that failed at once
-// would leave the station idle and the figure meaningless.
-void printBeside(const std::string& what, const Figures& busy, const Figures& idle, int requests)
-{
-    std::printf("%-40s round trip median %8.2f ms  max %8.2f ms   (idle %.2f ms, max %.2f ms)   %d of %d answered whole\n",
-                what.c_str(), busy.roundTripMs, busy.worstRoundTripMs, idle.roundTripMs, idle.worstRoundTripMs,
-                busy.answered, requests);
-}
-
-void StationBesideLongPages(benchmark::State& state)
-{
-    BillingServer s;
+    BillingServer& s = side.s;
     writePage(s, u"long.asp"_s, LongPage);
     writePage(s, u"writing.asp"_s, WritingPage);
     writePage(s, u"hubtext.asp"_s, HubTextPage);
@@ -238,63 +251,99 @@ void StationBesideLongPages(benchmark::State& state)
         console.write("<% Response.Write('plain'); %>");
     console.close();
     s.server.setSetting(u"WebHost"_s, u"PageWorkers"_s, QString::number(Workers));
-    if (!s.start(0, BillingServer::Time::TestHooks, RichAnn) || !s.openShift() || !s.connect(s.client, test::ClientName)) {
-        state.SkipWithError("the server did not start");
-        return;
-    }
-    bench::BlockingStation station(s.server.tcpPort());
-    if (!station.connected()
-        || !station.ask(bench::BlockingStation::wire(u"5|BENCH|BENCH-PC|127.0.0.1|Linux|"_s), SettingsCode)) {
-        state.SkipWithError("the station did not register");
-        return;
-    }
-    int round = 0;
-    for (auto _ : state) {
-        const Figures idle = besidePages(s, station, 0, ++round);
-        std::printf("%-22s round trip 18 -> 17 %8.2f ms   logon %8.2f ms\n", "idle (anchor)", idle.roundTripMs,
-                    idle.logonMs);
-        state.counters["idle_round_trip_ms"] = idle.roundTripMs;
-        state.counters["idle_logon_ms"] = idle.logonMs;
-        for (const int pages : {1, 4}) {
-            const Figures busy = besidePages(s, station, pages, ++round);
-            std::printf("%d long page(s) running  round trip 18 -> 17 %8.2f ms   logon %8.2f ms"
-                        "   (+%.2f ms, +%.2f ms over idle; aim: a few ms)\n",
-                        pages, busy.roundTripMs, busy.logonMs, busy.roundTripMs - idle.roundTripMs,
-                        busy.logonMs - idle.logonMs);
-            state.counters["pages_" + std::to_string(pages) + "_round_trip_ms"] = busy.roundTripMs;
-            state.counters["pages_" + std::to_string(pages) + "_logon_ms"] = busy.logonMs;
-        }
-        const Figures writing = besidePages(s, station, 1, ++round, "writing.asp");
-        std::printf("a page writing nonstop  round trip 18 -> 17 %8.2f ms   logon %8.2f ms   worst %8.2f ms, %8.2f ms"
-                    "   (idle worst %.2f ms, %.2f ms; aim: worst under 250 ms and 1000 ms)\n",
-                    writing.roundTripMs, writing.logonMs, writing.worstRoundTripMs, writing.worstLogonMs,
-                    idle.worstRoundTripMs, idle.worstLogonMs);
-        state.counters["writing_round_trip_ms"] = writing.roundTripMs;
-        state.counters["writing_worst_round_trip_ms"] = writing.worstRoundTripMs;
-        state.counters["writing_worst_logon_ms"] = writing.worstLogonMs;
+    if (!s.start(0, BillingServer::Time::TestHooks, RichAnn) || !s.openShift() || !s.connect(s.client, test::ClientName))
+        return false;
+    side.station = std::make_unique<bench::BlockingStation>(s.server.tcpPort());
+    return side.station->connected()
+        && side.station->ask(bench::BlockingStation::wire(u"5|BENCH|BENCH-PC|127.0.0.1|Linux|"_s), SettingsCode);
+}
 
-        const Figures idleAgain = besidePages(s, station, 0, ++round);
-        printBeside("idle again (anchor)", idleAgain, idleAgain, 0);
-        const Figures hubText = beside(s, station, {"hubtext.asp", Workers, Workers}, ++round);
-        printBeside(std::to_string(Workers) + " pages passing 200 KB into the hub", hubText, idleAgain, Workers);
-        state.counters["hub_text_round_trip_ms"] = hubText.roundTripMs;
-        state.counters["hub_text_worst_round_trip_ms"] = hubText.worstRoundTripMs;
-        const Figures slow = beside(s, station, {"large.asp", SlowReaders, Workers, true}, ++round);
-        printBeside(std::to_string(SlowReaders) + " readers of " + std::to_string(LargeAnswerMiB) + " MiB reading nothing",
-                    slow, idleAgain, SlowReaders);
-        state.counters["slow_readers_round_trip_ms"] = slow.roundTripMs;
-        state.counters["slow_readers_worst_round_trip_ms"] = slow.worstRoundTripMs;
-        const Figures idleConsole = beside(s, station, {"long.asp", 0, 0, false, true}, ++round);
-        const Figures held = beside(s, station, {"long.asp", HeldPages, Workers, false, true}, ++round);
-        printBeside(std::to_string(HeldPages) + " slow pages, every worker held", held, idleConsole, HeldPages);
-        std::printf("%-40s /ovm/ page median %8.2f ms   (idle %.2f ms)\n", "", held.consolePageMs,
-                    idleConsole.consolePageMs);
-        state.counters["held_round_trip_ms"] = held.roundTripMs;
-        state.counters["held_worst_round_trip_ms"] = held.worstRoundTripMs;
-        state.counters["held_console_page_ms"] = held.consolePageMs;
-        std::fflush(stdout);
+// A case of the run: its load, and the idle case whose figures stand beside it.
+struct Case {
+    std::string name;
+    Load load;
+    int anchor = -1; // index of the idle case; -1: the case is an anchor itself
+    std::string counter;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        {"idle (anchor)", {}, -1, "idle"},
+        {"1 long page running", {"long.asp", 1, 1}, 0, "pages_1"},
+        {"4 long pages running", {"long.asp", 4, 4}, 0, "pages_4"},
+        {"a page writing nonstop", {"writing.asp", 1, 1}, 0, "writing"},
+        {"idle again (anchor)", {}, -1, "idle_again"},
+        {std::to_string(Workers) + " pages passing 200 KB into the hub", {"hubtext.asp", Workers, Workers}, 4,
+         "hub_text"},
+        {std::to_string(SlowReaders) + " readers of " + std::to_string(LargeAnswerMiB) + " MiB reading nothing",
+         {"large.asp", SlowReaders, Workers, true}, 4, "slow_readers"},
+        {"idle, console page asked (anchor)", {"long.asp", 0, 0, false, true}, -1, "idle_console"},
+        {std::to_string(HeldPages) + " slow pages, every worker held", {"long.asp", HeldPages, Workers, false, true}, 7,
+         "held"},
+    };
+}
+
+void printFigures(const char* label, const Figures& busy, const Figures* idle, const Load& load)
+{
+    std::printf("  %-14s round trip %8.2f ms (max %8.2f)  logon %8.2f ms (max %8.2f)", label, busy.roundTripMs,
+                busy.worstRoundTripMs, busy.logonMs, busy.worstLogonMs);
+    if (idle)
+        std::printf("  beside idle %.2f (max %.2f), %.2f (max %.2f)", idle->roundTripMs, idle->worstRoundTripMs,
+                    idle->logonMs, idle->worstLogonMs);
+    if (load.clients > 0)
+        std::printf("  %d of %d answered whole", busy.answered, load.clients);
+    if (load.console)
+        std::printf("  /ovm/ page %.2f ms, %d of %d answered within %d s", busy.consolePageMs, busy.consoleAnswered,
+                    Samples, ConsoleWaitMs / 1000);
+    std::printf("\n");
+}
+
+// Each case on this build's server and, when OV_TODAY_SERVER names the build
+// before the pool, on that server too in the same run, the two taking turns
+// at going first; each line beside the idle figures of its own server.
+void StationBesideLongPages(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Side>> sides;
+    sides.push_back(std::make_unique<Side>("this build", QStringLiteral(OV_SERVER_PROGRAM)));
+    const QString today = qEnvironmentVariable("OV_TODAY_SERVER");
+    if (!today.isEmpty())
+        sides.push_back(std::make_unique<Side>("threads' build", today));
+    for (const auto& side : sides) {
+        if (!prepare(*side)) {
+            state.SkipWithError((std::string(side->label) + ": the server or its station did not start").c_str());
+            return;
+        }
     }
-    s.server.terminate();
+    if (today.isEmpty())
+        std::printf("(OV_TODAY_SERVER names no build before the pool: this build's figures only)\n");
+    std::printf("station round trip 18 -> 17 and logon, median and max of %d; aims: a few ms over idle; "
+                "writing: worst under 250 ms and 1000 ms\n",
+                Samples);
+    const std::vector<Case> all = cases();
+    for (auto _ : state) {
+        std::vector<std::vector<Figures>> figures(sides.size(), std::vector<Figures>(all.size()));
+        for (std::size_t c = 0; c < all.size(); ++c) {
+            for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+                const std::size_t i = (turn + c) % sides.size();
+                figures[i][c] = beside(*sides[i], all[c].load);
+            }
+            std::printf("%s\n", all[c].name.c_str());
+            for (std::size_t i = 0; i < sides.size(); ++i)
+                printFigures(sides[i]->label, figures[i][c], all[c].anchor < 0 ? nullptr : &figures[i][all[c].anchor],
+                             all[c].load);
+            std::fflush(stdout);
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                const std::string prefix = (i == 0 ? "" : "threads_") + all[c].counter;
+                state.counters[prefix + "_round_trip_ms"] = figures[i][c].roundTripMs;
+                state.counters[prefix + "_worst_round_trip_ms"] = figures[i][c].worstRoundTripMs;
+                if (all[c].load.console)
+                    state.counters[prefix + "_console_page_ms"] = figures[i][c].consolePageMs;
+            }
+        }
+    }
+    for (const auto& side : sides)
+        side->s.server.terminate();
 }
 
 // The report's query and reads on bare SQLite: the anchor.

@@ -51,6 +51,10 @@ inline QStringList fieldsOf(const QString& message)
 struct BillingServer {
     enum class Time { TestHooks, SystemClock };
 
+    BillingServer() = default;
+    // The same server of another build (a benchmark's anchor).
+    explicit BillingServer(const QString& program) : server(program) {}
+
     ServerUnderTest server{QStringLiteral(OV_SERVER_PROGRAM)};
     std::unique_ptr<ConsoleSession> session;
     ConsoleSession* console = nullptr;

@@ -131,10 +131,14 @@ QByteArray PageChannel::pieceFrame(const QByteArray& body, qsizetype from)
 
 bool PageChannel::writeAnswer(int descriptor, const WebResponse& answer)
 {
-    if (!writeAll(descriptor, frame(encodeAnswer(answer))))
-        return false;
+    // The head goes with the body's first piece: a small answer is one write.
+    QByteArray first = frame(encodeAnswer(answer));
     const QByteArray& body = answer.body();
-    for (qsizetype from = 0; from < body.size(); from += PieceBytes)
+    if (!body.isEmpty())
+        first.append(pieceFrame(body, 0));
+    if (!writeAll(descriptor, first))
+        return false;
+    for (qsizetype from = PieceBytes; from < body.size(); from += PieceBytes)
         if (!writeAll(descriptor, pieceFrame(body, from)))
             return false;
     return true;

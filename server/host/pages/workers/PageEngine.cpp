@@ -21,11 +21,31 @@ using namespace Qt::StringLiterals;
 
 constexpr std::size_t Megabyte = std::size_t(1024) * 1024;
 
-int positiveSetting(const QString& name, int fallback)
+int positiveIn(const SettingsSection& webHost, const QString& name, int fallback)
 {
     bool ok = false;
-    const int value = RegistryModule::GetRegSetting(u"WebHost"_s, name, QString::number(fallback)).trimmed().toInt(&ok);
+    const int value = webHost.value(name, QString::number(fallback)).trimmed().toInt(&ok);
     return ok && value > 0 ? value : fallback;
+}
+
+int positiveSetting(const QString& name, int fallback)
+{
+    return positiveIn(RegistryModule::GetRegSection(u"WebHost"_s), name, fallback);
+}
+
+std::chrono::milliseconds timeoutIn(const SettingsSection& webHost)
+{
+    return std::chrono::seconds(positiveIn(webHost, u"ScriptTimeoutSeconds"_s, PageEngine::DefaultScriptTimeoutSeconds));
+}
+
+std::chrono::milliseconds waitIn(const SettingsSection& webHost)
+{
+    return std::chrono::seconds(positiveIn(webHost, u"PageWaitSeconds"_s, PageEngine::DefaultPageWaitSeconds));
+}
+
+std::size_t heapLimitIn(const SettingsSection& webHost)
+{
+    return std::size_t(positiveIn(webHost, u"ScriptHeapLimitMB"_s, PageEngine::DefaultScriptHeapLimitMB)) * Megabyte;
 }
 
 } // namespace
@@ -121,17 +141,23 @@ int PageEngine::pageWorkers()
 
 std::chrono::milliseconds PageEngine::scriptTimeout()
 {
-    return std::chrono::seconds(positiveSetting(u"ScriptTimeoutSeconds"_s, DefaultScriptTimeoutSeconds));
+    return timeoutIn(RegistryModule::GetRegSection(u"WebHost"_s));
 }
 
 std::chrono::milliseconds PageEngine::pageWait()
 {
-    return std::chrono::seconds(positiveSetting(u"PageWaitSeconds"_s, DefaultPageWaitSeconds));
+    return waitIn(RegistryModule::GetRegSection(u"WebHost"_s));
 }
 
 std::size_t PageEngine::scriptHeapLimit()
 {
-    return std::size_t(positiveSetting(u"ScriptHeapLimitMB"_s, DefaultScriptHeapLimitMB)) * Megabyte;
+    return heapLimitIn(RegistryModule::GetRegSection(u"WebHost"_s));
+}
+
+PageEngine::Limits PageEngine::limits()
+{
+    const SettingsSection webHost = RegistryModule::GetRegSection(u"WebHost"_s);
+    return {timeoutIn(webHost), heapLimitIn(webHost), waitIn(webHost)};
 }
 
 } // namespace ov

@@ -63,12 +63,21 @@ public:
     // page runs afterwards.
     void stop();
 
+    // A page's limits and how long it may wait for a free worker.
+    struct Limits {
+        std::chrono::milliseconds timeLimit;
+        std::size_t memoryLimit;
+        std::chrono::milliseconds wait;
+    };
+
     static int pageWorkers();
     // The settings of a page's limits, read on the loop.
     static std::chrono::milliseconds scriptTimeout();
     static std::size_t scriptHeapLimit();
     // How long a page may wait for a free worker, read on the loop.
     static std::chrono::milliseconds pageWait();
+    // The three above in one reading of the settings, as each page takes them.
+    static Limits limits();
     // A page's answer into the loop's response, which it ends.
     static void deliver(const WebResponsePtr& answer, WebResponse& response);
 

@@ -65,6 +65,7 @@ PageProcess::~PageProcess()
         process_.waitForFinished(1000);
     }
     closeAnswers();
+    closeSize();
 }
 
 void PageProcess::setBeforeCalls(rpc::BeforeCalls before)
@@ -87,6 +88,7 @@ bool PageProcess::start()
     }
     closeObjects();
     closeAnswers();
+    closeSize();
     answers_ = answerPair[0];
     ::fcntl(answers_, F_SETFL, ::fcntl(answers_, F_GETFL) | O_NONBLOCK);
     ::setsockopt(answers_, SOL_SOCKET, SO_RCVBUF, &ChannelBufferBytes, sizeof ChannelBufferBytes);
@@ -140,15 +142,26 @@ void PageProcess::closeObjects()
     objects_ = nullptr;
 }
 
-std::size_t PageProcess::residentBytes() const
+std::size_t PageProcess::residentBytes()
 {
-    return running_ ? ResidentMemory::bytesOf(pid_t(process_.processId())) : 0;
+    if (!running_)
+        return 0;
+    if (size_ < 0)
+        size_ = ResidentMemory::open(pid_t(process_.processId()));
+    return size_ >= 0 ? ResidentMemory::bytesIn(size_) : 0;
+}
+
+void PageProcess::closeSize()
+{
+    if (size_ >= 0)
+        ::close(size_);
+    size_ = -1;
 }
 
 void PageProcess::run(const PageJob& job)
 {
     busy_ = true;
-    watch_.watch(slot_, pid_t(process_.processId()), job.timeLimit, job.memoryLimit);
+    watch_.watch(slot_, pid_t(process_.processId()), job.timeLimit, job.memoryLimit, residentBytes());
     process_.write(PageChannel::frame(PageChannel::encodeJob(job)));
 }
 
@@ -305,6 +318,7 @@ void PageProcess::processEnded()
     remaining_ = 0;
     closeObjects();
     closeAnswers();
+    closeSize();
     if (busy_) {
         const bool begun = began_;
         busy_ = began_ = false;

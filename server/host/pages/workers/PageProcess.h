@@ -75,7 +75,7 @@ public:
     qint64 pid() const { return process_.processId(); }
     // How long since it started (a worker that ends at once is not restarted at once).
     qint64 age() const { return started_.isValid() ? started_.elapsed() : 0; }
-    std::size_t residentBytes() const;
+    std::size_t residentBytes();
 
     void run(const PageJob& job);
     // Reads no more of the answer until resume(), which reads on from a later step of the loop.
@@ -97,6 +97,7 @@ private:
     void answerPiece(const QByteArray& payload);
     void answered(WebResponsePtr answer);
     void closeAnswers();
+    void closeSize();
     void processEnded();
     void closeObjects();
     QString endedWhy() const;
@@ -111,6 +112,8 @@ private:
     rpc::BeforeCalls beforeCalls_;
     int answers_ = -1;
     std::unique_ptr<QSocketNotifier> answerNotifier_;
+    // Its statm, read at each page's start and end: opened once it is ready.
+    int size_ = -1;
     QByteArray buffer_;
     // The answer being read: its head and the bytes of its body still to come.
     WebResponsePtr answer_;

@@ -126,12 +126,13 @@ void PageProcesses::runPage(const QString& filePath, const WebRequestPtr& reques
     page.job.filePath = filePath;
     page.job.request = request;
     page.job.accessCode = AccessCode::stored();
-    page.job.timeLimit = PageEngine::scriptTimeout();
-    page.job.memoryLimit = PageEngine::scriptHeapLimit();
+    const PageEngine::Limits limits = PageEngine::limits();
+    page.job.timeLimit = limits.timeLimit;
+    page.job.memoryLimit = limits.memoryLimit;
     page.job.clientGone = std::move(clientGone);
     page.response = response;
     page.console = RequestPath::of(request->path()).inConsoleFolder();
-    page.wait = std::chrono::duration_cast<std::chrono::seconds>(PageEngine::pageWait());
+    page.wait = std::chrono::duration_cast<std::chrono::seconds>(limits.wait);
     page.due = Clock::now() + page.wait;
     response->defer();
     const Clock::time_point due = page.due;

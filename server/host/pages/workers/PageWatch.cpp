@@ -20,7 +20,8 @@ PageWatch::~PageWatch()
     thread_.join();
 }
 
-void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit)
+void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit,
+                      std::size_t startBytes)
 {
     if (slot < 0 || slot >= WriteTurn::Slots)
         return;
@@ -31,7 +32,7 @@ void PageWatch::watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, 
                        + std::chrono::duration_cast<std::chrono::nanoseconds>(timeLimit).count()
                        + std::int64_t(KillGraceMs) * 1000000);
     s.memoryLimit.store(memoryLimit);
-    s.startBytes.store(ResidentMemory::bytesOf(pid));
+    s.startBytes.store(startBytes);
     s.pid.store(pid);
 }
 

@@ -38,8 +38,9 @@ public:
     PageWatch(const PageWatch&) = delete;
     PageWatch& operator=(const PageWatch&) = delete;
 
-    // A page begins in the worker `pid` of `slot`.
-    void watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit);
+    // A page begins in the worker `pid` of `slot`, which holds `startBytes` now.
+    void watch(int slot, pid_t pid, std::chrono::milliseconds timeLimit, std::size_t memoryLimit,
+               std::size_t startBytes);
     // Its page is over (or its worker gone): no longer watched. False when
     // the watch ended the worker first (its kill may not have landed yet):
     // the worker then takes no further page.

@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace ov {
@@ -44,8 +47,10 @@ void endProcess(int code)
 } // namespace
 
 PageWorkerProcess::PageWorkerProcess(const QString& webRoot, int objectDescriptor, int answerDescriptor)
-    : compiler_(webRoot), objectDescriptor_(objectDescriptor), answerDescriptor_(answerDescriptor)
+    : compiler_(webRoot), objectDescriptor_(objectDescriptor), answerDescriptor_(answerDescriptor),
+      stopWake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), letGoWake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
+    letGoWatch_.emplace([this] { wake(letGoWake_); });
 }
 
 PageWorkerProcess::~PageWorkerProcess()
@@ -56,21 +61,34 @@ PageWorkerProcess::~PageWorkerProcess()
         if (worker_)
             worker_->interrupt();
     }
-    queued_.notify_all();
+    wake(stopWake_);
     if (thread_)
         thread_->wait();
+    letGoWatch_.reset();
+    for (const int descriptor : {stopWake_, letGoWake_})
+        if (descriptor >= 0)
+            ::close(descriptor);
+}
+
+void PageWorkerProcess::wake(int descriptor)
+{
+    // A full counter means the page thread has been woken already.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t woke = descriptor >= 0 ? ::write(descriptor, &one, sizeof one) : 0;
 }
 
 void PageWorkerProcess::serve(int jobDescriptor)
 {
+    jobDescriptor_ = jobDescriptor;
+    ::fcntl(jobDescriptor, F_SETFL, ::fcntl(jobDescriptor, F_GETFL) | O_NONBLOCK);
+    if (stopWake_ < 0 || letGoWake_ < 0) {
+        QTextStream(stderr) << "OV Server: a page worker could not make its wake-up descriptor" << Qt::endl;
+        return endProcess(1);
+    }
     thread_.reset(QThread::create([this] { pageThread(); }));
     thread_->setObjectName(u"page worker"_s);
     thread_->setStackSize(PageWorkers::StackBytes);
     thread_->start();
-    jobDescriptor_ = jobDescriptor;
-    ::fcntl(jobDescriptor, F_SETFL, ::fcntl(jobDescriptor, F_GETFL) | O_NONBLOCK);
-    jobs_ = std::make_unique<QSocketNotifier>(jobDescriptor, QSocketNotifier::Read);
-    QObject::connect(jobs_.get(), &QSocketNotifier::activated, this, &PageWorkerProcess::readJobs);
 }
 
 // On the page thread: the channel, the engine and the pages live and end here.
@@ -128,23 +146,46 @@ void PageWorkerProcess::pageThread()
 
 bool PageWorkerProcess::nextJob(QByteArray& payload, PageWorker& worker)
 {
-    std::unique_lock lock(mutex_);
     while (true) {
-        queued_.wait(lock, [&] { return stopping_ || !waiting_.empty() || worker.mustLetGo(); });
-        if (stopping_)
+        bool tooLarge = false;
+        if (std::optional<QByteArray> job = PageChannel::takeFrame(buffer_, LargestJob, tooLarge)) {
+            payload = std::move(*job);
+            return true;
+        }
+        if (tooLarge) {
+            endProcess(1);
             return false;
-        if (!waiting_.empty())
-            break;
-        lock.unlock();
-        worker.letGo();
-        lock.lock();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+        }
+        // An ask that comes after this look leaves its wake-up counted for the poll.
+        if (worker.mustLetGo())
+            worker.letGo();
+        pollfd waits[3] = {{jobDescriptor_, POLLIN, 0}, {stopWake_, POLLIN, 0}, {letGoWake_, POLLIN, 0}};
+        if (::poll(waits, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            endProcess(1);
+            return false;
+        }
+        if (waits[1].revents != 0)
+            return false;
+        if (waits[2].revents != 0) {
+            std::uint64_t asks = 0;
+            [[maybe_unused]] const ssize_t read = ::read(letGoWake_, &asks, sizeof asks);
+        }
+        if (waits[0].revents != 0 && !readJobs()) {
+            // The server closed the channel: the worker ends.
+            endProcess(0);
+            return false;
+        }
     }
-    payload = std::move(waiting_.front());
-    waiting_.pop_front();
-    return true;
 }
 
-void PageWorkerProcess::readJobs()
+bool PageWorkerProcess::readJobs()
 {
     char chunk[64 * 1024];
     while (true) {
@@ -155,23 +196,8 @@ void PageWorkerProcess::readJobs()
         }
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        // The server closed the channel: the worker ends.
-        jobs_->setEnabled(false);
-        QCoreApplication::quit();
-        return;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
-    bool tooLarge = false;
-    while (std::optional<QByteArray> payload = PageChannel::takeFrame(buffer_, LargestJob, tooLarge)) {
-        {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(*payload));
-        }
-        queued_.notify_one();
-    }
-    if (tooLarge)
-        QCoreApplication::exit(1);
 }
 
 void PageWorkerProcess::tell(const QByteArray& frame)
