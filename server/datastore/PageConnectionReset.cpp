@@ -1,6 +1,7 @@
 #include "server/datastore/PageConnectionReset.h"
 
 #include "server/datastore/Connection.h"
+#include "server/datastore/QuotedIdentifier.h"
 
 #include <QStringList>
 
@@ -42,11 +43,6 @@ bool statementUnderWay(sqlite3* db)
     return false;
 }
 
-QString quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
-}
-
 bool run(sqlite3* db, const QString& sql)
 {
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -60,7 +56,7 @@ bool detachAll(sqlite3* db)
         return false;
     for (qsizetype at = 1; at < list.size(); at += 3) {
         const QString& name = list.at(at);
-        if (name != u"main" && name != u"temp" && !run(db, u"DETACH DATABASE "_s + quoted(name)))
+        if (name != u"main" && name != u"temp" && !run(db, u"DETACH DATABASE "_s + quotedIdentifier(name)))
             return false;
     }
     return true;
@@ -77,7 +73,8 @@ bool dropTemporaries(sqlite3* db)
                 objects))
         return false;
     for (qsizetype at = 0; at + 1 < objects.size(); at += 2) {
-        if (!run(db, u"DROP "_s + objects.at(at).toUpper() + u" IF EXISTS temp."_s + quoted(objects.at(at + 1))))
+        const QString drop = u"DROP "_s + objects.at(at).toUpper() + u" IF EXISTS temp."_s;
+        if (!run(db, drop + quotedIdentifier(objects.at(at + 1))))
             return false;
     }
     QStringList left;

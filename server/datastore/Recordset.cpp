@@ -2,6 +2,7 @@
 
 #include "server/datastore/ComputedColumnKind.h"
 #include "server/datastore/CountedResource.h"
+#include "server/datastore/QuotedIdentifier.h"
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
@@ -68,11 +69,6 @@ namespace {
 const QString Source = QStringLiteral("Orvane.Recordset");
 // How many fetched rows at a time are counted in the counted memory.
 constexpr std::size_t CountEveryRows = 1024;
-
-QString quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 QString fromUtf8(const char* text)
 {
@@ -717,7 +713,7 @@ QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>&
         if (!c.writable || seen.contains(c.origin, Qt::CaseInsensitive))
             continue;
         seen << c.origin;
-        checks << quoted(c.origin) + QStringLiteral(" COLLATE BINARY IS ?");
+        checks << quotedIdentifier(c.origin) + QStringLiteral(" COLLATE BINARY IS ?");
         values.push_back(row.values[i]);
     }
     std::vector<StoredValue> keyValues;
@@ -730,7 +726,7 @@ QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>&
             keyValues.clear();
             break;
         }
-        keyConditions << quoted(k) + QStringLiteral(" = ?");
+        keyConditions << quotedIdentifier(k) + QStringLiteral(" = ?");
         keyValues.push_back(row.values[std::size_t(it - columns_.begin())]);
     }
     if (!keyConditions.isEmpty()) {
@@ -739,7 +735,7 @@ QString Recordset::rowLocator(const RecordsetRow& row, std::vector<StoredValue>&
         return (keyConditions + checks).join(QStringLiteral(" AND "));
     }
     out.insert(out.end(), values.begin(), values.end());
-    return QStringLiteral("rowid = (SELECT rowid FROM ") + quoted(baseTable_) + QStringLiteral(" WHERE ")
+    return QStringLiteral("rowid = (SELECT rowid FROM ") + quotedIdentifier(baseTable_) + QStringLiteral(" WHERE ")
         + checks.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1)");
 }
 
@@ -752,11 +748,11 @@ bool Recordset::insertPending()
         const auto& change = newRow_->changeAt(i);
         if (!change || names.contains(columns_[i].origin, Qt::CaseInsensitive))
             continue;
-        names << quoted(columns_[i].origin);
+        names << quotedIdentifier(columns_[i].origin);
         marks << QStringLiteral("?");
         values.push_back(*change);
     }
-    const QString target = QStringLiteral("INSERT INTO ") + quoted(baseTable_);
+    const QString target = QStringLiteral("INSERT INTO ") + quotedIdentifier(baseTable_);
     const QString sql = names.isEmpty()
         ? target + QStringLiteral(" DEFAULT VALUES RETURNING rowid")
         : target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
@@ -780,14 +776,14 @@ bool Recordset::updateCurrent()
     QStringList assignments;
     std::vector<StoredValue> values;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const QString assignment = quoted(columns_[i].origin) + QStringLiteral(" = ?");
+        const QString assignment = quotedIdentifier(columns_[i].origin) + QStringLiteral(" = ?");
         if (!row.changeAt(i) || assignments.contains(assignment, Qt::CaseInsensitive))
             continue;
         assignments << assignment;
         values.push_back(*row.changeAt(i));
     }
     const QString where = rowLocator(row, values);
-    const QString sql = QStringLiteral("UPDATE ") + quoted(baseTable_) + QStringLiteral(" SET ")
+    const QString sql = QStringLiteral("UPDATE ") + quotedIdentifier(baseTable_) + QStringLiteral(" SET ")
         + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where + QStringLiteral(" RETURNING rowid");
     const auto rowid = runRowStatement(sql, values);
     if (!rowid)
@@ -808,7 +804,7 @@ bool Recordset::deleteCurrent()
     row.clearChanges();
     editMode_ = EditMode::None;
     std::vector<StoredValue> values;
-    const QString sql = QStringLiteral("DELETE FROM ") + quoted(baseTable_) + QStringLiteral(" WHERE ")
+    const QString sql = QStringLiteral("DELETE FROM ") + quotedIdentifier(baseTable_) + QStringLiteral(" WHERE ")
         + rowLocator(row, values) + QStringLiteral(" RETURNING rowid");
     if (!runRowStatement(sql, values))
         return false;
@@ -828,9 +824,9 @@ bool Recordset::refreshRow(RecordsetRow& row, qint64 rowid)
     const QStringList origins = writableOrigins();
     QStringList selected;
     for (const QString& o : origins)
-        selected << quoted(o);
+        selected << quotedIdentifier(o);
     const QString sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-        + quoted(baseTable_) + QStringLiteral(" WHERE rowid = ?");
+        + quotedIdentifier(baseTable_) + QStringLiteral(" WHERE rowid = ?");
     StatementCache::Compiled compiled = connection_->prepare(sql);
     if (compiled.resultCode != SQLITE_OK || !compiled.statement)
         return false;

@@ -76,10 +76,7 @@
     let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
-    // One per recordset: what was read ahead of it. Its methods are shared
-    // (a recordset costs the engine one object here, not a function per
-    // member); the busy reads test the batch themselves, as a call less is a
-    // good part of a read's cost in this engine.
+    // Whether a batch's names are those of the batch before it, in order.
     function sameNames(known, names) {
         if (known === null || known.length !== names.length)
             return false;

@@ -89,12 +89,10 @@ DispatchPtr WorkerDatabase::dataStore()
     if (kept_) {
         // In the page's use from now on; a copy of the file that began while
         // it was kept gets it, the page a new one that waits for the copy.
-        const bool asked = mustLetGo() || WriteTurn::copyUnderWay();
-        markKept(false);
-        if (asked) {
-            connection_->close();
-            connection_.reset();
-        }
+        if (mustLetGo() || WriteTurn::copyUnderWay())
+            letGo();
+        else
+            markKept(false);
     }
     if (!connectionCurrent(file)) {
         if (connection_)

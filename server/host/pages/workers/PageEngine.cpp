@@ -86,8 +86,9 @@ void PageEngine::runPage(const QString& filePath, const WebRequestPtr& request, 
     job.published = host_.publishedObject(QString::fromLatin1(ScriptObjectName));
     job.host = std::make_shared<PageHost>([published = job.published] { return published; }, failures_);
     job.accessCode = AccessCode::stored();
-    job.timeLimit = scriptTimeout();
-    job.memoryLimit = scriptHeapLimit();
+    const Limits limits = PageEngine::limits();
+    job.timeLimit = limits.timeLimit;
+    job.memoryLimit = limits.memoryLimit;
     job.clientGone = std::move(clientGone);
     response->defer();
     // The loop's response (it holds the connection) is handed back to the
