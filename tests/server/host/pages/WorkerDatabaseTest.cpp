@@ -1,6 +1,6 @@
 // A page's data objects end with the page: every connection it had is
-// closed, or the data store's kept reset, and a transaction one still held
-// is undone and logged.
+// closed, or kept reset for the worker's next pages, and a transaction one
+// still held is undone and logged.
 #include "server/host/pages/engine/WorkerDatabase.h"
 
 #include "server/host/pages/engine/KeptConnections.h"
