@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <memory>
 
 #include <optional>
 #include <utility>
@@ -48,15 +51,24 @@ bool ServerOwnFiles::isOwnName(const QString& name)
            || named(name, LockFileName) || named(name, ObjectSocketName);
 }
 
+// Every entry of the folder but its folders, read as the system lists them:
+// each page's GetConnection asks this, so it costs one listing and a look
+// at each own name, nothing more.
 bool ServerOwnFiles::includes(const QString& path)
 {
     const std::optional<Identity> file = identityOf(path, true);
     if (!file)
         return false;
-    const QDir folder(ProgramFolder::path());
-    const QStringList entries = folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (isOwnName(entry) && identityOf(folder.filePath(entry), false) == file)
+    const QByteArray folder = QFile::encodeName(ProgramFolder::path()) + '/';
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.constData()), &::closedir);
+    if (!listing)
+        return false;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!isOwnName(QFile::decodeName(entry->d_name)))
+            continue;
+        struct stat st {};
+        if (::lstat((folder + entry->d_name).constData(), &st) == 0 && !S_ISDIR(st.st_mode)
+            && Identity{st.st_dev, st.st_ino} == *file)
             return true;
     }
     return false;

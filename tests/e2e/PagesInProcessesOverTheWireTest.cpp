@@ -361,9 +361,10 @@ QString maintenance(const BillingServer& s, const QString& member, const Argumen
     return said.ok() ? said.value().asString() : u"<error> "_s + said.error().description;
 }
 
-// Idle workers keep their data store's connections between pages: a
-// compaction and a restore asked of the server meanwhile go through, and the
-// pages after each read the file in its place.
+// Idle workers keep their connections between pages (the data store's, and
+// the marking pages' GetConnection): a compaction and a restore asked of the
+// server meanwhile go through, and the pages after each read the file in its
+// place.
 TEST(PagesInProcessesOverTheWire, ACompactionAndARestoreGoThroughWhileIdleWorkersKeepTheirConnections)
 {
     constexpr int Workers = 3;

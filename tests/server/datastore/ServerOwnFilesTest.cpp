@@ -3,6 +3,7 @@
 // page's own beside them is, as ever.
 #include "tests/support/StoreFixture.h"
 
+#include "server/datastore/ProgramFolderFile.h"
 #include "server/datastore/ServerOwnFiles.h"
 
 #include <QDir>
@@ -141,6 +142,17 @@ TEST_F(ServerOwnFilesTest, TheDatabaseAndAPagesOwnFilesAreReachedAsEver)
         EXPECT_TRUE(open.ok()) << open.error().toString().toStdString();
         EXPECT_TRUE(opened->isOpen());
     }
+}
+
+// A folder that carries an own name is a folder, no file of the server's:
+// the data objects refuse it as no file.
+TEST_F(ServerOwnFilesTest, AFolderOfAnOwnNameIsNoFileOfTheServers)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(q("ov2004.mdb-folder")));
+    const QString path = folder.file(q("ov2004.mdb-folder"));
+    EXPECT_FALSE(ServerOwnFiles::includes(path));
+    EXPECT_EQ(ProgramFolderFile::of(path), ProgramFolderFile::Place::NotAFile);
+    EXPECT_TRUE(ServerOwnFiles::includes(folder.file(q("hard.mdb")))) << "a second hard link of the lock is";
 }
 
 // Which names of the program folder are the server's own, whatever their case.

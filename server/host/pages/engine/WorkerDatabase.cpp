@@ -26,22 +26,33 @@ WorkerDatabase::~WorkerDatabase()
 
 bool WorkerDatabase::mustLetGo() const
 {
-    return kept_ && WriteTurn::letGoAsks() != asksWhenKept_;
+    return keepsAny() && WriteTurn::letGoAsks() != asksWhenKept_;
 }
 
 void WorkerDatabase::letGo()
 {
-    if (!kept_)
-        return;
-    connection_->close();
-    connection_.reset();
-    markKept(false);
+    if (storeKept_) {
+        connection_->close();
+        connection_.reset();
+        storeKept_ = false;
+    }
+    keptOwn_.closeAll();
+    markWhatIsKept();
 }
 
-void WorkerDatabase::markKept(bool kept)
+void WorkerDatabase::letGoIfAsked()
 {
-    kept_ = kept;
-    WriteTurn::keepsConnection(kept);
+    if (mustLetGo() || (keepsAny() && WriteTurn::copyUnderWay()))
+        letGo();
+}
+
+void WorkerDatabase::markWhatIsKept()
+{
+    const bool keeps = keepsAny();
+    if (keeps == marked_)
+        return;
+    marked_ = keeps;
+    WriteTurn::keepsConnection(keeps);
 }
 
 Variant WorkerDatabase::fromHost(const QString& member, Arguments args) const
@@ -86,13 +97,12 @@ DispatchPtr WorkerDatabase::dataStore()
     const QString file = databaseFile();
     if (file.isEmpty())
         return nullptr;
-    if (kept_) {
-        // In the page's use from now on; a copy of the file that began while
-        // it was kept gets it, the page a new one that waits for the copy.
-        if (mustLetGo() || WriteTurn::copyUnderWay())
-            letGo();
-        else
-            markKept(false);
+    // In the page's use from now on; a copy of the file that began while it
+    // was kept gets it, the page a new one that waits for the copy.
+    letGoIfAsked();
+    if (storeKept_) {
+        storeKept_ = false;
+        markWhatIsKept();
     }
     if (!connectionCurrent(file)) {
         if (connection_)
@@ -121,16 +131,30 @@ DispatchPtr WorkerDatabase::adopt(const ConnectionPtr& connection)
 
 DispatchResult WorkerDatabase::openConnection(const QString& file)
 {
-    if (const std::optional<Failure> refused = Connection::refusalToOpen(file))
+    // The path rules first, at every call: a file they refuse now is not
+    // served by a connection kept from before either.
+    if (const std::optional<Failure> refused = Connection::refusalToOpen(file)) {
+        keptOwn_.drop(file);
+        markWhatIsKept();
         return DispatchResult::failure(*refused);
+    }
     // The board shows the server's copy: the server's file is known (asked
     // once) only when one is under way.
     if (WriteTurn::copyUnderWay() && HeldDatabaseFile::isDatabaseFile(file, databaseFile()))
         return DispatchResult::failure(HeldDatabaseFile::refusal());
-    const ConnectionPtr connection = Connection::create();
-    if (!connection->open(file))
-        return DispatchResult::failure(connection->lastError());
-    return DispatchResult(Variant(adopt(connection)));
+    letGoIfAsked();
+    std::optional<KeptConnections::Kept> kept = keptOwn_.take(file);
+    markWhatIsKept();
+    if (!kept) {
+        kept = KeptConnections::Kept{Connection::create(), QString()};
+        if (!kept->connection->open(file))
+            return DispatchResult::failure(kept->connection->lastError());
+        if (keepsBetweenPages_)
+            kept->settings = PageConnectionReset::settingsOf(*kept->connection);
+    }
+    kept->connection->confineToPage();
+    own_.push_back({file, kept->connection, kept->settings});
+    return DispatchResult(Variant(DispatchPtr(kept->connection)));
 }
 
 void WorkerDatabase::close(const ConnectionPtr& connection, const QString& page)
@@ -151,25 +175,19 @@ void WorkerDatabase::logUndone(const QString& page, const QString& file)
     writeLog(text);
 }
 
-// Kept only while no copy of the file is under way, checked after the asks
-// were read: an ask after that moves them, and the idle wait lets it go.
-bool WorkerDatabase::keep(const QString& page)
+bool WorkerDatabase::resetForNextPage(Connection& connection, const QString& file, const QString& settings,
+                                      const QString& page)
 {
-    if (!keepsBetweenPages_ || !connection_ || WriteTurn::copyUnderWay()
-        || connection_->connectionString() != knownFile_)
+    if (!keepsBetweenPages_ || WriteTurn::copyUnderWay() || !connection.handle()
+        || connection.connectionString() != file || connection.fileLeftItsPath())
         return false;
-    const std::int32_t asks = WriteTurn::letGoAsks();
-    const bool leftOpen = connection_->inTransaction();
-    const bool reset = PageConnectionReset::forNextPage(*connection_, settings_);
+    const bool leftOpen = connection.inTransaction();
+    const bool reset = PageConnectionReset::forNextPage(connection, settings);
     // Undone by the reset, even one that failed after it; one still open is
     // undone by the close, and logged there.
-    if (leftOpen && !connection_->inTransaction())
-        logUndone(page, connection_->connectionString());
-    if (!reset || WriteTurn::copyUnderWay())
-        return false;
-    asksWhenKept_ = asks;
-    markKept(true);
-    return true;
+    if (leftOpen && !connection.inTransaction())
+        logUndone(page, connection.connectionString());
+    return reset;
 }
 
 void WorkerDatabase::writeLog(const QString& text)
@@ -185,29 +203,46 @@ void WorkerDatabase::reportFailure(const QString& page, PageFailureLog::Reason r
 
 void WorkerDatabase::closeUntilUsed()
 {
-    if (kept_)
-        letGo();
-    else if (connection_)
+    letGo();
+    if (connection_)
         connection_->closeUntilUsed();
     for (const ConnectionPtr& connection : adopted_)
         connection->closeUntilUsed();
+    for (const Own& own : own_)
+        own.connection->closeUntilUsed();
 }
 
+// What is kept is kept only while no copy of the file is under way, checked
+// after the asks were read: an ask after that moves them, and the idle wait
+// lets it go. What stayed kept through the page, unused, goes if a hold
+// asked meanwhile.
 void WorkerDatabase::endPage(const QString& page)
 {
+    const std::int32_t asks = WriteTurn::letGoAsks();
+    if (keepsAny() && (asks != asksWhenKept_ || WriteTurn::copyUnderWay()))
+        letGo();
     for (const ConnectionPtr& connection : adopted_)
         close(connection, page);
     adopted_.clear();
-    // A page that never used the data store left nothing on the kept connection.
-    if (kept_) {
-        if (WriteTurn::copyUnderWay())
-            letGo();
-        return;
+    // In the order opened: of two on one file, the first is kept.
+    for (const Own& own : own_) {
+        if (!resetForNextPage(*own.connection, own.file, own.settings, page)
+            || !keptOwn_.keep(own.file, {own.connection, own.settings}))
+            close(own.connection, page);
     }
-    if (!connection_ || keep(page))
-        return;
-    close(connection_, page);
-    connection_.reset();
+    own_.clear();
+    // A page that never used the data store left nothing on the kept connection.
+    if (connection_ && !storeKept_) {
+        storeKept_ = resetForNextPage(*connection_, knownFile_, settings_, page);
+        if (!storeKept_) {
+            close(connection_, page);
+            connection_.reset();
+        }
+    }
+    if (WriteTurn::copyUnderWay())
+        letGo();
+    asksWhenKept_ = asks;
+    markWhatIsKept();
 }
 
 } // namespace ov

@@ -5,6 +5,7 @@
 #include "server/datastore/Connection.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/pages/channel/LoopSteps.h"
+#include "server/host/pages/engine/KeptConnections.h"
 #include "server/host/pages/workers/PageFailureLog.h"
 
 #include <memory>
@@ -23,13 +24,18 @@ namespace ov {
 // trigger, a setting, a transaction, which is undone and logged) reaches a
 // later page or the server.
 //
-// A worker that answers a hold's ask (keepBetweenPages) keeps the data
-// store's connection for its next page instead, reset (PageConnectionReset)
-// so that again nothing of the page reaches the next; one that cannot be
-// reset is closed. It is let go when a hold of the file asks (WriteTurn): the
-// idle worker's wait sees mustLetGo() and calls letGo(), and a page that ends
-// while a compaction or a restore copies the file closes it. So no kept
-// connection holds the file open against a restore or a compaction.
+// A worker that answers a hold's ask (keepBetweenPages) keeps its
+// connections for its next pages instead: the data store's, and its
+// GetConnections' for a few files (KeptConnections), each reset
+// (PageConnectionReset) so that again nothing of the page reaches the next;
+// one that cannot be reset is closed. A GetConnection takes the one kept for
+// its file only after the path rules allowed the file again, and only while
+// the path still names the file it opened with the settings it opened with.
+// Every kept one is let go when a hold of the file asks (WriteTurn): the idle
+// worker's wait sees mustLetGo() and calls letGo(), a page that takes one or
+// ends lets them go, and a page that ends while a compaction or a restore
+// copies the file keeps none. So no kept connection holds the file open
+// against a restore or a compaction.
 class WorkerDatabase {
 public:
     explicit WorkerDatabase(std::shared_ptr<LoopSteps> steps);
@@ -37,12 +43,12 @@ public:
     WorkerDatabase(const WorkerDatabase&) = delete;
     WorkerDatabase& operator=(const WorkerDatabase&) = delete;
 
-    // From now on the data store's connection is kept between pages; its
-    // owner's idle wait must then watch the asks to let it go.
+    // From now on the connections are kept between pages; their owner's idle
+    // wait must then watch the asks to let them go.
     void keepBetweenPages() { keepsBetweenPages_ = true; }
     // A connection is kept and a hold asked for it since.
     bool mustLetGo() const;
-    // Closes the connection kept, if any.
+    // Closes every connection kept.
     void letGo();
 
     // For the page about to run: the server's PageHost (the loop's own, or
@@ -63,7 +69,7 @@ public:
     // Closes the page's connections until it next uses them (a maintenance
     // call of the page's own replaces the file they have open).
     void closeUntilUsed();
-    // Closes every connection the page had, or keeps the data store's reset;
+    // Closes every connection the page had, or keeps it reset;
     // `page` names it in the log when it left a transaction open, which is
     // undone. Before setHost(nullptr).
     void endPage(const QString& page);
@@ -89,9 +95,15 @@ private:
     bool connectionCurrent(const QString& file) const;
     void close(const ConnectionPtr& connection, const QString& page);
     void logUndone(const QString& page, const QString& file);
-    // Whether the data store's connection stays for the next page, reset.
-    bool keep(const QString& page);
-    void markKept(bool kept);
+    // Whether a connection of the page, opened on `file` with `settings`,
+    // is reset for the next page (else it is to be closed).
+    bool resetForNextPage(Connection& connection, const QString& file, const QString& settings, const QString& page);
+    bool keepsAny() const { return storeKept_ || !keptOwn_.empty(); }
+    // Before a kept connection is taken into a page's use: all of them go
+    // when a hold asked since they were kept, or a copy is under way.
+    void letGoIfAsked();
+    // Says on the board whether anything is kept unused.
+    void markWhatIsKept();
 
     std::shared_ptr<LoopSteps> steps_;
     DispatchPtr host_;
@@ -100,10 +112,21 @@ private:
     // The data store connection's settings as it was opened (PageConnectionReset).
     QString settings_;
     bool keepsBetweenPages_ = false;
-    // Set while the connection is kept between pages, and the asks to let
-    // go (WriteTurn) when it was kept.
-    bool kept_ = false;
+    // Set while the data store's connection is kept unused between pages.
+    bool storeKept_ = false;
+    // GetConnection's connections kept unused, by file.
+    KeptConnections keptOwn_;
+    // The asks to let go (WriteTurn) when what is kept was kept.
     std::int32_t asksWhenKept_ = 0;
+    // Whether the board says this worker keeps a connection.
+    bool marked_ = false;
+    // GetConnection's connections in the page's use.
+    struct Own {
+        QString file;
+        ConnectionPtr connection;
+        QString settings;
+    };
+    std::vector<Own> own_;
     std::vector<ConnectionPtr> adopted_;
     LoopShift shift_{*this};
 };

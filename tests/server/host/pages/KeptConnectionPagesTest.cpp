@@ -1,7 +1,7 @@
-// A worker keeps its data store's connection between pages: a hold of the
-// database file (a compaction's, a restore's) asked while the worker is idle
-// gets the file, and asked while its page runs fails as it always did,
-// waiting for nobody.
+// A worker keeps its connections between pages (its data store's, its
+// GetConnections'): a hold of the database file (a compaction's, a
+// restore's) asked while the worker is idle gets the file, and asked while
+// its page runs fails as it always did, waiting for nobody.
 #include "tests/server/host/pages/StorePages.h"
 
 #include "common/settings/RegistryModule.h"
@@ -15,15 +15,45 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QByteArray Reads =
-    "<% var db = Orvane.OVDatabase();\n"
-    "Response.Write(db.cnn.Execute('SELECT COUNT(*) AS n FROM Employees')('n')); %>";
+// "Orvane" as a page's worker has it: its data store, and GetConnection,
+// which the worker checks and opens itself.
+class StoreAndConnections : public Dispatchable<StoreAndConnections> {
+public:
+    explicit StoreAndConnections(OVdbPtr db) : db_(std::move(db)) {}
+    static const MemberTable<StoreAndConnections>& members()
+    {
+        static const MemberTable<StoreAndConnections> table =
+            MemberTable<StoreAndConnections>(u"OVConnection"_s)
+                .method(u"OVDatabase"_s, [](StoreAndConnections& s) { return DispatchPtr(s.db_); })
+                .method(u"GetConnection"_s, [](StoreAndConnections&, const QString&) {
+                    return DispatchResult::failure(Failure{1, u"Orvane"_s, u"Not opened by the worker"_s});
+                });
+        return table;
+    }
+
+private:
+    OVdbPtr db_;
+};
+
+// How a page reaches the server's database file: `cnn` is the connection.
+const char* const Reaches[] = {
+    "var cnn = Orvane.OVDatabase().cnn;\n",
+    "var cnn = Orvane.GetConnection('ov2004.mdb');\n",
+};
+
+QByteArray page(const char* reach, const QByteArray& script)
+{
+    return "<% " + QByteArray(reach) + script + " %>";
+}
+
+const QByteArray Reads = "Response.Write(cnn.Execute('SELECT COUNT(*) AS n FROM Employees')('n'));";
 
 class KeptConnectionPages : public test::StorePages {
 protected:
     void SetUp() override
     {
         StorePages::SetUp();
+        host.publishObject(u"Orvane"_s, std::make_shared<StoreAndConnections>(db));
         RegistryModule::SaveRegSetting(u"WebHost"_s, u"PageWorkers"_s, u"1"_s);
         startEngine();
         file = db->cnn->connectionString();
@@ -42,41 +72,55 @@ protected:
 
 TEST_F(KeptConnectionPages, AHoldGetsTheFileWhileTheIdleWorkerKeepsItsConnection)
 {
-    ASSERT_EQ(run(u"ovm/reads.asp"_s, Reads), 200) << said;
-    const QByteArray employees = body;
-    ASSERT_TRUE(WriteTurn::anyKeepsConnection()) << "the idle worker keeps its connection";
-    {
-        const auto hold = holdWithoutTheLoop();
-        ASSERT_TRUE(hold) << hold.error().toStdString();
-        EXPECT_FALSE(WriteTurn::anyKeepsConnection());
-    }
-    ASSERT_TRUE(db->cnn->open(file));
-    for (int page = 0; page < 2; ++page) {
-        EXPECT_EQ(run(u"ovm/reads.asp"_s, Reads), 200) << said;
-        EXPECT_EQ(body, employees);
+    for (const char* reach : Reaches) {
+        SCOPED_TRACE(reach);
+        startEngine(); // a worker that keeps nothing yet
+        ASSERT_EQ(run(u"ovm/reads.asp"_s, page(reach, Reads)), 200) << said;
+        const QByteArray employees = body;
+        ASSERT_TRUE(WriteTurn::anyKeepsConnection()) << "the idle worker keeps its connection";
+        {
+            const auto hold = holdWithoutTheLoop();
+            ASSERT_TRUE(hold) << hold.error().toStdString();
+            EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+        }
+        ASSERT_TRUE(db->cnn->open(file));
+        for (int next = 0; next < 2; ++next) {
+            EXPECT_EQ(run(u"ovm/reads.asp"_s, page(reach, Reads)), 200) << said;
+            EXPECT_EQ(body, employees);
+        }
     }
 }
 
 TEST_F(KeptConnectionPages, AHoldAskedWhileThePageRunsFailsAsBeforeAndTheNextGetsTheFile)
 {
-    const WebResponsePtr page = start(u"ovm/waits.asp"_s,
-                                      "<% var db = Orvane.OVDatabase();\n"
-                                      "db.cnn.Execute(\"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'runs')\");\n"
-                                      "while (db.cnn.Execute(\"SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = 'go'\")('n') == 0) {}\n"
-                                      "Response.Write('done'); %>");
-    ASSERT_TRUE(test::runEventsUntil([&] { return eventLog().contains(u"runs"_s); }, PageWaitMs));
-    EXPECT_FALSE(WriteTurn::anyKeepsConnection()) << "a page's connection in use is no idle worker's";
-    {
-        const auto hold = holdWithoutTheLoop();
-        ASSERT_FALSE(hold);
-        EXPECT_TRUE(hold.error().contains(u"open in another connection"_s)) << hold.error().toStdString();
+    for (const char* reach : Reaches) {
+        SCOPED_TRACE(reach);
+        startEngine();
+        // Kept from a page before.
+        ASSERT_EQ(run(u"ovm/reads.asp"_s, page(reach, Reads)), 200) << said;
+        const WebResponsePtr waits = start(
+            u"ovm/waits.asp"_s,
+            page(reach, "cnn.Execute(\"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('page', 'runs')\");\n"
+                        "while (cnn.Execute(\"SELECT COUNT(*) AS n FROM EventLog WHERE elEvent = 'go'\")('n') == 0) {}\n"
+                        "Response.Write('done');"));
+        ASSERT_TRUE(test::runEventsUntil([&] { return eventLog().contains(u"runs"_s); }, PageWaitMs));
+        EXPECT_FALSE(WriteTurn::anyKeepsConnection()) << "a page's connection in use is no idle worker's";
+        {
+            const auto hold = holdWithoutTheLoop();
+            ASSERT_FALSE(hold);
+            EXPECT_TRUE(hold.error().contains(u"open in another connection"_s)) << hold.error().toStdString();
+        }
+        ASSERT_TRUE(db->cnn->open(file));
+        ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'go')"_s));
+        ASSERT_TRUE(test::runEventsUntil([&] { return waits->isEnded(); }, PageWaitMs));
+        EXPECT_EQ(waits->body(), "done");
+        {
+            const auto hold = holdWithoutTheLoop();
+            EXPECT_TRUE(hold) << hold.error().toStdString();
+        }
+        ASSERT_TRUE(db->cnn->open(file));
+        ASSERT_TRUE(db->cnn->executeScript(u"DELETE FROM EventLog WHERE elEvent IN ('runs', 'go')"_s));
     }
-    ASSERT_TRUE(db->cnn->open(file));
-    ASSERT_TRUE(db->cnn->executeScript(u"INSERT INTO EventLog (elWorkstation, elEvent) VALUES ('test', 'go')"_s));
-    ASSERT_TRUE(test::runEventsUntil([&] { return page->isEnded(); }, PageWaitMs));
-    EXPECT_EQ(page->body(), "done");
-    const auto hold = holdWithoutTheLoop();
-    EXPECT_TRUE(hold) << hold.error().toStdString();
 }
 
 // A page's write held past the pages' bound is undone whole, and a page

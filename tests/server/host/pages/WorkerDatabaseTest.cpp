@@ -1,7 +1,9 @@
 // A page's data objects end with the page: every connection it had is
-// closed, or the data store's kept reset, and a transaction one still held
-// is undone and logged.
+// closed, or kept reset for the worker's next pages, and a transaction one
+// still held is undone and logged.
 #include "server/host/pages/engine/WorkerDatabase.h"
+
+#include "server/host/pages/engine/KeptConnections.h"
 
 #include "server/datastore/DatabaseHold.h"
 #include "server/datastore/StoreError.h"
@@ -16,7 +18,13 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <functional>
+#include <unistd.h>
 
 namespace ov {
 namespace {
@@ -185,17 +193,18 @@ std::int64_t numberOf(Connection& connection, const QString& sql)
     return rows && !rows->eof() ? rows->value(0).asLong() : -1;
 }
 
-int rowsOf(Connection& connection, const QString& sql)
-{
-    int rows = 0;
-    for (const RecordsetPtr read = pageRuns(connection, sql); read && !read->eof(); read->moveNext())
-        ++rows;
-    return rows;
-}
-
 bool runs(Connection& connection, const QString& sql)
 {
     return pageRuns(connection, sql) != nullptr;
+}
+
+// The files attached to the connection besides main and temp.
+int attachedNames(Connection& connection)
+{
+    int names = 0;
+    for (const RecordsetPtr read = pageRuns(connection, u"PRAGMA database_list"_s); read && !read->eof(); read->moveNext())
+        names += read->value(1).asString() != u"main"_s && read->value(1).asString() != u"temp"_s ? 1 : 0;
+    return names;
 }
 
 const std::vector<LeftBehind>& leftBehind()
@@ -233,9 +242,7 @@ const std::vector<LeftBehind>& leftBehind()
          [](Connection& c, const QString& folder) {
              return runs(c, u"ATTACH DATABASE '%1/other.mdb' AS other"_s.arg(folder));
          },
-         [](Connection& c) {
-             return runs(c, u"SELECT * FROM other.t"_s) || rowsOf(c, u"PRAGMA database_list"_s) != 2;
-         },
+         [](Connection& c) { return runs(c, u"SELECT * FROM other.t"_s) || attachedNames(c) != 0; },
          true},
         {"the key of its last insert",
          [](Connection& c, const QString&) {
@@ -258,10 +265,32 @@ ConnectionPtr connectionOf(const DispatchPtr& store)
     return db ? db->cnn : nullptr;
 }
 
-// Page A leaves something on its data store's connection, and page B on the
-// same worker finds none of it, whether the connection was kept reset or
-// closed; the database takes the server's writes between them. A transaction
-// left is undone and logged as when the connection is closed.
+ConnectionPtr ownConnection(const DispatchResult& opened)
+{
+    return opened.ok() && opened.value().isObject() ? std::dynamic_pointer_cast<Connection>(opened.value().asObject())
+                                                    : nullptr;
+}
+
+// How a page reaches a connection to the server's database file.
+struct Reach {
+    const char* how;
+    std::function<ConnectionPtr(WorkerDatabase&, const QString& file)> connection;
+};
+
+const std::vector<Reach>& reaches()
+{
+    static const std::vector<Reach> ways = {
+        {"its data store", [](WorkerDatabase& w, const QString&) { return connectionOf(w.dataStore()); }},
+        {"GetConnection", [](WorkerDatabase& w, const QString& file) { return ownConnection(w.openConnection(file)); }},
+    };
+    return ways;
+}
+
+// Page A leaves something on its connection (its data store's, or one of
+// GetConnection), and page B on the same worker finds none of it, whether
+// the connection was kept reset or closed; the database takes the server's
+// writes between them. A transaction left is undone and logged as when the
+// connection is closed.
 TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage)
 {
     sqlite3* made = nullptr;
@@ -269,35 +298,213 @@ TEST_F(WorkerDatabaseTest, NothingAPageLeavesOnAKeptConnectionReachesTheNextPage
     ASSERT_EQ(sqlite3_exec(made, "CREATE TABLE t (a); INSERT INTO t VALUES ('page A')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(made);
+    const QString file = loop->cnn->connectionString();
 
-    for (const LeftBehind& left : leftBehind()) {
-        SCOPED_TRACE(left.what);
-        WorkerDatabase worker{LoopSteps::create()};
-        worker.keepBetweenPages();
-        worker.setHost(std::make_shared<PageHost>(DispatchPtr(std::make_shared<Store>(loop))));
-        const ConnectionPtr a = connectionOf(worker.dataStore());
-        ASSERT_TRUE(a);
-        ASSERT_TRUE(left.leave(*a, folder.path())) << a->lastError().description.toStdString();
-        ASSERT_TRUE(left.seen(*a)) << "page A sees what it left";
-        testing::internal::CaptureStderr();
-        worker.endPage(u"html/asp/a.asp"_s);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find("html/asp/a.asp left a transaction open") != std::string::npos, left.logged) << said;
-        EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp left a transaction open%'"_s),
-                  left.logged ? 1 : 0);
-        EXPECT_TRUE(loop->cnn->executeScript(u"INSERT INTO Employees (empID) VALUES ('between')"_s))
-            << loop->cnn->lastError().description.toStdString();
+    for (const Reach& reach : reaches()) {
+        for (const LeftBehind& left : leftBehind()) {
+            SCOPED_TRACE(std::string(reach.how) + ": " + left.what);
+            WorkerDatabase worker{LoopSteps::create()};
+            worker.keepBetweenPages();
+            worker.setHost(std::make_shared<PageHost>(DispatchPtr(std::make_shared<Store>(loop))));
+            const ConnectionPtr a = reach.connection(worker, file);
+            ASSERT_TRUE(a);
+            ASSERT_TRUE(left.leave(*a, folder.path())) << a->lastError().description.toStdString();
+            ASSERT_TRUE(left.seen(*a)) << "page A sees what it left";
+            testing::internal::CaptureStderr();
+            worker.endPage(u"html/asp/a.asp"_s);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said.find("html/asp/a.asp left a transaction open") != std::string::npos, left.logged) << said;
+            EXPECT_EQ(count(u"SELECT COUNT(*) FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp left a transaction open%'"_s),
+                      left.logged ? 1 : 0);
+            EXPECT_TRUE(loop->cnn->executeScript(u"INSERT INTO Employees (empID) VALUES ('between')"_s))
+                << loop->cnn->lastError().description.toStdString();
 
-        const ConnectionPtr b = connectionOf(worker.dataStore());
-        ASSERT_TRUE(b);
-        EXPECT_EQ(b == a, left.kept);
-        EXPECT_TRUE(b->isConfinedToPage());
-        EXPECT_FALSE(left.seen(*b));
-        EXPECT_EQ(numberOf(*b, u"SELECT COUNT(*) FROM Employees WHERE empID = 'between'"_s), 1);
-        worker.endPage(u"html/asp/b.asp"_s);
-        ASSERT_TRUE(loop->cnn->executeScript(u"DELETE FROM Employees WHERE empID = 'between'; "
-                                             "DELETE FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp%'"_s));
+            const ConnectionPtr b = reach.connection(worker, file);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b == a, left.kept);
+            EXPECT_TRUE(b->isConfinedToPage());
+            EXPECT_FALSE(left.seen(*b));
+            EXPECT_EQ(numberOf(*b, u"SELECT COUNT(*) FROM Employees WHERE empID = 'between'"_s), 1);
+            worker.endPage(u"html/asp/b.asp"_s);
+            ASSERT_TRUE(loop->cnn->executeScript(u"DELETE FROM Employees WHERE empID = 'between'; "
+                                                 "DELETE FROM EventLog WHERE elEvent LIKE 'The page html/asp/a.asp%'"_s));
+        }
     }
+}
+
+// A database file of the program folder whose table t holds one row, `a`.
+void makeDatabase(const QString& file, const char* a)
+{
+    sqlite3* made = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &made), SQLITE_OK);
+    const QByteArray sql = QByteArray("CREATE TABLE t (a); INSERT INTO t VALUES ('") + a + "')";
+    ASSERT_EQ(sqlite3_exec(made, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(made);
+}
+
+QString rowOf(Connection& connection)
+{
+    const RecordsetPtr rows = pageRuns(connection, u"SELECT a FROM t"_s);
+    return rows && !rows->eof() ? rows->value(0).asString() : QString();
+}
+
+// What becomes of a file between two pages that open it with GetConnection.
+struct Between {
+    const char* what;
+    std::function<void(const QString& file, const QString& fresh, const QString& outside)> change;
+    // The row the second page reads; empty when its GetConnection is refused.
+    const char* reads;
+    // Whether it gets the first page's connection again.
+    bool kept;
+    // The refusal's number and a part of its text, when refused.
+    int code = 0;
+    const char* refusal = "";
+};
+
+// A worker keeps a page's GetConnection for the next page of the same file
+// only while the path still names the file it opened, as an open would give
+// it: a file replaced, moved or removed between the pages is opened anew or
+// refused, as the path rules say now, and the old connection is closed,
+// never served.
+TEST_F(WorkerDatabaseTest, AGetConnectionsFileReplacedMovedOrRemovedBetweenPagesIsNeverServedAgain)
+{
+    const QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(u"outside.mdb"_s);
+    makeDatabase(outside, "outside");
+    const auto rename = [](const QString& from, const QString& to) { ASSERT_TRUE(QFile::rename(from, to)); };
+    const std::vector<Between> cases = {
+        {"nothing", [](const QString&, const QString&, const QString&) {}, "old", true},
+        {"another file moved over it",
+         [&](const QString& file, const QString& fresh, const QString&) {
+             QFile::remove(file);
+             rename(fresh, file);
+         },
+         "new", false},
+        {"moved away", [&](const QString& file, const QString&, const QString&) { rename(file, file + u".away"_s); },
+         "", false, SQLITE_CANTOPEN, "Could not find file"},
+        {"moved away and another put in its place",
+         [&](const QString& file, const QString& fresh, const QString&) {
+             rename(file, file + u".away"_s);
+             rename(fresh, file);
+         },
+         "new", false},
+        {"removed", [](const QString& file, const QString&, const QString&) { ASSERT_TRUE(QFile::remove(file)); }, "",
+         false, SQLITE_CANTOPEN, "Could not find file"},
+        {"a link to another file in its place",
+         [](const QString& file, const QString& fresh, const QString&) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::link(fresh, file));
+         },
+         "new", false},
+        {"a link out of the program folder in its place",
+         [](const QString& file, const QString&, const QString& out) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::link(out, file));
+         },
+         "", false, SQLITE_CANTOPEN, "is not inside the program folder"},
+        // The same file, now one of the server's own by a second name.
+        {"hard-linked as one of the server's own files",
+         [](const QString& file, const QString&, const QString&) {
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                              QFile::encodeName(QFileInfo(file).dir().filePath(u"ov2004.mdb-spare"_s)).constData()),
+                       0);
+         },
+         "", false, SQLITE_CANTOPEN, "is one of the server's own"},
+    };
+    pages.keepBetweenPages();
+    int n = 0;
+    for (const Between& between : cases) {
+        SCOPED_TRACE(between.what);
+        const QString file = folder.file(u"kept%1.mdb"_s.arg(++n));
+        const QString fresh = folder.file(u"fresh%1.mdb"_s.arg(n));
+        makeDatabase(file, "old");
+        makeDatabase(fresh, "new");
+        const ConnectionPtr a = ownConnection(pages.openConnection(file));
+        ASSERT_TRUE(a);
+        ASSERT_EQ(rowOf(*a), u"old"_s);
+        pages.endPage(u"html/asp/a.asp"_s);
+
+        between.change(file, fresh, outside);
+
+        const DispatchResult second = pages.openConnection(file);
+        const ConnectionPtr b = ownConnection(second);
+        EXPECT_EQ(second.ok(), between.code == 0);
+        if (b) {
+            EXPECT_EQ(b == a, between.kept);
+            EXPECT_EQ(rowOf(*b), QString::fromLatin1(between.reads));
+        } else {
+            EXPECT_EQ(second.error().code, between.code);
+            EXPECT_TRUE(second.error().description.contains(QString::fromLatin1(between.refusal)))
+                << second.error().description.toStdString();
+        }
+        if (!between.kept)
+            EXPECT_EQ(a->handle(), nullptr) << "the first page's connection is closed";
+        pages.endPage(u"html/asp/b.asp"_s);
+        QFile::remove(folder.file(u"ov2004.mdb-spare"_s));
+    }
+}
+
+// Two GetConnections of one file in a page are two connections, each with
+// its own transaction; one of them is kept for the next page, whose second
+// GetConnection of the file is a new one.
+TEST_F(WorkerDatabaseTest, TwoGetConnectionsOfAFileInAPageAreTwoAndOneIsKept)
+{
+    const QString file = folder.file(u"twice.mdb"_s);
+    makeDatabase(file, "old");
+    pages.keepBetweenPages();
+    const ConnectionPtr first = ownConnection(pages.openConnection(file));
+    const ConnectionPtr second = ownConnection(pages.openConnection(file));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(first->executeScript(u"BEGIN IMMEDIATE; INSERT INTO t VALUES ('first')"_s));
+    EXPECT_TRUE(first->inTransaction());
+    EXPECT_FALSE(second->inTransaction());
+    EXPECT_EQ(numberOf(*second, u"SELECT COUNT(*) FROM t WHERE a = 'first'"_s), 0);
+    testing::internal::CaptureStderr();
+    pages.endPage(u"html/asp/twice.asp"_s);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("html/asp/twice.asp left a transaction open"), std::string::npos) << said;
+    EXPECT_TRUE((first->handle() == nullptr) != (second->handle() == nullptr)) << "one of them is kept";
+
+    const ConnectionPtr again = ownConnection(pages.openConnection(file));
+    const ConnectionPtr another = ownConnection(pages.openConnection(file));
+    ASSERT_TRUE(again && another);
+    EXPECT_TRUE(again == first || again == second);
+    EXPECT_NE(another, first);
+    EXPECT_NE(another, second);
+    EXPECT_EQ(numberOf(*again, u"SELECT COUNT(*) FROM t WHERE a = 'first'"_s), 0);
+    pages.endPage(u"html/asp/again.asp"_s);
+}
+
+// A worker keeps the GetConnections of a few files, one page's or many
+// pages', and closes the one least recently used past that.
+TEST_F(WorkerDatabaseTest, AWorkerKeepsTheGetConnectionsOfAFewFilesTheLeastRecentlyUsedClosedFirst)
+{
+    pages.keepBetweenPages();
+    std::vector<QString> files;
+    std::vector<ConnectionPtr> opened;
+    for (int i = 0; i <= KeptConnections::Bound; ++i) {
+        files.push_back(folder.file(u"file%1.mdb"_s.arg(i)));
+        makeDatabase(files.back(), "old");
+        opened.push_back(ownConnection(pages.openConnection(files.back())));
+        ASSERT_TRUE(opened.back());
+        pages.endPage(u"html/asp/one.asp"_s);
+    }
+    EXPECT_EQ(opened.front()->handle(), nullptr) << "the least recently used is closed";
+    // The one used again becomes the most recently used.
+    EXPECT_EQ(ownConnection(pages.openConnection(files[1])), opened[1]);
+    pages.endPage(u"html/asp/one.asp"_s);
+    const ConnectionPtr reopened = ownConnection(pages.openConnection(files[0]));
+    ASSERT_TRUE(reopened);
+    EXPECT_NE(reopened, opened[0]);
+    pages.endPage(u"html/asp/one.asp"_s);
+    EXPECT_EQ(opened[2]->handle(), nullptr);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(opened[i]->handle(), nullptr);
+        EXPECT_EQ(ownConnection(pages.openConnection(files[i])), opened[i]);
+    }
+    pages.endPage(u"html/asp/all.asp"_s);
 }
 
 // A kept connection is let go when a hold of the file asks, and is said to
@@ -341,6 +548,54 @@ TEST_F(WorkerDatabaseTest, AKeptConnectionGoesWhenAHoldAsksAndIsNotKeptDuringACo
     pages.endPage(u"html/asp/without.asp"_s);
     WriteTurn::copyEnds();
     EXPECT_FALSE(before->isOpen());
+    EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+}
+
+// A GetConnection kept is let go as the data store's is: when a hold asks,
+// idle or at the end of a page that did not take it, and never kept while a
+// copy of the server's file is under way; a page that takes every kept
+// connection into its use is no longer said to keep one.
+TEST_F(WorkerDatabaseTest, AKeptGetConnectionGoesWhenAHoldAsksAndIsNotKeptDuringACopy)
+{
+    const QString file = loop->cnn->connectionString();
+    const QString other = folder.file(u"other.mdb"_s);
+    makeDatabase(other, "other");
+    pages.keepBetweenPages();
+    const ConnectionPtr a = ownConnection(pages.openConnection(file));
+    ASSERT_TRUE(a);
+    pages.endPage(u"html/asp/a.asp"_s);
+    ASSERT_NE(a->handle(), nullptr);
+    EXPECT_TRUE(WriteTurn::anyKeepsConnection());
+    EXPECT_FALSE(pages.mustLetGo());
+    WriteTurn::askToLetGo();
+    EXPECT_TRUE(pages.mustLetGo());
+    pages.letGo();
+    EXPECT_EQ(a->handle(), nullptr);
+    EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+
+    // Taken into a page's use, it is no idle worker's; one left unused is.
+    const ConnectionPtr own = ownConnection(pages.openConnection(file));
+    ASSERT_TRUE(connectionOf(pages.dataStore()));
+    pages.endPage(u"html/asp/both.asp"_s);
+    EXPECT_TRUE(WriteTurn::anyKeepsConnection());
+    ASSERT_EQ(ownConnection(pages.openConnection(file)), own);
+    EXPECT_TRUE(WriteTurn::anyKeepsConnection()) << "the data store's is still kept unused";
+    ASSERT_TRUE(connectionOf(pages.dataStore()));
+    EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+    pages.endPage(u"html/asp/both.asp"_s);
+
+    // A hold asks while a page that does not take it runs: gone at that page's end.
+    WriteTurn::askToLetGo();
+    pages.endPage(u"html/asp/without.asp"_s);
+    EXPECT_EQ(own->handle(), nullptr);
+    EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+
+    WriteTurn::copyBegins();
+    const ConnectionPtr during = ownConnection(pages.openConnection(other));
+    ASSERT_TRUE(during);
+    pages.endPage(u"html/asp/during.asp"_s);
+    WriteTurn::copyEnds();
+    EXPECT_EQ(during->handle(), nullptr);
     EXPECT_FALSE(WriteTurn::anyKeepsConnection());
 }
 
