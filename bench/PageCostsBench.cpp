@@ -11,7 +11,9 @@
 //   - the month's report per day over 100,000 bills, written as
 //     docs/console-pages.md shows, beside the same report as a C loop over the
 //     same rows on bare SQLite (aim: within 3 times), and its pages a second at
-//     1, 4 and 16 connections.
+//     1, 4 and 16 connections; beside them the report's own script over the
+//     same rows in the engine's arrays, no data object in its loop (what the
+//     script engine alone takes for it).
 //   - the server's own resident size after bursts of large answers (30 MiB
 //     pages, read at once and by clients that wait before they read) beside
 //     its size after as many empty pages, before any large one (the anchor;
@@ -90,6 +92,25 @@ QByteArray reportPage()
            "  ++s[0]; s[1] += Math.round(rs(\"bAmount\") * 10000); s[2] += Math.round(rs(\"bPayment\") * 10000);"
            "}"
            "order.sort(); for (var k = 0; k < order.length; ++k) Response.Write(order[k] + ' ' + days[order[k]].join(' ') + '\\n');";
+}
+
+// The report's own script with no data object in its loop: the same rows
+// read into the engine's arrays first (not timed), then the same key and
+// sums over them, a new Date per row as the recordset hands out. What the
+// engine alone takes for the report, timed inside the page.
+QByteArray scriptAlonePage()
+{
+    return "var rs = Orvane.OVDatabase().cnn.Execute(\"" + ReportSql + "\");"
+           "var times = [], amounts = [], payments = [];"
+           "for (; !rs.EOF; rs.MoveNext()) { times.push(rs(\"bTime\").getTime()); amounts.push(rs(\"bAmount\"));"
+           " payments.push(rs(\"bPayment\")); }"
+           "var t0 = Date.now(), days = {}, order = [];"
+           "for (var i = 0; i < times.length; ++i) {"
+           "  var t = new Date(times[i]); var key = t.getFullYear() + '-' + (t.getMonth() + 1) + '-' + t.getDate();"
+           "  var s = days[key]; if (!s) { s = days[key] = [0, 0, 0]; order.push(key); }"
+           "  ++s[0]; s[1] += Math.round(amounts[i] * 10000); s[2] += Math.round(payments[i] * 10000);"
+           "}"
+           "order.sort(); Response.Write((Date.now() - t0) + ' ' + order.length);";
 }
 
 // The same report on bare SQLite: the stored text is the local time.
@@ -184,6 +205,7 @@ std::unique_ptr<ServerUnderTest> startServer()
         {"utc_dates", datesPage("UTC")},
         {"statements", statementsPage()},
         {"report", reportPage()},
+        {"script_alone", scriptAlonePage()},
     };
     QDir().mkpath(server->file(u"html/asp"_s));
     for (const auto& [name, script] : pages) {
@@ -211,10 +233,10 @@ void PageCosts(benchmark::State& state)
     const QString file = server->file(u"ov2004.mdb"_s);
     for (auto _ : state) {
         // Warm: each page compiled once.
-        for (const char* page : {"empty", "store", "own", "local_dates", "utc_dates", "statements", "report"})
+        for (const char* page : {"empty", "store", "own", "local_dates", "utc_dates", "statements", "report", "script_alone"})
             fetch(*server, page);
 
-        std::vector<double> local, utc, statements, python, empty, store, own, report, cLoop;
+        std::vector<double> local, utc, statements, python, empty, store, own, report, cLoop, scriptAlone;
         bool same = true;
         for (int round = 0; round < Repetitions; ++round) {
             local.push_back(ownMs(*server, "local_dates"));
@@ -233,6 +255,7 @@ void PageCosts(benchmark::State& state)
             const Answer answer = fetch(*server, "report");
             report.push_back(answer.ms);
             same = same && answer.ok && answer.body.toStdString() == expected;
+            scriptAlone.push_back(ownMs(*server, "script_alone"));
         }
         const double calls = 4.0 * DateCalls;
         const double localUs = median(local) * 1000 / calls, utcUs = median(utc) * 1000 / calls;
@@ -245,6 +268,8 @@ void PageCosts(benchmark::State& state)
                     median(store) - median(empty), median(own) - median(empty), median(empty));
         std::printf("report per day   page %8.1f ms   C loop %6.1f ms   (%5.1f times; aim 3)%s\n", median(report),
                     median(cLoop), median(report) / median(cLoop), same ? "" : "   THE ANSWERS DIFFER");
+        std::printf("                 its script alone over the engine's arrays %6.1f ms   (%5.1f times the C loop)\n",
+                    median(scriptAlone), median(scriptAlone) / median(cLoop));
         for (const int connections : {1, 4, 16}) {
             std::vector<double> emptyRate, reportRate;
             for (int round = 0; round < 3; ++round) {
@@ -261,6 +286,7 @@ void PageCosts(benchmark::State& state)
         state.counters["statements_over_python"] = median(statements) / median(python);
         state.counters["store_first_use_ms"] = median(store) - median(empty);
         state.counters["report_over_c"] = median(report) / median(cLoop);
+        state.counters["script_alone_over_c"] = median(scriptAlone) / median(cLoop);
         if (!same)
             state.SkipWithError("the report page's answer differs from the C loop's");
     }
