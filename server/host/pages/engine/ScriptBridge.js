@@ -69,11 +69,16 @@
     let readAhead = true;
     let era = 0;
     const FirstRows = 16, FewestRows = 2, MostRows = 4096;
+    // A recordset's first reads and moves are asked of the recordset itself:
+    // most statements of a page are read once or twice (a count, a key, one
+    // row's fields, a write's empty answer), and reading ahead would cost
+    // them a batch and a cursor each. From the read after these on, it is read ahead.
+    const ColdReads = 4;
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
     const unserved = () => Unserved;
-    let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
+    let cursors = table();       // handle -> its cursor (cursorOf); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
     // Whether a batch's names are those of the batch before it, in order.
@@ -246,13 +251,27 @@
         return self;
     }
 
+    // A recordset's cursor: cold (its reads go to the recordset) for its
+    // first ColdReads reads, then live (makeCursor, made then).
     function cursorOf(handle) {
         let cursor = cursors[handle];
         if (cursor === void 0) {
-            cursor = makeCursor(handle);
+            cursor = { handle, cold: ColdReads, live: null };
             cursors[handle] = cursor;
         }
         return cursor;
+    }
+
+    // The live cursor, or null while it is cold: each ask counts as a read.
+    function liveCursor(cursor) {
+        if (cursor.live !== null)
+            return cursor.live;
+        if (cursor.cold > 0) {
+            --cursor.cold;
+            return null;
+        }
+        cursor.live = makeCursor(cursor.handle);
+        return cursor.live;
     }
 
     function settle() {
@@ -263,14 +282,19 @@
 
     // The same as a served member answers, asked once, on the slower paths.
     function serve(handler, role, args) {
-        const cursor = handler.cursor;
+        const cursor = liveCursor(handler.cursor);
+        if (cursor === null)
+            return Unserved;
         if (args.length === 0)
             return cursor.servingNone(role, handler.column, handler.handle)();
         return args.length === 1 ? cursor.servingOne(role)(args[0]) : Unserved;
     }
 
+    // Only a live cursor keeps what was handed out.
     function remember(handler, args, found) {
-        handler.cursor.remember(args, found, handler.handle);
+        const cursor = handler.cursor.live;
+        if (cursor !== null)
+            cursor.remember(args, found, handler.handle);
     }
 
     // What a call may do to recordsets: nothing, look at where one stands, or change one.
@@ -611,26 +635,32 @@
     // undefined: the default member's, asked on the first call. It takes its
     // arguments one by one: a function that takes them as a list makes the
     // engine build one at every call. No member that reads ahead takes more
-    // than one, and undefined ones at the end count as not given.
+    // than one, and undefined ones at the end count as not given. What it
+    // answers here it learns once its cursor is live; a call before that is
+    // one of the cursor's cold reads.
     function servedCall(handler, name, role) {
         const cursor = handler.cursor;
         let none, one;
-        const learn = known => {
-            role = known;
-            none = cursor.servingNone(role, handler.column, handler.handle);
-            one = cursor.servingOne(role);
-        };
-        if (role !== void 0)
-            learn(role);
         return (a, b, c, d, e, f, g, h) => {
-            if (role === void 0)
-                learn(roleOf(handler, name));
             if (b === void 0 && c === void 0 && d === void 0 && e === void 0 && f === void 0 && g === void 0
                 && h === void 0) {
-                const value = a === void 0 ? none() : one(a);
-                if (value !== Unserved)
-                    return value;
+                if (none === void 0) {
+                    const live = liveCursor(cursor);
+                    if (live !== null) {
+                        if (role === void 0)
+                            role = roleOf(handler, name);
+                        none = live.servingNone(role, handler.column, handler.handle);
+                        one = live.servingOne(role);
+                    }
+                }
+                if (none !== void 0) {
+                    const value = a === void 0 ? none() : one(a);
+                    if (value !== Unserved)
+                        return value;
+                }
             }
+            if (role === void 0)
+                role = roleOf(handler, name);
             return callUnserved(handler, name, role, MethodOrGet, listOf(a, b, c, d, e, f, g, h));
         };
     }
@@ -714,10 +744,14 @@
         return () => found === void 0 ? (found = memberOf(handler, name, role)) : found;
     }
 
+    // Its answer here is learnt once the cursor is live; until then the
+    // object's trap asks the recordset (and counts the cold read).
     function servedValue(handler, name, role) {
-        const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
+        let serve;
         return () => {
-            const value = serve();
+            if (serve === void 0 && handler.cursor.live !== null)
+                serve = handler.cursor.live.servingNone(role, handler.column, handler.handle);
+            const value = serve === void 0 ? Unserved : serve();
             return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
         };
     }
