@@ -208,11 +208,14 @@ TEST_F(RowReadAheadTest, AStatementReadAFewTimesSeesTheSameAsWithoutReadingAhead
             if (times == 5) { var other = cnn.Execute(statements[s]); seen.push(attempt(() => other(0)), attempt(() => rs(0))); }
           }
         }
-        // one read of a recordset whose connection was closed and opened again
-        var before = cnn.Execute(statements[3]);
-        seen.push(attempt(() => before('Who')));
-        cnn.Close(); cnn.Open();
-        seen.push(attempt(() => before('Who')), attempt(() => before.EOF), attempt(() => cnn.Execute(statements[3])('Who')));
+        // recordsets read once and twice, their connection closed, then opened again
+        var once = cnn.Execute(statements[3]), twice = cnn.Execute(statements[3]);
+        seen.push(attempt(() => once('Who')), attempt(() => twice('Who')), attempt(() => twice('Who')));
+        cnn.Close();
+        seen.push(attempt(() => once('Who')), attempt(() => twice('Who')), attempt(() => twice.EOF));
+        cnn.Open();
+        var again = cnn.Execute(statements[3]);
+        for (var k = 0; k < 6; ++k) seen.push(attempt(() => again('Who')));
         return seen.join(',');)"_s;
     const std::string without = run(page, false);
     const std::size_t before = bridge_->rowsReadAhead();
