@@ -556,7 +556,7 @@
     // The traps of every object's proxy; its handler holds its handle, the
     // members of its class, and its members read as functions.
     const objectTraps = {
-        get(target, key) {
+        get(target, key, receiver) {
             const handle = this.handle;
             if (key === handleKey)
                 return handle;
@@ -568,6 +568,8 @@
                 return void 0;
             const described = useOf(this.classMembers, handle, key);
             const use = described & 3, role = this.cursor === null ? NoRole : described >> 2;
+            if (receiver === this.served && isServedRole(role))
+                addServedMembers(this);
             // A member the class lacks fails where it is read. Called, as
             // obj.Missing(), the engine reports it as a TypeError of its own,
             // which carries the number through noMemberNumbers.
@@ -625,10 +627,12 @@
         handler.cursor = readAhead && cursor >= 0 ? cursorOf(cursor) : null;
         handler.column = column;
         handler.members = void 0;
+        handler.served = null;
         if (handler.cursor === null)
             return new ProxyClass(function () {}, handler);
-        return served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler),
-                      self => addServedMembers(self, handler, className));
+        handler.className = className;
+        handler.served = served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler));
+        return handler.served;
     }
 
     // A call of the member `name` of the object the handler holds; role
@@ -675,20 +679,21 @@
     }
 
     // A recordset, its fields and a field are each a function of their own
-    // (their default member) over the usual proxy, with the members that read
-    // ahead, as the class spells them, as properties of their own: the engine
-    // reads and calls those far quicker than it runs a proxy's traps. Any
-    // other member, or another spelling, reaches the proxy.
-    // Its own members, if any, go on before its proxy (members): the engine
-    // shares the shape a function takes with them between recordsets only
-    // while their prototypes are the same.
-    function served(f, proxy, members) {
+    // (their default member) over the usual proxy. The members that read
+    // ahead, as the class spells them, become properties of their own at the
+    // first read of one of them through the proxy (addServedMembers): the
+    // engine reads and calls those far quicker than it runs a proxy's traps,
+    // and a statement whose recordset is only called, or not read at all,
+    // makes none of them. Any other member, or another spelling, reaches the proxy.
+    function served(f, proxy) {
         delete f.length;
         delete f.name;
-        if (members !== void 0)
-            members(f);
         Object.setPrototypeOf(f, proxy);
         return f;
+    }
+
+    function isServedRole(role) {
+        return role === AtEnd || role === Next || role === ColumnValue || role === Columns;
     }
 
     // Per class name, its members that read ahead: [name, use, role].
@@ -702,7 +707,7 @@
             for (let i = 0; i < names.length; ++i) {
                 const described = useOf(handler.classMembers, handler.handle, names[i]);
                 const role = described >> 2;
-                if (role === AtEnd || role === Next || role === ColumnValue || role === Columns)
+                if (isServedRole(role))
                     found.push([names[i], described & 3, role]);
             }
             servedMembers[className] = found;
@@ -712,8 +717,11 @@
 
     // Each member's read is a function of the object's own (a read at every
     // row must not look its object up); its setter, seldom called, is shared.
-    function addServedMembers(self, handler, className) {
-        const found = servedMembersOf(handler, className);
+    // Once per object: the handler no longer names it.
+    function addServedMembers(handler) {
+        const self = handler.served;
+        handler.served = null;
+        const found = servedMembersOf(handler, handler.className);
         for (let i = 0; i < found.length; ++i) {
             // By index: a destructuring runs the engine's iterator, an object a step.
             const member = found[i], name = member[0], role = member[2];

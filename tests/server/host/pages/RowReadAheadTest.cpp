@@ -240,15 +240,19 @@ TEST_F(RowReadAheadTest, AStatementReadOnceReadsNothingAhead)
 // their reads from members of their own (a page sees the same without them).
 TEST_F(RowReadAheadTest, ARecordsetReadingAheadHasItsReadsAsMembersOfItsOwn)
 {
+    // They become its own at the first read of one of them, and stay.
     const QString page = Prelude + uR"(var own = function (o) {
             return Object.getOwnPropertyNames(o).filter(function (n) { return /^[A-Z]/.test(n); }).sort().join('/'); };
-        return [own(rs), own(rs.Fields), own(rs.Fields("bID"))].join(';');)"_s;
+        var before = [own(rs)], fields = rs.Fields, field = fields("bID");
+        before.push(own(fields), own(field));
+        fields.Item; field.Value; rs.MoveNext(); rs.EOF;
+        return before.join(';') + '|' + [own(rs), own(rs.Fields), own(rs.Fields("bID"))].join(';');)"_s;
     const auto seen = [&](bool readAhead) {
         const std::string all = run(page, readAhead);
         return all.substr(0, all.find(" | "));
     };
-    EXPECT_EQ(seen(true), "Collect/EOF/Fields/MoveNext;Item;Value");
-    EXPECT_EQ(seen(false), ";;");
+    EXPECT_EQ(seen(true), ";;|Collect/EOF/Fields/MoveNext;Item;Value");
+    EXPECT_EQ(seen(false), ";;|;;");
 }
 
 } // namespace
