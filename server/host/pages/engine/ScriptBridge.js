@@ -70,10 +70,11 @@
     let era = 0;
     const FirstRows = 16, FewestRows = 2, MostRows = 4096;
     // A recordset's first reads and moves are asked of the recordset itself:
-    // most statements of a page are read once or twice (a count, a key, one
-    // row's fields, a write's empty answer), and reading ahead would cost
-    // them a batch and a cursor each. From the read after these on, it is read ahead.
-    const ColdReads = 4;
+    // most statements of a page are read once or twice (a count, a key, a
+    // write's empty answer), and reading ahead would cost them a batch and a
+    // cursor each. From the third on, it is read ahead: a loop over rows
+    // then pays two calls into the server more than before, once.
+    const ColdReads = 2;
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
