@@ -6,6 +6,7 @@
 // without its statement cache over the same file. Each figure is the median
 // of a few rounds; bench_page_costs measures the same loop in a page of the
 // real server.
+#include "bench/PythonStatementLoop.h"
 #include "server/datastore/OVdb.h"
 #include "server/host/pages/engine/ScriptBridge.h"
 #include "tests/support/EventLoop.h"
@@ -13,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QJSEngine>
-#include <QProcess>
 
 #include <private/qv4engine_p.h>
 #include <private/qv4mm_p.h>
@@ -42,22 +42,6 @@ double median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
-}
-
-double pythonLoopMs(const QString& file)
-{
-    QProcess python;
-    python.start(u"python3"_s,
-                 {u"-c"_s, u"import sqlite3, sys, time\n"
-                           "c = sqlite3.connect(sys.argv[1], cached_statements=0)\n"
-                           "t0 = time.perf_counter()\n"
-                           "n = 0\n"
-                           "for i in range(%1): n += c.execute('SELECT 1 AS one').fetchall()[0][0]\n"
-                           "print((time.perf_counter() - t0) * 1000)\n"_s.arg(Statements),
-                  file});
-    if (!python.waitForFinished(60000))
-        return 0;
-    return python.readAllStandardOutput().trimmed().toDouble();
 }
 
 // One round of the loop in a fresh engine, as a page's: its time, and what
@@ -110,7 +94,7 @@ void StatementCosts(benchmark::State& state)
             withCollector.push_back(collected.ms);
             without.push_back(held.ms);
             bytes.push_back(held.bytes / Statements);
-            python.push_back(pythonLoopMs(file));
+            python.push_back(bench::pythonStatementLoopMs(file, Statements));
             right = right && collected.right && held.right;
         }
         std::printf("%d statements  in the engine %7.1f ms (%5.1f times Python's)   its collector held off %7.1f ms"
