@@ -25,13 +25,13 @@
 #include "bench/MonthOfBills.h"
 #include "bench/PagesPerSecond.h"
 #include "bench/ProcessStatus.h"
+#include "bench/PythonStatementLoop.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/ServerUnderTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -138,23 +138,6 @@ std::string reportInC(const QString& file)
     return out;
 }
 
-// Python's sqlite3 over the same file without its statement cache; its loop's ms.
-double pythonLoopMs(const QString& file)
-{
-    QProcess python;
-    python.start(u"python3"_s,
-                 {u"-c"_s, u"import sqlite3, sys, time\n"
-                           "c = sqlite3.connect(sys.argv[1], cached_statements=0)\n"
-                           "t0 = time.perf_counter()\n"
-                           "n = 0\n"
-                           "for i in range(%1): n += c.execute('SELECT 1 AS one').fetchall()[0][0]\n"
-                           "print((time.perf_counter() - t0) * 1000)\n"_s.arg(Statements),
-                  file});
-    if (!python.waitForFinished(60000))
-        return 0;
-    return python.readAllStandardOutput().trimmed().toDouble();
-}
-
 double median(std::vector<double> samples)
 {
     if (samples.empty())
@@ -242,7 +225,7 @@ void PageCosts(benchmark::State& state)
             local.push_back(ownMs(*server, "local_dates"));
             utc.push_back(ownMs(*server, "utc_dates"));
             statements.push_back(ownMs(*server, "statements"));
-            python.push_back(pythonLoopMs(file));
+            python.push_back(bench::pythonStatementLoopMs(file, Statements));
             for (int i = 0; i < PagesPerFigure / Repetitions; ++i) {
                 empty.push_back(fetch(*server, "empty").ms);
                 store.push_back(fetch(*server, "store").ms);

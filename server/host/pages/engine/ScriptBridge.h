@@ -41,8 +41,10 @@ class PageMemory;
 // page's reads of them (rs.EOF, rs.MoveNext(), rs("x"), rs.Fields("x").Value)
 // are answered in the engine; any other call first puts the recordset back on
 // the row the page reached. A page sees the same as without (setReadAhead).
-// For that a recordset, its Fields and a Field are each a function with those
-// members as its own properties, over the proxy that answers the rest.
+// For that a recordset, its Fields and a Field are each a function over the
+// proxy that answers the rest, with those members as its own properties from
+// the first read of one of them. Its first reads go to the recordset itself:
+// a statement read once or twice makes nothing to read ahead with.
 //
 // The objects are held until release(): a proxy kept beyond that fails with 91
 // when used, and never reaches an object given out later.

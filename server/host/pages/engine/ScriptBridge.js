@@ -69,11 +69,17 @@
     let readAhead = true;
     let era = 0;
     const FirstRows = 16, FewestRows = 2, MostRows = 4096;
+    // A recordset's first reads and moves are asked of the recordset itself:
+    // most statements of a page are read once or twice (a count, a key, a
+    // write's empty answer), and reading ahead would cost them a batch and a
+    // cursor each. From the third on, it is read ahead: a loop over rows
+    // then pays two calls into the server more than before, once.
+    const ColdReads = 2;
     // How a batch's column crosses (the native RowBatch::Kind).
     const Numbers = 0, Dates = 1, Texts = 2, Values = 3;
     const Unserved = Symbol('unserved');
     const unserved = () => Unserved;
-    let cursors = table();       // handle -> its cursor (makeCursor); a page makes one per recordset
+    let cursors = table();       // handle -> its cursor (cursorOf); a page makes one per recordset
     const moved = [];            // the cursors moved here since the last call
 
     // Whether a batch's names are those of the batch before it, in order.
@@ -246,13 +252,27 @@
         return self;
     }
 
+    // A recordset's cursor: cold (its reads go to the recordset) for its
+    // first ColdReads reads, then live (makeCursor, made then).
     function cursorOf(handle) {
         let cursor = cursors[handle];
         if (cursor === void 0) {
-            cursor = makeCursor(handle);
+            cursor = { handle, cold: ColdReads, live: null };
             cursors[handle] = cursor;
         }
         return cursor;
+    }
+
+    // The live cursor, or null while it is cold: each ask counts as a read.
+    function liveCursor(cursor) {
+        if (cursor.live !== null)
+            return cursor.live;
+        if (cursor.cold > 0) {
+            --cursor.cold;
+            return null;
+        }
+        cursor.live = makeCursor(cursor.handle);
+        return cursor.live;
     }
 
     function settle() {
@@ -263,14 +283,19 @@
 
     // The same as a served member answers, asked once, on the slower paths.
     function serve(handler, role, args) {
-        const cursor = handler.cursor;
+        const cursor = liveCursor(handler.cursor);
+        if (cursor === null)
+            return Unserved;
         if (args.length === 0)
             return cursor.servingNone(role, handler.column, handler.handle)();
         return args.length === 1 ? cursor.servingOne(role)(args[0]) : Unserved;
     }
 
+    // Only a live cursor keeps what was handed out.
     function remember(handler, args, found) {
-        handler.cursor.remember(args, found, handler.handle);
+        const cursor = handler.cursor.live;
+        if (cursor !== null)
+            cursor.remember(args, found, handler.handle);
     }
 
     // What a call may do to recordsets: nothing, look at where one stands, or change one.
@@ -532,7 +557,7 @@
     // The traps of every object's proxy; its handler holds its handle, the
     // members of its class, and its members read as functions.
     const objectTraps = {
-        get(target, key) {
+        get(target, key, receiver) {
             const handle = this.handle;
             if (key === handleKey)
                 return handle;
@@ -544,6 +569,8 @@
                 return void 0;
             const described = useOf(this.classMembers, handle, key);
             const use = described & 3, role = this.cursor === null ? NoRole : described >> 2;
+            if (receiver === this.served && isServedRole(role))
+                addServedMembers(this);
             // A member the class lacks fails where it is read. Called, as
             // obj.Missing(), the engine reports it as a TypeError of its own,
             // which carries the number through noMemberNumbers.
@@ -601,36 +628,44 @@
         handler.cursor = readAhead && cursor >= 0 ? cursorOf(cursor) : null;
         handler.column = column;
         handler.members = void 0;
+        handler.served = null;
         if (handler.cursor === null)
             return new ProxyClass(function () {}, handler);
-        return served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler),
-                      self => addServedMembers(self, handler, className));
+        handler.className = className;
+        handler.served = served(servedCall(handler, '', void 0), new ProxyClass(function () {}, handler));
+        return handler.served;
     }
 
     // A call of the member `name` of the object the handler holds; role
     // undefined: the default member's, asked on the first call. It takes its
     // arguments one by one: a function that takes them as a list makes the
     // engine build one at every call. No member that reads ahead takes more
-    // than one, and undefined ones at the end count as not given.
+    // than one, and undefined ones at the end count as not given. What it
+    // answers here it learns once its cursor is live; a call before that is
+    // one of the cursor's cold reads.
     function servedCall(handler, name, role) {
         const cursor = handler.cursor;
         let none, one;
-        const learn = known => {
-            role = known;
-            none = cursor.servingNone(role, handler.column, handler.handle);
-            one = cursor.servingOne(role);
-        };
-        if (role !== void 0)
-            learn(role);
         return (a, b, c, d, e, f, g, h) => {
-            if (role === void 0)
-                learn(roleOf(handler, name));
             if (b === void 0 && c === void 0 && d === void 0 && e === void 0 && f === void 0 && g === void 0
                 && h === void 0) {
-                const value = a === void 0 ? none() : one(a);
-                if (value !== Unserved)
-                    return value;
+                if (none === void 0) {
+                    const live = liveCursor(cursor);
+                    if (live !== null) {
+                        if (role === void 0)
+                            role = roleOf(handler, name);
+                        none = live.servingNone(role, handler.column, handler.handle);
+                        one = live.servingOne(role);
+                    }
+                }
+                if (none !== void 0) {
+                    const value = a === void 0 ? none() : one(a);
+                    if (value !== Unserved)
+                        return value;
+                }
             }
+            if (role === void 0)
+                role = roleOf(handler, name);
             return callUnserved(handler, name, role, MethodOrGet, listOf(a, b, c, d, e, f, g, h));
         };
     }
@@ -645,20 +680,21 @@
     }
 
     // A recordset, its fields and a field are each a function of their own
-    // (their default member) over the usual proxy, with the members that read
-    // ahead, as the class spells them, as properties of their own: the engine
-    // reads and calls those far quicker than it runs a proxy's traps. Any
-    // other member, or another spelling, reaches the proxy.
-    // Its own members, if any, go on before its proxy (members): the engine
-    // shares the shape a function takes with them between recordsets only
-    // while their prototypes are the same.
-    function served(f, proxy, members) {
+    // (their default member) over the usual proxy. The members that read
+    // ahead, as the class spells them, become properties of their own at the
+    // first read of one of them through the proxy (addServedMembers): the
+    // engine reads and calls those far quicker than it runs a proxy's traps,
+    // and a statement whose recordset is only called, or not read at all,
+    // makes none of them. Any other member, or another spelling, reaches the proxy.
+    function served(f, proxy) {
         delete f.length;
         delete f.name;
-        if (members !== void 0)
-            members(f);
         Object.setPrototypeOf(f, proxy);
         return f;
+    }
+
+    function isServedRole(role) {
+        return role === AtEnd || role === Next || role === ColumnValue || role === Columns;
     }
 
     // Per class name, its members that read ahead: [name, use, role].
@@ -672,7 +708,7 @@
             for (let i = 0; i < names.length; ++i) {
                 const described = useOf(handler.classMembers, handler.handle, names[i]);
                 const role = described >> 2;
-                if (role === AtEnd || role === Next || role === ColumnValue || role === Columns)
+                if (isServedRole(role))
                     found.push([names[i], described & 3, role]);
             }
             servedMembers[className] = found;
@@ -682,8 +718,11 @@
 
     // Each member's read is a function of the object's own (a read at every
     // row must not look its object up); its setter, seldom called, is shared.
-    function addServedMembers(self, handler, className) {
-        const found = servedMembersOf(handler, className);
+    // Once per object: the handler no longer names it.
+    function addServedMembers(handler) {
+        const self = handler.served;
+        handler.served = null;
+        const found = servedMembersOf(handler, handler.className);
         for (let i = 0; i < found.length; ++i) {
             // By index: a destructuring runs the engine's iterator, an object a step.
             const member = found[i], name = member[0], role = member[2];
@@ -714,10 +753,14 @@
         return () => found === void 0 ? (found = memberOf(handler, name, role)) : found;
     }
 
+    // Its answer here is learnt once the cursor is live; until then the
+    // object's trap asks the recordset (and counts the cold read).
     function servedValue(handler, name, role) {
-        const serve = handler.cursor.servingNone(role, handler.column, handler.handle);
+        let serve;
         return () => {
-            const value = serve();
+            if (serve === void 0 && handler.cursor.live !== null)
+                serve = handler.cursor.live.servingNone(role, handler.column, handler.handle);
+            const value = serve === void 0 ? Unserved : serve();
             return value !== Unserved ? value : objectTraps.get.call(handler, void 0, name);
         };
     }

@@ -155,8 +155,8 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
             var spelled = db.CreateRecordset(db.CreateCommand('SELECT bID AS "ΣΊΣΥΦΟΣ", bCustomer AS "Straße", bWsName AS "İd" FROM Billing ORDER BY bID'));
             for (var i = 0; i < 3; ++i) { ['ΣΊΣΥΦΟΣ', 'σίσυφος', 'σίσυφοσ', 'Straße', 'STRASSE', 'straße', 'İd', 'İD', 'i̇d', 'id'].forEach(
               function (name) { seen.push(name + '=' + attempt(() => spelled(name))); }); spelled.MoveNext(); })"_s,
-        // no rows at all, beside some
-        uR"(seen.push(rs("bID")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
+        // no rows at all, beside some (read past its first, cold, reads)
+        uR"(for (var i = 0; i < 6; ++i) seen.push(rs("bID"), rs("bCustomer")); var none = db.CreateRecordset(db.CreateCommand("SELECT bID FROM Billing WHERE bID < 0"));
             seen.push(none.EOF, none.BOF, attempt(() => none("bID")), attempt(() => none.MoveNext()));)"_s,
     };
     for (const QString& page : pages) {
@@ -168,19 +168,91 @@ TEST_F(RowReadAheadTest, APageSeesAndLeavesTheSameAsWithoutReadingAhead)
     }
 }
 
+// A recordset's first few reads go to the recordset itself, the later ones
+// are read ahead: statements of every kind, each read from none to a dozen
+// times in every way, see the same as without reading ahead, whichever read
+// the reading ahead begins at.
+TEST_F(RowReadAheadTest, AStatementReadAFewTimesSeesTheSameAsWithoutReadingAhead)
+{
+    const QString page = uR"(
+        var cnn = db.cnn, seen = [];
+        function attempt(f) { try { var v = f(); return v instanceof Date ? v.toISOString() : typeof v + ':' + String(v); }
+                              catch (e) { return 'E' + e.number; } }
+        var statements = [
+          "SELECT 1 AS one",
+          "SELECT bID, bCustomer FROM Billing WHERE bID < 0",
+          "SELECT bID AS Id, bCustomer AS Who, bWsName AS Station, bTime AS stamp, bAmount AS money, bAmount / 8.0 AS real,"
+            + " NULL AS blank, X'00FF' AS bytes, bOpen AS flag FROM Billing WHERE bID = 7",
+          "SELECT bID AS Id, bCustomer AS Who, bWsName AS Station, bTime AS stamp, bAmount AS money FROM Billing ORDER BY bID",
+          "SELECT nope FROM Billing",
+          "UPDATE Billing SET bPayment = bPayment + 1 WHERE bID % 4 = 0",
+          "SELECT bID AS one, bCustomer AS ONE, bWsName AS \"Straße\" FROM Billing ORDER BY bID DESC",
+        ];
+        // Each read in turn: by name in other cases, by position, through the fields, the end, a move.
+        var reads = [
+          rs => rs('ID'), rs => rs('id'), rs => rs(0), rs => rs.Fields('who').Value, rs => rs.Fields(1).Value,
+          rs => rs.Collect('STATION'), rs => rs('stamp'), rs => rs('MONEY'), rs => rs.EOF, rs => rs.MoveNext(),
+          rs => rs('one'), rs => rs('strasse'), rs => rs('STRASSE'), rs => rs('straße'), rs => rs.Fields.Count,
+          rs => rs.BOF, rs => rs('real'), rs => rs('blank'), rs => rs('bytes'), rs => rs('flag'), rs => rs(2),
+        ];
+        for (var s = 0; s < statements.length; ++s) {
+          seen.push("S" + s);
+          for (var times = 0; times <= 12; ++times) {
+            var rs;
+            try { rs = cnn.Execute(statements[s]); } catch (e) { seen.push(s + ' E' + e.number); break; }
+            for (var k = 0; k < times; ++k)
+              seen.push(attempt(() => reads[(k + times) % reads.length](rs)));
+            // then moved to the end, closed, and read again
+            if (times % 3 == 1) { while (attempt(() => rs.EOF) === 'boolean:false') rs.MoveNext(); seen.push(attempt(() => rs('Id'))); }
+            if (times % 4 == 2) { rs.Close(); seen.push(attempt(() => rs('Id')), attempt(() => rs.EOF)); }
+            if (times == 5) { var other = cnn.Execute(statements[s]); seen.push(attempt(() => other(0)), attempt(() => rs(0))); }
+          }
+        }
+        // recordsets read once and twice, their connection closed, then opened again
+        var once = cnn.Execute(statements[3]), twice = cnn.Execute(statements[3]);
+        seen.push(attempt(() => once('Who')), attempt(() => twice('Who')), attempt(() => twice('Who')));
+        cnn.Close();
+        seen.push(attempt(() => once('Who')), attempt(() => twice('Who')), attempt(() => twice.EOF));
+        cnn.Open();
+        var again = cnn.Execute(statements[3]);
+        for (var k = 0; k < 6; ++k) seen.push(attempt(() => again('Who')));
+        return seen.join(',');)"_s;
+    const std::string without = run(page, false);
+    const std::size_t before = bridge_->rowsReadAhead();
+    EXPECT_EQ(run(page, true), without);
+    EXPECT_GT(bridge_->rowsReadAhead(), before);
+    EXPECT_EQ(without.find("Error"), std::string::npos) << without;
+    // What it compares: values of every kind, the end, and the failing statement.
+    for (const char* seen : {"number:7", "string:c2", "number:0.088", "2026-03-01T", "object:null", "E3021", "S4,4 E"})
+        EXPECT_NE(without.find(seen), std::string::npos) << seen << " in " << without;
+}
+
+// A statement read no more than a few times makes nothing to read ahead with.
+TEST_F(RowReadAheadTest, AStatementReadOnceReadsNothingAhead)
+{
+    const std::size_t before = bridge_->rowsReadAhead();
+    EXPECT_EQ(run(uR"(var n = 0; for (var i = 0; i < 50; ++i) { var rs = db.cnn.Execute("SELECT bID FROM Billing ORDER BY bID");
+                      n += rs('bID') + rs(0); } return n;)"_s, true).substr(0, 3), "100");
+    EXPECT_EQ(bridge_->rowsReadAhead(), before);
+}
+
 // The quick path is there at all: a recordset, its fields and a field answer
 // their reads from members of their own (a page sees the same without them).
 TEST_F(RowReadAheadTest, ARecordsetReadingAheadHasItsReadsAsMembersOfItsOwn)
 {
+    // They become its own at the first read of one of them, and stay.
     const QString page = Prelude + uR"(var own = function (o) {
             return Object.getOwnPropertyNames(o).filter(function (n) { return /^[A-Z]/.test(n); }).sort().join('/'); };
-        return [own(rs), own(rs.Fields), own(rs.Fields("bID"))].join(';');)"_s;
+        var before = [own(rs)], fields = rs.Fields, field = fields("bID");
+        before.push(own(fields), own(field));
+        fields.Item; field.Value; rs.MoveNext(); rs.EOF;
+        return before.join(';') + '|' + [own(rs), own(rs.Fields), own(rs.Fields("bID"))].join(';');)"_s;
     const auto seen = [&](bool readAhead) {
         const std::string all = run(page, readAhead);
         return all.substr(0, all.find(" | "));
     };
-    EXPECT_EQ(seen(true), "Collect/EOF/Fields/MoveNext;Item;Value");
-    EXPECT_EQ(seen(false), ";;");
+    EXPECT_EQ(seen(true), ";;|Collect/EOF/Fields/MoveNext;Item;Value");
+    EXPECT_EQ(seen(false), ";;|;;");
 }
 
 } // namespace
