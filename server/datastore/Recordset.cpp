@@ -6,7 +6,9 @@
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
+#include <memory>
 #include <memory_resource>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -25,32 +27,79 @@ struct RecordsetColumn {
     bool writable = false;          // it comes from the recordset's base table
 };
 
+// A row's cells, side by side in the recordset's cell store. That store is
+// given back whole when the recordset closes, so a row only ends its cells'
+// lives (their texts and bytes are on the heap). Half the size of a vector:
+// a month's rows are held at once.
+class RowCells {
+public:
+    RowCells(std::size_t count, std::pmr::memory_resource* store)
+        : cells_(static_cast<StoredValue*>(store->allocate(count * sizeof(StoredValue), alignof(StoredValue)))),
+          count_(count)
+    {
+        std::uninitialized_value_construct_n(cells_, count_);
+    }
+    // The statement's current row.
+    RowCells(sqlite3_stmt* statement, std::size_t count, std::pmr::memory_resource* store)
+        : cells_(static_cast<StoredValue*>(store->allocate(count * sizeof(StoredValue), alignof(StoredValue)))),
+          count_(count)
+    {
+        for (std::size_t i = 0; i < count_; ++i)
+            std::construct_at(cells_ + i, StoredValues::read(statement, int(i)));
+    }
+    RowCells(RowCells&& other) noexcept : cells_(std::exchange(other.cells_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+    RowCells& operator=(RowCells&& other) noexcept
+    {
+        std::swap(cells_, other.cells_);
+        std::swap(count_, other.count_);
+        return *this;
+    }
+    ~RowCells() { std::destroy_n(cells_, count_); }
+
+    std::size_t size() const { return count_; }
+    StoredValue& operator[](std::size_t i) { return cells_[i]; }
+    const StoredValue& operator[](std::size_t i) const { return cells_[i]; }
+    const StoredValue* begin() const { return cells_; }
+    const StoredValue* end() const { return cells_ + count_; }
+    bool operator==(const RowCells& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
+private:
+    StoredValue* cells_;
+    std::size_t count_;
+};
+
 struct RecordsetRow {
-    std::pmr::vector<StoredValue> values;             // as last read from the database
-    // Set since, not yet written; empty until a field of the row is set, so
-    // that rows only read keep nothing for changes.
-    std::vector<std::optional<StoredValue>> changes;
+    RowCells values;                                  // as last read from the database
+    // Set since, not yet written; none until a field of the row is set, so
+    // that rows only read keep one pointer for changes.
+    std::unique_ptr<std::vector<std::optional<StoredValue>>> changes;
     bool deleted = false;
 
     RecordsetRow(std::size_t columns, std::pmr::memory_resource* store) : values(columns, store) {}
+    // A fetched row: its cells are made in place from the statement's current row.
+    RecordsetRow(sqlite3_stmt* statement, std::size_t columns, std::pmr::memory_resource* store)
+        : values(statement, columns, store)
+    {
+    }
     bool changed() const
     {
-        for (const auto& c : changes)
-            if (c)
-                return true;
+        if (changes)
+            for (const auto& c : *changes)
+                if (c)
+                    return true;
         return false;
     }
-    void clearChanges() { changes.clear(); }
+    void clearChanges() { changes.reset(); }
     const std::optional<StoredValue>& changeAt(std::size_t i) const
     {
         static const std::optional<StoredValue> none;
-        return i < changes.size() ? changes[i] : none;
+        return changes && i < changes->size() ? (*changes)[i] : none;
     }
     std::optional<StoredValue>& change(std::size_t i)
     {
-        if (changes.empty())
-            changes.resize(values.size());
-        return changes[i];
+        if (!changes)
+            changes = std::make_unique<std::vector<std::optional<StoredValue>>>(values.size());
+        return (*changes)[i];
     }
     const StoredValue& current(std::size_t i) const
     {
@@ -271,13 +320,10 @@ bool Recordset::ensureLoaded()
     const int rc = connection_->runSteps(st, [&] {
         int last;
         while ((last = sqlite3_step(st)) == SQLITE_ROW) {
-            RecordsetRow row(columns_.size(), store);
+            const RecordsetRow& row = loaded.emplace_back(st, columns_.size(), store);
             outside += sizeof(RecordsetRow);
-            for (std::size_t i = 0; i < columns_.size(); ++i) {
-                row.values[i] = StoredValues::read(st, int(i));
-                outside += heapOf(row.values[i]);
-            }
-            loaded.push_back(std::move(row));
+            for (const StoredValue& cell : row.values)
+                outside += heapOf(cell);
             if (loaded.size() % CountEveryRows == 0) {
                 countRows(outside);
                 outside = 0;
