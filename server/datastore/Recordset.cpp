@@ -3,12 +3,11 @@
 #include "server/datastore/ComputedColumnKind.h"
 #include "server/datastore/CountedResource.h"
 #include "server/datastore/QuotedIdentifier.h"
+#include "server/datastore/RowCells.h"
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
-#include <memory>
 #include <memory_resource>
-#include <utility>
 
 #include <sqlite3.h>
 
@@ -25,47 +24,6 @@ struct RecordsetColumn {
     QString origin;                 // its name in that table
     bool computed = false;          // its kind told from the statement's words (ComputedColumnKind)
     bool writable = false;          // it comes from the recordset's base table
-};
-
-// A row's cells, side by side in the recordset's cell store. That store is
-// given back whole when the recordset closes, so a row only ends its cells'
-// lives (their texts and bytes are on the heap). Half the size of a vector:
-// a month's rows are held at once.
-class RowCells {
-public:
-    RowCells(std::size_t count, std::pmr::memory_resource* store)
-        : cells_(static_cast<StoredValue*>(store->allocate(count * sizeof(StoredValue), alignof(StoredValue)))),
-          count_(count)
-    {
-        std::uninitialized_value_construct_n(cells_, count_);
-    }
-    // The statement's current row.
-    RowCells(sqlite3_stmt* statement, std::size_t count, std::pmr::memory_resource* store)
-        : cells_(static_cast<StoredValue*>(store->allocate(count * sizeof(StoredValue), alignof(StoredValue)))),
-          count_(count)
-    {
-        for (std::size_t i = 0; i < count_; ++i)
-            std::construct_at(cells_ + i, StoredValues::read(statement, int(i)));
-    }
-    RowCells(RowCells&& other) noexcept : cells_(std::exchange(other.cells_, nullptr)), count_(std::exchange(other.count_, 0)) {}
-    RowCells& operator=(RowCells&& other) noexcept
-    {
-        std::swap(cells_, other.cells_);
-        std::swap(count_, other.count_);
-        return *this;
-    }
-    ~RowCells() { std::destroy_n(cells_, count_); }
-
-    std::size_t size() const { return count_; }
-    StoredValue& operator[](std::size_t i) { return cells_[i]; }
-    const StoredValue& operator[](std::size_t i) const { return cells_[i]; }
-    const StoredValue* begin() const { return cells_; }
-    const StoredValue* end() const { return cells_ + count_; }
-    bool operator==(const RowCells& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
-
-private:
-    StoredValue* cells_;
-    std::size_t count_;
 };
 
 struct RecordsetRow {
