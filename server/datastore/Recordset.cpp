@@ -3,6 +3,7 @@
 #include "server/datastore/ComputedColumnKind.h"
 #include "server/datastore/CountedResource.h"
 #include "server/datastore/QuotedIdentifier.h"
+#include "server/datastore/RowCells.h"
 #include "server/datastore/Schema.h"
 
 #include <algorithm>
@@ -26,31 +27,37 @@ struct RecordsetColumn {
 };
 
 struct RecordsetRow {
-    std::pmr::vector<StoredValue> values;             // as last read from the database
-    // Set since, not yet written; empty until a field of the row is set, so
-    // that rows only read keep nothing for changes.
-    std::vector<std::optional<StoredValue>> changes;
+    RowCells values;                                  // as last read from the database
+    // Set since, not yet written; none until a field of the row is set, so
+    // that rows only read keep one pointer for changes.
+    std::unique_ptr<std::vector<std::optional<StoredValue>>> changes;
     bool deleted = false;
 
     RecordsetRow(std::size_t columns, std::pmr::memory_resource* store) : values(columns, store) {}
+    // A fetched row: its cells are made in place from the statement's current row.
+    RecordsetRow(sqlite3_stmt* statement, std::size_t columns, std::pmr::memory_resource* store)
+        : values(statement, columns, store)
+    {
+    }
     bool changed() const
     {
-        for (const auto& c : changes)
-            if (c)
-                return true;
+        if (changes)
+            for (const auto& c : *changes)
+                if (c)
+                    return true;
         return false;
     }
-    void clearChanges() { changes.clear(); }
+    void clearChanges() { changes.reset(); }
     const std::optional<StoredValue>& changeAt(std::size_t i) const
     {
         static const std::optional<StoredValue> none;
-        return i < changes.size() ? changes[i] : none;
+        return changes && i < changes->size() ? (*changes)[i] : none;
     }
     std::optional<StoredValue>& change(std::size_t i)
     {
-        if (changes.empty())
-            changes.resize(values.size());
-        return changes[i];
+        if (!changes)
+            changes = std::make_unique<std::vector<std::optional<StoredValue>>>(values.size());
+        return (*changes)[i];
     }
     const StoredValue& current(std::size_t i) const
     {
@@ -271,13 +278,10 @@ bool Recordset::ensureLoaded()
     const int rc = connection_->runSteps(st, [&] {
         int last;
         while ((last = sqlite3_step(st)) == SQLITE_ROW) {
-            RecordsetRow row(columns_.size(), store);
+            const RecordsetRow& row = loaded.emplace_back(st, columns_.size(), store);
             outside += sizeof(RecordsetRow);
-            for (std::size_t i = 0; i < columns_.size(); ++i) {
-                row.values[i] = StoredValues::read(st, int(i));
-                outside += heapOf(row.values[i]);
-            }
-            loaded.push_back(std::move(row));
+            for (const StoredValue& cell : row.values)
+                outside += heapOf(cell);
             if (loaded.size() % CountEveryRows == 0) {
                 countRows(outside);
                 outside = 0;
