@@ -82,7 +82,6 @@ PageChannel::Said PageChannel::said(const QByteArray& payload)
         return Said::Nothing;
     switch (Said(payload.front())) {
     case Said::Ready:
-    case Said::Began:
     case Said::Answer:
     case Said::Piece: return Said(payload.front());
     case Said::Nothing: break;
