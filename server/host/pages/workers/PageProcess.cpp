@@ -184,6 +184,10 @@ void PageProcess::run(const PageJob& job)
 {
     busy_ = true;
     watch_.watch(slot_, pid_t(process_.processId()), job.timeLimit, job.memoryLimit, residentBytes());
+    // While its calls look for their answers without sleeping, the loop looks
+    // for its next call the same way.
+    if (objects_)
+        objects_->setLinger(job.callSpin);
     // Straight into the pipe: nothing of the worker's end is told from here.
     if (jobs_.send(PageChannel::frame(PageChannel::encodeJob(job))) && jobNotifier_)
         jobNotifier_->setEnabled(true);

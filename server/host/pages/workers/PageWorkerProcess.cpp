@@ -125,6 +125,7 @@ void PageWorkerProcess::pageThread()
         PageJob job = PageChannel::decodeJob(payload);
         if (job.timeLimit.count() > 0)
             client.setCallTimeout(int(std::min<qint64>(job.timeLimit.count() + CallWaitBeyondLimitMs, INT_MAX)));
+        client.setSpinBeforeWait(job.callSpin);
         // Asked until the server has published it.
         if (!published) {
             const DispatchResult found = host->call(u"Published"_s);
