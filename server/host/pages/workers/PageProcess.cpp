@@ -223,8 +223,9 @@ void PageProcess::resume()
 // more than a read and a frame of what the worker wrote.
 void PageProcess::readAnswers()
 {
-    while (takeFrames() && readSome()) {
-    }
+    Read read = Read::Full;
+    while (takeFrames() && read == Read::Full)
+        read = readSome();
 }
 
 bool PageProcess::takeFrames()
@@ -243,22 +244,24 @@ bool PageProcess::takeFrames()
     return !paused_;
 }
 
-bool PageProcess::readSome()
+// A read that did not fill its room took all the channel held then (a
+// stream socket gives what it has): what comes later wakes the notifier.
+PageProcess::Read PageProcess::readSome()
 {
     if (answers_ < 0)
-        return false;
+        return Read::Nothing;
     const qsizetype had = buffer_.size();
     buffer_.resize(had + ReadBytes);
     const ssize_t got = ::read(answers_, buffer_.data() + had, std::size_t(ReadBytes));
     buffer_.resize(had + std::max<qsizetype>(got, 0));
+    if (got == ReadBytes || (got < 0 && errno == EINTR))
+        return Read::Full;
     if (got > 0)
-        return true;
-    if (got < 0 && errno == EINTR)
-        return true;
+        return Read::All;
     // Nothing now, or the worker's end: its end is told by the process.
     if (got == 0 && answerNotifier_)
         answerNotifier_->setEnabled(false);
-    return false;
+    return Read::Nothing;
 }
 
 void PageProcess::heard(const QByteArray& payload)

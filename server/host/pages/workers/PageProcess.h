@@ -92,8 +92,10 @@ private:
     void readAnswers();
     // Takes the whole frames read so far, while not paused; false when paused or killed.
     bool takeFrames();
-    // Reads what the worker wrote; false when nothing more is there now.
-    bool readSome();
+    // Reads what the worker wrote: a full read (more may wait), all that was
+    // there, or nothing (none now, or the worker's end).
+    enum class Read { Full, All, Nothing };
+    Read readSome();
     void heard(const QByteArray& payload);
     void answerHead(const QByteArray& payload);
     void answerPiece(const QByteArray& payload);
