@@ -1,5 +1,7 @@
 #include "common/rpc/ConnectionSocket.h"
 
+#include <QPointer>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,7 +11,8 @@ namespace ov::rpc {
 namespace {
 
 // One read takes at most this much; a peer that sends more is read again on
-// the next pass of the event loop, so one busy client cannot hold the others.
+// the next pass of the event loop (or, lingering, within LingerBudget), so
+// one busy client cannot hold the others.
 constexpr qsizetype ReadChunk = 64 * 1024;
 
 bool wouldBlock(int error)
@@ -40,15 +43,43 @@ ConnectionSocket::~ConnectionSocket()
 void ConnectionSocket::readReady()
 {
     char chunk[ReadChunk];
-    ssize_t got = -1;
-    do {
-        got = ::recv(descriptor_, chunk, sizeof chunk, MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got > 0)
-        return received_(QByteArrayView(chunk, got));
-    if (got < 0 && wouldBlock(errno))
+    const QPointer<ConnectionSocket> alive(this);
+    const auto passEnds = std::chrono::steady_clock::now() + LingerBudget;
+    ssize_t got = receive(chunk, sizeof chunk);
+    while (got > 0) {
+        received_(QByteArrayView(chunk, got));
+        if (!alive || !isOpen() || linger_.count() <= 0 || pendingBytes_ > 0)
+            return;
+        // After a linger that found nothing, the next reads do not linger (the
+        // peer may share this processor).
+        if (lingersSkipped_ > 0) {
+            --lingersSkipped_;
+            return;
+        }
+        got = receiveUntil(chunk, sizeof chunk, std::min(std::chrono::steady_clock::now() + linger_, passEnds));
+        if (got == NothingNow)
+            lingersSkipped_ = ReadsAfterAMissedLinger;
+    }
+    if (got == NothingNow)
         return;
     fail(); // the peer closed, or the connection broke
+}
+
+ssize_t ConnectionSocket::receive(char* bytes, std::size_t size)
+{
+    ssize_t got = -1;
+    do {
+        got = ::recv(descriptor_, bytes, size, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got < 0 && wouldBlock(errno) ? NothingNow : got;
+}
+
+ssize_t ConnectionSocket::receiveUntil(char* bytes, std::size_t size, std::chrono::steady_clock::time_point until)
+{
+    ssize_t got = receive(bytes, size);
+    while (got == NothingNow && std::chrono::steady_clock::now() < until)
+        got = receive(bytes, size);
+    return got;
 }
 
 bool ConnectionSocket::write(const QByteArray& bytes)

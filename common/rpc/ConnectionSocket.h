@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -34,9 +35,23 @@ public:
     bool write(const QByteArray& bytes);
     // Closes at once; output still waiting is let go. Does not report `closed`.
     void abort();
+    // While set, a read that was handed on and answered whole is followed by
+    // reads without sleeping for up to `linger`: a peer that asks again at
+    // once (a page's next call) is served in the same pass of the event
+    // loop, for at most LingerBudget in a row. Off (0) by default.
+    void setLinger(std::chrono::microseconds linger) { linger_ = linger; }
+    static constexpr std::chrono::microseconds LingerBudget{500};
+    // After a linger that found nothing, this many reads do not linger.
+    static constexpr int ReadsAfterAMissedLinger = 8;
 
 private:
     void readReady();
+    // One read without waiting: the bytes' count, 0 when the peer closed, -1
+    // when it failed, NothingNow when nothing is there.
+    static constexpr ssize_t NothingNow = -2;
+    ssize_t receive(char* bytes, std::size_t size);
+    // The same, looking again until something comes or `until`.
+    ssize_t receiveUntil(char* bytes, std::size_t size, std::chrono::steady_clock::time_point until);
     void writeReady();
     // Hands the system what waits, as much as it takes; false when the connection failed.
     bool flushPending();
@@ -55,6 +70,8 @@ private:
     std::deque<QByteArray> output_;
     qsizetype firstSent_ = 0;
     qsizetype pendingBytes_ = 0;
+    std::chrono::microseconds linger_{0};
+    int lingersSkipped_ = 0;
 };
 
 } // namespace ov::rpc

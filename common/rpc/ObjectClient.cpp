@@ -204,18 +204,41 @@ bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
     const qintptr descriptor = socket_->socketDescriptor();
     if (descriptor < 0 || socket_->bytesAvailable() > 0 || socket_->bytesToWrite() > 0)
         return false;
-    pollfd waiting{static_cast<int>(descriptor), POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));
-    if (ready == 0)
-        return true; // the time is up: the caller sees the deadline
-    if (ready < 0)
-        return errno == EINTR;
     char bytes[ReceiveChunk];
-    const ssize_t received = ::recv(static_cast<int>(descriptor), bytes, sizeof bytes, MSG_DONTWAIT);
+    ssize_t received = NothingYet;
+    if (spin_.count() > 0 && spinsSkipped_ == 0)
+        received = receiveSpinning(static_cast<int>(descriptor), bytes, sizeof bytes, deadline);
+    else if (spinsSkipped_ > 0)
+        --spinsSkipped_;
+    if (received == NothingYet) {
+        pollfd waiting{static_cast<int>(descriptor), POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready == 0)
+            return true; // the time is up: the caller sees the deadline
+        if (ready < 0)
+            return errno == EINTR;
+        received = ::recv(static_cast<int>(descriptor), bytes, sizeof bytes, MSG_DONTWAIT);
+    }
     if (received <= 0)
         return false;
     frames_.append(QByteArrayView(bytes, received));
     return true;
+}
+
+// A spin that found nothing costs the peer its processor when both share
+// one: the next waits sleep at once, and only then is a spin tried again.
+ssize_t ObjectClient::receiveSpinning(int descriptor, char* bytes, std::size_t size, const QDeadlineTimer& deadline)
+{
+    // Never past the call's own time.
+    const auto left = std::chrono::nanoseconds(std::max<qint64>(deadline.remainingTimeNSecs(), 0));
+    const auto until = std::chrono::steady_clock::now() + std::min<std::chrono::nanoseconds>(spin_, left);
+    do {
+        const ssize_t received = ::recv(descriptor, bytes, size, MSG_DONTWAIT);
+        if (received >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return received;
+    } while (std::chrono::steady_clock::now() < until);
+    spinsSkipped_ = WaitsAfterAMissedSpin;
+    return NothingYet;
 }
 
 ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QObject>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     bool isConnected() const;
     // A call that gets no answer within this time fails and closes the connection.
     void setCallTimeout(int milliseconds) { callTimeoutMs_ = milliseconds; }
+    // A blocking call first looks for its answer without sleeping, for up to
+    // `spin`: an answer that comes within it is taken without waking a
+    // sleeping thread. Only for a caller that has a processor to spare; after
+    // a spin that found nothing the next WaitsAfterAMissedSpin waits sleep
+    // at once (the peer may share this processor).
+    void setSpinBeforeWait(std::chrono::microseconds spin) { spin_ = spin; }
     // Calls wait in an event loop of their own (on the object's thread) rather than blocking.
     void setWaitsInEventLoop(bool on) { waitsInEventLoop_ = on; }
     // A call waits for its answer in an event loop now.
@@ -89,6 +96,10 @@ private:
     // socket holds none of its own; false when the socket must look itself
     // (the peer closed, an error, or bytes already buffered).
     bool receiveDirectly(const QDeadlineTimer& deadline);
+    // What came within the spin (recv's result), or NothingYet.
+    static constexpr ssize_t NothingYet = -2;
+    ssize_t receiveSpinning(int descriptor, char* bytes, std::size_t size, const QDeadlineTimer& deadline);
+    static constexpr int WaitsAfterAMissedSpin = 8;
     Reply decodeReply(const Message& reply);
     void readIncoming();
     void route(const Message& message);
@@ -104,6 +115,9 @@ private:
     ReferenceMapper objects_;
     VariantCodec codec_;
     int callTimeoutMs_ = DefaultCallTimeoutMs;
+    std::chrono::microseconds spin_{0};
+    // Waits that sleep at once, after a spin that found nothing.
+    int spinsSkipped_ = 0;
     qint64 lastId_ = 0;
     qint64 pendingId_ = 0;
     std::optional<Reply> reply_;

@@ -33,6 +33,8 @@ public:
 
     // Runs before each call and creation a client asks for, on the same thread.
     void setBeforeCalls(BeforeCalls before) { beforeCalls_ = std::move(before); }
+    // See ConnectionSocket::setLinger: a client that calls again at once is answered in the same pass.
+    void setLinger(std::chrono::microseconds linger) { socket_.setLinger(linger); }
 
     bool isOpen() const { return !closed_; }
     std::size_t handleCount() const { return objects_.exports().size(); }

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace ov::test {
 namespace {
@@ -106,6 +109,52 @@ TEST_F(ConnectionSocketTest, OutputWaitsForAPeerThatStoppedReadingAndArrivesInOr
     EXPECT_EQ(socket->pendingOutput(), 0);
     runEventsUntil([] { return false; }, 50);
     EXPECT_EQ(closes, 1);
+}
+
+// A lingering connection answers a peer that asks again at once in the same
+// pass, one that asks later from the loop, and a peer that goes while it
+// lingers is reported once: whatever the linger, every ask is answered, in
+// order.
+TEST(ConnectionSocketLinger, AnswersEveryAskInOrderAndReportsThePeersEndOnce)
+{
+    useQtApplication();
+    using std::chrono::microseconds;
+    for (const microseconds linger : {microseconds(0), microseconds(50), microseconds(20000)}) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        int closes = 0;
+        QByteArray asked;
+        std::unique_ptr<rpc::ConnectionSocket> socket;
+        socket = std::make_unique<rpc::ConnectionSocket>(
+            ends[0],
+            [&](QByteArrayView bytes) {
+                asked.append(bytes);
+                socket->write(QByteArray(bytes.data(), bytes.size()).toUpper());
+            },
+            [&] { ++closes; });
+        socket->setLinger(linger);
+        const int peer = ends[1];
+        QByteArray answers;
+        std::thread asking([&] {
+            for (int i = 0; i < 200; ++i) {
+                const char ask = char('a' + i % 26);
+                ASSERT_EQ(::send(peer, &ask, 1, MSG_NOSIGNAL), 1);
+                char answer = 0;
+                ASSERT_EQ(::recv(peer, &answer, 1, 0), 1);
+                answers.append(answer);
+                // Now and then the next ask comes after any linger.
+                if (i % 50 == 49)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            ::close(peer);
+        });
+        EXPECT_TRUE(runEventsUntil([&] { return closes > 0; }, 20000)) << linger.count();
+        asking.join();
+        EXPECT_EQ(asked.size(), 200);
+        EXPECT_EQ(answers, asked.toUpper());
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(socket->isOpen());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/rpc/RpcTestSupport.h"
 
 #include <QCborArray>
+#include <QElapsedTimer>
 #include <QtNumeric>
 #include <QFile>
 #include <QProcess>
@@ -280,6 +281,51 @@ TEST_F(ObjectServerTest, ACallAnsweredLaterIsAnsweredOnceSettledWhileOtherCallsA
     ASSERT_TRUE(runEventsUntil([&] { return session->count("Clients") == 1; }, 10000));
     EXPECT_EQ(session->object->call(QStringLiteral("Settle"), {Variant(1)}).value(), Variant(true));
     EXPECT_EQ(session->object->call(QStringLiteral("Echo"), {Variant(8)}).value(), Variant(8));
+}
+
+// A client whose calls look for their answers without sleeping first gets
+// the same answers, whether they come within the spin or long after it, and
+// its call's time still bounds the wait, however long the spin.
+TEST_F(ObjectServerTest, ACallThatSpinsBeforeItSleepsGetsTheSameAnswersWithinItsTime)
+{
+    using std::chrono::microseconds;
+    for (const microseconds spin : {microseconds(0), microseconds(50), microseconds(30'000'000)}) {
+        std::vector<Variant> echoed;
+        DispatchResult later;
+        std::thread waiting([&] {
+            Session spinning(server.socketPath());
+            if (!spinning.object)
+                return;
+            spinning.client.setSpinBeforeWait(spin);
+            echoed.push_back(spinning.object->call(QStringLiteral("Echo"), {Variant(7)}).value());
+            later = spinning.object->call(QStringLiteral("AnswerLater"));
+            echoed.push_back(spinning.object->call(QStringLiteral("Echo"), {Variant(8)}).value());
+        });
+        ASSERT_TRUE(runEventsUntil([&] { return session->count("WaitingLater") == 1; }, 10000));
+        EXPECT_EQ(session->object->call(QStringLiteral("Settle"), {Variant(QStringLiteral("late"))}).value(), Variant(true));
+        waiting.join();
+        EXPECT_EQ(later.value(), Variant(QStringLiteral("late")));
+        EXPECT_EQ(echoed, (std::vector<Variant>{Variant(7), Variant(8)}));
+
+        DispatchResult unanswered;
+        qint64 waitedMs = 0;
+        std::thread giving([&] {
+            Session gone(server.socketPath());
+            if (!gone.object)
+                return;
+            gone.client.setSpinBeforeWait(spin);
+            gone.client.setCallTimeout(200);
+            QElapsedTimer waited;
+            waited.start();
+            unanswered = gone.object->call(QStringLiteral("AnswerLater"));
+            waitedMs = waited.elapsed();
+        });
+        giving.join();
+        EXPECT_LT(waitedMs, 20000) << "the spin goes no further than the call's time";
+        EXPECT_EQ(unanswered.error().description, QStringLiteral("The server did not answer in time"));
+        ASSERT_TRUE(runEventsUntil([&] { return session->count("WaitingLater") == 1; }, 10000));
+        EXPECT_EQ(session->object->call(QStringLiteral("Settle"), {Variant(1)}).value(), Variant(true));
+    }
 }
 
 TEST_F(ObjectServerTest, ErrorsComeBackAsErrorResults)

@@ -50,7 +50,7 @@ QByteArray PageChannel::encodeJob(const PageJob& job)
     const WebRequest& request = *job.request;
     out << job.filePath << request.method() << request.target() << request.headers() << request.body()
         << request.remoteAddress().toString() << job.accessCode << qint64(job.timeLimit.count())
-        << quint64(job.memoryLimit);
+        << quint64(job.memoryLimit) << qint64(job.callSpin.count());
     return payload;
 }
 
@@ -62,12 +62,14 @@ PageJob PageChannel::decodeJob(const QByteArray& payload)
     QString address;
     qint64 timeLimit = 0;
     quint64 memoryLimit = 0;
+    qint64 callSpin = 0;
     in >> job.filePath >> parts.method >> parts.target >> parts.headers >> parts.body >> address >> job.accessCode
-        >> timeLimit >> memoryLimit;
+        >> timeLimit >> memoryLimit >> callSpin;
     parts.remoteAddress = QHostAddress(address);
     job.request = std::make_shared<WebRequest>(std::move(parts));
     job.timeLimit = std::chrono::milliseconds(timeLimit);
     job.memoryLimit = std::size_t(memoryLimit);
+    job.callSpin = std::chrono::microseconds(callSpin);
     return job;
 }
 
@@ -82,7 +84,6 @@ PageChannel::Said PageChannel::said(const QByteArray& payload)
         return Said::Nothing;
     switch (Said(payload.front())) {
     case Said::Ready:
-    case Said::Began:
     case Said::Answer:
     case Said::Piece: return Said(payload.front());
     case Said::Nothing: break;

@@ -11,15 +11,15 @@ namespace ov {
 
 // The job channel between the server and a page's worker process: frames of
 // a 4-byte length (big-endian) and that many bytes, one page's job from the
-// server on the worker's standard input; back on the worker's standard
-// answer channel, frames that start with what they say (Said): the worker is
-// ready for pages, it began the page it was sent, the page's answer (status,
-// headers and the body's length), or a piece of its body. A body goes in
+// server on the worker's job pipe (JobPipe); back on the worker's answer
+// channel, frames that start with what they say (Said): the worker is ready
+// for pages, the page's answer (status, headers and the body's length), or a
+// piece of its body. A body goes in
 // pieces of at most PieceBytes, so that the server holds no more of it than
 // its client is ready to take.
 class PageChannel {
 public:
-    enum class Said : char { Ready = 'R', Began = 'B', Answer = 'A', Piece = 'P', Nothing = 0 };
+    enum class Said : char { Ready = 'R', Answer = 'A', Piece = 'P', Nothing = 0 };
 
     static constexpr qsizetype PieceBytes = 64 * 1024;
     // What the server reads back at most in one frame: the headers a page

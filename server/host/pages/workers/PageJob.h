@@ -26,6 +26,10 @@ struct PageJob {
     QString accessCode;
     std::chrono::milliseconds timeLimit{0};
     std::size_t memoryLimit = 0;
+    // How long each call of the page into the server's objects looks for its
+    // answer before it sleeps (ObjectClient::setSpinBeforeWait); none when
+    // the processors are wanted elsewhere.
+    std::chrono::microseconds callSpin{0};
     // Set on the loop when the client goes before its answer: a page not
     // yet begun is then not run.
     std::shared_ptr<const std::atomic<bool>> clientGone;

@@ -29,17 +29,20 @@ constexpr int ChannelBufferBytes = 256 * 1024;
 // In the child between fork and exec, only calls that are safe there: the
 // descriptors go to their places by way of free ones, so that none
 // overwrites another, and stay open across the exec.
-void placeDescriptors(int objects, int board, int answers)
+void placeDescriptors(int objects, int board, int answers, int jobs)
 {
     const int objectsCopy = ::fcntl(objects, F_DUPFD, 100);
     const int boardCopy = ::fcntl(board, F_DUPFD, 100);
     const int answersCopy = ::fcntl(answers, F_DUPFD, 100);
+    const int jobsCopy = ::fcntl(jobs, F_DUPFD, 100);
     ::dup2(objectsCopy, PageWorkerMain::ObjectDescriptor);
     ::dup2(boardCopy, PageWorkerMain::BoardDescriptor);
     ::dup2(answersCopy, PageWorkerMain::AnswerDescriptor);
+    ::dup2(jobsCopy, PageWorkerMain::JobDescriptor);
     ::close(objectsCopy);
     ::close(boardCopy);
     ::close(answersCopy);
+    ::close(jobsCopy);
 }
 
 } // namespace
@@ -48,8 +51,9 @@ PageProcess::PageProcess(int slot, Launch launch, const rpc::ClassRegistry& clas
                          Events events)
     : slot_(slot), launch_(std::move(launch)), classes_(classes), watch_(watch), events_(std::move(events))
 {
-    // Its answers come on their own channel; what it prints goes where the server's does.
+    // Its jobs and answers go on channels of their own; what it prints goes where the server's does.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.setStandardInputFile(QProcess::nullDevice());
     connect(&process_, &QProcess::finished, this, &PageProcess::processEnded);
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -65,6 +69,7 @@ PageProcess::~PageProcess()
         process_.waitForFinished(1000);
     }
     closeAnswers();
+    closeJobs();
     closeSize();
 }
 
@@ -88,7 +93,16 @@ bool PageProcess::start()
     }
     closeObjects();
     closeAnswers();
+    closeJobs();
     closeSize();
+    if (!jobs_.open()) {
+        for (const int end : {pair[0], pair[1], answerPair[0], answerPair[1]})
+            ::close(end);
+        return false;
+    }
+    jobNotifier_ = std::make_unique<QSocketNotifier>(jobs_.ours(), QSocketNotifier::Write);
+    jobNotifier_->setEnabled(false);
+    connect(jobNotifier_.get(), &QSocketNotifier::activated, this, &PageProcess::writeJob);
     answers_ = answerPair[0];
     ::fcntl(answers_, F_SETFL, ::fcntl(answers_, F_GETFL) | O_NONBLOCK);
     ::setsockopt(answers_, SOL_SOCKET, SO_RCVBUF, &ChannelBufferBytes, sizeof ChannelBufferBytes);
@@ -102,9 +116,10 @@ bool PageProcess::start()
     const int theirs = pair[1];
     const int theirAnswers = answerPair[1];
     const int board = launch_.boardDescriptor;
-    process_.setChildProcessModifier([theirs, board, theirAnswers] {
+    const int theirJobs = jobs_.theirs();
+    process_.setChildProcessModifier([theirs, board, theirAnswers, theirJobs] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        placeDescriptors(theirs, board, theirAnswers);
+        placeDescriptors(theirs, board, theirAnswers, theirJobs);
     });
     process_.setProgram(launch_.program);
     process_.setArguments({QString::fromLatin1(PageWorkerMain::Flag), u"--slot"_s, QString::number(slot_),
@@ -113,7 +128,7 @@ bool PageProcess::start()
     answer_.reset();
     remaining_ = 0;
     paused_ = false;
-    ready_ = busy_ = began_ = leaving_ = false;
+    ready_ = busy_ = leaving_ = false;
     quiet_ = false;
     smallest_ = 0;
     started_.start();
@@ -122,6 +137,7 @@ bool PageProcess::start()
     process_.start();
     ::close(theirs);
     ::close(theirAnswers);
+    jobs_.closeTheirs();
     running_ = process_.state() != QProcess::NotRunning;
     return running_;
 }
@@ -132,6 +148,12 @@ void PageProcess::closeAnswers()
     if (answers_ >= 0)
         ::close(answers_);
     answers_ = -1;
+}
+
+void PageProcess::closeJobs()
+{
+    jobNotifier_.reset();
+    jobs_.close();
 }
 
 void PageProcess::closeObjects()
@@ -162,7 +184,19 @@ void PageProcess::run(const PageJob& job)
 {
     busy_ = true;
     watch_.watch(slot_, pid_t(process_.processId()), job.timeLimit, job.memoryLimit, residentBytes());
-    process_.write(PageChannel::frame(PageChannel::encodeJob(job)));
+    // While its calls look for their answers without sleeping, the loop looks
+    // for its next call the same way.
+    if (objects_)
+        objects_->setLinger(job.callSpin);
+    // Straight into the pipe: nothing of the worker's end is told from here.
+    if (jobs_.send(PageChannel::frame(PageChannel::encodeJob(job))) && jobNotifier_)
+        jobNotifier_->setEnabled(true);
+}
+
+void PageProcess::writeJob()
+{
+    if (!jobs_.writeOn() && jobNotifier_)
+        jobNotifier_->setEnabled(false);
 }
 
 void PageProcess::pause()
@@ -189,8 +223,9 @@ void PageProcess::resume()
 // more than a read and a frame of what the worker wrote.
 void PageProcess::readAnswers()
 {
-    while (takeFrames() && readSome()) {
-    }
+    Read read = Read::Full;
+    while (takeFrames() && read == Read::Full)
+        read = readSome();
 }
 
 bool PageProcess::takeFrames()
@@ -209,22 +244,24 @@ bool PageProcess::takeFrames()
     return !paused_;
 }
 
-bool PageProcess::readSome()
+// A read that did not fill its room took all the channel held then (a
+// stream socket gives what it has): what comes later wakes the notifier.
+PageProcess::Read PageProcess::readSome()
 {
     if (answers_ < 0)
-        return false;
+        return Read::Nothing;
     const qsizetype had = buffer_.size();
     buffer_.resize(had + ReadBytes);
     const ssize_t got = ::read(answers_, buffer_.data() + had, std::size_t(ReadBytes));
     buffer_.resize(had + std::max<qsizetype>(got, 0));
+    if (got == ReadBytes || (got < 0 && errno == EINTR))
+        return Read::Full;
     if (got > 0)
-        return true;
-    if (got < 0 && errno == EINTR)
-        return true;
+        return Read::All;
     // Nothing now, or the worker's end: its end is told by the process.
     if (got == 0 && answerNotifier_)
         answerNotifier_->setEnabled(false);
-    return false;
+    return Read::Nothing;
 }
 
 void PageProcess::heard(const QByteArray& payload)
@@ -234,7 +271,6 @@ void PageProcess::heard(const QByteArray& payload)
         ready_ = true;
         events_.ready(*this);
         break;
-    case PageChannel::Said::Began: began_ = busy_; break;
     case PageChannel::Said::Answer: answerHead(payload); break;
     case PageChannel::Said::Piece: answerPiece(payload); break;
     case PageChannel::Said::Nothing: answered(nullptr); break;
@@ -271,7 +307,7 @@ void PageProcess::answered(WebResponsePtr answer)
 {
     if (!busy_)
         return;
-    busy_ = began_ = false;
+    busy_ = false;
     answer_.reset();
     remaining_ = 0;
     if (!watch_.unwatch(slot_))
@@ -306,9 +342,9 @@ void PageProcess::processEnded()
 {
     if (!running_)
         return;
-    // What it said before it ended counts: its answer, or that it began;
-    // what waits in the channel is read whatever room its client has (no
-    // more than the channel holds).
+    // What it said before it ended counts: its answer, read whatever room
+    // its client has (no more than the channel holds); and whether it took
+    // its job, which the pipe still tells.
     paused_ = false;
     draining_ = true;
     readAnswers();
@@ -316,12 +352,13 @@ void PageProcess::processEnded()
     running_ = ready_ = leaving_ = false;
     answer_.reset();
     remaining_ = 0;
+    const bool begun = jobs_.taken();
     closeObjects();
     closeAnswers();
+    closeJobs();
     closeSize();
     if (busy_) {
-        const bool begun = began_;
-        busy_ = began_ = false;
+        busy_ = false;
         watch_.unwatch(slot_);
         events_.finished(*this, nullptr, endedWhy(), begun);
     }

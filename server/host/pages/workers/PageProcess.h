@@ -2,6 +2,7 @@
 
 #include "common/rpc/ClassRegistry.h"
 #include "common/rpc/SendTime.h"
+#include "server/host/pages/workers/JobPipe.h"
 #include "server/host/pages/workers/PageJob.h"
 #include "server/host/web/WebResponse.h"
 
@@ -22,8 +23,9 @@ class ServerConnection;
 }
 
 // One page worker process as the server sees it (PageWorkerMain is the
-// other side): started with the jobs on its standard input, its answers on a
-// socket pair at its descriptor 5, the server's objects (`classes`: the
+// other side): started with the jobs on a pipe at its descriptor 6 (JobPipe,
+// written straight from the loop), its answers on a socket pair at its
+// descriptor 5, the server's objects (`classes`: the
 // PageHost) on a socket pair at its descriptor 3 and the write turns' board
 // at 4. Nothing waits for its start: it takes a page only once it said it is
 // ready (`ready`), and runs one page at a time under the PageWatch, timed
@@ -32,8 +34,8 @@ class ServerConnection;
 // client takes no more (pause), nothing more is read and the worker waits.
 // The whole answer, or the worker's end while a page ran (killed for a
 // reason of the watch's, or crashed), goes to `finished` on the loop; a
-// worker that ended before it began the page it was sent ran nothing of it,
-// and says so. A worker that grew GrowthBound above its smallest size, or
+// worker that ended before it took the whole job it was sent from the pipe
+// ran nothing of it, and says so. A worker that grew GrowthBound above its smallest size, or
 // that the watch ended just as its page answered, takes no further page and
 // is replaced.
 class PageProcess : public QObject {
@@ -48,7 +50,7 @@ public:
         int boardDescriptor = -1;
     };
     // The page's answer, or null with why the worker ended under it;
-    // `begun` is false when the worker ended before it began the page.
+    // `begun` is false when the worker ended before it took the page's job.
     using Finished = std::function<void(PageProcess& worker, WebResponsePtr answer, QString why, bool begun)>;
     // The worker is ready for a page, or it ended while no page ran (it is to be started again).
     using Told = std::function<void(PageProcess& worker)>;
@@ -90,13 +92,17 @@ private:
     void readAnswers();
     // Takes the whole frames read so far, while not paused; false when paused or killed.
     bool takeFrames();
-    // Reads what the worker wrote; false when nothing more is there now.
-    bool readSome();
+    // Reads what the worker wrote: a full read (more may wait), all that was
+    // there, or nothing (none now, or the worker's end).
+    enum class Read { Full, All, Nothing };
+    Read readSome();
     void heard(const QByteArray& payload);
     void answerHead(const QByteArray& payload);
     void answerPiece(const QByteArray& payload);
     void answered(WebResponsePtr answer);
     void closeAnswers();
+    void closeJobs();
+    void writeJob();
     void closeSize();
     void processEnded();
     void closeObjects();
@@ -112,6 +118,9 @@ private:
     rpc::BeforeCalls beforeCalls_;
     int answers_ = -1;
     std::unique_ptr<QSocketNotifier> answerNotifier_;
+    JobPipe jobs_;
+    // On while some of the job waits for room in the pipe.
+    std::unique_ptr<QSocketNotifier> jobNotifier_;
     // Its statm, read at each page's start and end: opened once it is ready.
     int size_ = -1;
     QByteArray buffer_;
@@ -126,7 +135,6 @@ private:
     bool running_ = false;
     bool ready_ = false;
     bool busy_ = false;
-    bool began_ = false;
     bool leaving_ = false;
     bool quiet_ = false;
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <limits>
 #include <cstring>
 #include <sys/mman.h>
@@ -150,9 +151,26 @@ void PageProcesses::dispatch()
         std::optional<Waiting> page = nextWaiting(keptForConsole(*worker));
         if (!page)
             continue;
+        page->job.callSpin = callSpin(busyWorkers() + 1);
         worker->run(page->job);
         running_[std::size_t(worker->slot())] = std::move(*page);
     }
+}
+
+int PageProcesses::busyWorkers() const
+{
+    return int(std::count_if(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->isBusy(); }));
+}
+
+// A call of a page into the server's objects is a round trip through the
+// loop: while few pages run, the page's worker looks for the answer without
+// sleeping for a moment, and is not woken for it. With more pages running
+// than a quarter of the processors, the worker sleeps at once and leaves the
+// processor to the loop and the other pages.
+std::chrono::microseconds PageProcesses::callSpin(int busy)
+{
+    static const int spinning = std::max(1, int(std::thread::hardware_concurrency() / 4));
+    return busy <= spinning ? CallSpin : std::chrono::microseconds(0);
 }
 
 bool PageProcesses::keptForConsole(const PageProcess& worker) const
@@ -246,8 +264,10 @@ void PageProcesses::finished(PageProcess& worker, WebResponsePtr answer, const Q
             logEnded(webPath(page.job.filePath), why);
         }
     }
-    // The next page goes once this event is over.
-    QTimer::singleShot(0, this, [this] { dispatch(); });
+    // The next page goes once this event is over; with none waiting there is
+    // nothing to send (a page that comes meanwhile is sent as it comes).
+    if (!consoleWaiting_.empty() || !waiting_.empty())
+        QTimer::singleShot(0, this, [this] { dispatch(); });
 }
 
 void PageProcesses::answering(PageProcess& worker, const WebResponse& head, qint64 length)

@@ -54,6 +54,9 @@ public:
         "The page was not run: no page worker became free within %1 s. Try it again in a moment.";
     // How long the workers have to end at the stop before they are killed.
     static constexpr int StopGraceMs = 100;
+    // How long a page's call into the server's objects looks for its answer
+    // before its worker sleeps, while few pages run.
+    static constexpr std::chrono::microseconds CallSpin{50};
 
     // `program` is the server's own executable; `clock` times the minutes of
     // the failures' bound.
@@ -89,6 +92,9 @@ private:
     void startWorker(PageProcess& worker);
     void dispatch();
     bool keptForConsole(const PageProcess& worker) const;
+    int busyWorkers() const;
+    // The spin of the calls of a page that makes `busy` pages running.
+    static std::chrono::microseconds callSpin(int busy);
     std::deque<Waiting>& queueOf(const Waiting& page);
     std::optional<Waiting> nextWaiting(bool consoleOnly);
     static std::optional<Waiting> nextLive(std::deque<Waiting>& queue);

@@ -63,7 +63,7 @@ int PageWorkerMain::run(int argc, char* argv[])
     Connection::keepTemporaryStoreInMemory();
 
     PageWorkerProcess worker(option(arguments, u"--web-root"_s), ObjectDescriptor, AnswerDescriptor);
-    worker.serve(STDIN_FILENO);
+    worker.serve(JobDescriptor);
     return application.exec();
 }
 

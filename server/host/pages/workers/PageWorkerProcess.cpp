@@ -119,13 +119,13 @@ void PageWorkerProcess::pageThread()
     // Only now does the server send pages: a page's time counts from here.
     tell(PageChannel::notice(PageChannel::Said::Ready));
     QByteArray payload;
+    // A job read whole from the pipe is begun: the server sends the page of
+    // a worker that ends before that to another (JobPipe::taken()).
     while (nextJob(payload, worker)) {
-        // Before anything of the page runs: a worker that ends before the
-        // server reads this ran nothing of it, and the page goes to another.
-        tell(PageChannel::notice(PageChannel::Said::Began));
         PageJob job = PageChannel::decodeJob(payload);
         if (job.timeLimit.count() > 0)
             client.setCallTimeout(int(std::min<qint64>(job.timeLimit.count() + CallWaitBeyondLimitMs, INT_MAX)));
+        client.setSpinBeforeWait(job.callSpin);
         // Asked until the server has published it.
         if (!published) {
             const DispatchResult found = host->call(u"Published"_s);

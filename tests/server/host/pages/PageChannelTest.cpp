@@ -93,5 +93,33 @@ TEST(PageChannelAnswer, AHeadCutShortIsNoAnswer)
     EXPECT_FALSE(PageChannel::decodeAnswer(payload.left(payload.size() - 3), length));
 }
 
+// A job comes out of the channel as it went in: the request, the access
+// code, the page's limits and how long its calls look for their answers.
+TEST(PageChannelJob, ComesOutAsItWentIn)
+{
+    for (const std::chrono::microseconds spin : {std::chrono::microseconds(0), std::chrono::microseconds(50)}) {
+        PageJob job;
+        job.filePath = QStringLiteral("/web/asp/päge.asp");
+        WebRequest::Parts parts{QStringLiteral("POST"), "/asp/p%C3%A4ge.asp?a=1", {{"Host", "127.0.0.1"}}, "x=1&y=2",
+                                QHostAddress(QStringLiteral("127.0.0.1"))};
+        job.request = std::make_shared<WebRequest>(parts);
+        job.accessCode = QStringLiteral("0123abcd");
+        job.timeLimit = std::chrono::milliseconds(90000);
+        job.memoryLimit = std::size_t(384) << 20;
+        job.callSpin = spin;
+        const PageJob back = PageChannel::decodeJob(PageChannel::encodeJob(job));
+        EXPECT_EQ(back.filePath, job.filePath);
+        EXPECT_EQ(back.request->method(), parts.method);
+        EXPECT_EQ(back.request->target(), parts.target);
+        EXPECT_EQ(back.request->headers(), parts.headers);
+        EXPECT_EQ(back.request->body(), parts.body);
+        EXPECT_EQ(back.request->remoteAddress(), parts.remoteAddress);
+        EXPECT_EQ(back.accessCode, job.accessCode);
+        EXPECT_EQ(back.timeLimit, job.timeLimit);
+        EXPECT_EQ(back.memoryLimit, job.memoryLimit);
+        EXPECT_EQ(back.callSpin, spin);
+    }
+}
+
 } // namespace
 } // namespace ov
