@@ -180,11 +180,26 @@ void PageWorker::giveBackMemory(const RunResult& result)
 {
     // A small page leaves its garbage to the engine's own collection. A
     // replaced engine has taken its memory with it.
-    if (result.clean && result.stop == ScriptWatchdog::Stop::None && result.growth < GiveBackGrowth)
+    const bool stopped = !result.clean || result.stop != ScriptWatchdog::Stop::None;
+    if (!stopped && result.growth < GiveBackGrowth)
         return;
+    if (!stopped && result.growth < GiveBackAtOnceGrowth) {
+        owesMemory_ = true;
+        return;
+    }
     if (result.clean)
         scripts_->engine().collectGarbage();
     ResidentMemory::giveBack();
+    owesMemory_ = false;
+}
+
+void PageWorker::giveBackOwedMemory()
+{
+    if (!owesMemory_)
+        return;
+    scripts_->engine().collectGarbage();
+    ResidentMemory::giveBack();
+    owesMemory_ = false;
 }
 
 std::shared_ptr<const CachedPage> PageWorker::pageFor(const QString& filePath, Failed& failure)

@@ -24,10 +24,16 @@ class PageResponse;
 // loop to send.
 class PageWorker {
 public:
-    // A page that grew the server by this much, or was stopped, leaves no
-    // garbage behind: the engine collects it and the heap's free memory goes
-    // back to the system before the next page.
+    // A page that grew the worker by this much leaves no garbage behind: the
+    // engine collects it and the heap's free memory goes back to the system
+    // once the worker has waited IdleBeforeGiveBackMs for its next page. A
+    // page that comes sooner finds that memory still in place (a run of
+    // reports does not fault it in again each page). A page that grew it by
+    // GiveBackAtOnceGrowth or more, or was stopped, gives it back before the
+    // next page, whenever that comes.
     static constexpr std::size_t GiveBackGrowth = std::size_t(8) << 20;
+    static constexpr std::size_t GiveBackAtOnceGrowth = std::size_t(32) << 20;
+    static constexpr int IdleBeforeGiveBackMs = 1000;
 
     // running: the pool's pages, which this worker's page joins while it runs.
     PageWorker(const PageCompiler& compiler, std::shared_ptr<LoopSteps> steps, RunningPages& running);
@@ -40,6 +46,10 @@ public:
     void keepConnectionBetweenPages() { database_.keepBetweenPages(); }
     bool mustLetGo() const { return database_.mustLetGo(); }
     void letGo() { database_.letGo(); }
+    // For the pool's idle wait: whether a page left memory to give back once
+    // the worker has been idle IdleBeforeGiveBackMs, and the giving.
+    bool owesMemory() const { return owesMemory_; }
+    void giveBackOwedMemory();
     // From any thread: the page running now stops at its next step.
     void interrupt();
 
@@ -94,6 +104,7 @@ private:
     std::mutex scriptsMutex_;
     std::unique_ptr<ScriptContext> scripts_;
     bool stopping_ = false;
+    bool owesMemory_ = false;
 };
 
 } // namespace ov

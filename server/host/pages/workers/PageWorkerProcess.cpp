@@ -165,11 +165,16 @@ bool PageWorkerProcess::nextJob(QByteArray& payload, PageWorker& worker)
         if (worker.mustLetGo())
             worker.letGo();
         pollfd waits[3] = {{jobDescriptor_, POLLIN, 0}, {stopWake_, POLLIN, 0}, {letGoWake_, POLLIN, 0}};
-        if (::poll(waits, 3, -1) < 0) {
+        const int ready = ::poll(waits, 3, worker.owesMemory() ? PageWorker::IdleBeforeGiveBackMs : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             endProcess(1);
             return false;
+        }
+        if (ready == 0) {
+            worker.giveBackOwedMemory();
+            continue;
         }
         if (waits[1].revents != 0)
             return false;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ov {
 
@@ -64,7 +65,15 @@ void PageWorkers::work()
     }
     std::unique_lock lock(mutex_);
     while (true) {
-        queued_.wait(lock, [&] { return stopping_ || !queue_.empty() || worker.mustLetGo(); });
+        const auto woken = [&] { return stopping_ || !queue_.empty() || worker.mustLetGo(); };
+        if (!worker.owesMemory()) {
+            queued_.wait(lock, woken);
+        } else if (!queued_.wait_for(lock, std::chrono::milliseconds(PageWorker::IdleBeforeGiveBackMs), woken)) {
+            lock.unlock();
+            worker.giveBackOwedMemory();
+            lock.lock();
+            continue;
+        }
         if (stopping_)
             break;
         if (queue_.empty()) {

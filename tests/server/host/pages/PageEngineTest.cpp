@@ -577,7 +577,9 @@ TEST_F(PageEngineTest, APageThatNeverCallsTheServerIsHeldToTheProcesssGrowthBesi
 }
 
 // A report well under the limit, over rows of its own and in the engine's
-// heap, hands what it used back once it has answered.
+// heap, hands what it used back once it has answered: at once when it grew
+// the worker by a lot, else once the worker has waited a while for its next
+// page (the page of some 15 MB).
 TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
 {
 #ifdef OV_THREAD_SANITIZE
@@ -585,15 +587,16 @@ TEST_F(PageEngineTest, APageThatFinishesGivesItsMemoryBack)
 #endif
     const char* growing[] = {
         "<% var a = []; for (var i = 0; i < 80; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
+        "<% var a = []; for (var i = 0; i < 30; ++i) a.push(new Array(65536).fill(i)); %><%= a.length %>",
         "<% var a = []; for (var i = 0; i < 300000; ++i) a.push({ n: i, s: 'row ' + i }); %><%= a.length %>",
     };
     for (const char* source : growing) {
         page("<%= 'warm' %>");
         const qint64 before = test::residentBytes();
         const Answer answer = page(source);
-        const qint64 after = test::residentBytes();
         EXPECT_EQ(answer.status, 200) << source;
-        EXPECT_LT(after, before + 8 * MB)
+        qint64 after = 0;
+        EXPECT_TRUE(test::runEventsUntil([&] { return (after = test::residentBytes()) < before + 8 * MB; }, PageWaitMs))
             << source << ": " << before / MB << " MB before, " << after / MB << " MB after";
     }
 }
