@@ -59,6 +59,13 @@ std::optional<std::pair<quint64, quint64>> identityOf(const QString& file)
     return std::make_pair(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
 }
 
+// Every opening of a file in the process gets a number of its own.
+std::uint64_t nextOpening()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
 void Connection::keepTemporaryStoreInMemory()
@@ -164,6 +171,7 @@ Connection::OpenOutcome Connection::openOnce(const QString& file, int flags)
         return OpenOutcome::Failed;
     }
     db_ = db;
+    opening_ = nextOpening();
     opened_ = identityOf(file);
     statements_ = std::make_shared<StatementCache>(db_);
     if (!configure()) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -153,6 +154,10 @@ public:
 
     // For the layer's own classes.
     sqlite3* handle() const { return db_; }
+    // Which opening of a file this connection holds now: never the same for
+    // two openings in the process, 0 while it holds none. A new handle may be
+    // given the address of one closed before it; this tells them apart.
+    std::uint64_t opening() const { return db_ ? opening_ : 0; }
     int transactionDepth() const { return transactionDepth_; }
     // The rows that the last finished write changed.
     int changedRows() const;
@@ -202,6 +207,7 @@ private:
     void endServerWait();
 
     sqlite3* db_ = nullptr;
+    std::uint64_t opening_ = 0;
     std::shared_ptr<StatementCache> statements_;
     std::unique_ptr<StatementAuthorizer> authorizer_ = std::make_unique<StatementAuthorizer>();
     QString file_;

@@ -114,7 +114,7 @@ bool Recordset::fail(int code, const QString& description)
 
 bool Recordset::requireOpen(const char* operation)
 {
-    if (open_ && connection_ && connection_->handle() == openedOn_)
+    if (open_ && connection_ && connection_->opening() == openedIn_)
         return true;
     return fail(StoreErrors::ObjectClosed,
                 QStringLiteral("Operation is not allowed when the object is closed (%1).").arg(QString::fromLatin1(operation)));
@@ -148,7 +148,7 @@ bool Recordset::openWith(const CommandPtr& command, bool readOnly)
         return false;
     }
     connection_ = command->connection();
-    openedOn_ = connection_->handle();
+    openedIn_ = connection_->opening();
     readOnly_ = readOnly;
 
     sqlite3_stmt* st = pending_.get();

@@ -169,7 +169,7 @@ private:
     QString rowLocator(const store_detail::RecordsetRow& row, std::vector<StoredValue>& values) const;
 
     ConnectionPtr connection_;
-    sqlite3* openedOn_ = nullptr; // the handle the pending statement belongs to
+    std::uint64_t openedIn_ = 0; // the connection's opening the pending statement belongs to
     StatementHandle pending_;     // compiled and bound, not yet stepped
     std::vector<store_detail::RecordsetColumn> columns_;
     // Before the rows: their cells live in it, and it takes its blocks

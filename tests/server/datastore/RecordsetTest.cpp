@@ -132,6 +132,25 @@ TEST_F(RecordsetTest, AFailedReaderIsSafeToUseAndReadsAsEmpty)
     EXPECT_TRUE(OVdb::EmptyRecordset(rs));
 }
 
+// A recordset of a connection closed and opened again is closed, even when
+// the new opening is given the address of the one before (asked many times:
+// the system hands a freed address out again often).
+TEST_F(RecordsetTest, ARecordsetOfAConnectionOpenedAgainReadsAsClosed)
+{
+    addCustomers({"a", "b"});
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        auto rs = customers();
+        ASSERT_EQ(rs->recordCount(), 2);
+        db->cnn->close();
+        ASSERT_TRUE(db->cnn->open(databaseFile()));
+        EXPECT_FALSE(rs->moveFirst());
+        EXPECT_EQ(rs->lastError().code, StoreErrors::ObjectClosed);
+        EXPECT_FALSE(rs->moveNext());
+        EXPECT_EQ(rs->lastError().code, StoreErrors::ObjectClosed);
+    }
+}
+
 // A statement that compiles but fails while its rows are fetched, at the
 // first row or a later one, never reads as the end of the rows: the
 // connection's Execute fails with the engine's error, as at compiling, and a
