@@ -81,7 +81,8 @@ TEST_F(KeptConnectionPages, AHoldGetsTheFileWhileTheIdleWorkerKeepsItsConnection
         {
             const auto hold = holdWithoutTheLoop();
             ASSERT_TRUE(hold) << hold.error().toStdString();
-            EXPECT_FALSE(WriteTurn::anyKeepsConnection());
+            // The worker takes its mark down just after it has closed what it kept.
+            EXPECT_TRUE(test::runEventsUntil([] { return !WriteTurn::anyKeepsConnection(); }, PageWaitMs));
         }
         ASSERT_TRUE(db->cnn->open(file));
         for (int next = 0; next < 2; ++next) {
