@@ -54,6 +54,10 @@ using test::ServerUnderTest;
 
 constexpr int Repetitions = 5;
 constexpr int PagesPerFigure = 40;
+// The report's pages a second: this many pages on each connection, so that
+// every count is measured over the same number of rounds (one round on four
+// connections is the slowest of four pages started at once, not a rate).
+constexpr int ReportRounds = 4;
 constexpr int Bills = 100000;
 constexpr int Statements = 1000;
 // Each getter is called this many times by each loop.
@@ -257,7 +261,8 @@ void PageCosts(benchmark::State& state)
             std::vector<double> emptyRate, reportRate;
             for (int round = 0; round < 3; ++round) {
                 emptyRate.push_back(bench::pagesPerSecond(server->httpPort(), "/asp/empty.asp", connections, PagesPerFigure, ReportWaitMs));
-                reportRate.push_back(bench::pagesPerSecond(server->httpPort(), "/asp/report.asp", connections, connections, ReportWaitMs));
+                reportRate.push_back(bench::pagesPerSecond(server->httpPort(), "/asp/report.asp", connections,
+                                                            ReportRounds * connections, ReportWaitMs));
             }
             std::printf("%2d connections   empty page %7.1f p/s   report per day %5.2f p/s\n", connections,
                         median(emptyRate), median(reportRate));
