@@ -1,5 +1,7 @@
 #include "common/rpc/ConnectionSocket.h"
 
+#include "common/rpc/ReceiveWithin.h"
+
 #include <QPointer>
 
 #include <sys/socket.h>
@@ -45,7 +47,8 @@ void ConnectionSocket::readReady()
     char chunk[ReadChunk];
     const QPointer<ConnectionSocket> alive(this);
     const auto passEnds = std::chrono::steady_clock::now() + LingerBudget;
-    ssize_t got = receive(chunk, sizeof chunk);
+    constexpr std::chrono::steady_clock::time_point OneLook{};
+    ssize_t got = receiveWithin(descriptor_, chunk, sizeof chunk, OneLook);
     while (got > 0) {
         received_(QByteArrayView(chunk, got));
         if (!alive || !isOpen() || linger_.count() <= 0 || pendingBytes_ > 0)
@@ -56,30 +59,14 @@ void ConnectionSocket::readReady()
             --lingersSkipped_;
             return;
         }
-        got = receiveUntil(chunk, sizeof chunk, std::min(std::chrono::steady_clock::now() + linger_, passEnds));
+        got = receiveWithin(descriptor_, chunk, sizeof chunk,
+                            std::min(std::chrono::steady_clock::now() + linger_, passEnds));
         if (got == NothingNow)
             lingersSkipped_ = ReadsAfterAMissedLinger;
     }
     if (got == NothingNow)
         return;
     fail(); // the peer closed, or the connection broke
-}
-
-ssize_t ConnectionSocket::receive(char* bytes, std::size_t size)
-{
-    ssize_t got = -1;
-    do {
-        got = ::recv(descriptor_, bytes, size, MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    return got < 0 && wouldBlock(errno) ? NothingNow : got;
-}
-
-ssize_t ConnectionSocket::receiveUntil(char* bytes, std::size_t size, std::chrono::steady_clock::time_point until)
-{
-    ssize_t got = receive(bytes, size);
-    while (got == NothingNow && std::chrono::steady_clock::now() < until)
-        got = receive(bytes, size);
-    return got;
 }
 
 bool ConnectionSocket::write(const QByteArray& bytes)

@@ -46,12 +46,6 @@ public:
 
 private:
     void readReady();
-    // One read without waiting: the bytes' count, 0 when the peer closed, -1
-    // when it failed, NothingNow when nothing is there.
-    static constexpr ssize_t NothingNow = -2;
-    ssize_t receive(char* bytes, std::size_t size);
-    // The same, looking again until something comes or `until`.
-    ssize_t receiveUntil(char* bytes, std::size_t size, std::chrono::steady_clock::time_point until);
     void writeReady();
     // Hands the system what waits, as much as it takes; false when the connection failed.
     bool flushPending();

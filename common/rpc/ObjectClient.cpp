@@ -2,6 +2,7 @@
 
 #include "common/rpc/FrameWriter.h"
 #include "common/rpc/Protocol.h"
+#include "common/rpc/ReceiveWithin.h"
 #include "common/rpc/RemoteObject.h"
 #include "common/rpc/SendTime.h"
 
@@ -205,12 +206,12 @@ bool ObjectClient::receiveDirectly(const QDeadlineTimer& deadline)
     if (descriptor < 0 || socket_->bytesAvailable() > 0 || socket_->bytesToWrite() > 0)
         return false;
     char bytes[ReceiveChunk];
-    ssize_t received = NothingYet;
+    ssize_t received = NothingNow;
     if (spin_.count() > 0 && spinsSkipped_ == 0)
         received = receiveSpinning(static_cast<int>(descriptor), bytes, sizeof bytes, deadline);
     else if (spinsSkipped_ > 0)
         --spinsSkipped_;
-    if (received == NothingYet) {
+    if (received == NothingNow) {
         pollfd waiting{static_cast<int>(descriptor), POLLIN, 0};
         const int ready = ::poll(&waiting, 1, static_cast<int>(deadline.remainingTime()));
         if (ready == 0)
@@ -232,13 +233,10 @@ ssize_t ObjectClient::receiveSpinning(int descriptor, char* bytes, std::size_t s
     // Never past the call's own time.
     const auto left = std::chrono::nanoseconds(std::max<qint64>(deadline.remainingTimeNSecs(), 0));
     const auto until = std::chrono::steady_clock::now() + std::min<std::chrono::nanoseconds>(spin_, left);
-    do {
-        const ssize_t received = ::recv(descriptor, bytes, size, MSG_DONTWAIT);
-        if (received >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            return received;
-    } while (std::chrono::steady_clock::now() < until);
-    spinsSkipped_ = WaitsAfterAMissedSpin;
-    return NothingYet;
+    const ssize_t received = receiveWithin(descriptor, bytes, size, until);
+    if (received == NothingNow)
+        spinsSkipped_ = WaitsAfterAMissedSpin;
+    return received;
 }
 
 ObjectClient::Reply ObjectClient::decodeReply(const Message& reply)

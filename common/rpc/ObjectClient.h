@@ -96,8 +96,7 @@ private:
     // socket holds none of its own; false when the socket must look itself
     // (the peer closed, an error, or bytes already buffered).
     bool receiveDirectly(const QDeadlineTimer& deadline);
-    // What came within the spin (recv's result), or NothingYet.
-    static constexpr ssize_t NothingYet = -2;
+    // What came within the spin (receiveWithin's answer).
     ssize_t receiveSpinning(int descriptor, char* bytes, std::size_t size, const QDeadlineTimer& deadline);
     static constexpr int WaitsAfterAMissedSpin = 8;
     Reply decodeReply(const Message& reply);

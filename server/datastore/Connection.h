@@ -101,6 +101,9 @@ public:
     // connection opened; otherwise what became of it (deleted, renamed or
     // replaced by another file), in words.
     std::optional<QString> fileLeftItsPath() const;
+    // Open now on `file` as named, and that name still the file it opened
+    // (not replaced, moved or removed since).
+    bool isOpenOn(const QString& file) const { return db_ && file_ == file && !fileLeftItsPath(); }
     void setConnectionString(const QString& file) { file_ = file; }
     // Everything in the log goes into the file this connection opened, and
     // the log is emptied: once that file has left its path, the log at the

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <memory>
-
 #include <optional>
 #include <utility>
 

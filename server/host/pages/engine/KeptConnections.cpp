@@ -11,8 +11,7 @@ namespace {
 // Open on the file its name gave when it was opened, with the same settings.
 bool stillAsOpened(Connection& connection, const QString& file, const QString& settings)
 {
-    return connection.handle() && connection.connectionString() == file && !connection.fileLeftItsPath()
-        && PageConnectionReset::settingsOf(connection) == settings;
+    return connection.isOpenOn(file) && PageConnectionReset::settingsOf(connection) == settings;
 }
 
 } // namespace

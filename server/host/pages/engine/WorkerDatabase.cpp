@@ -88,8 +88,7 @@ std::int32_t WorkerDatabase::LoopShift::ActiveShift() const
 
 bool WorkerDatabase::connectionCurrent(const QString& file) const
 {
-    return connection_ && connection_->isOpen() && connection_->connectionString() == file
-        && !connection_->fileLeftItsPath();
+    return connection_ && connection_->isOpen() && connection_->isOpenOn(file);
 }
 
 DispatchPtr WorkerDatabase::dataStore()
@@ -178,8 +177,7 @@ void WorkerDatabase::logUndone(const QString& page, const QString& file)
 bool WorkerDatabase::resetForNextPage(Connection& connection, const QString& file, const QString& settings,
                                       const QString& page)
 {
-    if (!keepsBetweenPages_ || WriteTurn::copyUnderWay() || !connection.handle()
-        || connection.connectionString() != file || connection.fileLeftItsPath())
+    if (!keepsBetweenPages_ || WriteTurn::copyUnderWay() || !connection.isOpenOn(file))
         return false;
     const bool leftOpen = connection.inTransaction();
     const bool reset = PageConnectionReset::forNextPage(connection, settings);

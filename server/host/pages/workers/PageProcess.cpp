@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,18 +32,16 @@ constexpr int ChannelBufferBytes = 256 * 1024;
 // overwrites another, and stay open across the exec.
 void placeDescriptors(int objects, int board, int answers, int jobs)
 {
-    const int objectsCopy = ::fcntl(objects, F_DUPFD, 100);
-    const int boardCopy = ::fcntl(board, F_DUPFD, 100);
-    const int answersCopy = ::fcntl(answers, F_DUPFD, 100);
-    const int jobsCopy = ::fcntl(jobs, F_DUPFD, 100);
-    ::dup2(objectsCopy, PageWorkerMain::ObjectDescriptor);
-    ::dup2(boardCopy, PageWorkerMain::BoardDescriptor);
-    ::dup2(answersCopy, PageWorkerMain::AnswerDescriptor);
-    ::dup2(jobsCopy, PageWorkerMain::JobDescriptor);
-    ::close(objectsCopy);
-    ::close(boardCopy);
-    ::close(answersCopy);
-    ::close(jobsCopy);
+    const int from[] = {objects, board, answers, jobs};
+    const int to[] = {PageWorkerMain::ObjectDescriptor, PageWorkerMain::BoardDescriptor,
+                      PageWorkerMain::AnswerDescriptor, PageWorkerMain::JobDescriptor};
+    int copies[std::size(from)];
+    for (std::size_t i = 0; i < std::size(from); ++i)
+        copies[i] = ::fcntl(from[i], F_DUPFD, 100);
+    for (std::size_t i = 0; i < std::size(from); ++i)
+        ::dup2(copies[i], to[i]);
+    for (const int copy : copies)
+        ::close(copy);
 }
 
 } // namespace
